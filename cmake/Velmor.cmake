@@ -1,0 +1,45 @@
+# Shared CMake helpers of the project.
+
+# Sources of a folder tree, picked up automatically so new files need no list edits.
+function(velmor_glob_sources out_var)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
+
+function(velmor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# Adds every immediate sub-folder of `dir` that has a CMakeLists.txt.
+function(velmor_add_subfolders dir)
+  file(GLOB children RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    get_filename_component(sub ${child} DIRECTORY)
+    add_subdirectory(${dir}/${sub})
+  endforeach()
+endfunction()
+
+# velmor_add_test(name SOURCES a.cpp ... LABELS l1 ... [LIBS ...] [TIMEOUT s])
+# One QtTest executable registered with CTest: offscreen, no stack dumper, Shanghai time,
+# its own data root (wiped by the test's main at start), and a time limit.
+function(velmor_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE velmor_testsupport Qt6::Test ${T_LIBS})
+  velmor_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set(root ${CMAKE_BINARY_DIR}/test-data/${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;VELMOR_TEST_DATA_ROOT=${root};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1;${T_ENV}")
+endfunction()
