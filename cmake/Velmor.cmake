@@ -43,3 +43,19 @@ function(velmor_add_test name)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;VELMOR_TEST_DATA_ROOT=${root};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1;${T_ENV}")
 endfunction()
+
+# Every folder below the given ones becomes a public include folder: headers are included by
+# their bare name (class names are unique across the program).
+function(velmor_include_tree target)
+  set(dirs)
+  foreach(dir IN LISTS ARGN)
+    list(APPEND dirs ${dir})
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+    foreach(e IN LISTS entries)
+      if(IS_DIRECTORY ${e})
+        list(APPEND dirs ${e})
+      endif()
+    endforeach()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${dirs})
+endfunction()
