@@ -1,0 +1,122 @@
+#include "FenwoldImage.h"
+
+#include "FenwoldScreen.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace Fenwold::Image {
+
+QImage transparentImage(const QSizeF &points, qreal scale)
+{
+    const QSize pixels(int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)));
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QSizeF pointSize(const QImage &image)
+{
+    const qreal ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    return QSizeF(image.width() / ratio, image.height() / ratio);
+}
+
+QImage imageWithColor(const QColor &color)
+{
+    return imageWithColor(color, QSizeF(1, 1));
+}
+
+QImage imageWithColor(const QColor &color, const QSizeF &size)
+{
+    QImage image = transparentImage(size, 1.0);
+    if (!image.isNull())
+        image.fill(color);
+    return image;
+}
+
+QString imagePathNamed(const QString &name, const QString &bundle)
+{
+    const QString root = QStringLiteral(":/%1.bundle").arg(bundle);
+    if (!QFileInfo(root).isDir())
+        return {};
+    const QString plain = root + QStringLiteral("/images/%1.png").arg(name);
+    const double scale = Fenwold::Screen::screenScale();
+    for (double s = scale; s > 1; s -= 1) {
+        const QString variant = root + QStringLiteral("/images/%1@%2x.png").arg(name, QString::asprintf("%.0f", s));
+        if (QFileInfo(variant).isFile())
+            return variant;
+    }
+    return plain;
+}
+
+QImage imageNamed(const QString &name, const QString &bundle)
+{
+    const QString path = imagePathNamed(name, bundle);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QImage image(path);
+    if (image.isNull())
+        return {};
+    // "name@2x.png" is a picture for scale 2.
+    static const QRegularExpression suffix(QStringLiteral("@(\\d+)x\\.png$"));
+    const auto m = suffix.match(path);
+    image.setDevicePixelRatio(m.hasMatch() ? m.captured(1).toDouble() : 1.0);
+    return image;
+}
+
+QImage kzImageNamed(const QString &name)
+{
+    return imageNamed(name, QStringLiteral("Fenwold"));
+}
+
+QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &target)
+{
+    if (image.isNull())
+        return {};
+    QImage out = transparentImage(target, 1.0);
+    if (out.isNull())
+        return {};
+    const QSizeF size = pointSize(image);
+    if (size.isEmpty())
+        return {};
+    QRectF drawn(QPointF(0, 0), target);
+    if (size != target) {
+        const qreal fw = target.width() / size.width();
+        const qreal fh = target.height() / size.height();
+        const qreal factor = fw > fh ? fw : fh;
+        drawn.setSize(size * factor);
+        if (fw > fh)
+            drawn.moveTop((target.height() - drawn.height()) / 2);
+        else if (fw < fh)
+            drawn.moveLeft((target.width() - drawn.width()) / 2);
+    }
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(drawn, image);
+    painter.end();
+    return out;
+}
+
+QImage scaledToSize(const QImage &image, const QSizeF &size)
+{
+    if (image.isNull())
+        return {};
+    QImage out = transparentImage(size, Fenwold::Screen::screenScale());
+    if (out.isNull())
+        return {};
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), size), image);
+    painter.end();
+    return out;
+}
+
+} // namespace Fenwold::Image

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+// Image helpers. Sizes are in points; an image's size in points is its pixel size divided by its
+// device pixel ratio. No state.
+namespace Fenwold::Image {
+
+// A 1 x 1 image entirely filled with the colour.
+QImage imageWithColor(const QColor &color);
+// An image of that size (points, scale 1) entirely filled with the colour; null for an empty size.
+QImage imageWithColor(const QColor &color, const QSizeF &size);
+
+// A picture of a resource bundle: ":/<bundle>.bundle/images/<name>.png", or the variant
+// "<name>@<N>x.png" for the screen scale (N from the scale down to 2, the first that exists).
+// The image's device pixel ratio is the variant's scale. Null when the bundle or file is missing.
+QImage imageNamed(const QString &name, const QString &bundle);
+// imageNamed with the framework's bundle "Fenwold".
+QImage kzImageNamed(const QString &name);
+// The path imageNamed reads (empty when the bundle does not exist).
+QString imagePathNamed(const QString &name, const QString &bundle);
+
+// Scales the image to cover the target size keeping its aspect ratio, centred, the overflow cut
+// off; the result has the target size at scale 1.
+QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &target);
+// Stretches the image to the size (aspect ratio not kept), at the screen's scale.
+QImage scaledToSize(const QImage &image, const QSizeF &size);
+
+// A fully transparent image of that size in points at the scale (pixels rounded up); null when
+// the size is empty.
+QImage transparentImage(const QSizeF &points, qreal scale);
+
+// The image's size in points.
+QSizeF pointSize(const QImage &image);
+
+} // namespace Fenwold::Image

@@ -1,0 +1,193 @@
+#include "FenwoldView.h"
+
+#include "FenwoldImage.h"
+#include "FenwoldScreen.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace Fenwold::View {
+
+QPoint origin(const QWidget *view) { return view->geometry().topLeft(); }
+void setOrigin(QWidget *view, const QPoint &origin) { view->move(origin); }
+QSize size(const QWidget *view) { return view->geometry().size(); }
+void setSize(QWidget *view, const QSize &size) { view->resize(size); }
+int left(const QWidget *view) { return view->geometry().x(); }
+void setLeft(QWidget *view, int x) { view->move(x, top(view)); }
+int top(const QWidget *view) { return view->geometry().y(); }
+void setTop(QWidget *view, int y) { view->move(left(view), y); }
+int width(const QWidget *view) { return view->geometry().width(); }
+void setWidth(QWidget *view, int width) { view->resize(width, height(view)); }
+int height(const QWidget *view) { return view->geometry().height(); }
+void setHeight(QWidget *view, int height) { view->resize(width(view), height); }
+int right(const QWidget *view) { return left(view) + width(view); }
+void setRight(QWidget *view, int right) { setLeft(view, right - width(view)); }
+int bottom(const QWidget *view) { return top(view) + height(view); }
+void setBottom(QWidget *view, int bottom) { setTop(view, bottom - height(view)); }
+QPoint bottomRight(const QWidget *view) { return {right(view), bottom(view)}; }
+QPoint bottomLeft(const QWidget *view) { return {left(view), bottom(view)}; }
+QPoint topRight(const QWidget *view) { return {right(view), top(view)}; }
+
+void moveBy(QWidget *view, int dx, int dy)
+{
+    view->move(left(view) + dx, top(view) + dy);
+}
+
+void scaleBy(QWidget *view, double factor)
+{
+    view->resize(int(std::lround(width(view) * factor)), int(std::lround(height(view) * factor)));
+}
+
+void fitInSize(QWidget *view, const QSize &box)
+{
+    double w = width(view);
+    double h = height(view);
+    if (h != 0 && h > box.height()) {
+        w = w * box.height() / h;
+        h = box.height();
+    }
+    if (w != 0 && w >= box.width()) {
+        h = h * box.width() / w;
+        w = box.width();
+    }
+    view->resize(int(std::lround(w)), int(std::lround(h)));
+}
+
+void addSubviews(QWidget *parent, const QList<QWidget *> &views)
+{
+    for (QWidget *child : views) {
+        if (!child || child == parent)
+            continue;
+        const bool hiddenOnPurpose = child->testAttribute(Qt::WA_WState_ExplicitShowHide)
+            && child->testAttribute(Qt::WA_WState_Hidden);
+        if (child->parentWidget() != parent)
+            child->setParent(parent);
+        child->raise();
+        if (!hiddenOnPurpose)
+            child->show();
+    }
+}
+
+void addSubviews(QWidget *parent, std::initializer_list<QWidget *> views)
+{
+    addSubviews(parent, QList<QWidget *>(views));
+}
+
+int tag(const QWidget *view)
+{
+    return view ? view->property("tag").toInt() : 0;
+}
+
+void setTag(QWidget *view, int tag)
+{
+    view->setProperty("tag", tag);
+}
+
+QWidget *subViewWithTag(const QWidget *view, int wanted)
+{
+    if (!view)
+        return nullptr;
+    for (QObject *child : view->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && !widget->isWindow() && tag(widget) == wanted)
+            return widget;
+    }
+    return nullptr;
+}
+
+namespace {
+const char *const kLayerBegin = "/*fenwold-layer*/";
+const char *const kLayerEnd = "/*fenwold-layer-end*/";
+
+// Rewrites the view's own style sheet rule for corner radius and border, keeping any other rules.
+void applyLayerStyle(QWidget *view)
+{
+    static int nextKey = 0;
+    if (!view->property("fenwoldLayerKey").isValid())
+        view->setProperty("fenwoldLayerKey", ++nextKey);
+    const int key = view->property("fenwoldLayerKey").toInt();
+
+    QString sheet = view->styleSheet();
+    const QRegularExpression old(QRegularExpression::escape(QLatin1String(kLayerBegin)) + QStringLiteral(".*")
+                                 + QRegularExpression::escape(QLatin1String(kLayerEnd)),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    sheet.remove(old);
+
+    QString rule;
+    const double radius = cornerRadius(view);
+    const double border = borderWidth(view);
+    if (radius > 0)
+        rule += QStringLiteral("border-radius: %1px; ").arg(radius);
+    if (border > 0) {
+        const QColor c = borderColor(view);
+        rule += QStringLiteral("border: %1px solid rgba(%2, %3, %4, %5); ")
+                    .arg(border)
+                    .arg(c.red())
+                    .arg(c.green())
+                    .arg(c.blue())
+                    .arg(c.alpha());
+    }
+    if (!rule.isEmpty()) {
+        view->setAttribute(Qt::WA_StyledBackground, true);
+        sheet += QStringLiteral("%1 *[fenwoldLayerKey=\"%2\"] { %3} %4")
+                     .arg(QLatin1String(kLayerBegin))
+                     .arg(key)
+                     .arg(rule, QLatin1String(kLayerEnd));
+    }
+    view->setStyleSheet(sheet);
+}
+} // namespace
+
+double cornerRadius(const QWidget *view) { return view->property("cornerRadius").toDouble(); }
+double borderWidth(const QWidget *view) { return view->property("borderWidth").toDouble(); }
+QColor borderColor(const QWidget *view) { return view->property("borderColor").value<QColor>(); }
+
+void setCornerRadius(QWidget *view, double radius)
+{
+    view->setProperty("cornerRadius", radius);
+    applyLayerStyle(view);
+}
+
+void setBorder(QWidget *view, const QColor &color, double width)
+{
+    view->setProperty("borderColor", color);
+    view->setProperty("borderWidth", width);
+    applyLayerStyle(view);
+}
+
+void setShadow(QWidget *view, const QColor &color, double opacity, const QSizeF &offset, double blurRadius)
+{
+    auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(view->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsDropShadowEffect(view);
+        view->setGraphicsEffect(effect);
+    }
+    QColor shadow = color;
+    shadow.setAlphaF(float(std::clamp(opacity, 0.0, 1.0) * color.alphaF()));
+    effect->setColor(shadow);
+    effect->setOffset(offset.width(), offset.height());
+    effect->setBlurRadius(blurRadius);
+}
+
+QImage viewshot(QWidget *view)
+{
+    const double screen = Fenwold::Screen::screenScale();
+    const double scale = screen > 1.5 ? screen : 1.0;
+    QImage image = Fenwold::Image::transparentImage(QSizeF(size(view)), scale);
+    if (image.isNull())
+        return {};
+    QPainter painter(&image);
+    view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+QImage screenshot(QWidget *view)
+{
+    return viewshot(view);
+}
+
+} // namespace Fenwold::View
