@@ -14,7 +14,8 @@
 //         bool bindToUser = false;                   // flag
 //         std::optional<double> allCount;            // number: "none" until the member arrives
 //         SysConfig sysConfig;                       // object of a model class (or std::optional<>,
-//                                                    //   std::shared_ptr<> for recursive types)
+//                                                    //   std::shared_ptr<> for recursive types;
+//                                                    //   copies of the model share that one)
 //         QJsonObject detailDict;                    // object kept as a dictionary
 //         QList<Vehicle> privates;                   // list of a model class (or of scalars)
 //         QStringList grantedTo;                     // list of text

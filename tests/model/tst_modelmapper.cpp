@@ -83,6 +83,21 @@ struct Node : KZModel
     }
 };
 
+// A model with a member of its own named `id`: the member fills both.
+struct Brand : KZModel
+{
+    QString id;
+    QString name;
+
+    static const FieldTable<Brand> &fields()
+    {
+        static const FieldTable<Brand> table = FieldTable<Brand>()
+            .text("id", &Brand::id)
+            .text("name", &Brand::name);
+        return table;
+    }
+};
+
 struct Detail : KZModel
 {
     QString plateNo;
@@ -335,6 +350,11 @@ private slots:
         QCOMPARE(reply.detail.segList.size(), 1);
         QCOMPARE(reply.detail.segList[0].speed, 0.1f);
         QVERIFY(!reply.detail.allCount.has_value());
+
+        const Brand brand = ModelMapper::fromJson<Brand>(parse(R"({"id":12,"name":"b"})"));
+        QCOMPARE(brand.id, QStringLiteral("12"));
+        QCOMPARE(brand.objectId, QStringLiteral("12"));
+        QCOMPARE(ModelMapper::toJson(brand), (QJsonObject{{"id", "12"}, {"name", "b"}}));
 
         const auto list = ModelMapper::listFromJson<Segment>(QJsonArray{QJsonObject{{"recUid", "a"}}, 3});
         QCOMPARE(list.size(), 1);
