@@ -1,0 +1,62 @@
+#include "MapOverlay.h"
+#include "MapOverlayRenderer.h"
+#include "MapView.h"
+#include "MapViewDelegate.h"
+#include "TestMain.h"
+
+#include <QPainter>
+#include <cmath>
+
+// Draw time of a 100,000-point polyline with a colour per segment (speed colours of a long trip).
+class BenchMapKit : public QObject, public MapViewDelegate
+{
+    Q_OBJECT
+
+    QList<QColor> m_colours;
+
+public:
+    MapOverlayRenderer *mapViewRendererForOverlay(MapView *, MapOverlay *overlay) override
+    {
+        auto *r = new MapPolylineRenderer(qobject_cast<MapPolyline *>(overlay));
+        r->setLineWidth(6);
+        r->setSegmentColors(m_colours);
+        return r;
+    }
+
+private slots:
+    void drawLongColouredPolyline_data()
+    {
+        QTest::addColumn<double>("zoomIn");
+        QTest::newRow("whole track") << 0.0;
+        QTest::newRow("zoomed in x8") << 3.0;
+    }
+
+    void drawLongColouredPolyline()
+    {
+        QFETCH(double, zoomIn);
+        const int n = 100000;
+        QList<MapCoordinate> points;
+        points.reserve(n);
+        for (int i = 0; i < n; ++i)
+            points.append(MapCoordinate(30.0 + 0.1 * std::sin(i / 300.0), 120.0 + 0.3 * i / n));
+        const QColor speed[4] = {Qt::red, QColor(0xffff8000), QColor(0xffffc000), QColor(0xff20a000)};
+        m_colours.clear();
+        for (int i = 0; i + 1 < n; ++i)
+            m_colours.append(speed[(i / 7) % 4]);
+
+        MapView map;
+        map.resize(320, 480);
+        map.setDelegate(this);
+        auto *line = new MapPolyline(points);
+        map.addOverlay(line);
+        map.setVisibleMapRect(line->boundingMapRect());
+        map.setZoomLevel(map.zoomLevel() + zoomIn);
+        QImage target(map.size(), QImage::Format_ARGB32_Premultiplied);
+        QBENCHMARK {
+            map.render(&target);
+        }
+    }
+};
+
+VELMOR_TEST_MAIN(BenchMapKit)
+#include "bench_mapkit.moc"
