@@ -246,14 +246,14 @@ private slots:
     void releasedConnectionIsSilent()
     {
         FakeApiServer server;
-        server.setHandler([](const RecordedRequest &) { return FakeReply::json(QJsonObject{{"result", 0}}).delayed(200); });
+        server.setHandler([](const RecordedRequest &) { return FakeReply::json(QJsonObject{{"result", 0}}).delayed(10000); });
         Recorder rec;
         auto conn = std::make_shared<KZHttpConnection>(&rec, envelope("x"));
         conn->startRequestWithURL(server.url().toString());
         QVERIFY(server.waitForRequests(1));
         conn.reset();
-        QTRY_COMPARE(server.inFlight(), 0); // the request was aborted
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(server.inFlight(), 0, 2000); // the request was aborted
+        QTest::qWait(100);
         QCOMPARE(rec.outcomes.size(), 0);
         QCOMPARE(HttpClient::shared().runningCount(), 0);
     }
