@@ -119,6 +119,26 @@ private slots:
         QCOMPARE(rec.outcomes.size(), 1); // exactly one call
     }
 
+    void fakeServerScripts()
+    {
+        // Reply order: enqueued, then per command (fixture file), then the default echo.
+        FakeApiServer server;
+        server.replyForCmd("init", "network/init_ok.json");
+        server.enqueue(FakeReply::json(QJsonObject{{"result", 7}}));
+        Recorder rec;
+        std::vector<KZHttpConnectionPtr> conns;
+        for (const char *cmd : {"init", "init", "other"}) {
+            conns.push_back(std::make_shared<KZHttpConnection>(&rec, envelope(cmd)));
+            conns.back()->startRequestWithURL(server.url().toString());
+            QVERIFY(rec.waitFor(int(conns.size())));
+        }
+        QCOMPARE(rec.outcomes[0].reply.toObject().value("result").toInt(), 7);
+        QCOMPARE(rec.outcomes[1].reply.toObject().value("detail").toObject().value("homePicInterval").toInt(), 5);
+        QCOMPARE(rec.outcomes[2].reply.toObject(), (QJsonObject{{"result", 0}, {"cmd", "other"}}));
+        QCOMPARE(server.requestsForCmd("init").size(), 2);
+        QCOMPARE(server.requests().at(2).params().value("userName").toString(), QStringLiteral("小明"));
+    }
+
     void invalidUtf8BodyHasNoResponseString()
     {
         FakeApiServer server;
