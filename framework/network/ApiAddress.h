@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The operator's API address: settings api/scheme, api/host and api/port with the fixed path
+// /saasapi/saasapi. Only http and https are accepted; any other scheme gives an invalid URL,
+// which every request then reports as a network failure.
+namespace ApiAddress {
+
+QString path(); // "/saasapi/saasapi"
+QUrl url();
+QString urlString();
+
+} // namespace ApiAddress

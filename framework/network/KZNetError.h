@@ -1,0 +1,34 @@
+#pragma once
+
+#include "KZError.h"
+
+#include <QByteArray>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+
+class HttpTransfer;
+
+// The error values of the request road. The domain is the text meant for the user.
+namespace KZNetError {
+
+constexpr int NotJson = 2448;         // the reply body is not JSON
+constexpr int NetworkFailure = 2449;  // no connection, refused, time-out, unsupported address
+constexpr int ResultNotZero = 2450;   // JSON, but not a success (see KZReplyRule)
+constexpr int UploadUnreadable = 2451; // an upload whose file cannot be read or framed
+
+QString notJsonText();        // "服务器返回数据不是有效的Json格式"
+QString networkFailureText(); // "网络不给力，请稍后再试。"
+QString protocolErrorText();  // "数据协议错误"
+
+// 2448: user-info has the reader's details (`error`, `offset`) and `responseString`, the body as
+// text, which is left out when the body is not valid UTF-8.
+KZError notJson(const QByteArray &body, const QJsonParseError &parseError);
+// 2449: user-info has the client's details (`errorCode`, `errorString`, `url`).
+KZError networkFailure(const HttpTransfer &transfer);
+
+// Decodes a reply body the way every reply is read: an object or an array at top level.
+// On failure, `error` is set to the 2448 value and the result is undefined.
+QJsonValue decodeReply(const QByteArray &body, KZError *error);
+
+} // namespace KZNetError
