@@ -10,13 +10,21 @@
 
 namespace {
 
-// The number or address after the scheme, without "//".
-QString target(const QUrl &url)
+// The number or address after the scheme, without "//", query or fragment.
+QString target(const QString &link)
 {
-    QString s = url.toString(QUrl::RemoveScheme | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    QString s = link.mid(link.indexOf(QLatin1Char(':')) + 1);
     while (s.startsWith(QLatin1Char('/')))
         s.remove(0, 1);
+    s = s.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
     return QUrl::fromPercentEncoding(s.toUtf8());
+}
+
+// The part from "?" on, if any.
+QString queryPart(const QString &link)
+{
+    const qsizetype q = link.indexOf(QLatin1Char('?'));
+    return q < 0 ? QString() : link.mid(q);
 }
 
 bool isStoreScheme(const QString &scheme)
@@ -36,29 +44,34 @@ const QStringList &SystemHandoff::handedOffSchemes()
     return schemes;
 }
 
-bool SystemHandoff::canOpenUrl(const QUrl &url) const
+QString SystemHandoff::schemeOf(const QString &link)
 {
-    return url.isValid() && handedOffSchemes().contains(url.scheme().toLower());
+    const qsizetype colon = link.indexOf(QLatin1Char(':'));
+    return colon <= 0 ? QString() : link.left(colon).trimmed().toLower();
 }
 
-QUrl SystemHandoff::desktopUrl(const QUrl &url)
+bool SystemHandoff::canOpenUrl(const QString &link) const
 {
-    const QString scheme = url.scheme().toLower();
+    return handedOffSchemes().contains(schemeOf(link)) && desktopUrl(link).isValid();
+}
+
+QUrl SystemHandoff::desktopUrl(const QString &link)
+{
+    const QString scheme = schemeOf(link);
     if (scheme == QLatin1String("tel") || scheme == QLatin1String("telprompt"))
-        return QUrl(QStringLiteral("tel:") + target(url));
-    if (isStoreScheme(scheme)) {
-        QUrl web(url);
-        web.setScheme(QStringLiteral("https"));
-        return web;
-    }
+        return QUrl(QStringLiteral("tel:") + QString::fromLatin1(QUrl::toPercentEncoding(target(link), "+*#")));
+    if (scheme == QLatin1String("sms") || scheme == QLatin1String("mailto"))
+        return QUrl(scheme + QLatin1Char(':') + QString::fromLatin1(QUrl::toPercentEncoding(target(link), "+@,"))
+                    + queryPart(link));
+    QUrl url(link.trimmed());
+    if (isStoreScheme(scheme))
+        url.setScheme(QStringLiteral("https"));
     return url;
 }
 
-bool SystemHandoff::needsConfirmation(const QUrl &url, Confirmation confirmation)
+bool SystemHandoff::needsConfirmation(const QString &link, Confirmation confirmation)
 {
-    if (confirmation == Confirmation::Always)
-        return true;
-    return url.scheme().compare(QLatin1String("telprompt"), Qt::CaseInsensitive) == 0;
+    return confirmation == Confirmation::Always || schemeOf(link) == QLatin1String("telprompt");
 }
 
 DesktopHandoff::DesktopHandoff(QObject *parent)
@@ -73,22 +86,22 @@ DesktopHandoff::DesktopHandoff(QObject *parent)
     };
 }
 
-bool DesktopHandoff::openUrl(const QUrl &url, Confirmation confirmation)
+bool DesktopHandoff::openUrl(const QString &link, Confirmation confirmation)
 {
-    if (!canOpenUrl(url))
+    if (!canOpenUrl(link))
         return false;
-    const QUrl out = desktopUrl(url);
-    if (needsConfirmation(url, confirmation)) {
+    const QUrl out = desktopUrl(link);
+    if (needsConfirmation(link, confirmation)) {
         const QString scheme = out.scheme();
         QString question;
         QString accept = QStringLiteral("打开");
         if (scheme == QLatin1String("tel")) {
-            question = target(out);
+            question = target(link);
             accept = QStringLiteral("呼叫");
         } else if (scheme == QLatin1String("sms")) {
-            question = QStringLiteral("发送短信给 %1？").arg(target(out));
+            question = QStringLiteral("发送短信给 %1？").arg(target(link));
         } else if (scheme == QLatin1String("mailto")) {
-            question = QStringLiteral("发送邮件给 %1？").arg(target(out));
+            question = QStringLiteral("发送邮件给 %1？").arg(target(link));
         } else {
             question = QStringLiteral("打开 %1？").arg(out.toDisplayString());
         }

@@ -27,10 +27,11 @@ public:
     static SystemHandoff &instance();
     static void setInstance(SystemHandoff *handoff);
 
+    // Links are taken as text: "tel://10086" as a QUrl would read the number as a host name.
     // Whether the link's scheme is one the system takes.
-    virtual bool canOpenUrl(const QUrl &url) const;
+    virtual bool canOpenUrl(const QString &link) const;
     // False when refused, declined by the user or not opened.
-    virtual bool openUrl(const QUrl &url, Confirmation confirmation = Confirmation::AsLink) = 0;
+    virtual bool openUrl(const QString &link, Confirmation confirmation = Confirmation::AsLink) = 0;
 
     virtual bool canSendText() const = 0;
     virtual bool composeText(const QStringList &recipients, const QString &body) = 0;
@@ -41,10 +42,12 @@ public:
     virtual bool openApplicationSettings() = 0;
 
     static const QStringList &handedOffSchemes();
+    // The link's scheme, lower case ("" when it has none).
+    static QString schemeOf(const QString &link);
     // The link the desktop actually opens ("telprompt://1" → "tel:1", "itms-apps://x" → "https://x").
-    static QUrl desktopUrl(const QUrl &url);
+    static QUrl desktopUrl(const QString &link);
     // Whether opening the link needs the user's yes.
-    static bool needsConfirmation(const QUrl &url, Confirmation confirmation);
+    static bool needsConfirmation(const QString &link, Confirmation confirmation);
 };
 
 class DesktopHandoff : public SystemHandoff
@@ -55,7 +58,7 @@ public:
 
     explicit DesktopHandoff(QObject *parent = nullptr);
 
-    bool openUrl(const QUrl &url, Confirmation confirmation = Confirmation::AsLink) override;
+    bool openUrl(const QString &link, Confirmation confirmation = Confirmation::AsLink) override;
     bool canSendText() const override;
     bool composeText(const QStringList &recipients, const QString &body) override;
     bool canSendMail() const override;

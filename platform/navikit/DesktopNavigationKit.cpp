@@ -105,7 +105,10 @@ void DesktopNavigationKit::showNavigationScreen(bool landscapeAllowed)
     if (m_window)
         closeWindow(ExitKind::NavigationScreen);
     m_window = new GuidanceWindow(m_route);
-    connect(m_window, &GuidanceWindow::exitRequested, this, [this]() {
+    GuidanceWindow *window = m_window;
+    connect(window, &GuidanceWindow::exitRequested, this, [this, window]() {
+        if (m_window == window)
+            m_window = nullptr;
         // Reported from the event loop, after the window has gone.
         QMetaObject::invokeMethod(this, [this]() { emit navigationExited(ExitKind::NavigationScreen); },
                                   Qt::QueuedConnection);

@@ -86,13 +86,13 @@ void FakeShareKit::shareToMicroblog(int platform, const QString &text, const QIm
     m_queue.add(nullptr, [done, c]() { if (done) done(c); }, {});
 }
 
-bool FakeHandoff::openUrl(const QUrl &url, Confirmation confirmation)
+bool FakeHandoff::openUrl(const QString &link, Confirmation confirmation)
 {
-    if (!canOpenUrl(url)) {
-        refused << url;
+    if (!canOpenUrl(link)) {
+        refused << link;
         return false;
     }
-    opened << Opened{url, confirmation};
+    opened << Opened{link, confirmation};
     return openResult;
 }
 
@@ -112,6 +112,6 @@ QStringList FakeHandoff::openedUrls() const
 {
     QStringList list;
     for (const Opened &o : opened)
-        list << o.url.toString();
+        list << o.link;
     return list;
 }

@@ -111,7 +111,7 @@ class FakeHandoff : public SystemHandoff
 public:
     struct Opened
     {
-        QUrl url;
+        QString link;
         Confirmation confirmation;
     };
     struct Mail
@@ -125,7 +125,7 @@ public:
     FakeHandoff() { SystemHandoff::setInstance(this); }
     ~FakeHandoff() override { SystemHandoff::setInstance(nullptr); }
 
-    bool openUrl(const QUrl &url, Confirmation confirmation = Confirmation::AsLink) override;
+    bool openUrl(const QString &link, Confirmation confirmation = Confirmation::AsLink) override;
     bool canSendText() const override { return textAvailable; }
     bool composeText(const QStringList &recipients, const QString &body) override;
     bool canSendMail() const override { return mailAvailable; }
@@ -140,7 +140,7 @@ public:
     bool mailAvailable = true;
     bool settingsAvailable = true;
     QList<Opened> opened;
-    QList<QUrl> refused; // links with a scheme the system does not take
+    QStringList refused; // links with a scheme the system does not take
     QList<QPair<QStringList, QString>> texts;
     QList<Mail> mails;
     int settingsOpened = 0;
