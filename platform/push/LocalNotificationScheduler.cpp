@@ -1,0 +1,117 @@
+#include "LocalNotificationScheduler.h"
+
+#include "Clock.h"
+#include "ServiceSlot.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+VELMOR_SERVICE_INSTANCE(LocalNotificationScheduler, LocalNotificationScheduler)
+
+LocalNotificationScheduler::LocalNotificationScheduler(QObject *parent)
+    : QObject(parent)
+{
+}
+
+LocalNotificationScheduler::~LocalNotificationScheduler()
+{
+    cancelAll();
+}
+
+QString LocalNotificationScheduler::schedule(const LocalNotification &notification)
+{
+    LocalNotification n = notification;
+    n.identifier = QStringLiteral("local-%1").arg(m_nextId++);
+    const qint64 delay = n.fireDate.isValid() ? Clock::instance().now().msecsTo(n.fireDate) : 0;
+    Entry entry;
+    entry.notification = n;
+    entry.timer = new ClockTimer(this);
+    entry.timer->setSingleShot(true);
+    const QString id = n.identifier;
+    connect(entry.timer, &ClockTimer::timeout, this, [this, id]() { fire(id); });
+    // Timers take int milliseconds; a far date is re-armed on each expiry until it is due.
+    entry.timer->start(static_cast<int>(std::clamp<qint64>(delay, 0, 24LL * 3600 * 1000)));
+    m_entries.insert(id, entry);
+    return id;
+}
+
+void LocalNotificationScheduler::presentNow(const LocalNotification &notification)
+{
+    LocalNotification n = notification;
+    n.fireDate = QDateTime();
+    schedule(n);
+}
+
+void LocalNotificationScheduler::fire(const QString &identifier)
+{
+    auto it = m_entries.find(identifier);
+    if (it == m_entries.end())
+        return;
+    const qint64 left = it->notification.fireDate.isValid()
+                            ? Clock::instance().now().msecsTo(it->notification.fireDate)
+                            : 0;
+    if (left > 0) {
+        it->timer->start(static_cast<int>(std::min<qint64>(left, 24LL * 3600 * 1000)));
+        return;
+    }
+    const LocalNotification n = it->notification;
+    it->timer->deleteLater();
+    m_entries.erase(it);
+    m_delivered << n;
+    show(n);
+    emit localNotificationReceived(n);
+}
+
+void LocalNotificationScheduler::show(const LocalNotification &notification)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
+        return;
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setIcon(QApplication::windowIcon().isNull()
+                            ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
+                            : QApplication::windowIcon());
+        m_tray->show();
+    }
+    m_tray->showMessage(notification.alertAction.isEmpty() ? QApplication::applicationDisplayName()
+                                                          : notification.alertAction,
+                        notification.alertBody);
+}
+
+void LocalNotificationScheduler::cancel(const QString &identifier)
+{
+    auto it = m_entries.find(identifier);
+    if (it == m_entries.end())
+        return;
+    it->timer->stop();
+    it->timer->deleteLater();
+    m_entries.erase(it);
+}
+
+void LocalNotificationScheduler::cancelAll()
+{
+    const QStringList ids = m_entries.keys();
+    for (const QString &id : ids)
+        cancel(id);
+}
+
+QList<LocalNotification> LocalNotificationScheduler::scheduled() const
+{
+    QList<LocalNotification> list;
+    for (const Entry &e : m_entries)
+        list << e.notification;
+    std::sort(list.begin(), list.end(), [](const LocalNotification &a, const LocalNotification &b) {
+        return a.identifier.mid(6).toULongLong() < b.identifier.mid(6).toULongLong();
+    });
+    return list;
+}
+
+void LocalNotificationScheduler::setApplicationIconBadgeNumber(int number)
+{
+    number = std::max(0, number);
+    if (number == m_badge)
+        return;
+    m_badge = number;
+    emit badgeNumberChanged(number);
+}

@@ -1,0 +1,58 @@
+#include "FakeLocation.h"
+
+#include "Clock.h"
+
+namespace {
+KZError cancelledError()
+{
+    return PlatformError::make(PlatformError::Cancelled, QStringLiteral("已取消"));
+}
+} // namespace
+
+void FakePositionSource::sendPosition(double latitude, double longitude)
+{
+    if (!updating)
+        return;
+    GeoPosition p;
+    p.coordinate = GeoCoordinate(latitude, longitude);
+    p.timestamp = Clock::instance().now();
+    last = p;
+    emit positionUpdated(p);
+}
+
+void FakePositionSource::sendFailure(const KZError &e)
+{
+    updating = false;
+    emit updateFailed(e);
+}
+
+quint64 FakeReverseGeocoder::reverseGeocode(const GeoCoordinate &wgs84, const QObject *context, Completion done)
+{
+    requests << wgs84;
+    const QList<Placemark> answer = places;
+    const KZError err = error;
+    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<Placemark>(), err); },
+                       [done]() { done({}, cancelledError()); });
+}
+
+quint64 FakePlaceSearch::inputTips(const QString &keywords, const QString &city, const QObject *context,
+                                   TipsCompletion done)
+{
+    Q_UNUSED(city)
+    tipRequests << keywords;
+    const QList<PlaceTip> answer = tips;
+    const KZError err = error;
+    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<PlaceTip>(), err); },
+                       [done]() { done({}, cancelledError()); });
+}
+
+quint64 FakePlaceSearch::geocode(const QString &address, const QString &city, const QObject *context,
+                                 GeocodeCompletion done)
+{
+    Q_UNUSED(city)
+    geocodeRequests << address;
+    const QList<GeoCoordinate> answer = locations;
+    const KZError err = error;
+    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<GeoCoordinate>(), err); },
+                       [done]() { done({}, cancelledError()); });
+}
