@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "PushService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,7 +13,8 @@ bool wantsTextOnly(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
-        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v")
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v"
+            || a == "--push" || a.startsWith("--push="))
             return true;
     }
     return false;
@@ -40,11 +42,23 @@ int main(int argc, char *argv[])
                                         QStringLiteral("dir"));
     const QCommandLineOption quitOption(QStringLiteral("quit-after-start"),
                                         QStringLiteral("Start, show the window, then exit (start-up check)."));
-    parser.addOptions({configOption, rootOption, quitOption});
+    const QCommandLineOption pushOption(QStringLiteral("push"),
+                                        QStringLiteral("Hand a push payload (JSON file) to the running app and exit."),
+                                        QStringLiteral("file"));
+    parser.addOptions({configOption, rootOption, quitOption, pushOption});
     parser.process(app);
 
     AppSettings &settings = AppSettings::instance();
     settings.configure(parser.value(configOption), parser.value(rootOption));
+
+    if (parser.isSet(pushOption)) {
+        QString error;
+        if (!PushService::sendPayloadFileToRunningApp(parser.value(pushOption), &error)) {
+            qCritical("velmor: %s", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Velmor"));
