@@ -1,31 +1,16 @@
 #pragma once
 
 #include "KZError.h"
+#include "MapGeometry.h"
 
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <cmath>
 
-// A point on the earth in degrees. Which datum (WGS-84, GCJ-02, BD-09) is the caller's to know;
-// each service says which one it takes.
-struct GeoCoordinate
-{
-    double latitude = 0;
-    double longitude = 0;
-
-    GeoCoordinate() = default;
-    GeoCoordinate(double lat, double lon) : latitude(lat), longitude(lon) {}
-
-    bool isValid() const
-    {
-        return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= -90 && latitude <= 90
-               && longitude >= -180 && longitude <= 180;
-    }
-    bool operator==(const GeoCoordinate &o) const { return latitude == o.latitude && longitude == o.longitude; }
-    bool operator!=(const GeoCoordinate &o) const { return !(*this == o); }
-};
-Q_DECLARE_METATYPE(GeoCoordinate)
+// A point on the earth in degrees; the same type the map layer uses. Which datum (WGS-84, GCJ-02,
+// BD-09) is the caller's to know; each service says which one it takes.
+using GeoCoordinate = MapCoordinate;
 
 // Error codes of the platform layers (the error's domain is the text for the user).
 namespace PlatformError {
