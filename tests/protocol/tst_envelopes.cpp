@@ -1,3 +1,6 @@
+// Envelopes of the request builders. tests/fixtures/envelopes/<builder>.json holds, for each
+// session fixture of BuilderRegistry::fixtures(), the exact envelope the builder's registered call
+// gives; a builder without its file, or a file without its builder, fails.
 #include "AppSettings.h"
 #include "BuilderRegistry.h"
 #include "DeviceIdentifier.h"
