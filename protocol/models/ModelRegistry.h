@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelMapper.h"
+#include "NamedRegistry.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -17,16 +18,16 @@ public:
 
     static ModelRegistry &instance();
 
-    bool add(const QString &className, MapFunction map);
+    bool add(const QString &className, MapFunction map) { return m_map.add(className, std::move(map)); }
     bool contains(const QString &className) const { return m_map.contains(className); }
-    QStringList classNames() const; // sorted
+    QStringList classNames() const { return m_map.names(); }
     // Fills a new model of the class from `json` and writes it back; an unknown class gives an
     // empty object and sets *known to false.
     QJsonObject map(const QString &className, const QJsonObject &json, MapIssues *issues = nullptr,
                     bool *known = nullptr) const;
 
 private:
-    QHash<QString, MapFunction> m_map;
+    NamedRegistry<MapFunction> m_map;
 };
 
 #define VELMOR_MODEL_CONCAT_(a, b) a##b
