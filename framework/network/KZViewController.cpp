@@ -1,5 +1,7 @@
 #include "KZViewController.h"
 
+#include "ApiAddress.h"
+
 #include "KZReplyRule.h"
 
 #include <QPointer>
@@ -35,6 +37,37 @@ KZHttpConnection *KZViewController::startHttpConnectionWithRequestDataWithURLWit
     if (m_showProgressHUD)
         showProgressDisplay();
     return connection.get();
+}
+
+KZHttpConnection *KZViewController::startHttpConnectionWithRequestData(const QJsonObject &envelope)
+{
+    return startHttpConnectionWithRequestDataWithTagWithObject(envelope, KZHttpConnection::NoTag, QVariant());
+}
+
+KZHttpConnection *KZViewController::startHttpConnectionWithRequestDataWithTag(const QJsonObject &envelope, int tag)
+{
+    return startHttpConnectionWithRequestDataWithTagWithObject(envelope, tag, QVariant());
+}
+
+KZHttpConnection *KZViewController::startHttpConnectionWithRequestDataWithObject(const QJsonObject &envelope,
+                                                                                const QVariant &object)
+{
+    return startHttpConnectionWithRequestDataWithTagWithObject(envelope, KZHttpConnection::NoTag, object);
+}
+
+KZHttpConnection *KZViewController::startHttpConnectionWithRequestDataWithTagWithObject(const QJsonObject &envelope,
+                                                                                      int tag, const QVariant &object)
+{
+    if (envelope.isEmpty())
+        return nullptr;
+    const QString url = ApiAddress::urlString();
+    if (!m_showProgressHUD)
+        return startHttpConnectionWithRequestDataWithURLWithTagWithObject(envelope, url, tag, object);
+    m_showProgressHUD = false;
+    KZHttpConnection *connection = startHttpConnectionWithRequestDataWithURLWithTagWithObject(envelope, url, tag, object);
+    m_showProgressHUD = true;
+    showAppProgressDisplay();
+    return connection;
 }
 
 void KZViewController::requestHttpConnectionDidFinishWithDictionary(KZHttpConnection *connection,

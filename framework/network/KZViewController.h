@@ -30,6 +30,16 @@ public:
                                                                                const QString &url, int tag,
                                                                                const QVariant &object);
 
+    // Sends an API envelope to the API address (ApiAddress) with tag -999 or the given tag and
+    // attached object. With showProgressHUD() on, the app's progress display
+    // (showAppProgressDisplay) is shown in place of the plain one; the reply hides both. An empty
+    // envelope (a blank command name) is not sent: the answer is nullptr.
+    KZHttpConnection *startHttpConnectionWithRequestData(const QJsonObject &envelope);
+    KZHttpConnection *startHttpConnectionWithRequestDataWithTag(const QJsonObject &envelope, int tag);
+    KZHttpConnection *startHttpConnectionWithRequestDataWithObject(const QJsonObject &envelope, const QVariant &object);
+    KZHttpConnection *startHttpConnectionWithRequestDataWithTagWithObject(const QJsonObject &envelope, int tag,
+                                                                        const QVariant &object);
+
     // The screen's reply handlers; empty by default.
     virtual void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
     {
@@ -49,6 +59,9 @@ protected:
     // screen base supplies its display.
     virtual void showProgressDisplay() {}
     virtual void hideProgressDisplays() {}
+    // The app's own progress display, shown by the API send operations; the app's screen base
+    // supplies it (hideProgressDisplays() must hide it too).
+    virtual void showAppProgressDisplay() {}
 
 private:
     void finishRouting(KZHttpConnection *connection);

@@ -39,6 +39,7 @@ public:
     QList<Call> calls;
     int shown = 0;
     int hidden = 0;
+    int appShown = 0;
     bool deleteSelfInHandler = false;
 
     void connectionSuccessedWithDictionary(KZHttpConnection *c, const QJsonObject &reply) override
@@ -57,6 +58,7 @@ public:
 protected:
     void showProgressDisplay() override { ++shown; }
     void hideProgressDisplays() override { ++hidden; }
+    void showAppProgressDisplay() override { ++appShown; }
 
 private:
     void record(KZHttpConnection *c, Call call)
@@ -193,6 +195,27 @@ private slots:
         QCOMPARE(screen->conectionArray().size(), 1);
         delete screen;
         QTRY_COMPARE(server.inFlight(), 0);
+    }
+
+    void apiSendShowsTheAppDisplayOnly()
+    {
+        FakeApiServer server;
+        server.useAsApi();
+        TestScreen screen;
+        QVERIFY(!screen.startHttpConnectionWithRequestDataWithTag(QJsonObject(), 5)); // no envelope, no request
+        screen.setShowProgressHUD(true);
+        KZHttpConnection *c = screen.startHttpConnectionWithRequestDataWithTagWithObject(envelope("init"), 7, 42);
+        QVERIFY(c);
+        QCOMPARE(screen.appShown, 1);
+        QCOMPARE(screen.shown, 0);
+        QVERIFY(screen.showProgressHUD());
+        QVERIFY(screen.waitFor(1));
+        QCOMPARE(screen.hidden, 1);
+        QCOMPARE(screen.calls[0].tag, 7);
+        QCOMPARE(screen.calls[0].obj.toInt(), 42);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests()[0].cmd(), QStringLiteral("init"));
+        QCOMPARE(server.requests()[0].path, server.url().path());
     }
 
     void destroyedScreenGetsNoHandlerCall()
