@@ -5,6 +5,7 @@
 #include "VehicleLists.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QJsonDocument>
 
 namespace {
@@ -38,6 +39,7 @@ class TestSessionModels : public QObject
 private slots:
     void replyFixtures_data();
     void replyFixtures();
+    void modeldumpTool();
     void vehicleTables_data();
     void vehicleTables();
     void displayName_data();
@@ -90,6 +92,31 @@ void TestSessionModels::replyFixtures()
         qWarning("written back:\n%s", QJsonDocument(written).toJson().constData());
         QFAIL("the written-back model differs from the golden file");
     }
+}
+
+// The developer tool maps a reply file with a named class the same way.
+void TestSessionModels::modeldumpTool()
+{
+    const auto run = [](const QStringList &args, QByteArray *out) {
+        QProcess tool;
+        tool.start(QStringLiteral(VELMOR_MODELDUMP), args);
+        if (!tool.waitForFinished(20000))
+            return -2;
+        *out = tool.readAllStandardOutput();
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    QByteArray out;
+    QCOMPARE(run({QStringLiteral("--list")}, &out), 0);
+    const QList<QByteArray> names = out.split('\n');
+    for (const char *name : {"Vehicle", "SigninDetail", "GetNewMsgCountDetail", "ToMeVehicle", "AvailableObjList"})
+        QVERIFY2(names.contains(name), name);
+
+    const QString fixture = QStringLiteral(VELMOR_REPLY_FIXTURES "/GetNewMsgCount");
+    QCOMPARE(run({QStringLiteral("GetNewMsgCount"), fixture + QStringLiteral(".json")}, &out), 0);
+    bool ok = false;
+    QCOMPARE(QJsonDocument::fromJson(out).object(), readJsonFile(fixture + QStringLiteral(".out.json"), &ok));
+    QVERIFY(ok);
+    QCOMPARE(run({QStringLiteral("NoSuchReply"), fixture + QStringLiteral(".json")}, &out), 1);
 }
 
 void TestSessionModels::vehicleTables_data()
