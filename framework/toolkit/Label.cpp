@@ -161,18 +161,18 @@ void Label::paintEvent(QPaintEvent *)
         p.fillRect(rect(), m_background);
     if (m_text.isEmpty())
         return;
+    const QRectF area(contentsRect());
     p.setFont(font());
-    const LaidOut l = layoutText(m_text, font(), width(), m_lines);
+    const LaidOut l = layoutText(m_text, font(), area.width(), m_lines);
     const QFontMetricsF fm(font());
     // Only the lines that fit in the height, block centred vertically.
-    const int fitting = qMax(1, int(height() / fm.lineSpacing()));
+    const int fitting = qMax(1, int(area.height() / fm.lineSpacing()));
     const int count = qMin(int(l.lines.size()), fitting);
-    const qreal blockHeight = count * fm.lineSpacing();
-    qreal y = (height() - blockHeight) / 2;
+    qreal y = area.top() + (area.height() - count * fm.lineSpacing()) / 2;
     const QColor color = m_highlighted && m_highlightedColor.isValid() ? m_highlightedColor : m_textColor;
+    const int flags = int(m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
     for (int i = 0; i < count; ++i) {
-        const QRectF lineRect(0, y, width(), fm.lineSpacing());
-        const int flags = int(m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
+        const QRectF lineRect(area.left(), y, area.width(), fm.lineSpacing());
         if (m_shadowColor.isValid() && m_shadowColor.alpha() > 0 && !m_shadowOffset.isNull()) {
             p.setPen(m_shadowColor);
             p.drawText(lineRect.translated(m_shadowOffset), flags, l.lines.at(i));
