@@ -1,4 +1,10 @@
 #include "ViewController.h"
+#include "OwnedWidget.h"
+
+#include "AppWindow.h"
+#include "BarButtonItem.h"
+#include "Geometry.h"
+#include "NavigationController.h"
 
 ViewController::ViewController(QObject *parent)
     : QObject(parent)
@@ -7,6 +13,11 @@ ViewController::ViewController(QObject *parent)
 
 ViewController::~ViewController()
 {
+    for (const auto &item : std::as_const(m_leftItems))
+        delete item.data();
+    for (const auto &item : std::as_const(m_rightItems))
+        delete item.data();
+    delete m_titleView.data();
     delete m_view.data();
 }
 
@@ -27,11 +38,189 @@ void ViewController::setTitle(const QString &title)
         return;
     m_title = title;
     emit titleChanged(title);
+    emit navigationItemChanged();
+}
+
+void ViewController::setTitleView(QWidget *view)
+{
+    if (replaceOwnedWidget(m_titleView, view))
+        emit navigationItemChanged();
+}
+
+static QList<BarButtonItem *> livingItems(const QList<QPointer<BarButtonItem>> &slot)
+{
+    QList<BarButtonItem *> out;
+    for (const auto &item : slot) {
+        if (item)
+            out.append(item);
+    }
+    return out;
+}
+
+QList<BarButtonItem *> ViewController::leftBarButtonItems() const
+{
+    return livingItems(m_leftItems);
+}
+
+QList<BarButtonItem *> ViewController::rightBarButtonItems() const
+{
+    return livingItems(m_rightItems);
+}
+
+BarButtonItem *ViewController::leftBarButtonItem() const
+{
+    const auto items = leftBarButtonItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+BarButtonItem *ViewController::rightBarButtonItem() const
+{
+    const auto items = rightBarButtonItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void ViewController::setItems(QList<QPointer<BarButtonItem>> &slot, const QList<BarButtonItem *> &items)
+{
+    // Items no longer listed are released; listed ones become ours.
+    for (const auto &old : std::as_const(slot)) {
+        if (old && !items.contains(old.data()))
+            old->deleteLater();
+    }
+    slot.clear();
+    for (BarButtonItem *item : items) {
+        if (!item)
+            continue;
+        item->setParent(this);
+        slot.append(item);
+    }
+    emit navigationItemChanged();
+}
+
+void ViewController::setLeftBarButtonItems(const QList<BarButtonItem *> &items)
+{
+    setItems(m_leftItems, items);
+}
+
+void ViewController::setRightBarButtonItems(const QList<BarButtonItem *> &items)
+{
+    setItems(m_rightItems, items);
+}
+
+void ViewController::setLeftBarButtonItem(BarButtonItem *item)
+{
+    setLeftBarButtonItems(item ? QList<BarButtonItem *>{item} : QList<BarButtonItem *>{});
+}
+
+void ViewController::setRightBarButtonItem(BarButtonItem *item)
+{
+    setRightBarButtonItems(item ? QList<BarButtonItem *>{item} : QList<BarButtonItem *>{});
+}
+
+void ViewController::setHidesBackButton(bool hides)
+{
+    if (m_hidesBackButton == hides)
+        return;
+    m_hidesBackButton = hides;
+    emit navigationItemChanged();
+}
+
+NavigationController *ViewController::navigationController() const
+{
+    for (ViewController *p = m_parentViewController; p; p = p->m_parentViewController) {
+        if (auto *nav = qobject_cast<NavigationController *>(p))
+            return nav;
+    }
+    return nullptr;
+}
+
+AppWindow *ViewController::window() const
+{
+    const ViewController *c = this;
+    while (c->m_parentViewController)
+        c = c->m_parentViewController;
+    return c->m_window;
+}
+
+ViewController *ViewController::presentingViewController() const
+{
+    const ViewController *c = this;
+    while (c) {
+        if (c->m_presenting)
+            return c->m_presenting;
+        c = c->m_parentViewController;
+    }
+    return nullptr;
+}
+
+void ViewController::presentViewController(ViewController *controller, bool animated, std::function<void()> completion)
+{
+    AppWindow *w = window();
+    if (!w || !controller) {
+        qWarning("ViewController::presentViewController: screen is not in a window");
+        return;
+    }
+    w->presentViewController(controller, animated, std::move(completion));
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    AppWindow *w = window();
+    if (!w)
+        return;
+    // The presented screen sits on the outermost container of this screen.
+    const ViewController *outer = this;
+    while (outer->m_parentViewController)
+        outer = outer->m_parentViewController;
+    if (outer->m_presented)
+        w->dismissViewController(outer->m_presented, animated, std::move(completion));
+    else if (outer->m_presenting)
+        w->dismissViewController(const_cast<ViewController *>(outer), animated, std::move(completion));
+    else if (completion)
+        completion();
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    m_lastAnimated = animated;
+    if (appearing) {
+        if (m_appearance == AppearanceState::Appeared || m_appearance == AppearanceState::Appearing)
+            return;
+        view();
+        m_appearance = AppearanceState::Appearing;
+        viewWillAppear(animated);
+    } else {
+        if (m_appearance == AppearanceState::Disappeared || m_appearance == AppearanceState::Disappearing)
+            return;
+        m_appearance = AppearanceState::Disappearing;
+        viewWillDisappear(animated);
+    }
+    forwardAppearanceTransition(true, appearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (m_appearance == AppearanceState::Appearing) {
+        m_appearance = AppearanceState::Appeared;
+        viewDidAppear(m_lastAnimated);
+    } else if (m_appearance == AppearanceState::Disappearing) {
+        m_appearance = AppearanceState::Disappeared;
+        viewDidDisappear(m_lastAnimated);
+    } else {
+        return;
+    }
+    forwardAppearanceTransition(false, false, m_lastAnimated);
+}
+
+void ViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
+{
+    Q_UNUSED(begin) Q_UNUSED(appearing) Q_UNUSED(animated)
 }
 
 void ViewController::loadView()
 {
-    setView(new QWidget);
+    auto *v = new QWidget;
+    v->resize(Geometry::deviceSize());
+    setView(v);
 }
 
 void ViewController::setView(QWidget *view)

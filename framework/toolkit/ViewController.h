@@ -1,26 +1,73 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+
+class AppWindow;
+class BarButtonItem;
+class NavigationController;
 
 // Base of every screen controller. The controller owns its root widget (`view()`), made on first
 // use by loadView() and followed by viewDidLoad(); the appearance calls come from whoever shows
-// the screen (window, navigation stack, modal presentation).
-// (Minimal form; the screen toolkit fills in navigation, bar items and presentation.)
+// the screen (window, navigation stack, modal presentation) through beginAppearanceTransition() /
+// endAppearanceTransition(), which keep will/did calls paired and never repeat a state.
+// Cleanup that a screen needs when it goes belongs in its destructor; the view is deleted last,
+// by this base.
 class ViewController : public QObject
 {
     Q_OBJECT
 public:
+    enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
+
     explicit ViewController(QObject *parent = nullptr);
     ~ViewController() override;
 
     QWidget *view();
+    QWidget *viewIfLoaded() const { return m_view; }
     bool isViewLoaded() const { return !m_view.isNull(); }
 
     QString title() const { return m_title; }
-    void setTitle(const QString &title);
+    virtual void setTitle(const QString &title);
+
+    // Navigation item: what the navigation bar shows while this screen is on top. Items and the
+    // title view become owned by the screen.
+    QWidget *titleView() const { return m_titleView; }
+    void setTitleView(QWidget *view);
+    QList<BarButtonItem *> leftBarButtonItems() const;
+    QList<BarButtonItem *> rightBarButtonItems() const;
+    BarButtonItem *leftBarButtonItem() const;
+    BarButtonItem *rightBarButtonItem() const;
+    void setLeftBarButtonItems(const QList<BarButtonItem *> &items);
+    void setRightBarButtonItems(const QList<BarButtonItem *> &items);
+    void setLeftBarButtonItem(BarButtonItem *item);
+    void setRightBarButtonItem(BarButtonItem *item);
+    bool hidesBackButton() const { return m_hidesBackButton; }
+    void setHidesBackButton(bool hides);
+
+    bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
+    void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
+
+    // Containment and presentation.
+    ViewController *parentViewController() const { return m_parentViewController; }
+    NavigationController *navigationController() const;
+    AppWindow *window() const;
+    ViewController *presentingViewController() const;
+    ViewController *presentedViewController() const { return m_presented; }
+    // Presents `controller` over the window's topmost screen; the window owns it until dismissed.
+    void presentViewController(ViewController *controller, bool animated, std::function<void()> completion = {});
+    // Dismisses what this screen presented; when it presents nothing, dismisses this screen (or
+    // the presented container it sits in).
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+
+    AppearanceState appearanceState() const { return m_appearance; }
+    bool isVisible() const { return m_appearance == AppearanceState::Appeared; }
+    // Used by containers and the window; calls viewWill…/viewDid… once per state change.
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
 
     virtual void loadView();
     virtual void viewDidLoad() {}
@@ -31,11 +78,30 @@ public:
 
 signals:
     void titleChanged(const QString &title);
+    void navigationItemChanged();
 
 protected:
     void setView(QWidget *view);
+    // Containers pass appearance on to their visible child: `begin` true with `appearing`, or
+    // false for the end of the transition.
+    virtual void forwardAppearanceTransition(bool begin, bool appearing, bool animated);
 
 private:
+    friend class NavigationController;
+    friend class AppWindow;
+    void setItems(QList<QPointer<BarButtonItem>> &slot, const QList<BarButtonItem *> &items);
+
     QPointer<QWidget> m_view;
     QString m_title;
+    QPointer<QWidget> m_titleView;
+    QList<QPointer<BarButtonItem>> m_leftItems;
+    QList<QPointer<BarButtonItem>> m_rightItems;
+    bool m_hidesBackButton = false;
+    bool m_hidesBottomBarWhenPushed = false;
+    bool m_lastAnimated = false;
+    AppearanceState m_appearance = AppearanceState::Disappeared;
+    QPointer<ViewController> m_parentViewController;
+    QPointer<AppWindow> m_window;           // set on roots and presented screens
+    QPointer<ViewController> m_presenting;  // set on presented screens
+    QPointer<ViewController> m_presented;   // set on presenters
 };

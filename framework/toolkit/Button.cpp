@@ -1,0 +1,285 @@
+#include "Button.h"
+
+#include "ImageView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+Button::Button(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    QFont f = font();
+    f.setPixelSize(15);
+    setFont(f);
+    m_titleColors.insert(Normal, Qt::white);
+}
+
+template <typename T>
+T Button::forState(const QHash<int, T> &table, int state) const
+{
+    // Exact state, then its parts (selected before highlighted), then normal.
+    if (table.contains(state))
+        return table.value(state);
+    if ((state & Disabled) && table.contains(Disabled))
+        return table.value(Disabled);
+    if ((state & Selected) && table.contains(Selected))
+        return table.value(Selected);
+    if ((state & Highlighted) && table.contains(Highlighted))
+        return table.value(Highlighted);
+    return table.value(Normal);
+}
+
+int Button::currentState() const
+{
+    if (!isEnabled())
+        return Disabled | (m_selected ? Selected : 0);
+    return (isDown() ? Highlighted : 0) | (m_selected ? Selected : 0);
+}
+
+void Button::setTitle(const QString &title, int state)
+{
+    m_titles.insert(state, title);
+    setText(currentTitle());
+    updateGeometry();
+    update();
+}
+
+QString Button::titleForState(int state) const
+{
+    return forState(m_titles, state);
+}
+
+QString Button::currentTitle() const
+{
+    return forState(m_titles, currentState());
+}
+
+void Button::setTitleColor(const QColor &color, int state)
+{
+    m_titleColors.insert(state, color);
+    update();
+}
+
+QColor Button::titleColorForState(int state) const
+{
+    return forState(m_titleColors, state);
+}
+
+QColor Button::currentTitleColor() const
+{
+    return forState(m_titleColors, currentState());
+}
+
+void Button::setTitleShadowColor(const QColor &color, int state)
+{
+    m_shadowColors.insert(state, color);
+    update();
+}
+
+QColor Button::currentTitleShadowColor() const
+{
+    return forState(m_shadowColors, currentState());
+}
+
+void Button::setTitleShadowOffset(const QPointF &offset)
+{
+    m_shadowOffset = offset;
+    update();
+}
+
+void Button::setImage(const QPixmap &image, int state)
+{
+    m_images.insert(state, image);
+    updateGeometry();
+    update();
+}
+
+QPixmap Button::imageForState(int state) const
+{
+    return forState(m_images, state);
+}
+
+QPixmap Button::currentImage() const
+{
+    return forState(m_images, currentState());
+}
+
+void Button::setBackgroundImage(const QPixmap &image, int state)
+{
+    m_backgrounds.insert(state, image);
+    update();
+}
+
+QPixmap Button::backgroundImageForState(int state) const
+{
+    return forState(m_backgrounds, state);
+}
+
+QPixmap Button::currentBackgroundImage() const
+{
+    return forState(m_backgrounds, currentState());
+}
+
+void Button::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void Button::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void Button::setBorder(qreal width, const QColor &color)
+{
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
+void Button::setContentEdgeInsets(const EdgeInsets &insets)
+{
+    m_contentInsets = insets;
+    update();
+}
+
+void Button::setTitleEdgeInsets(const EdgeInsets &insets)
+{
+    m_titleInsets = insets;
+    update();
+}
+
+void Button::setImageEdgeInsets(const EdgeInsets &insets)
+{
+    m_imageInsets = insets;
+    update();
+}
+
+void Button::setContentHorizontalAlignment(Qt::Alignment alignment)
+{
+    m_hAlign = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void Button::setSelected(bool selected)
+{
+    m_selected = selected;
+    setText(currentTitle());
+    update();
+}
+
+QSizeF Button::titleSize() const
+{
+    const QString t = currentTitle();
+    if (t.isEmpty())
+        return QSizeF(0, 0);
+    const QFontMetricsF fm(font());
+    return QSizeF(fm.horizontalAdvance(t), fm.height());
+}
+
+void Button::layoutRects(QRectF *image, QRectF *title) const
+{
+    const QRectF content = m_contentInsets.inset(QRectF(rect()));
+    QSizeF is = ImageView::imageSize(currentImage());
+    is = QSizeF(qMin(is.width(), content.width()), qMin(is.height(), content.height()));
+    QSizeF ts = titleSize();
+    ts.setWidth(qMax<qreal>(0, qMin(ts.width(), content.width() - is.width())));
+    const qreal total = is.width() + ts.width();
+    qreal x = content.left();
+    qreal factor = 0.5; // share of an inset difference that moves a centred item
+    if (m_hAlign & Qt::AlignHCenter) {
+        x = content.center().x() - total / 2;
+    } else if (m_hAlign & Qt::AlignRight) {
+        x = content.right() - total;
+        factor = 1;
+    } else {
+        factor = 1;
+    }
+    const qreal cy = content.center().y();
+    QRectF ir(x, cy - is.height() / 2, is.width(), is.height());
+    QRectF tr(x + is.width(), cy - ts.height() / 2, ts.width(), ts.height());
+    auto shift = [factor](const QRectF &r, const EdgeInsets &in) {
+        return r.translated((in.left - in.right) * factor, (in.top - in.bottom) * 0.5);
+    };
+    if (image)
+        *image = shift(ir, m_imageInsets);
+    if (title)
+        *title = shift(tr, m_titleInsets);
+}
+
+QRectF Button::titleRect() const
+{
+    QRectF r;
+    layoutRects(nullptr, &r);
+    return r;
+}
+
+QRectF Button::imageRect() const
+{
+    QRectF r;
+    layoutRects(&r, nullptr);
+    return r;
+}
+
+QSize Button::sizeHint() const
+{
+    const QSizeF is = ImageView::imageSize(currentImage());
+    const QSizeF ts = titleSize();
+    return QSize(qCeil(is.width() + ts.width() + m_contentInsets.left + m_contentInsets.right),
+                 qCeil(qMax(is.height(), ts.height()) + m_contentInsets.top + m_contentInsets.bottom));
+}
+
+void Button::sizeToFit()
+{
+    resize(sizeHint());
+}
+
+void Button::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds(rect());
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
+        p.setClipPath(clip);
+    }
+    if (m_background.alpha() > 0)
+        p.fillRect(bounds, m_background);
+    const QPixmap bg = currentBackgroundImage();
+    if (!bg.isNull())
+        p.drawPixmap(bounds, bg, QRectF(bg.rect()));
+    QRectF ir;
+    QRectF tr;
+    layoutRects(&ir, &tr);
+    const QPixmap img = currentImage();
+    if (!img.isNull())
+        p.drawPixmap(ir, img, QRectF(img.rect()));
+    const bool dim = isDown() && m_adjustsImage && !m_images.contains(Highlighted) && !m_backgrounds.contains(Highlighted)
+        && (!img.isNull() || !bg.isNull());
+    if (dim)
+        p.fillRect(bounds, QColor(0, 0, 0, 60));
+    const QString t = currentTitle();
+    if (!t.isEmpty()) {
+        p.setFont(font());
+        const QString shown = QFontMetricsF(font()).elidedText(t, Qt::ElideMiddle, tr.width() + 1);
+        const QColor shadow = currentTitleShadowColor();
+        if (shadow.isValid() && !m_shadowOffset.isNull()) {
+            p.setPen(shadow);
+            p.drawText(tr.translated(m_shadowOffset), Qt::AlignCenter | Qt::TextSingleLine, shown);
+        }
+        p.setPen(currentTitleColor());
+        p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    }
+    if (m_borderWidth > 0) {
+        p.setClipping(false);
+        p.setPen(QPen(m_borderColor, m_borderWidth));
+        p.setBrush(Qt::NoBrush);
+        const qreal h = m_borderWidth / 2;
+        p.drawRoundedRect(bounds.adjusted(h, h, -h, -h), m_cornerRadius, m_cornerRadius);
+    }
+}

@@ -1,0 +1,193 @@
+#include "Label.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <cfloat>
+
+namespace {
+struct LaidOut
+{
+    QStringList lines;
+    QSizeF size;
+};
+
+// Lines of `text` within `width` (no limit when width <= 0), at most `maxLines` (0 = all); the last
+// kept line is elided when text is left over.
+LaidOut layoutText(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    LaidOut out;
+    if (text.isEmpty())
+        return out;
+    const QFontMetricsF fm(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    bool truncated = false;
+    for (const QString &para : paragraphs) {
+        if (maxLines > 0 && out.lines.size() >= maxLines) {
+            truncated = true;
+            break;
+        }
+        if (width <= 0 || maxLines == 1) {
+            out.lines.append(para);
+            continue;
+        }
+        QTextLayout layout(para, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (maxLines > 0 && out.lines.size() >= maxLines) {
+                truncated = true;
+                break;
+            }
+            out.lines.append(para.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+    }
+    if (!out.lines.isEmpty() && width > 0) {
+        QString &last = out.lines.last();
+        if (truncated)
+            last += QStringLiteral("…");
+        last = fm.elidedText(last, Qt::ElideRight, width);
+    }
+    qreal w = 0;
+    for (QString &l : out.lines) {
+        if (l.endsWith(QLatin1Char(' ')) && out.lines.size() > 1)
+            l = l.trimmed();
+        w = qMax(w, fm.horizontalAdvance(l));
+    }
+    out.size = QSizeF(w, out.lines.size() * fm.lineSpacing());
+    return out;
+}
+} // namespace
+
+Label::Label(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+Label::Label(const QString &text, QWidget *parent)
+    : Label(parent)
+{
+    m_text = text;
+}
+
+void Label::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void Label::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    update();
+}
+
+void Label::setTextAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_lines = qMax(0, lines);
+    updateGeometry();
+    update();
+}
+
+void Label::setShadowColor(const QColor &color)
+{
+    m_shadowColor = color;
+    update();
+}
+
+void Label::setShadowOffset(const QPointF &offset)
+{
+    m_shadowOffset = offset;
+    update();
+}
+
+void Label::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void Label::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    update();
+}
+
+QSizeF Label::textSize(const QSizeF &box) const
+{
+    if (m_text.isEmpty())
+        return QSizeF(0, 0);
+    const LaidOut l = layoutText(m_text, font(), box.width(), m_lines);
+    return QSizeF(l.size.width(), qMin(l.size.height(), box.height() > 0 ? box.height() : l.size.height()));
+}
+
+QSize Label::sizeThatFits(const QSize &size) const
+{
+    const QSizeF s = textSize(QSizeF(size.width() > 0 ? size.width() : 0, size.height() > 0 ? size.height() : FLT_MAX));
+    return QSize(qCeil(s.width()), qCeil(s.height()));
+}
+
+void Label::sizeToFit()
+{
+    resize(sizeThatFits(QSize()));
+}
+
+QSize Label::sizeHint() const
+{
+    return sizeThatFits(QSize());
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_background.alpha() > 0)
+        p.fillRect(rect(), m_background);
+    if (m_text.isEmpty())
+        return;
+    const QRectF area(contentsRect());
+    p.setFont(font());
+    const LaidOut l = layoutText(m_text, font(), area.width(), m_lines);
+    const QFontMetricsF fm(font());
+    // Only the lines that fit in the height, block centred vertically.
+    const int fitting = qMax(1, int(area.height() / fm.lineSpacing()));
+    const int count = qMin(int(l.lines.size()), fitting);
+    qreal y = area.top() + (area.height() - count * fm.lineSpacing()) / 2;
+    const QColor color = m_highlighted && m_highlightedColor.isValid() ? m_highlightedColor : m_textColor;
+    const int flags = int(m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
+    for (int i = 0; i < count; ++i) {
+        const QRectF lineRect(area.left(), y, area.width(), fm.lineSpacing());
+        if (m_shadowColor.isValid() && m_shadowColor.alpha() > 0 && !m_shadowOffset.isNull()) {
+            p.setPen(m_shadowColor);
+            p.drawText(lineRect.translated(m_shadowOffset), flags, l.lines.at(i));
+        }
+        p.setPen(color);
+        p.drawText(lineRect, flags, l.lines.at(i));
+        y += fm.lineSpacing();
+    }
+}
+
+void Label::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QWidget>
+
+// A text label: font, colour, alignment (vertically centred, as the screens expect), a number of
+// lines (1 by default, 0 for as many as fit; a cut last line ends in "…"), an optional text shadow
+// and background colour.
+class Label : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+    Label(const QString &text, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+    QColor shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const QColor &color);
+    QPointF shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(const QPointF &offset);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+    QColor highlightedTextColor() const { return m_highlightedColor; }
+    void setHighlightedTextColor(const QColor &color) { m_highlightedColor = color; update(); }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+
+    // Size of the text in the label's font, wrapped within `box` by the line rule.
+    QSizeF textSize(const QSizeF &box) const;
+    QSize sizeThatFits(const QSize &size) const;
+    void sizeToFit();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_textColor = Qt::black;
+    QColor m_highlightedColor;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_lines = 1;
+    QColor m_shadowColor;
+    QPointF m_shadowOffset{0, -1};
+    QColor m_background = Qt::transparent;
+    bool m_highlighted = false;
+};

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "DelegatePointer.h"
+#include "Geometry.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QSizeF>
+#include <QWidget>
+
+class ScrollView;
+
+// Scroll events, all optional.
+class ScrollViewDelegate
+{
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView *scrollView) { Q_UNUSED(scrollView) }
+    virtual void scrollViewWillBeginDragging(ScrollView *scrollView) { Q_UNUSED(scrollView) }
+    virtual void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate)
+    {
+        Q_UNUSED(scrollView) Q_UNUSED(willDecelerate)
+    }
+    virtual void scrollViewWillBeginDecelerating(ScrollView *scrollView) { Q_UNUSED(scrollView) }
+    virtual void scrollViewDidEndDecelerating(ScrollView *scrollView) { Q_UNUSED(scrollView) }
+};
+
+// A scrolling area in points. Content subviews are placed in content coordinates (which may be
+// negative: a header above the content sits at y < 0) and move with the content offset, the
+// content point shown at the view's top-left corner. The offset rests within
+// [-inset.top, contentHeight + inset.bottom - height] (likewise in x); while the user drags it may
+// go beyond, at half the finger's speed, and it settles back into range when the drag ends.
+// setContentOffset() takes any value and never clamps; changes of inset, content size or view size
+// pull a resting offset back into range. Everything happens at once (no animation), so the
+// offset logic can be driven by direct calls: beginDragging(), dragBy(), endDragging().
+class ScrollView : public QWidget
+{
+    Q_OBJECT
+public:
+    using EdgeInsets = Geometry::EdgeInsets;
+
+    explicit ScrollView(QWidget *parent = nullptr);
+    ~ScrollView() override;
+
+    ScrollViewDelegate *scrollDelegate() const { return m_scrollDelegate.get(); }
+    void setScrollDelegate(ScrollViewDelegate *delegate) { m_scrollDelegate = delegate; }
+
+    QPointF contentOffset() const { return m_offset; }
+    void setContentOffset(const QPointF &offset, bool animated = false);
+    QSizeF contentSize() const { return m_contentSize; }
+    void setContentSize(const QSizeF &size);
+    EdgeInsets contentInset() const { return m_inset; }
+    void setContentInset(const EdgeInsets &inset);
+    QPointF minimumContentOffset() const;
+    QPointF maximumContentOffset() const;
+    // Scrolls the least distance that shows `rect` (content coordinates).
+    void scrollRectToVisible(const QRectF &rect, bool animated = false);
+
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool bounce) { m_alwaysBounceHorizontal = bounce; }
+    bool isPagingEnabled() const { return m_pagingEnabled; }
+    void setPagingEnabled(bool paging) { m_pagingEnabled = paging; }
+    bool showsVerticalScrollIndicator() const { return m_showsVertical; }
+    void setShowsVerticalScrollIndicator(bool shows) { m_showsVertical = shows; }
+    bool showsHorizontalScrollIndicator() const { return m_showsHorizontal; }
+    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontal = shows; }
+
+    bool isDragging() const { return m_dragging; }
+    bool isTracking() const { return m_tracking; }
+    bool isDecelerating() const { return m_decelerating; }
+
+    // Drag driving: what mouse drags do, callable directly. `fingerDelta` is the finger's
+    // movement: moving down (positive y) pulls the content down (the offset decreases).
+    void beginDragging();
+    void dragBy(const QPointF &fingerDelta);
+    void endDragging();
+
+    // Content subviews (reparented to this view; not deleted when removed).
+    void addContentSubview(QWidget *view, const QRectF &frame);
+    void setContentFrame(QWidget *view, const QRectF &frame);
+    QRectF contentFrame(QWidget *view) const;
+    void removeContentSubview(QWidget *view);
+    bool isContentSubview(QWidget *view) const { return m_frames.contains(view); }
+    // The content rectangle now shown.
+    QRectF visibleContentRect() const;
+
+signals:
+    void didScroll();
+
+protected:
+    // Called after every offset change, before the delegate hears of it.
+    virtual void contentOffsetChanged() {}
+    // A press and release without a drag (position in view coordinates).
+    virtual void handleTap(const QPointF &position) { Q_UNUSED(position) }
+    // A drag that starts mostly sideways on a view that cannot scroll sideways; answer true to
+    // take it (the scroll view then ignores the rest of the gesture).
+    virtual bool handleSidewaysSwipe(const QPointF &pressPosition, qreal dx)
+    {
+        Q_UNUSED(pressPosition) Q_UNUSED(dx) return false;
+    }
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    void placeContentSubviews();
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyOffset(const QPointF &offset);
+    void clampIfResting();
+    QPointF restingOffset() const;
+
+    DelegatePointer<ScrollViewDelegate> m_scrollDelegate;
+    QPointF m_offset;
+    QSizeF m_contentSize;
+    EdgeInsets m_inset;
+    QHash<QWidget *, QRectF> m_frames;
+    bool m_scrollEnabled = true;
+    bool m_bounces = true;
+    bool m_alwaysBounceVertical = false;
+    bool m_alwaysBounceHorizontal = false;
+    bool m_pagingEnabled = false;
+    bool m_showsVertical = true;
+    bool m_showsHorizontal = true;
+    bool m_dragging = false;
+    bool m_tracking = false;
+    bool m_decelerating = false;
+    bool m_swipeTaken = false;
+    QPointF m_pressPos;
+    QPointF m_lastPos;
+    QPointF m_dragStartOffset;
+};

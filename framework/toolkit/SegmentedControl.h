@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+// A row of segments, one selected. A user's tap selects a segment and emits valueChanged();
+// setSelectedSegmentIndex() does not. A momentary control shows no lasting selection.
+class SegmentedControl : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int noSegment = -1;
+
+    explicit SegmentedControl(const QStringList &items = {}, QWidget *parent = nullptr);
+
+    int numberOfSegments() const { return int(m_titles.size()); }
+    QString titleForSegmentAtIndex(int index) const { return m_titles.value(index); }
+    void setTitleForSegmentAtIndex(const QString &title, int index);
+    void insertSegmentWithTitle(const QString &title, int index);
+    void removeSegmentAtIndex(int index);
+    void removeAllSegments();
+    int selectedSegmentIndex() const { return m_selected; }
+    void setSelectedSegmentIndex(int index);
+    bool isEnabledForSegmentAtIndex(int index) const;
+    void setEnabledForSegmentAtIndex(bool enabled, int index);
+    // 0 = share the remaining width equally.
+    void setWidthForSegmentAtIndex(qreal width, int index);
+    bool isMomentary() const { return m_momentary; }
+    void setMomentary(bool momentary) { m_momentary = momentary; }
+    QColor tintColor() const { return m_tint; }
+    void setTintColor(const QColor &color);
+    // Title colours: normal and selected (default: the tint colour and white).
+    void setTitleColors(const QColor &normal, const QColor &selected);
+    QRectF segmentRect(int index) const;
+    // What a user's tap on segment `index` does.
+    void tapSegment(int index);
+
+signals:
+    void valueChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QStringList m_titles;
+    QList<bool> m_enabled;
+    QList<qreal> m_widths;
+    int m_selected = noSegment;
+    int m_pressed = noSegment;
+    bool m_momentary = false;
+    QColor m_tint = QColor(0x00, 0x7a, 0xff);
+    QColor m_normalTitle;
+    QColor m_selectedTitle = Qt::white;
+};

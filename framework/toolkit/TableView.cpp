@@ -1,0 +1,760 @@
+#include "TableView.h"
+#include "OwnedWidget.h"
+
+#include "Label.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <functional>
+
+qreal TableViewDelegate::tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    Q_UNUSED(tableView) Q_UNUSED(indexPath)
+    return TableView::automaticDimension;
+}
+
+qreal TableViewDelegate::tableViewHeightForHeaderInSection(TableView *tableView, int section)
+{
+    Q_UNUSED(tableView) Q_UNUSED(section)
+    return TableView::automaticDimension;
+}
+
+qreal TableViewDelegate::tableViewHeightForFooterInSection(TableView *tableView, int section)
+{
+    Q_UNUSED(tableView) Q_UNUSED(section)
+    return TableView::automaticDimension;
+}
+
+QString TableViewDelegate::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(TableView *tableView,
+                                                                                     const IndexPath &indexPath)
+{
+    Q_UNUSED(tableView) Q_UNUSED(indexPath)
+    return QStringLiteral("删除");
+}
+
+namespace {
+constexpr int indexStripWidth = 16;
+constexpr int deleteButtonWidth = 74;
+
+// The strip of section index titles at the table's right edge.
+class SectionIndexView : public QWidget
+{
+public:
+    SectionIndexView(QWidget *parent, std::function<void(int)> onTouch)
+        : QWidget(parent), m_onTouch(std::move(onTouch))
+    {
+    }
+    void setTitles(const QStringList &titles)
+    {
+        m_titles = titles;
+        update();
+    }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+    int indexAt(qreal y) const
+    {
+        if (m_titles.isEmpty())
+            return -1;
+        const qreal rowHeight = titleHeight();
+        const qreal top = (height() - rowHeight * m_titles.size()) / 2;
+        return qBound(0, int((y - top) / rowHeight), int(m_titles.size()) - 1);
+    }
+
+protected:
+    qreal titleHeight() const
+    {
+        return m_titles.isEmpty() ? 0 : qMin<qreal>(16, qreal(height()) / m_titles.size());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(m_color);
+        const qreal rowHeight = titleHeight();
+        qreal y = (height() - rowHeight * m_titles.size()) / 2;
+        for (const QString &t : std::as_const(m_titles)) {
+            p.drawText(QRectF(0, y, width(), rowHeight), Qt::AlignCenter, t);
+            y += rowHeight;
+        }
+    }
+    void mousePressEvent(QMouseEvent *e) override { touch(e->position().y()); }
+    void mouseMoveEvent(QMouseEvent *e) override { touch(e->position().y()); }
+
+private:
+    void touch(qreal y)
+    {
+        const int i = indexAt(y);
+        if (i >= 0 && i != m_last && m_onTouch)
+            m_onTouch(i);
+        m_last = i;
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_last = -1; }
+
+    QStringList m_titles;
+    QColor m_color;
+    std::function<void(int)> m_onTouch;
+    int m_last = -1;
+};
+} // namespace
+
+TableView::TableView(Style style, QWidget *parent)
+    : ScrollView(parent)
+    , m_style(style)
+{
+    setAlwaysBounceVertical(true);
+    m_background = style == Style::Grouped ? QColor(0xef, 0xef, 0xf4) : QColor(Qt::white);
+    if (style == Style::Grouped)
+        m_headerHeight = m_footerHeight = 10;
+    m_deleteButton = new QPushButton(this);
+    m_deleteButton->setFocusPolicy(Qt::NoFocus);
+    m_deleteButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #ff3b30; color: white; border: none; font-size: 15px; }"));
+    m_deleteButton->hide();
+    connect(m_deleteButton, &QPushButton::clicked, this, &TableView::commitDelete);
+    auto *indexView = new SectionIndexView(this, [this](int i) { selectSectionIndex(i); });
+    indexView->setColor(m_indexColor);
+    indexView->hide();
+    m_indexView = indexView;
+    resize(320, 480);
+}
+
+TableView::~TableView()
+{
+    m_dataSource = nullptr;
+    m_delegate = nullptr;
+    setScrollDelegate(nullptr);
+}
+
+void TableView::setDataSource(TableViewDataSource *dataSource)
+{
+    m_dataSource = dataSource;
+}
+
+void TableView::setDelegate(TableViewDelegate *delegate)
+{
+    m_delegate = delegate;
+    setScrollDelegate(delegate);
+}
+
+void TableView::setSeparatorStyle(SeparatorStyle style)
+{
+    m_separatorStyle = style;
+    for (TableViewCell *c : std::as_const(m_visible))
+        applySeparator(c);
+}
+
+void TableView::setSeparatorColor(const QColor &color)
+{
+    m_separatorColor = color;
+    for (TableViewCell *c : std::as_const(m_visible))
+        applySeparator(c);
+}
+
+void TableView::setSeparatorInset(qreal left)
+{
+    m_separatorInset = left;
+    for (TableViewCell *c : std::as_const(m_visible))
+        applySeparator(c);
+}
+
+void TableView::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void TableView::setSectionIndexColor(const QColor &color)
+{
+    m_indexColor = color;
+    static_cast<SectionIndexView *>(m_indexView)->setColor(color);
+}
+
+void TableView::setTableHeaderView(QWidget *view)
+{
+    if (!replaceOwnedWidget(m_tableHeader, view))
+        return;
+    if (view)
+        addContentSubview(view, QRectF(0, 0, width(), view->height()));
+    computeLayout();
+    layoutCells();
+}
+
+void TableView::setTableFooterView(QWidget *view)
+{
+    if (!replaceOwnedWidget(m_tableFooter, view))
+        return;
+    if (view)
+        addContentSubview(view, QRectF(0, 0, width(), view->height()));
+    computeLayout();
+    layoutCells();
+}
+
+void TableView::setBackgroundView(QWidget *view)
+{
+    if (replaceOwnedWidget(m_backgroundView, view, this) && view) {
+        view->setGeometry(rect());
+        view->lower();
+    }
+}
+
+void TableView::reloadData()
+{
+    reloadInternal(true);
+}
+
+void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+{
+    Q_UNUSED(indexPaths)
+    reloadInternal(false);
+}
+
+void TableView::reloadSections(const QList<int> &sections)
+{
+    Q_UNUSED(sections)
+    reloadInternal(false);
+}
+
+void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+{
+    Q_UNUSED(indexPaths)
+    reloadInternal(true);
+}
+
+void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+{
+    Q_UNUSED(indexPaths)
+    reloadInternal(true);
+}
+
+void TableView::insertSections(const QList<int> &sections)
+{
+    Q_UNUSED(sections)
+    reloadInternal(true);
+}
+
+void TableView::deleteSections(const QList<int> &sections)
+{
+    Q_UNUSED(sections)
+    reloadInternal(true);
+}
+
+void TableView::beginUpdates()
+{
+    ++m_updateDepth;
+}
+
+void TableView::endUpdates()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0 && m_updatePending) {
+        m_updatePending = false;
+        reloadInternal(true);
+    }
+}
+
+void TableView::reloadInternal(bool clearSelection)
+{
+    if (m_updateDepth > 0) {
+        m_updatePending = true;
+        return;
+    }
+    if (m_inLayout) {
+        // Asked from inside a data-source call: do it once the current pass is over.
+        m_reloadAgain = true;
+        return;
+    }
+    m_loaded = true;
+    hideDeleteConfirmation();
+    if (clearSelection)
+        m_selected.reset();
+    const auto visible = m_visible;
+    m_visible.clear();
+    for (TableViewCell *c : visible)
+        enqueue(c);
+    computeLayout();
+    layoutCells();
+    updateIndexView();
+}
+
+void TableView::clearSectionViews()
+{
+    for (Section &s : m_sections) {
+        delete s.header.data();
+        delete s.footer.data();
+    }
+}
+
+QWidget *TableView::makeTitleView(const QString &title, bool header) const
+{
+    auto *label = new Label(title);
+    QFont f = label->font();
+    f.setPixelSize(m_style == Style::Grouped ? 13 : (header ? 14 : 13));
+    f.setBold(header && m_style == Style::Plain);
+    label->setFont(f);
+    label->setTextColor(m_style == Style::Grouped ? QColor(0x6d, 0x6d, 0x72) : QColor(Qt::black));
+    label->setBackgroundColor(m_style == Style::Plain && header ? QColor(0xf7, 0xf7, 0xf7) : QColor(Qt::transparent));
+    label->setContentsMargins(15, 0, 15, 0);
+    return label;
+}
+
+void TableView::computeLayout()
+{
+    clearSectionViews();
+    m_sections.clear();
+    qreal y = m_tableHeader ? m_tableHeader->height() : 0;
+    if (m_tableHeader)
+        setContentFrame(m_tableHeader, QRectF(0, 0, width(), m_tableHeader->height()));
+    TableViewDataSource *ds = m_dataSource.get();
+    m_inLayout = true;
+    const int sectionCount = ds && m_loaded ? qMax(0, ds->numberOfSectionsInTableView(this)) : 0;
+    m_sections.resize(sectionCount);
+    for (int s = 0; s < sectionCount; ++s) {
+        Section &sec = m_sections[s];
+        TableViewDelegate *d = m_delegate.get();
+        // Header.
+        QWidget *header = d ? d->tableViewViewForHeaderInSection(this, s) : nullptr;
+        const QString headerTitle = ds->tableViewTitleForHeaderInSection(this, s);
+        if (!header && !headerTitle.isEmpty())
+            header = makeTitleView(headerTitle, true);
+        qreal hh = d ? d->tableViewHeightForHeaderInSection(this, s) : automaticDimension;
+        if (hh < 0)
+            hh = header ? m_headerHeight : (m_style == Style::Grouped ? m_headerHeight : 0);
+        sec.headerY = y;
+        sec.headerHeight = hh;
+        sec.header = header;
+        y += hh;
+        // Rows.
+        const int rows = qMax(0, ds->tableViewNumberOfRowsInSection(this, s));
+        sec.rowY.resize(rows);
+        sec.rowHeight.resize(rows);
+        for (int r = 0; r < rows; ++r) {
+            qreal rh = d ? d->tableViewHeightForRowAtIndexPath(this, IndexPath(s, r)) : automaticDimension;
+            if (rh < 0)
+                rh = m_rowHeight;
+            sec.rowY[r] = y;
+            sec.rowHeight[r] = rh;
+            y += rh;
+        }
+        // Footer.
+        QWidget *footer = d ? d->tableViewViewForFooterInSection(this, s) : nullptr;
+        const QString footerTitle = ds->tableViewTitleForFooterInSection(this, s);
+        if (!footer && !footerTitle.isEmpty())
+            footer = makeTitleView(footerTitle, false);
+        qreal fh = d ? d->tableViewHeightForFooterInSection(this, s) : automaticDimension;
+        if (fh < 0)
+            fh = footer ? m_footerHeight : (m_style == Style::Grouped ? m_footerHeight : 0);
+        sec.footerY = y;
+        sec.footerHeight = fh;
+        sec.footer = footer;
+        y += fh;
+    }
+    m_inLayout = false;
+    for (Section &sec : m_sections) {
+        if (sec.header) {
+            addContentSubview(sec.header, QRectF(0, sec.headerY, width(), sec.headerHeight));
+            sec.header->setVisible(sec.headerHeight > 0);
+        }
+        if (sec.footer) {
+            addContentSubview(sec.footer, QRectF(0, sec.footerY, width(), sec.footerHeight));
+            sec.footer->setVisible(sec.footerHeight > 0);
+        }
+    }
+    if (m_tableFooter) {
+        setContentFrame(m_tableFooter, QRectF(0, y, width(), m_tableFooter->height()));
+        y += m_tableFooter->height();
+    }
+    setContentSize(QSizeF(width(), y));
+}
+
+bool TableView::rowExists(const IndexPath &ip) const
+{
+    return ip.isValid() && ip.section < int(m_sections.size()) && ip.row < int(m_sections[ip.section].rowY.size());
+}
+
+void TableView::layoutCells()
+{
+    if (m_inLayout)
+        return;
+    const QRectF shown = visibleContentRect();
+    // Rows that left the view go back to the pool.
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (!rowExists(it.key()) || !rectForRowAtIndexPath(it.key()).intersects(shown)) {
+            enqueue(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    TableViewDataSource *ds = m_dataSource.get();
+    if (!ds)
+        return;
+    QList<IndexPath> wanted;
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        const Section &sec = m_sections[s];
+        if (sec.rowY.empty() || sec.footerY < shown.top() || sec.headerY > shown.bottom())
+            continue;
+        for (int r = 0; r < int(sec.rowY.size()); ++r) {
+            const qreal top = sec.rowY[r];
+            const qreal bottom = top + sec.rowHeight[r];
+            if (bottom <= shown.top() || sec.rowHeight[r] <= 0)
+                continue;
+            if (top >= shown.bottom())
+                break;
+            const IndexPath ip(s, r);
+            if (!m_visible.contains(ip))
+                wanted.append(ip);
+        }
+    }
+    for (const IndexPath &ip : std::as_const(wanted)) {
+        m_inLayout = true;
+        TableViewCell *cell = ds->tableViewCellForRowAtIndexPath(this, ip);
+        m_inLayout = false;
+        if (!cell) {
+            qWarning("TableView: the data source gave no cell for row %d of section %d", ip.row, ip.section);
+            cell = new TableViewCell;
+        }
+        for (auto &list : m_pool)
+            list.removeAll(cell);
+        m_visible.insert(ip, cell);
+        addContentSubview(cell, rectForRowAtIndexPath(ip));
+        applySeparator(cell);
+        cell->setEditing(m_editing && ds->tableViewCanEditRowAtIndexPath(this, ip));
+        cell->setSelected(m_selected && *m_selected == ip);
+        cell->show();
+        if (TableViewDelegate *d = m_delegate.get())
+            d->tableViewWillDisplayCellForRowAtIndexPath(this, cell, ip);
+    }
+    // Headers and footers stay above the rows.
+    for (const Section &sec : m_sections) {
+        if (sec.header)
+            sec.header->raise();
+        if (sec.footer)
+            sec.footer->raise();
+    }
+    if (m_deleteButton->isVisible())
+        m_deleteButton->raise();
+    m_indexView->raise();
+    if (m_reloadAgain) {
+        m_reloadAgain = false;
+        reloadInternal(false);
+    }
+}
+
+void TableView::enqueue(TableViewCell *cell)
+{
+    if (!cell)
+        return;
+    removeContentSubview(cell);
+    cell->hide();
+    cell->setSelected(false);
+    cell->setHighlighted(false);
+    if (cell->reuseIdentifier().isEmpty()) {
+        cell->deleteLater();
+        return;
+    }
+    QList<TableViewCell *> &list = m_pool[cell->reuseIdentifier()];
+    if (!list.contains(cell))
+        list.append(cell);
+}
+
+TableViewCell *TableView::dequeueReusableCellWithIdentifier(const QString &identifier)
+{
+    auto it = m_pool.find(identifier);
+    if (it == m_pool.end() || it->isEmpty())
+        return nullptr;
+    TableViewCell *cell = it->takeLast();
+    cell->prepareForReuse();
+    return cell;
+}
+
+void TableView::applySeparator(TableViewCell *cell) const
+{
+    cell->setSeparator(m_separatorStyle == SeparatorStyle::SingleLine, m_separatorColor, m_separatorInset);
+}
+
+int TableView::numberOfRowsInSection(int section) const
+{
+    if (section < 0 || section >= int(m_sections.size()))
+        return 0;
+    return int(m_sections[section].rowY.size());
+}
+
+QRectF TableView::rectForSection(int section) const
+{
+    if (section < 0 || section >= int(m_sections.size()))
+        return {};
+    const Section &s = m_sections[section];
+    return QRectF(0, s.headerY, width(), s.footerY + s.footerHeight - s.headerY);
+}
+
+QRectF TableView::rectForRowAtIndexPath(const IndexPath &ip) const
+{
+    if (!rowExists(ip))
+        return {};
+    const Section &s = m_sections[ip.section];
+    return QRectF(0, s.rowY[ip.row], width(), s.rowHeight[ip.row]);
+}
+
+QRectF TableView::rectForHeaderInSection(int section) const
+{
+    if (section < 0 || section >= int(m_sections.size()))
+        return {};
+    return QRectF(0, m_sections[section].headerY, width(), m_sections[section].headerHeight);
+}
+
+QRectF TableView::rectForFooterInSection(int section) const
+{
+    if (section < 0 || section >= int(m_sections.size()))
+        return {};
+    return QRectF(0, m_sections[section].footerY, width(), m_sections[section].footerHeight);
+}
+
+IndexPath TableView::indexPathForRowAtPoint(const QPointF &p) const
+{
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        const Section &sec = m_sections[s];
+        for (int r = 0; r < int(sec.rowY.size()); ++r) {
+            if (p.y() >= sec.rowY[r] && p.y() < sec.rowY[r] + sec.rowHeight[r])
+                return IndexPath(s, r);
+        }
+    }
+    return {};
+}
+
+IndexPath TableView::indexPathForCell(TableViewCell *cell) const
+{
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (it.value() == cell)
+            return it.key();
+    }
+    return {};
+}
+
+TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &ip) const
+{
+    return m_visible.value(ip, nullptr);
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    QList<IndexPath> out = m_visible.keys();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QList<TableViewCell *> TableView::visibleCells() const
+{
+    QList<TableViewCell *> out;
+    for (const IndexPath &ip : indexPathsForVisibleRows())
+        out.append(m_visible.value(ip));
+    return out;
+}
+
+QWidget *TableView::headerViewForSection(int section) const
+{
+    return section >= 0 && section < int(m_sections.size()) ? m_sections[section].header.data() : nullptr;
+}
+
+QWidget *TableView::footerViewForSection(int section) const
+{
+    return section >= 0 && section < int(m_sections.size()) ? m_sections[section].footer.data() : nullptr;
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath &ip, ScrollPosition position, bool animated)
+{
+    Q_UNUSED(animated)
+    if (!rowExists(ip))
+        return;
+    const QRectF r = rectForRowAtIndexPath(ip);
+    if (position == ScrollPosition::None) {
+        scrollRectToVisible(r);
+        return;
+    }
+    qreal y = r.top();
+    if (position == ScrollPosition::Middle)
+        y = r.center().y() - height() / 2.0;
+    else if (position == ScrollPosition::Bottom)
+        y = r.bottom() - height();
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    setContentOffset(QPointF(contentOffset().x(), qBound(lo.y(), y, hi.y())));
+}
+
+void TableView::selectRowAtIndexPath(const IndexPath &ip, bool animated, ScrollPosition position)
+{
+    if (!rowExists(ip))
+        return;
+    if (m_selected && *m_selected != ip) {
+        if (TableViewCell *old = cellForRowAtIndexPath(*m_selected))
+            old->setSelected(false, animated);
+    }
+    m_selected = ip;
+    if (position != ScrollPosition::None)
+        scrollToRowAtIndexPath(ip, position, animated);
+    if (TableViewCell *c = cellForRowAtIndexPath(ip))
+        c->setSelected(true, animated);
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath &ip, bool animated)
+{
+    if (!m_selected || *m_selected != ip)
+        return;
+    m_selected.reset();
+    if (TableViewCell *c = cellForRowAtIndexPath(ip))
+        c->setSelected(false, animated);
+}
+
+void TableView::tapRowAtIndexPath(const IndexPath &ip)
+{
+    if (m_deleteRow) {
+        hideDeleteConfirmation();
+        return;
+    }
+    if (!rowExists(ip))
+        return;
+    TableViewDataSource *ds = m_dataSource.get();
+    if (m_editing) {
+        if (ds && ds->tableViewCanEditRowAtIndexPath(this, ip))
+            showDeleteConfirmationForRowAtIndexPath(ip);
+        return;
+    }
+    if (!m_allowsSelection)
+        return;
+    QPointer<TableView> self(this);
+    if (m_selected && *m_selected != ip) {
+        const IndexPath old = *m_selected;
+        deselectRowAtIndexPath(old, false);
+        if (TableViewDelegate *d = m_delegate.get())
+            d->tableViewDidDeselectRowAtIndexPath(this, old);
+        if (!self)
+            return;
+    }
+    selectRowAtIndexPath(ip, false, ScrollPosition::None);
+    if (TableViewDelegate *d = m_delegate.get())
+        d->tableViewDidSelectRowAtIndexPath(this, ip);
+}
+
+void TableView::setEditing(bool editing, bool animated)
+{
+    if (m_editing == editing)
+        return;
+    m_editing = editing;
+    hideDeleteConfirmation();
+    TableViewDataSource *ds = m_dataSource.get();
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        it.value()->setEditing(editing && ds && ds->tableViewCanEditRowAtIndexPath(this, it.key()), animated);
+}
+
+void TableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath &ip)
+{
+    TableViewDataSource *ds = m_dataSource.get();
+    TableViewDelegate *d = m_delegate.get();
+    if (!rowExists(ip) || !ds || !ds->tableViewCanEditRowAtIndexPath(this, ip))
+        return;
+    if (d && d->tableViewEditingStyleForRowAtIndexPath(this, ip) != TableViewCell::EditingStyle::Delete)
+        return;
+    const QString title = d ? d->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(this, ip)
+                            : QStringLiteral("删除");
+    m_deleteRow = ip;
+    m_deleteButton->setText(title);
+    const QRectF r = rectForRowAtIndexPath(ip);
+    addContentSubview(m_deleteButton, QRectF(r.right() - deleteButtonWidth, r.top(), deleteButtonWidth, r.height()));
+    m_deleteButton->show();
+    m_deleteButton->raise();
+}
+
+void TableView::hideDeleteConfirmation()
+{
+    m_deleteRow.reset();
+    if (m_deleteButton) {
+        removeContentSubview(m_deleteButton);
+        m_deleteButton->hide();
+    }
+}
+
+void TableView::commitDelete()
+{
+    if (!m_deleteRow)
+        return;
+    const IndexPath ip = *m_deleteRow;
+    hideDeleteConfirmation();
+    if (TableViewDataSource *ds = m_dataSource.get())
+        ds->tableViewCommitEditingStyleForRowAtIndexPath(this, TableViewCell::EditingStyle::Delete, ip);
+}
+
+void TableView::updateIndexView()
+{
+    TableViewDataSource *ds = m_dataSource.get();
+    m_indexTitles = ds ? ds->sectionIndexTitlesForTableView(this) : QStringList();
+    static_cast<SectionIndexView *>(m_indexView)->setTitles(m_indexTitles);
+    m_indexView->setGeometry(width() - indexStripWidth, 0, indexStripWidth, height());
+    m_indexView->setVisible(!m_indexTitles.isEmpty());
+    m_indexView->raise();
+}
+
+void TableView::selectSectionIndex(int index)
+{
+    TableViewDataSource *ds = m_dataSource.get();
+    if (!ds || index < 0 || index >= m_indexTitles.size())
+        return;
+    const int section = ds->tableViewSectionForSectionIndexTitleAtIndex(this, m_indexTitles.at(index), index);
+    if (section < 0 || section >= int(m_sections.size()))
+        return;
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    setContentOffset(QPointF(contentOffset().x(), qBound(lo.y(), rectForSection(section).top(), hi.y())));
+}
+
+void TableView::contentOffsetChanged()
+{
+    layoutCells();
+}
+
+void TableView::handleTap(const QPointF &position)
+{
+    tapRowAtIndexPath(indexPathForRowAtPoint(position + contentOffset()));
+}
+
+bool TableView::handleSidewaysSwipe(const QPointF &pressPosition, qreal dx)
+{
+    const IndexPath ip = indexPathForRowAtPoint(pressPosition + contentOffset());
+    if (dx > 0) {
+        if (!m_deleteRow)
+            return false;
+        hideDeleteConfirmation();
+        return true;
+    }
+    TableViewDataSource *ds = m_dataSource.get();
+    if (!rowExists(ip) || !ds || !ds->tableViewCanEditRowAtIndexPath(this, ip))
+        return false;
+    showDeleteConfirmationForRowAtIndexPath(ip);
+    return m_deleteRow.has_value();
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    if (!m_loaded && m_dataSource.get()) {
+        ScrollView::resizeEvent(event);
+        reloadData();
+        return;
+    }
+    computeLayout();
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        setContentFrame(it.value(), rectForRowAtIndexPath(it.key()));
+    ScrollView::resizeEvent(event);
+    if (m_backgroundView)
+        m_backgroundView->setGeometry(rect());
+    updateIndexView();
+}
+
+void TableView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
+}

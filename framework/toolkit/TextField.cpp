@@ -1,0 +1,262 @@
+#include "TextField.h"
+#include "OwnedWidget.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+TextField::TextField(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setBorderStyle(BorderStyle::None);
+    connect(this, &QLineEdit::textEdited, this, &TextField::onTextEdited);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!m_reverting) {
+            m_lastText = t;
+            m_lastCursor = cursorPosition();
+        }
+    });
+}
+
+TextField::~TextField()
+{
+    m_delegate = nullptr;
+    delete m_accessory.data();
+}
+
+void TextField::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+void TextField::setBorderStyle(BorderStyle style)
+{
+    m_borderStyle = style;
+    switch (style) {
+    case BorderStyle::None:
+        setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; }"));
+        break;
+    case BorderStyle::Line:
+    case BorderStyle::Bezel:
+        setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #999999; background: white; }"));
+        break;
+    case BorderStyle::RoundedRect:
+        setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #cccccc; border-radius: 5px; background: white; }"));
+        break;
+    }
+    layoutSideViews();
+}
+
+void TextField::setClearButtonMode(ViewMode mode)
+{
+    m_clearMode = mode;
+    setClearButtonEnabled(shownIn(mode, hasFocus()));
+}
+
+void TextField::setKeyboardType(KeyboardType type)
+{
+    m_keyboardType = type;
+    switch (type) {
+    case KeyboardType::NumberPad:
+        setInputMethodHints(Qt::ImhDigitsOnly);
+        break;
+    case KeyboardType::DecimalPad:
+        setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        break;
+    case KeyboardType::PhonePad:
+        setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        break;
+    case KeyboardType::EmailAddress:
+        setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        break;
+    case KeyboardType::Url:
+        setInputMethodHints(Qt::ImhUrlCharactersOnly);
+        break;
+    default:
+        setInputMethodHints(Qt::ImhNone);
+        break;
+    }
+}
+
+void TextField::setLeftView(QWidget *view)
+{
+    if (replaceOwnedWidget(m_leftView, view, this))
+        layoutSideViews();
+}
+
+void TextField::setLeftViewMode(ViewMode mode)
+{
+    m_leftMode = mode;
+    layoutSideViews();
+}
+
+void TextField::setRightView(QWidget *view)
+{
+    if (replaceOwnedWidget(m_rightView, view, this))
+        layoutSideViews();
+}
+
+void TextField::setRightViewMode(ViewMode mode)
+{
+    m_rightMode = mode;
+    layoutSideViews();
+}
+
+void TextField::setInputAccessoryView(QWidget *view)
+{
+    if (replaceOwnedWidget(m_accessory, view))
+        updateAccessory();
+}
+
+bool TextField::shownIn(ViewMode mode, bool editing)
+{
+    switch (mode) {
+    case ViewMode::Never:
+        return false;
+    case ViewMode::WhileEditing:
+        return editing;
+    case ViewMode::UnlessEditing:
+        return !editing;
+    case ViewMode::Always:
+        return true;
+    }
+    return false;
+}
+
+void TextField::layoutSideViews()
+{
+    const bool editing = hasFocus();
+    int left = 0;
+    int right = 0;
+    if (m_leftView) {
+        const bool shown = shownIn(m_leftMode, editing);
+        m_leftView->setVisible(shown);
+        if (shown) {
+            m_leftView->move(0, (height() - m_leftView->height()) / 2);
+            left = m_leftView->width();
+        }
+    }
+    if (m_rightView) {
+        const bool shown = shownIn(m_rightMode, editing);
+        m_rightView->setVisible(shown);
+        if (shown) {
+            m_rightView->move(width() - m_rightView->width(), (height() - m_rightView->height()) / 2);
+            right = m_rightView->width();
+        }
+    }
+    setTextMargins(left, 0, right, 0);
+}
+
+void TextField::updateAccessory()
+{
+    if (!m_accessory)
+        return;
+    QWidget *top = window();
+    if (hasFocus() && top && top != this) {
+        m_accessory->setParent(top);
+        m_accessory->resize(top->width(), m_accessory->height() > 0 ? m_accessory->height() : 25);
+        // Where a phone keyboard would begin: the lower part of the window.
+        m_accessory->move(0, top->height() * 6 / 10 - m_accessory->height());
+        m_accessory->show();
+        m_accessory->raise();
+    } else {
+        m_accessory->hide();
+    }
+}
+
+bool TextField::becomeFirstResponder()
+{
+    if (TextFieldDelegate *d = m_delegate.get(); d && !d->textFieldShouldBeginEditing(this))
+        return false;
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    if (!hasFocus())
+        return true;
+    if (TextFieldDelegate *d = m_delegate.get(); d && !d->textFieldShouldEndEditing(this))
+        return false;
+    clearFocus();
+    return true;
+}
+
+void TextField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    setClearButtonEnabled(shownIn(m_clearMode, true));
+    layoutSideViews();
+    updateAccessory();
+    if (TextFieldDelegate *d = m_delegate.get())
+        d->textFieldDidBeginEditing(this);
+    emit editingDidBegin();
+}
+
+void TextField::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    setClearButtonEnabled(shownIn(m_clearMode, false));
+    layoutSideViews();
+    updateAccessory();
+    if (TextFieldDelegate *d = m_delegate.get())
+        d->textFieldDidEndEditing(this);
+    emit editingDidEnd();
+}
+
+void TextField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (TextFieldDelegate *d = m_delegate.get())
+            d->textFieldShouldReturn(this);
+        emit returnPressed();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TextField::onTextEdited(const QString &text)
+{
+    if (m_reverting)
+        return;
+    TextFieldDelegate *d = m_delegate.get();
+    const QString before = m_lastText;
+    if (d) {
+        // The edit as one replaced range: common prefix and suffix stay.
+        int prefix = 0;
+        const int maxPrefix = qMin(before.size(), text.size());
+        while (prefix < maxPrefix && before.at(prefix) == text.at(prefix))
+            ++prefix;
+        int suffix = 0;
+        while (suffix < before.size() - prefix && suffix < text.size() - prefix
+               && before.at(before.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
+            ++suffix;
+        const int length = int(before.size()) - prefix - suffix;
+        const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
+        const bool clearing = text.isEmpty() && !before.isEmpty();
+        const bool allowed = clearing && replacement.isEmpty() && length == before.size()
+            ? d->textFieldShouldClear(this) && d->textFieldShouldChangeCharactersInRangeReplacementString(this, prefix, length, replacement)
+            : d->textFieldShouldChangeCharactersInRangeReplacementString(this, prefix, length, replacement);
+        if (!allowed) {
+            m_reverting = true;
+            setText(before);
+            setCursorPosition(m_lastCursor);
+            m_reverting = false;
+            return;
+        }
+    }
+    m_lastText = text;
+    m_lastCursor = cursorPosition();
+    emit editingChanged();
+}
+
+void TextField::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    layoutSideViews();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "DelegatePointer.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+class TextField;
+
+// Editing events of a TextField, all optional.
+class TextFieldDelegate
+{
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(TextField *textField) { Q_UNUSED(textField) return true; }
+    virtual void textFieldDidBeginEditing(TextField *textField) { Q_UNUSED(textField) }
+    virtual bool textFieldShouldEndEditing(TextField *textField) { Q_UNUSED(textField) return true; }
+    virtual void textFieldDidEndEditing(TextField *textField) { Q_UNUSED(textField) }
+    // Asked before an edit replaces `length` characters at `location` with `string`; false refuses it.
+    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int location, int length,
+                                                                        const QString &string)
+    {
+        Q_UNUSED(textField) Q_UNUSED(location) Q_UNUSED(length) Q_UNUSED(string) return true;
+    }
+    virtual bool textFieldShouldClear(TextField *textField) { Q_UNUSED(textField) return true; }
+    // The return key; the answer is not used beyond that (the field keeps its focus either way).
+    virtual bool textFieldShouldReturn(TextField *textField) { Q_UNUSED(textField) return true; }
+};
+
+// A one-line text field with a placeholder, optional left and right views, a clear button mode,
+// secure entry, keyboard and return-key kinds (kept for the caller; the desktop keyboard is the
+// same), and a delegate that may refuse edits. resignFirstResponder() ends editing.
+class TextField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
+    enum class BorderStyle { None, Line, Bezel, RoundedRect };
+    enum class KeyboardType { Default, NumbersAndPunctuation, NumberPad, PhonePad, EmailAddress, DecimalPad, Url };
+    enum class ReturnKeyType { Default, Go, Next, Search, Send, Done, Join };
+
+    explicit TextField(QWidget *parent = nullptr);
+    ~TextField() override;
+
+    TextFieldDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(TextFieldDelegate *delegate) { m_delegate = delegate; }
+
+    QString placeholder() const { return placeholderText(); }
+    void setPlaceholder(const QString &placeholder) { setPlaceholderText(placeholder); }
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    void setBorderStyle(BorderStyle style);
+    ViewMode clearButtonMode() const { return m_clearMode; }
+    void setClearButtonMode(ViewMode mode);
+    bool isSecureTextEntry() const { return echoMode() == QLineEdit::Password; }
+    void setSecureTextEntry(bool secure) { setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal); }
+    KeyboardType keyboardType() const { return m_keyboardType; }
+    void setKeyboardType(KeyboardType type);
+    ReturnKeyType returnKeyType() const { return m_returnKeyType; }
+    void setReturnKeyType(ReturnKeyType type) { m_returnKeyType = type; }
+
+    // Owned views at the edges inside the field, shown by their mode.
+    QWidget *leftView() const { return m_leftView; }
+    void setLeftView(QWidget *view);
+    ViewMode leftViewMode() const { return m_leftMode; }
+    void setLeftViewMode(ViewMode mode);
+    QWidget *rightView() const { return m_rightView; }
+    void setRightView(QWidget *view);
+    ViewMode rightViewMode() const { return m_rightMode; }
+    void setRightViewMode(ViewMode mode);
+    // Owned; shown above the field while it is being edited (the phone's keyboard bar).
+    QWidget *inputAccessoryView() const { return m_accessory; }
+    void setInputAccessoryView(QWidget *view);
+
+    bool isEditing() const { return hasFocus(); }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+signals:
+    void editingDidBegin();
+    void editingDidEnd();
+    void editingChanged();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onTextEdited(const QString &text);
+    void layoutSideViews();
+    void updateAccessory();
+    static bool shownIn(ViewMode mode, bool editing);
+
+    DelegatePointer<TextFieldDelegate> m_delegate;
+    QColor m_textColor = Qt::black;
+    BorderStyle m_borderStyle = BorderStyle::None;
+    ViewMode m_clearMode = ViewMode::Never;
+    KeyboardType m_keyboardType = KeyboardType::Default;
+    ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
+    QPointer<QWidget> m_leftView;
+    QPointer<QWidget> m_rightView;
+    QPointer<QWidget> m_accessory;
+    ViewMode m_leftMode = ViewMode::Never;
+    ViewMode m_rightMode = ViewMode::Never;
+    QString m_lastText;
+    int m_lastCursor = 0;
+    bool m_reverting = false;
+    int m_tag = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class Label;
+
+// A short message in a dark rounded box in the centre of a window, gone after its duration
+// (2 s by default, timed by ClockTimer). It does not take touches. Several toasts may be up at
+// once; each releases itself when its time is over.
+class Toast : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultDuration = 2000;
+
+    // Shows `text` centred over `host` (default: the key window, else the active window).
+    static Toast *showText(const QString &text, QWidget *host = nullptr, int msec = defaultDuration);
+    // Toasts now shown over `host` (every window when null), oldest first.
+    static QList<Toast *> visibleToasts(QWidget *host = nullptr);
+
+    QString text() const;
+
+private:
+    Toast(const QString &text, QWidget *host);
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void place();
+
+    Label *m_label = nullptr;
+};

@@ -1,0 +1,693 @@
+#include "ActionSheet.h"
+#include "AlertView.h"
+#include "AppWindow.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "FakeClock.h"
+#include "FakeWebView.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "PageControl.h"
+#include "ScrollView.h"
+#include "SegmentedControl.h"
+#include "Switch.h"
+#include "TableView.h"
+#include "TestMain.h"
+#include "TextField.h"
+#include "TextView.h"
+#include "Toast.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+// Screens that log their lifecycle as "name:event".
+class LoggingScreen : public ViewController
+{
+    Q_OBJECT
+public:
+    LoggingScreen(const QString &name, QStringList *log)
+        : m_name(name), m_log(log)
+    {
+        setTitle(name);
+    }
+    ~LoggingScreen() override { m_log->append(m_name + ":dealloc"); }
+    void viewDidLoad() override { m_log->append(m_name + ":load"); }
+    void viewWillAppear(bool) override { m_log->append(m_name + ":willAppear"); }
+    void viewDidAppear(bool) override { m_log->append(m_name + ":didAppear"); }
+    void viewWillDisappear(bool) override { m_log->append(m_name + ":willDisappear"); }
+    void viewDidDisappear(bool) override { m_log->append(m_name + ":didDisappear"); }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+};
+
+QStringList take(QStringList &log)
+{
+    return std::exchange(log, {});
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, const QPointF &pos)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// A finger drag in steps of `step` from `from` by `delta`, released at the end unless told not to.
+void drag(QWidget *w, QPointF from, QPointF delta, bool release = true)
+{
+    sendMouse(w, QEvent::MouseButtonPress, from);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i)
+        sendMouse(w, QEvent::MouseMove, from + delta * (qreal(i) / steps));
+    if (release)
+        sendMouse(w, QEvent::MouseButtonRelease, from + delta);
+}
+
+struct ScrollRecorder : ScrollViewDelegate
+{
+    QStringList events;
+    QList<qreal> offsets;
+    void scrollViewDidScroll(ScrollView *s) override { offsets.append(s->contentOffset().y()); }
+    void scrollViewWillBeginDragging(ScrollView *) override { events.append("willBeginDragging"); }
+    void scrollViewDidEndDragging(ScrollView *s, bool decelerate) override
+    {
+        events.append(QStringLiteral("didEndDragging(%1,%2)").arg(s->contentOffset().y()).arg(decelerate));
+    }
+};
+
+// Three sections of 30 rows; rows of section 1 are 60 high; rows of section 2 can be deleted.
+class Rows : public QObject, public TableViewDataSource, public TableViewDelegate
+{
+public:
+    int made = 0;
+    QList<IndexPath> selected;
+    QList<IndexPath> deselected;
+    QList<IndexPath> deleted;
+    QList<int> counts{30, 30, 30};
+
+    void install(TableView *table)
+    {
+        table->resize(320, 300);
+        table->setDataSource(this);
+        table->setDelegate(this);
+        table->reloadData();
+        table->show();
+    }
+
+    int numberOfSectionsInTableView(TableView *) override { return int(counts.size()); }
+    int tableViewNumberOfRowsInSection(TableView *, int section) override { return counts.value(section); }
+    TableViewCell *tableViewCellForRowAtIndexPath(TableView *tv, const IndexPath &ip) override
+    {
+        TableViewCell *cell = tv->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, "row");
+            ++made;
+        }
+        cell->textLabel()->setText(QStringLiteral("%1-%2").arg(ip.section).arg(ip.row));
+        return cell;
+    }
+    QString tableViewTitleForHeaderInSection(TableView *, int section) override
+    {
+        return QStringLiteral("S%1").arg(section);
+    }
+    bool tableViewCanEditRowAtIndexPath(TableView *, const IndexPath &ip) override { return ip.section == 2; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(TableView *tv, TableViewCell::EditingStyle,
+                                                     const IndexPath &ip) override
+    {
+        deleted.append(ip);
+        counts[ip.section] -= 1;
+        tv->deleteRowsAtIndexPaths({ip});
+    }
+    QStringList sectionIndexTitlesForTableView(TableView *) override { return {"A", "B", "C"}; }
+    qreal tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &ip) override
+    {
+        return ip.section == 1 ? 60 : TableView::automaticDimension;
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView *, const IndexPath &ip) override { selected.append(ip); }
+    void tableViewDidDeselectRowAtIndexPath(TableView *, const IndexPath &ip) override { deselected.append(ip); }
+};
+
+struct AlertRecorder : AlertViewDelegate, ActionSheetDelegate
+{
+    QStringList events;
+    void alertViewClickedButtonAtIndex(AlertView *, int i) override { events.append(QStringLiteral("clicked %1").arg(i)); }
+    void alertViewWillDismissWithButtonIndex(AlertView *, int i) override { events.append(QStringLiteral("will %1").arg(i)); }
+    void alertViewDidDismissWithButtonIndex(AlertView *, int i) override { events.append(QStringLiteral("did %1").arg(i)); }
+    void actionSheetClickedButtonAtIndex(ActionSheet *, int i) override { events.append(QStringLiteral("clicked %1").arg(i)); }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet *, int i) override { events.append(QStringLiteral("did %1").arg(i)); }
+};
+
+} // namespace
+
+class TestToolkit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lifecycleOnPushPopPresent()
+    {
+        QStringList log;
+        AppWindow window;
+        auto *a = new LoggingScreen("A", &log);
+        auto *nav = new NavigationController(a);
+        window.setRootViewController(nav);
+        QCOMPARE(log, QStringList());
+        window.makeKeyAndVisible();
+        QCOMPARE(take(log), (QStringList{"A:load", "A:willAppear", "A:didAppear"}));
+        QCOMPARE(AppWindow::keyWindow(), &window);
+
+        auto *b = new LoggingScreen("B", &log);
+        nav->pushViewController(b, true);
+        QCOMPARE(take(log), (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+        QCOMPARE(b->navigationController(), nav);
+        QCOMPARE(b->view()->size(), QSize(320, 568 - 64));
+        QCOMPARE(nav->navigationBar()->titleText(), QStringLiteral("B"));
+        QVERIFY(nav->navigationBar()->backButton());
+        nav->pushViewController(b, true); // already there
+        nav->pushViewController(a, true);
+        QCOMPARE(log, QStringList());
+        QCOMPARE(nav->viewControllers().size(), 2);
+
+        // Present a stack over the window, then dismiss it from inside.
+        auto *c = new LoggingScreen("C", &log);
+        auto *modal = new NavigationController(c);
+        b->presentViewController(modal, true);
+        QCOMPARE(take(log), (QStringList{"C:load", "B:willDisappear", "C:willAppear", "B:didDisappear", "C:didAppear"}));
+        QCOMPARE(c->presentingViewController(), nav);
+        QCOMPARE(nav->presentedViewController(), modal);
+        QCOMPARE(window.topViewController(), modal);
+        bool completed = false;
+        c->dismissViewController(true, [&] { completed = true; });
+        QVERIFY(completed);
+        QCOMPARE(take(log), (QStringList{"C:willDisappear", "B:willAppear", "C:didDisappear", "B:didAppear"}));
+        flushDeletes();
+        QCOMPARE(take(log), QStringList{"C:dealloc"});
+        QCOMPARE(window.topViewController(), nav);
+
+        // Pop: B goes, and is released once control returns to the event loop.
+        QCOMPARE(nav->popViewController(true), b);
+        QCOMPARE(take(log), (QStringList{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+        QVERIFY(!nav->navigationBar()->backButton());
+        flushDeletes();
+        QCOMPARE(take(log), QStringList{"B:dealloc"});
+        QCOMPARE(nav->popViewController(true), nullptr); // root stays
+
+        // Pop to root: only the visible screen disappears; screens between get no calls.
+        auto *d = new LoggingScreen("D", &log);
+        auto *e = new LoggingScreen("E", &log);
+        nav->pushViewController(d, false);
+        nav->pushViewController(e, false);
+        take(log);
+        QCOMPARE(nav->popToRootViewController(false).size(), 2);
+        QCOMPARE(take(log), (QStringList{"E:willDisappear", "A:willAppear", "E:didDisappear", "A:didAppear"}));
+        flushDeletes();
+        QCOMPARE(take(log).size(), 2); // D and E released
+
+        // A popped screen pushed again before the event loop runs is kept.
+        auto *f = new LoggingScreen("F", &log);
+        nav->pushViewController(f, false);
+        nav->popViewController(false);
+        nav->pushViewController(f, false);
+        take(log);
+        flushDeletes();
+        QCOMPARE(log, QStringList());
+        QCOMPARE(nav->topViewController(), f);
+
+        // Switching the root: the old stack disappears (and is not deleted), the new one appears.
+        auto *g = new LoggingScreen("G", &log);
+        auto *other = new NavigationController(g);
+        window.setRootViewController(other);
+        QCOMPARE(take(log), (QStringList{"G:load", "F:willDisappear", "G:willAppear", "F:didDisappear", "G:didAppear"}));
+        QVERIFY(nav->viewIfLoaded()->parentWidget() == nullptr);
+        window.setRootViewController(nav);
+        delete other;
+        take(log);
+        delete nav;
+        QCOMPARE(take(log), (QStringList{"A:dealloc", "F:dealloc"}));
+    }
+
+    void navigationBarItems()
+    {
+        AppWindow window;
+        auto *root = new ViewController;
+        root->setTitle("root");
+        NavigationController nav(root);
+        window.setRootViewController(&nav);
+        window.show();
+        auto *second = new ViewController;
+        second->setTitle(QStringLiteral("消息"));
+        nav.pushViewController(second, false);
+        NavigationBar *bar = nav.navigationBar();
+        QCOMPARE(bar->titleText(), QStringLiteral("消息"));
+        QVERIFY(bar->backButton());
+        // The screen's own left items replace the back button; a -10 space pulls the button left.
+        int taps = 0;
+        auto *button = new QToolButton;
+        button->resize(44, 44);
+        auto *item = new BarButtonItem(button);
+        second->setLeftBarButtonItems({BarButtonItem::fixedSpace(-10), item});
+        QVERIFY(!bar->backButton());
+        QCOMPARE(bar->leftItemWidgets(), QList<QWidget *>{button});
+        QCOMPARE(button->geometry(), QRect(6, 0, 44, 44));
+        auto *right = new BarButtonItem(QStringLiteral("保存"));
+        right->setAction([&] { ++taps; });
+        second->setRightBarButtonItem(right);
+        auto *rightButton = qobject_cast<QToolButton *>(bar->rightItemWidgets().value(0));
+        QVERIFY(rightButton);
+        QCOMPARE(rightButton->text(), QStringLiteral("保存"));
+        rightButton->click();
+        QCOMPARE(taps, 1);
+        // Back button pops.
+        second->setLeftBarButtonItems({});
+        QPointer<ViewController> gone(second);
+        qobject_cast<QToolButton *>(bar->backButton())->click();
+        QCOMPARE(nav.topViewController(), root);
+        flushDeletes();
+        QVERIFY(gone.isNull());
+        nav.setNavigationBarHidden(true, false);
+        QCOMPARE(root->view()->geometry(), QRect(0, 0, 320, 568));
+        window.setRootViewController(nullptr);
+    }
+
+    void scrollOverscroll_data()
+    {
+        QTest::addColumn<qreal>("start");
+        QTest::addColumn<qreal>("finger");
+        QTest::addColumn<qreal>("during");
+        QTest::addColumn<qreal>("rest");
+        // content 1000 high in a 400-high view: the offset rests within [0, 600].
+        QTest::newRow("pull down from the top") << 0.0 << 100.0 << -50.0 << 0.0;
+        QTest::newRow("pull down from inside") << 40.0 << 100.0 << -30.0 << 0.0;
+        QTest::newRow("within range") << 300.0 << -100.0 << 400.0 << 400.0;
+        QTest::newRow("push up past the end") << 600.0 << -60.0 << 630.0 << 600.0;
+    }
+
+    void scrollOverscroll()
+    {
+        QFETCH(qreal, start);
+        QFETCH(qreal, finger);
+        QFETCH(qreal, during);
+        QFETCH(qreal, rest);
+        ScrollView view;
+        view.resize(320, 400);
+        view.setContentSize(QSizeF(320, 1000));
+        ScrollRecorder rec;
+        view.setScrollDelegate(&rec);
+        view.setContentOffset(QPointF(0, start));
+        view.beginDragging();
+        view.dragBy(QPointF(0, finger));
+        QCOMPARE(view.contentOffset().y(), during);
+        QVERIFY(view.isDragging());
+        view.endDragging();
+        QCOMPARE(rec.events, (QStringList{"willBeginDragging",
+                                         QStringLiteral("didEndDragging(%1,%2)").arg(during).arg(during != rest)}));
+        QCOMPARE(view.contentOffset().y(), rest);
+    }
+
+    void scrollByMouseAndInsets()
+    {
+        ScrollView view;
+        view.resize(320, 400);
+        view.setContentSize(QSizeF(320, 1000));
+        auto *header = new QWidget;
+        view.addContentSubview(header, QRectF(0, -88, 320, 88));
+        ScrollRecorder rec;
+        view.setScrollDelegate(&rec);
+        view.show();
+        // A real drag: negative offsets while the finger is down, the header comes into view.
+        drag(&view, QPointF(100, 50), QPointF(0, 160), false);
+        QVERIFY(view.isDragging());
+        QVERIFY2(view.contentOffset().y() < -65, qPrintable(QString::number(view.contentOffset().y())));
+        QVERIFY(std::any_of(rec.offsets.cbegin(), rec.offsets.cend(), [](qreal y) { return y < 0; }));
+        QCOMPARE(header->geometry().bottom() + 1, int(-view.contentOffset().y()));
+        sendMouse(&view, QEvent::MouseButtonRelease, QPointF(100, 210));
+        QVERIFY(!view.isDragging());
+        QCOMPARE(view.contentOffset().y(), 0.0);
+        QCOMPARE(header->geometry(), QRect(0, -88, 320, 88));
+
+        // setContentOffset takes any value; an inset change pulls a resting offset into range.
+        view.setContentOffset(QPointF(0, -65));
+        QCOMPARE(view.contentOffset().y(), -65.0);
+        view.setContentInset({60, 0, 0, 0});
+        QCOMPARE(view.contentOffset().y(), -60.0);
+        view.setContentInset({});
+        QCOMPARE(view.contentOffset().y(), 0.0);
+        // While dragging, inset changes leave the offset alone.
+        view.beginDragging();
+        view.setContentOffset(QPointF(0, -20));
+        view.setContentInset({20, 0, 0, 0});
+        QCOMPARE(view.contentOffset().y(), -20.0);
+        view.endDragging();
+        QCOMPARE(view.contentOffset().y(), -20.0);
+    }
+
+    void pagingSettlesOnPages()
+    {
+        ScrollView view;
+        view.resize(320, 400);
+        view.setContentSize(QSizeF(320 * 4, 400));
+        view.setPagingEnabled(true);
+        view.beginDragging();
+        view.dragBy(QPointF(-150, 0));
+        view.endDragging();
+        QCOMPARE(view.contentOffset(), QPointF(320, 0));
+        view.beginDragging();
+        view.dragBy(QPointF(-80, 0)); // less than a third
+        view.endDragging();
+        QCOMPARE(view.contentOffset(), QPointF(320, 0));
+        view.beginDragging();
+        view.dragBy(QPointF(-2000, 0)); // past the last page
+        view.endDragging();
+        QCOMPARE(view.contentOffset(), QPointF(960, 0));
+    }
+
+    void tableReuseAndSelection()
+    {
+        Rows rows;
+        TableView table;
+        rows.install(&table);
+        QCOMPARE(table.numberOfSections(), 3);
+        // Header 22 + 30 rows of 44, then header 22 and rows of 60.
+        QCOMPARE(table.rectForRowAtIndexPath({0, 1}), QRectF(0, 66, 320, 44));
+        QCOMPARE(table.rectForRowAtIndexPath({1, 0}), QRectF(0, 22 + 30 * 44 + 22, 320, 60));
+        QCOMPARE(table.contentSize().height(), 3 * 22 + 30 * 44 * 2 + 30 * 60.0);
+        const int firstScreen = int(table.visibleCells().size());
+        QCOMPARE(firstScreen, 7); // rows 0..6 intersect 0..300
+        QCOMPARE(rows.made, firstScreen);
+        QCOMPARE(table.cellForRowAtIndexPath({0, 0})->textLabel()->text(), QStringLiteral("0-0"));
+
+        // Scrolling through everything reuses cells: only about a screenful is ever made.
+        for (qreal y = 0; y < table.contentSize().height(); y += 37)
+            table.setContentOffset(QPointF(0, y));
+        QVERIFY2(rows.made <= firstScreen + 2, qPrintable(QString::number(rows.made)));
+        table.scrollToRowAtIndexPath({1, 5}, TableView::ScrollPosition::Top);
+        QCOMPARE(table.contentOffset().y(), table.rectForRowAtIndexPath({1, 5}).top());
+        QCOMPARE(table.indexPathsForVisibleRows().first(), IndexPath(1, 5));
+        table.scrollToRowAtIndexPath({0, 3}, TableView::ScrollPosition::Bottom);
+        QCOMPARE(table.contentOffset().y(), 0.0); // its bottom (198) fits the first screen
+
+        // Taps select; another tap deselects the former row first. Programmatic changes report nothing.
+        table.setContentOffset(QPointF(0, 0));
+        QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(100, 22 + 44 + 10));
+        QCOMPARE(rows.selected, QList<IndexPath>{IndexPath(0, 1)});
+        QVERIFY(table.cellForRowAtIndexPath({0, 1})->isSelected());
+        QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(100, 22 + 2 * 44 + 10));
+        QCOMPARE(rows.deselected, QList<IndexPath>{IndexPath(0, 1)});
+        QCOMPARE(rows.selected.last(), IndexPath(0, 2));
+        QVERIFY(!table.cellForRowAtIndexPath({0, 1})->isSelected());
+        table.deselectRowAtIndexPath({0, 2}, true);
+        QVERIFY(!table.indexPathForSelectedRow());
+        QCOMPARE(rows.deselected.size(), 1);
+        table.selectRowAtIndexPath({0, 3}, false, TableView::ScrollPosition::None);
+        table.reloadData();
+        QVERIFY(!table.indexPathForSelectedRow());
+        QCOMPARE(rows.selected.size(), 2);
+        QCOMPARE(table.indexPathForRowAtPoint(QPointF(5, 10)), IndexPath()); // a header
+
+        // The section index jumps to the section's top.
+        QCOMPARE(table.sectionIndexTitles(), (QStringList{"A", "B", "C"}));
+        QVERIFY(table.sectionIndexView()->isVisible());
+        table.selectSectionIndex(2);
+        QCOMPARE(table.contentOffset().y(), table.rectForSection(2).top());
+    }
+
+    void tableSwipeToDelete()
+    {
+        Rows rows;
+        TableView table;
+        rows.install(&table);
+        table.scrollToRowAtIndexPath({2, 0}, TableView::ScrollPosition::Top);
+        // A swipe to the left on an editable row shows its delete button.
+        drag(&table, QPointF(250, 20), QPointF(-120, 0));
+        QVERIFY(table.deleteConfirmationIndexPath());
+        QCOMPARE(*table.deleteConfirmationIndexPath(), IndexPath(2, 0));
+        QPushButton *del = table.deleteConfirmationButton();
+        QVERIFY(del->isVisible());
+        QCOMPARE(del->text(), QStringLiteral("删除"));
+        del->click();
+        QCOMPARE(rows.deleted, QList<IndexPath>{IndexPath(2, 0)});
+        QCOMPARE(table.numberOfRowsInSection(2), 29);
+        QVERIFY(!del->isVisible());
+        // Rows that cannot be edited do not offer it; a tap while it shows only hides it.
+        table.scrollToRowAtIndexPath({0, 0}, TableView::ScrollPosition::Top);
+        drag(&table, QPointF(250, 40), QPointF(-120, 0));
+        QVERIFY(!table.deleteConfirmationIndexPath());
+        table.showDeleteConfirmationForRowAtIndexPath({0, 1});
+        QVERIFY(!table.deleteConfirmationIndexPath());
+        table.scrollToRowAtIndexPath({2, 3}, TableView::ScrollPosition::Top);
+        table.showDeleteConfirmationForRowAtIndexPath({2, 3});
+        QVERIFY(table.deleteConfirmationIndexPath());
+        QTest::mouseClick(&table, Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(!table.deleteConfirmationIndexPath());
+        QVERIFY(rows.selected.isEmpty());
+        QCOMPARE(rows.deleted.size(), 1);
+    }
+
+    void alertIndices_data()
+    {
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("byIndex");
+        QTest::addColumn<int>("cancelIndex");
+        QTest::newRow("cancel and two") << QStringLiteral("取消") << QStringList{"A", "B"} << QStringList{"取消", "A", "B"} << 0;
+        QTest::newRow("cancel only") << QStringLiteral("确定") << QStringList{} << QStringList{"确定"} << 0;
+        QTest::newRow("no cancel") << QString() << QStringList{"A", "B"} << QStringList{"A", "B"} << -1;
+    }
+
+    void alertIndices()
+    {
+        QFETCH(QString, cancel);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, byIndex);
+        QFETCH(int, cancelIndex);
+        AppWindow window;
+        window.makeKeyAndVisible();
+        AlertRecorder rec;
+        QPointer<AlertView> alert = new AlertView(QStringLiteral("提示"), QStringLiteral("内容"), &rec, cancel, others);
+        QCOMPARE(alert->numberOfButtons(), byIndex.size());
+        for (int i = 0; i < byIndex.size(); ++i)
+            QCOMPARE(alert->buttonTitleAtIndex(i), byIndex.at(i));
+        QCOMPARE(alert->cancelButtonIndex(), cancelIndex);
+        alert->show();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->parentWidget(), &window);
+        QVERIFY(!QApplication::activeModalWidget());
+        const int last = int(byIndex.size()) - 1;
+        QCOMPARE(alert->buttonAt(last)->text(), byIndex.last());
+        QTest::mouseClick(alert->buttonAt(last), Qt::LeftButton);
+        QCOMPARE(rec.events, (QStringList{QStringLiteral("clicked %1").arg(last), QStringLiteral("will %1").arg(last),
+                                         QStringLiteral("did %1").arg(last)}));
+        flushDeletes();
+        QVERIFY(alert.isNull());
+    }
+
+    void actionSheetIndices()
+    {
+        AppWindow window;
+        window.makeKeyAndVisible();
+        AlertRecorder rec;
+        auto *sheet = new ActionSheet(QStringLiteral("选择"), &rec, "D", "A", {"B", "C"});
+        QCOMPARE(sheet->numberOfButtons(), 4);
+        QCOMPARE(sheet->destructiveButtonIndex(), 0);
+        QCOMPARE(sheet->cancelButtonIndex(), 3);
+        QCOMPARE(sheet->firstOtherButtonIndex(), 1);
+        const QStringList titles{"A", "B", "C", "D"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(sheet->buttonTitleAtIndex(i), titles.at(i));
+        sheet->showInView(&window);
+        QSignalSpy done(sheet, &ActionSheet::didDismissWithButtonIndex);
+        sheet->buttonAt(2)->click();
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(done.first().first().toInt(), 2);
+        QCOMPARE(rec.events, (QStringList{"clicked 2", "did 2"}));
+
+        // Without cancel and destructive the others count from 0; a touch outside a sheet with a
+        // cancel button presses cancel.
+        auto *plain = new ActionSheet(QString(), nullptr, QString(), QString(), {"X", "Y"});
+        QCOMPARE(plain->cancelButtonIndex(), -1);
+        QCOMPARE(plain->destructiveButtonIndex(), -1);
+        QCOMPARE(plain->buttonTitleAtIndex(0), QStringLiteral("X"));
+        delete plain;
+        auto *withCancel = new ActionSheet(QString(), &rec, QStringLiteral("取消"), QString(), {"X"});
+        withCancel->showInView(&window);
+        QSignalSpy cancelled(withCancel, &ActionSheet::clickedButtonAtIndex);
+        QTest::mouseClick(withCancel, Qt::LeftButton, {}, QPoint(160, 20));
+        QCOMPARE(cancelled.size(), 1);
+        QCOMPARE(cancelled.first().first().toInt(), 1);
+    }
+
+    void toastTiming()
+    {
+        FakeClock clock;
+        AppWindow window;
+        window.makeKeyAndVisible();
+        QPointer<Toast> toast = Toast::showText(QStringLiteral("网络不给力，请稍后再试。"));
+        QCOMPARE(toast->parentWidget(), &window);
+        QCOMPARE(toast->geometry().center(), window.rect().center());
+        QCOMPARE(Toast::visibleToasts(&window).size(), 1);
+        clock.advance(1999);
+        QVERIFY(toast && toast->isVisible());
+        clock.advance(1);
+        QVERIFY(!toast || !toast->isVisible());
+        QVERIFY(Toast::visibleToasts(&window).isEmpty());
+        flushDeletes();
+        QVERIFY(toast.isNull());
+    }
+
+    void textInputDelegates()
+    {
+        struct Digits : TextFieldDelegate, TextViewDelegate
+        {
+            int returns = 0;
+            QStringList asked;
+            bool textFieldShouldChangeCharactersInRangeReplacementString(TextField *, int, int, const QString &s) override
+            {
+                for (QChar c : s) {
+                    if (!c.isDigit())
+                        return false;
+                }
+                return true;
+            }
+            bool textFieldShouldReturn(TextField *f) override
+            {
+                ++returns;
+                f->resignFirstResponder();
+                return true;
+            }
+            bool textViewShouldChangeTextInRangeReplacementText(TextView *v, int, int, const QString &t) override
+            {
+                asked.append(t);
+                if (t == "\n") {
+                    v->resignFirstResponder();
+                    return false;
+                }
+                return true;
+            }
+        } d;
+        QWidget host;
+        host.resize(320, 200);
+        auto *field = new TextField(&host);
+        field->setPlaceholder(QStringLiteral("请输入手机号"));
+        field->setDelegate(&d);
+        auto *view = new TextView(&host);
+        view->move(0, 50);
+        view->setPlaceholder(QStringLiteral("说点什么"));
+        view->setDelegate(&d);
+        host.show();
+        QCOMPARE(field->placeholderText(), QStringLiteral("请输入手机号"));
+        QCOMPARE(view->placeholderText(), QStringLiteral("说点什么"));
+        field->becomeFirstResponder();
+        QTest::keyClicks(field, "1a2b3");
+        QCOMPARE(field->text(), QStringLiteral("123"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(d.returns, 1);
+        QVERIFY(!field->hasFocus());
+        view->becomeFirstResponder();
+        QTest::keyClicks(view, "ok");
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(view->text(), QStringLiteral("ok"));
+        QCOMPARE(d.asked, (QStringList{"o", "k", "\n"}));
+    }
+
+    void controlsReportOnlyUserChanges()
+    {
+        SegmentedControl seg({QStringLiteral("日"), QStringLiteral("周"), QStringLiteral("月")});
+        seg.resize(180, 29);
+        seg.show();
+        QSignalSpy segChanged(&seg, &SegmentedControl::valueChanged);
+        seg.setSelectedSegmentIndex(1);
+        QCOMPARE(segChanged.size(), 0);
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, QPoint(150, 10));
+        QCOMPARE(seg.selectedSegmentIndex(), 2);
+        QCOMPARE(segChanged.size(), 1);
+        seg.setEnabledForSegmentAtIndex(false, 0);
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(seg.selectedSegmentIndex(), 2);
+
+        Switch sw;
+        sw.show();
+        QSignalSpy swChanged(&sw, &Switch::valueChanged);
+        sw.setOn(true, true);
+        QCOMPARE(swChanged.size(), 0);
+        QTest::mouseClick(&sw, Qt::LeftButton);
+        QVERIFY(!sw.isOn());
+        QCOMPARE(swChanged.size(), 1);
+
+        PageControl pc;
+        pc.resize(200, 37);
+        pc.setNumberOfPages(3);
+        pc.show();
+        QCOMPARE(PageControl::sizeForNumberOfPages(3).width(), 3 * 7 + 2 * 9);
+        QSignalSpy pageChanged(&pc, &PageControl::valueChanged);
+        QTest::mouseClick(&pc, Qt::LeftButton, {}, QPoint(190, 18));
+        QCOMPARE(pc.currentPage(), 1);
+        pc.setCurrentPage(7);
+        QCOMPARE(pc.currentPage(), 2);
+        QCOMPARE(pageChanged.size(), 1);
+    }
+
+    void buttonLayout()
+    {
+        Button b;
+        b.resize(100, 44);
+        QPixmap img(20, 20);
+        img.fill(Qt::red);
+        b.setImage(img);
+        b.setTitle(QStringLiteral("返回"));
+        const qreal tw = b.titleSize().width();
+        QVERIFY(tw > 0);
+        // Image and title centred as a pair.
+        QCOMPARE(b.imageRect().left(), (100 - 20 - tw) / 2);
+        QCOMPARE(b.titleRect().left(), b.imageRect().right());
+        // A title inset of left -8, right 8 moves a centred title 8 points left.
+        const qreal before = b.titleRect().left();
+        b.setTitleEdgeInsets({0, -8, 0, 8});
+        QCOMPARE(b.titleRect().left(), before - 8);
+        b.setTitle(QStringLiteral("选中"), Button::Selected);
+        QCOMPARE(b.currentTitle(), QStringLiteral("返回"));
+        b.setSelected(true);
+        QCOMPARE(b.currentTitle(), QStringLiteral("选中"));
+        QCOMPARE(b.currentTitleColor(), QColor(Qt::white)); // falls back to normal
+    }
+
+    void fakeWebViewAsksDelegate()
+    {
+        struct NoTel : WebViewDelegate
+        {
+            QStringList events;
+            bool webViewShouldStartLoadWithRequestNavigationType(WebView *, const QUrl &url, NavigationType) override
+            {
+                events.append("ask " + url.toString());
+                return url.scheme() != "tel";
+            }
+            void webViewDidStartLoad(WebView *) override { events.append("start"); }
+            void webViewDidFinishLoad(WebView *) override { events.append("finish"); }
+        } d;
+        FakeWebView web;
+        web.setDelegate(&d);
+        web.loadRequest(QUrl("http://127.0.0.1/a"));
+        web.finishLoad("A");
+        QVERIFY(!web.simulateNavigation(QUrl("tel:10086")));
+        QVERIFY(web.simulateNavigation(QUrl("http://127.0.0.1/b")));
+        QCOMPARE(d.events, (QStringList{"ask http://127.0.0.1/a", "start", "finish", "ask tel:10086",
+                                        "ask http://127.0.0.1/b", "start"}));
+        QCOMPARE(web.refusedUrls, QList<QUrl>{QUrl("tel:10086")});
+        QVERIFY(web.canGoBack());
+        web.goBack();
+        QCOMPARE(web.url(), QUrl("http://127.0.0.1/a"));
+    }
+};
+
+VELMOR_TEST_MAIN(TestToolkit)
+#include "tst_toolkit.moc"

@@ -1,0 +1,333 @@
+// Shows each control of the screen toolkit in a phone-sized window.
+#include "ActionSheet.h"
+#include "AlertView.h"
+#include "AppSettings.h"
+#include "AppWindow.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "PageControl.h"
+#include "SegmentedControl.h"
+#include "Switch.h"
+#include "TableView.h"
+#include "TextField.h"
+#include "TextView.h"
+#include "Toast.h"
+#include "WebEngineView.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+QPixmap swatch(const QColor &color, int size = 30)
+{
+    QPixmap p(size, size);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(2, 2, size - 4, size - 4));
+    return p;
+}
+
+void fill(QWidget *view, const QColor &color)
+{
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, color);
+    view->setPalette(p);
+}
+
+// A screen whose view is built by a function.
+class DemoScreen : public ViewController
+{
+public:
+    DemoScreen(const QString &title, std::function<void(DemoScreen *, QWidget *)> build)
+        : m_build(std::move(build))
+    {
+        setTitle(title);
+    }
+    void viewDidLoad() override
+    {
+        fill(view(), QColor(0xf4, 0xf4, 0xf4));
+        m_build(this, view());
+    }
+
+private:
+    std::function<void(DemoScreen *, QWidget *)> m_build;
+};
+
+Button *demoButton(const QString &title, QWidget *parent, const QRect &frame)
+{
+    auto *b = new Button(parent);
+    b->setTitle(title);
+    b->setBackgroundColor(QColor(0x00, 0x5b, 0xac));
+    b->setCornerRadius(4);
+    b->setGeometry(frame);
+    return b;
+}
+
+void buildControls(DemoScreen *, QWidget *v)
+{
+    auto *label = new Label(QStringLiteral("标签：两行以内显示，超出部分以省略号结尾。Label text wraps onto two lines."), v);
+    label->setNumberOfLines(2);
+    label->setGeometry(15, 15, 290, 40);
+    auto *shadow = new Label(QStringLiteral("带阴影的粗体标签"), v);
+    QFont f = shadow->font();
+    f.setPixelSize(16);
+    f.setBold(true);
+    shadow->setFont(f);
+    shadow->setShadowColor(QColor(0, 0, 0, 80));
+    shadow->setShadowOffset(QPointF(0, 1));
+    shadow->setGeometry(15, 60, 290, 24);
+    auto *seg = new SegmentedControl({QStringLiteral("日"), QStringLiteral("周"), QStringLiteral("月")}, v);
+    seg->setGeometry(15, 95, 290, 29);
+    seg->setSelectedSegmentIndex(0);
+    seg->setTintColor(QColor(0x00, 0x5b, 0xac));
+    auto *sw = new Switch(v);
+    sw->move(15, 140);
+    sw->setOn(true);
+    auto *swLabel = new Label(QStringLiteral("消息提醒"), v);
+    swLabel->setGeometry(80, 140, 200, 31);
+    auto *pc = new PageControl(v);
+    fill(pc, QColor(0x55, 0x55, 0x55));
+    pc->setGeometry(15, 185, 290, 37);
+    pc->setNumberOfPages(5);
+    pc->setCurrentPage(1);
+    auto *img = new ImageView(swatch(QColor(0xe7, 0x4c, 0x3c), 60), v);
+    img->move(15, 235);
+    auto *img2 = new ImageView(swatch(QColor(0x27, 0xae, 0x60), 60), v);
+    img2->setGeometry(90, 235, 120, 60);
+    img2->setContentMode(ImageView::ContentMode::ScaleToFill);
+    img2->setBackgroundColor(Qt::white);
+    auto *b = demoButton(QStringLiteral("图片与标题"), v, QRect(15, 310, 290, 44));
+    b->setImage(swatch(Qt::white, 24));
+    b->setTitleEdgeInsets({0, 6, 0, 0});
+    auto *outline = new Button(v);
+    outline->setTitle(QStringLiteral("选中状态"));
+    outline->setTitle(QStringLiteral("已选中 ✓"), Button::Selected);
+    outline->setTitleColor(QColor(0x00, 0x5b, 0xac));
+    outline->setBorder(1, QColor(0x00, 0x5b, 0xac));
+    outline->setCornerRadius(4);
+    outline->setGeometry(15, 365, 290, 44);
+    QObject::connect(outline, &Button::clicked, outline, [outline] { outline->setSelected(!outline->isSelected()); });
+}
+
+void buildText(DemoScreen *, QWidget *v)
+{
+    auto *field = new TextField(v);
+    field->setBorderStyle(TextField::BorderStyle::RoundedRect);
+    field->setPlaceholder(QStringLiteral("请输入手机号"));
+    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
+    auto *caption = new Label(QStringLiteral(" 手机号"));
+    caption->resize(70, 36);
+    field->setLeftView(caption);
+    field->setLeftViewMode(TextField::ViewMode::Always);
+    field->setGeometry(15, 20, 290, 36);
+    auto *secret = new TextField(v);
+    secret->setBorderStyle(TextField::BorderStyle::RoundedRect);
+    secret->setPlaceholder(QStringLiteral("密码"));
+    secret->setSecureTextEntry(true);
+    secret->setGeometry(15, 66, 290, 36);
+    auto *tv = new TextView(v);
+    tv->setPlaceholder(QStringLiteral("说点什么吧……"));
+    tv->setGeometry(15, 115, 290, 120);
+}
+
+void buildPopups(DemoScreen *s, QWidget *v)
+{
+    QObject::connect(demoButton(QStringLiteral("提示框"), v, QRect(15, 20, 290, 44)), &Button::clicked, s, [] {
+        (new AlertView(QStringLiteral("提示"), QStringLiteral("您还没有添加车辆，暂不能使用该功能，是否现在添加？"), nullptr,
+                       QStringLiteral("取消"), {QStringLiteral("确定")}))
+            ->show();
+    });
+    QObject::connect(demoButton(QStringLiteral("三个按钮的提示框"), v, QRect(15, 74, 290, 44)), &Button::clicked, s, [] {
+        (new AlertView(QStringLiteral("选择"), QString(), nullptr, QStringLiteral("取消"),
+                       {QStringLiteral("拍照"), QStringLiteral("相册")}))
+            ->show();
+    });
+    QObject::connect(demoButton(QStringLiteral("操作表"), v, QRect(15, 128, 290, 44)), &Button::clicked, s, [v] {
+        auto *sheet = new ActionSheet(QStringLiteral("清空全部消息？"), nullptr, QStringLiteral("取消"),
+                                      QStringLiteral("清空"), {QStringLiteral("仅清空已读")});
+        QObject::connect(sheet, &ActionSheet::clickedButtonAtIndex, [](int i) {
+            Toast::showText(QStringLiteral("按下了第 %1 个按钮").arg(i));
+        });
+        sheet->showInView(v);
+    });
+    QObject::connect(demoButton(QStringLiteral("提示条（2 秒）"), v, QRect(15, 182, 290, 44)), &Button::clicked, s, [] {
+        Toast::showText(QStringLiteral("网络不给力，请稍后再试。"));
+    });
+    QObject::connect(demoButton(QStringLiteral("弹出一个页面"), v, QRect(15, 236, 290, 44)), &Button::clicked, s, [s] {
+        auto *inner = new DemoScreen(QStringLiteral("弹出页面"), [](DemoScreen *self, QWidget *view) {
+            auto *close = new BarButtonItem(QStringLiteral("关闭"));
+            close->setAction([self] { self->dismissViewController(true); });
+            self->setLeftBarButtonItem(close);
+            auto *l = new Label(QStringLiteral("点“关闭”返回"), view);
+            l->setGeometry(15, 20, 290, 30);
+        });
+        auto *nav = new NavigationController(inner);
+        nav->navigationBar()->setBarTintColor(QColor(0x00, 0x5b, 0xac));
+        nav->navigationBar()->setTitleColor(Qt::white);
+        nav->navigationBar()->setTintColor(Qt::white);
+        s->presentViewController(nav, true);
+    });
+}
+
+// A sectioned list with an index, variable heights and swipe-to-delete.
+class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
+{
+public:
+    ListScreen()
+    {
+        setTitle(QStringLiteral("列表"));
+        for (QChar c : QStringLiteral("ABCDEFGH"))
+            m_sections.append({QString(c), 6});
+    }
+    void loadView() override
+    {
+        m_table = new TableView(TableView::Style::Plain);
+        m_table->setDataSource(this);
+        m_table->setDelegate(this);
+        m_table->setSectionIndexColor(QColor(0x00, 0x5b, 0xac));
+        auto *footer = new Label(QStringLiteral("上拉加载更多数据"));
+        footer->setTextAlignment(Qt::AlignHCenter);
+        footer->resize(320, 44);
+        m_table->setTableFooterView(footer);
+        setView(m_table);
+    }
+    int numberOfSectionsInTableView(TableView *) override { return int(m_sections.size()); }
+    int tableViewNumberOfRowsInSection(TableView *, int s) override { return m_sections.value(s).second; }
+    QString tableViewTitleForHeaderInSection(TableView *, int s) override { return m_sections.value(s).first; }
+    QStringList sectionIndexTitlesForTableView(TableView *) override
+    {
+        QStringList t;
+        for (const auto &s : std::as_const(m_sections))
+            t.append(s.first);
+        return t;
+    }
+    TableViewCell *tableViewCellForRowAtIndexPath(TableView *tv, const IndexPath &ip) override
+    {
+        TableViewCell *cell = tv->dequeueReusableCellWithIdentifier(QStringLiteral("row"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Subtitle, QStringLiteral("row"));
+            cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+        }
+        cell->imageView()->setImage(swatch(QColor::fromHsv((ip.section * 40) % 360, 160, 220)));
+        cell->textLabel()->setText(QStringLiteral("%1 行 %2").arg(m_sections[ip.section].first).arg(ip.row + 1));
+        cell->detailTextLabel()->setText(ip.row % 2 ? QStringLiteral("向左滑动可删除") : QStringLiteral("点一下选中"));
+        return cell;
+    }
+    qreal tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &ip) override { return ip.row == 0 ? 64 : 50; }
+    bool tableViewCanEditRowAtIndexPath(TableView *, const IndexPath &) override { return true; }
+    void tableViewCommitEditingStyleForRowAtIndexPath(TableView *tv, TableViewCell::EditingStyle, const IndexPath &ip) override
+    {
+        m_sections[ip.section].second -= 1;
+        tv->deleteRowsAtIndexPaths({ip});
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView *tv, const IndexPath &ip) override
+    {
+        tv->deselectRowAtIndexPath(ip, true);
+        Toast::showText(QStringLiteral("选中 %1 行 %2").arg(m_sections[ip.section].first).arg(ip.row + 1));
+    }
+    void scrollViewDidScroll(ScrollView *sv) override
+    {
+        setTitle(sv->contentOffset().y() < 0 ? QStringLiteral("下拉 %1").arg(-sv->contentOffset().y(), 0, 'f', 0)
+                                             : QStringLiteral("列表"));
+    }
+
+private:
+    TableView *m_table = nullptr;
+    QList<QPair<QString, int>> m_sections;
+};
+
+void buildWeb(DemoScreen *, QWidget *v)
+{
+    auto *web = new WebEngineView(v);
+    auto *layout = new QVBoxLayout(v);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(web);
+    web->loadHTMLString(QStringLiteral(
+        "<html><head><meta name='viewport' content='width=device-width'><title>网页</title></head>"
+        "<body style='font-family:sans-serif'><h3>网页视图</h3><p>本页由 QtWebEngine 显示。</p>"
+        "<p><a href='tel:10086'>电话链接（由页面的委托决定是否打开）</a></p></body></html>"));
+}
+
+// The first screen: one row per demo.
+class IndexScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
+{
+public:
+    IndexScreen() { setTitle(QStringLiteral("控件一览")); }
+    int demoCount() const { return int(names().size()); }
+    void loadView() override
+    {
+        auto *table = new TableView(TableView::Style::Grouped);
+        table->setDataSource(this);
+        table->setDelegate(this);
+        setView(table);
+    }
+    int tableViewNumberOfRowsInSection(TableView *, int) override { return int(names().size()); }
+    TableViewCell *tableViewCellForRowAtIndexPath(TableView *, const IndexPath &ip) override
+    {
+        auto *cell = new TableViewCell;
+        cell->textLabel()->setText(names().at(ip.row));
+        cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+        return cell;
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView *tv, const IndexPath &ip) override
+    {
+        tv->deselectRowAtIndexPath(ip, true);
+        ViewController *next = nullptr;
+        switch (ip.row) {
+        case 0: next = new DemoScreen(names().at(0), buildControls); break;
+        case 1: next = new DemoScreen(names().at(1), buildText); break;
+        case 2: next = new DemoScreen(names().at(2), buildPopups); break;
+        case 3: next = new ListScreen; break;
+        default: next = new DemoScreen(names().at(4), buildWeb); break;
+        }
+        navigationController()->pushViewController(next, true);
+    }
+
+private:
+    static QStringList names()
+    {
+        return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
+                QStringLiteral("分组列表"), QStringLiteral("网页")};
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    AppSettings::instance().configure(app.arguments());
+    AppWindow window;
+    window.setWindowTitle(QStringLiteral("Velmor toolkit gallery"));
+    auto *nav = new NavigationController(new IndexScreen, &window);
+    nav->navigationBar()->setBarTintColor(QColor(0x00, 0x5b, 0xac));
+    nav->navigationBar()->setTitleColor(Qt::white);
+    nav->navigationBar()->setTintColor(Qt::white);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    // --screenshots DIR: saves the index and every demo screen as PNG files and quits.
+    const int shotsArg = app.arguments().indexOf(QStringLiteral("--screenshots"));
+    if (shotsArg > 0 && shotsArg + 1 < app.arguments().size()) {
+        const QString dir = app.arguments().at(shotsArg + 1);
+        auto *index = static_cast<IndexScreen *>(nav->topViewController());
+        window.grab().save(dir + QStringLiteral("/gallery-0.png"));
+        for (int i = 0; i < index->demoCount(); ++i) {
+            auto *table = static_cast<TableView *>(index->view());
+            table->tapRowAtIndexPath(IndexPath(0, i));
+            QCoreApplication::processEvents();
+            window.grab().save(dir + QStringLiteral("/gallery-%1.png").arg(i + 1));
+            nav->popViewController(false);
+        }
+        return 0;
+    }
+    return app.exec();
+}
