@@ -1,0 +1,130 @@
+#include "ModelRegistry.h"
+#include "PublicVehicleReplies.h"
+#include "TestMain.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+QJsonObject readJsonFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject())
+        *error = QStringLiteral("%1 is not a JSON object: %2").arg(path, parseError.errorString());
+    return doc.object();
+}
+
+QString replyFixture(const QString &name)
+{
+    return QStringLiteral(VELMOR_FIXTURES_DIR "/replies/") + name;
+}
+
+template <class T> T fixtureModel(const QString &className)
+{
+    QString error;
+    const QJsonObject json = readJsonFile(replyFixture(className + QStringLiteral(".json")), &error);
+    if (!error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    return ModelMapper::fromJson<T>(json);
+}
+
+// Every model class of the public vehicle, merchant, dealer, car market and city replies.
+const QStringList kModelClasses = {
+    // public vehicles, pick-me-up, rescue organisations
+    "SearchVehicleInfo", "SearchVehicleInfoDetail", "SearchVehicleItem", "FindVehicleList",
+    "PublicVehicleDetail", "PublicVehicle", "PickMeUpDetail", "PickMeUpDetailDetail",
+    "GetSOSDeptList", "SOSListDetail", "SOSDetail",
+};
+
+// The replies with a fixture and its expected write-back.
+const QStringList kReplyClasses = {
+    "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "GetSOSDeptList",
+};
+
+} // namespace
+
+class TestCatalogueModels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyClassRegistered()
+    {
+        QStringList missing;
+        for (const QString &name : kModelClasses) {
+            if (!ModelRegistry::instance().contains(name))
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    }
+
+    // Each fixture mapped with its class and written back equals its golden file.
+    void replyFixtures_data()
+    {
+        QTest::addColumn<QString>("className");
+        for (const QString &name : kReplyClasses)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void replyFixtures()
+    {
+        QFETCH(QString, className);
+        QString error;
+        const QJsonObject reply = readJsonFile(replyFixture(className + ".json"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QJsonObject expected = readJsonFile(replyFixture(className + ".out.json"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        MapIssues issues;
+        bool known = false;
+        const QJsonObject written = ModelRegistry::instance().map(className, reply, &issues, &known);
+        QVERIFY(known);
+        QStringList problems;
+        for (const MapIssue &issue : issues)
+            problems << issue.path + ": " + issue.problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        if (written != expected) {
+            qWarning().noquote() << QJsonDocument(written).toJson();
+            QFAIL("written-back model differs from the golden file");
+        }
+    }
+
+    void searchItemBecomesPublicVehicle()
+    {
+        const auto reply = fixtureModel<SearchVehicleInfo>("SearchVehicleInfo");
+        QCOMPARE(reply.detail.objList.size(), 2);
+
+        const PublicVehicle first = reply.detail.objList.at(0).publicVehicle();
+        QCOMPARE(first.vehicleId, "100238");
+        QCOMPARE(first.licensePlateNo, "京N8A261");
+        QCOMPARE(first.mobilePhone, "13811220034");
+        QCOMPARE(first.logoPath, "vw_lavida.png");
+        QCOMPARE(first.serviceType, "3");
+        QCOMPARE(first.idName, "小白");
+        QCOMPARE(first.userId, "52031");
+        QCOMPARE(first.userName, "zhangwei88");
+        QCOMPARE(first.longitude, "116.397128");
+        QCOMPARE(first.latitude, "39.916527");
+        QCOMPARE(first.direction, "135");
+        QCOMPARE(first.onlineStatus, "1");
+
+        const PublicVehicle second = reply.detail.objList.at(1).publicVehicle();
+        QCOMPARE(second.direction, "270.5");
+        QCOMPARE(second.onlineStatus, "0");
+        QCOMPARE(second.serviceType, "0");
+
+        // A number that never arrived stays absent rather than turning into "0".
+        const PublicVehicle bare = SearchVehicleItem().publicVehicle();
+        QVERIFY(bare.longitude.isNull());
+        QVERIFY(bare.direction.isNull());
+        QVERIFY(!ModelMapper::toJson(bare).contains("longitude"));
+    }
+};
+
+VELMOR_TEST_MAIN(TestCatalogueModels)
+#include "tst_catalogue_models.moc"
