@@ -1,3 +1,4 @@
+#include "MerchantReplies.h"
 #include "ModelRegistry.h"
 #include "PublicVehicleReplies.h"
 #include "TestMain.h"
@@ -41,11 +42,15 @@ const QStringList kModelClasses = {
     "SearchVehicleInfo", "SearchVehicleInfoDetail", "SearchVehicleItem", "FindVehicleList",
     "PublicVehicleDetail", "PublicVehicle", "PickMeUpDetail", "PickMeUpDetailDetail",
     "GetSOSDeptList", "SOSListDetail", "SOSDetail",
+    // merchants, businesses, points of interest
+    "SpecialServiceInfo", "FindBusinessList", "FindBusinessDetailList", "FindBusinessDetail",
+    "POISearchDistance", "POIList", "POIDetail",
 };
 
 // The replies with a fixture and its expected write-back.
 const QStringList kReplyClasses = {
     "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "GetSOSDeptList",
+    "SpecialServiceInfo", "FindBusinessList", "POISearchDistance",
 };
 
 } // namespace
@@ -123,6 +128,32 @@ private slots:
         QVERIFY(bare.longitude.isNull());
         QVERIFY(bare.direction.isNull());
         QVERIFY(!ModelMapper::toJson(bare).contains("longitude"));
+    }
+
+    void businessDistanceText_data()
+    {
+        QTest::addColumn<QString>("distance");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("metres") << "2350" << "距您2.35公里";
+        QTest::newRow("rounded") << "3126" << "距您3.13公里";
+        QTest::newRow("fraction") << "875.5" << "距您0.88公里";
+        QTest::newRow("none") << QString() << "距您0.00公里";
+    }
+    void businessDistanceText()
+    {
+        QFETCH(QString, distance);
+        QFETCH(QString, expected);
+        FindBusinessDetail business;
+        business.distance = distance;
+        QCOMPARE(business.distanceText(), expected);
+    }
+
+    void businessDistanceFromReply()
+    {
+        const auto reply = fixtureModel<FindBusinessList>("FindBusinessList");
+        QCOMPARE(reply.detail.dataList.size(), 2);
+        QCOMPARE(reply.detail.dataList.at(0).distanceText(), "距您2.35公里");
+        QCOMPARE(reply.detail.dataList.at(0).s_photo_url, "http://127.0.0.1:19080/photo/6071235_s.jpg");
     }
 };
 
