@@ -1,3 +1,4 @@
+#include "DealerContentReplies.h"
 #include "MerchantReplies.h"
 #include "ModelRegistry.h"
 #include "PublicVehicleReplies.h"
@@ -45,12 +46,20 @@ const QStringList kModelClasses = {
     // merchants, businesses, points of interest
     "SpecialServiceInfo", "FindBusinessList", "FindBusinessDetailList", "FindBusinessDetail",
     "POISearchDistance", "POIList", "POIDetail",
+    // dealer content, stores, reservations
+    "CmsDeptScope", "CmsDeptScopeDetail", "VehicleInfoList", "VehicleInfoListDetail", "News1",
+    "MaketActivityList", "MarketActivityListDetial", "MarketActivity", "VehicleInfoDetail",
+    "infoDetail", "InfoContent", "MarketActivityDetail", "activityDetail", "content",
+    "DepartmentDetail", "DepartmentDetailDetail", "OrderHistory", "OrderHistoryDetail", "Record",
+    "Car4sStore",
 };
 
 // The replies with a fixture and its expected write-back.
 const QStringList kReplyClasses = {
     "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "GetSOSDeptList",
     "SpecialServiceInfo", "FindBusinessList", "POISearchDistance",
+    "CmsDeptScope", "VehicleInfoList", "MaketActivityList", "VehicleInfoDetail",
+    "MarketActivityDetail", "DepartmentDetail", "OrderHistory", "Car4sStore",
 };
 
 } // namespace
@@ -154,6 +163,56 @@ private slots:
         QCOMPARE(reply.detail.dataList.size(), 2);
         QCOMPARE(reply.detail.dataList.at(0).distanceText(), "距您2.35公里");
         QCOMPARE(reply.detail.dataList.at(0).s_photo_url, "http://127.0.0.1:19080/photo/6071235_s.jpg");
+    }
+
+    void deptScopeSelectors()
+    {
+        const auto reply = fixtureModel<CmsDeptScope>("CmsDeptScope");
+        QVERIFY(!reply.detail.showsActivityScope()); // "2" hides it (sent as the number 2)
+        QVERIFY(reply.detail.showsCarsOnsaleScope()); // "1" keeps it
+        QVERIFY(CmsDeptScopeDetail().showsActivityScope());
+    }
+
+    void reservationTexts_data()
+    {
+        QTest::addColumn<QString>("bookType");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("statusText");
+        QTest::newRow("repair, booked") << "1" << "1" << "预约类型: 维修预约" << "预约状态: 成功预约";
+        QTest::newRow("maintenance, given up") << "2" << "2" << "预约类型: 保养预约" << "预约状态: 放弃预约";
+        QTest::newRow("insurance, pending") << "3" << "0" << "预约类型: 保险预约" << "预约状态: 预约中";
+        QTest::newRow("inspection, no status") << "4" << QString() << "预约类型: 年审预约" << "预约状态: 预约中";
+        QTest::newRow("unknown type") << "9" << "3" << "" << "预约状态: 预约中";
+    }
+    void reservationTexts()
+    {
+        QFETCH(QString, bookType);
+        QFETCH(QString, status);
+        Record record;
+        record.bookType = bookType;
+        record.status = status;
+        QTEST(record.bookTypeText(), "typeText");
+        QTEST(record.statusText(), "statusText");
+    }
+
+    void reservationsFromReply()
+    {
+        const auto reply = fixtureModel<OrderHistory>("OrderHistory");
+        QCOMPARE(reply.detail.list.size(), 3);
+        QCOMPARE(reply.detail.list.at(0).bookTypeText(), "预约类型: 保养预约"); // bookType sent as a number
+        QCOMPARE(reply.detail.list.at(1).statusText(), "预约状态: 预约中");
+        QVERIFY(reply.detail.list.at(1).hiddenIcon);
+    }
+
+    void publishTimeText()
+    {
+        const auto news = fixtureModel<VehicleInfoDetail>("VehicleInfoDetail");
+        QCOMPARE(news.detail.publishTimeText(), "7/28  09:30");
+        const auto activity = fixtureModel<MarketActivityDetail>("MarketActivityDetail");
+        QCOMPARE(activity.detail.publishTimeText(), "8/1  10:00");
+        QCOMPARE(cmsPublishTimeText("2015-07-28"), "");
+        QCOMPARE(cmsPublishTimeText(QString()), "");
     }
 };
 
