@@ -1,3 +1,4 @@
+#include "CarMarketReplies.h"
 #include "DealerContentReplies.h"
 #include "MerchantReplies.h"
 #include "ModelRegistry.h"
@@ -52,6 +53,12 @@ const QStringList kModelClasses = {
     "infoDetail", "InfoContent", "MarketActivityDetail", "activityDetail", "content",
     "DepartmentDetail", "DepartmentDetailDetail", "OrderHistory", "OrderHistoryDetail", "Record",
     "Car4sStore",
+    // car market
+    "VehicleBrandInfo", "VehicleBrandInfoDetail", "Brand", "VehicleProductInfo",
+    "VehicleProductInfoDetail", "ProductInfo", "VehicleSeriesInfo", "VehicleSeriesInfoDetail",
+    "Series", "VehicleTypeInfo", "VehicleTypeInfoDetail", "Car", "UsedVehicleInfo",
+    "UsedVehicleDetail", "UsedCar", "UsedVehicleDetailInfo", "UsedCarDetail", "PicUrlArray",
+    "LeaseVehicleInfo", "LeaseVehicleDetail", "LeaseCar", "LeaseVehicleDetailInfo", "LeaseCarDetail",
 };
 
 // The replies with a fixture and its expected write-back.
@@ -60,6 +67,8 @@ const QStringList kReplyClasses = {
     "SpecialServiceInfo", "FindBusinessList", "POISearchDistance",
     "CmsDeptScope", "VehicleInfoList", "MaketActivityList", "VehicleInfoDetail",
     "MarketActivityDetail", "DepartmentDetail", "OrderHistory", "Car4sStore",
+    "VehicleBrandInfo", "VehicleProductInfo", "VehicleSeriesInfo", "VehicleTypeInfo",
+    "UsedVehicleInfo", "UsedVehicleDetailInfo", "LeaseVehicleInfo", "LeaseVehicleDetailInfo",
 };
 
 } // namespace
@@ -213,6 +222,79 @@ private slots:
         QCOMPARE(activity.detail.publishTimeText(), "8/1  10:00");
         QCOMPARE(cmsPublishTimeText("2015-07-28"), "");
         QCOMPARE(cmsPublishTimeText(QString()), "");
+    }
+
+    void brandIdFillsBoth()
+    {
+        const auto reply = fixtureModel<VehicleBrandInfo>("VehicleBrandInfo");
+        QCOMPARE(reply.detail.dataList.size(), 3);
+        QCOMPARE(reply.detail.brandList.size(), 1);
+        const Brand &audi = reply.detail.dataList.at(0);
+        QCOMPARE(audi.id, "1");
+        QCOMPARE(audi.objectId, "1");
+        // Written back once, under its own key.
+        QCOMPARE(ModelMapper::toJson(audi).value("id"), QJsonValue("1"));
+    }
+
+    void carPrices()
+    {
+        const auto reply = fixtureModel<VehicleTypeInfo>("VehicleTypeInfo");
+        const Car &priced = reply.detail.dataList.at(0);
+        QCOMPARE(priced.recommondPriceText(), "12.39万");
+        QCOMPARE(priced.merchantPriceText(), "11.2万"); // sent as a number
+        QCOMPARE(priced.detailDict.value("座位数").toInt(), 5);
+        const Car &unpriced = reply.detail.dataList.at(1);
+        QCOMPARE(unpriced.merchantPriceText(), "暂无报价"); // missing
+        QCOMPARE(unpriced.recommondPriceText(), "暂无报价"); // empty
+
+        const auto series = fixtureModel<VehicleSeriesInfo>("VehicleSeriesInfo");
+        QCOMPARE(series.detail.dataList.at(0).objectId, "3301");
+        QCOMPARE(series.detail.dataList.at(0).priceRangeText(), "10.09-14.89万");
+        QCOMPARE(series.detail.dataList.at(1).priceRangeText(), "暂无报价");
+    }
+
+    void usedCarMileage_data()
+    {
+        QTest::addColumn<int>("km");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fraction") << 125000 << "12.5 万公里";
+        QTest::newRow("whole") << 30000 << "3 万公里";
+        QTest::newRow("small") << 800 << "0.08 万公里";
+        QTest::newRow("none") << 0 << "0 万公里";
+    }
+    void usedCarMileage()
+    {
+        QFETCH(int, km);
+        UsedCar car;
+        car.distanceRun = km;
+        QTEST(car.distanceRunText(), "expected");
+    }
+
+    void usedCarPictures()
+    {
+        const auto reply = fixtureModel<UsedVehicleDetailInfo>("UsedVehicleDetailInfo");
+        const QStringList expected{"http://127.0.0.1:19080/used/7781_1.jpg", "http://127.0.0.1:19080/used/7781_2.jpg",
+                                   "http://127.0.0.1:19080/used/7781_4.jpg"};
+        QCOMPARE(reply.detail.picUrls(), expected);
+        QCOMPARE(reply.detail.picUrl.size(), 4); // the object element stays, as an empty element model
+        QCOMPARE(reply.detail.picUrl.at(2), QJsonValue(QJsonObject()));
+    }
+
+    void rentalDisplacement_data()
+    {
+        QTest::addColumn<QString>("displacement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("litres") << "1.6" << "1.6L";
+        QTest::newRow("turbo") << "1.8T" << "1.8T";
+        QTest::newRow("empty") << "" << "--";
+        QTest::newRow("missing") << QString() << "--";
+    }
+    void rentalDisplacement()
+    {
+        QFETCH(QString, displacement);
+        LeaseCar car;
+        car.engineDisplacement = displacement;
+        QTEST(car.engineDisplacementText(), "expected");
     }
 };
 
