@@ -32,13 +32,7 @@ const FieldTable<ProductInfo> &ProductInfo::fields()
 }
 VELMOR_REGISTER_MODEL(ProductInfo)
 
-const FieldTable<VehicleProductInfoDetail> &VehicleProductInfoDetail::fields()
-{
-    static const FieldTable<VehicleProductInfoDetail> table =
-        FieldTable<VehicleProductInfoDetail>().list("productList", &VehicleProductInfoDetail::productList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(VehicleProductInfoDetail)
+VELMOR_LIST_DETAIL(VehicleProductInfoDetail, productList)
 VELMOR_DETAIL_REPLY(VehicleProductInfo)
 
 QString carPriceText(const QString &price, const char *format)
@@ -71,13 +65,7 @@ const FieldTable<Series> &Series::fields()
 }
 VELMOR_REGISTER_MODEL(Series)
 
-const FieldTable<VehicleSeriesInfoDetail> &VehicleSeriesInfoDetail::fields()
-{
-    static const FieldTable<VehicleSeriesInfoDetail> table =
-        FieldTable<VehicleSeriesInfoDetail>().list("dataList", &VehicleSeriesInfoDetail::dataList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(VehicleSeriesInfoDetail)
+VELMOR_LIST_DETAIL(VehicleSeriesInfoDetail, dataList)
 VELMOR_DETAIL_REPLY(VehicleSeriesInfo)
 
 const FieldTable<Car> &Car::fields()
@@ -94,13 +82,7 @@ const FieldTable<Car> &Car::fields()
 }
 VELMOR_REGISTER_MODEL(Car)
 
-const FieldTable<VehicleTypeInfoDetail> &VehicleTypeInfoDetail::fields()
-{
-    static const FieldTable<VehicleTypeInfoDetail> table =
-        FieldTable<VehicleTypeInfoDetail>().list("dataList", &VehicleTypeInfoDetail::dataList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(VehicleTypeInfoDetail)
+VELMOR_LIST_DETAIL(VehicleTypeInfoDetail, dataList)
 VELMOR_DETAIL_REPLY(VehicleTypeInfo)
 
 QString UsedCar::distanceRunText() const
@@ -130,13 +112,7 @@ const FieldTable<UsedCar> &UsedCar::fields()
 }
 VELMOR_REGISTER_MODEL(UsedCar)
 
-const FieldTable<UsedVehicleDetail> &UsedVehicleDetail::fields()
-{
-    static const FieldTable<UsedVehicleDetail> table =
-        FieldTable<UsedVehicleDetail>().list("vehicleList", &UsedVehicleDetail::vehicleList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(UsedVehicleDetail)
+VELMOR_LIST_DETAIL(UsedVehicleDetail, vehicleList)
 VELMOR_DETAIL_REPLY(UsedVehicleInfo)
 
 const FieldTable<PicUrlArray> &PicUrlArray::fields()
@@ -231,13 +207,7 @@ const FieldTable<LeaseCar> &LeaseCar::fields()
 }
 VELMOR_REGISTER_MODEL(LeaseCar)
 
-const FieldTable<LeaseVehicleDetail> &LeaseVehicleDetail::fields()
-{
-    static const FieldTable<LeaseVehicleDetail> table =
-        FieldTable<LeaseVehicleDetail>().list("vehicleList", &LeaseVehicleDetail::vehicleList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(LeaseVehicleDetail)
+VELMOR_LIST_DETAIL(LeaseVehicleDetail, vehicleList)
 VELMOR_DETAIL_REPLY(LeaseVehicleInfo)
 
 const FieldTable<LeaseCarDetail> &LeaseCarDetail::fields()

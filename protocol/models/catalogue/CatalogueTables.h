@@ -26,3 +26,13 @@ template <class Reply> FieldTable<Reply> detailReplyFields()
         return table;                                                                                \
     }                                                                                                \
     VELMOR_REGISTER_MODEL(Class)
+
+// Defines `Class::fields()` as one list member whose key is the member's name, and registers the
+// class (the detail of most list replies).
+#define VELMOR_LIST_DETAIL(Class, member)                                                            \
+    const FieldTable<Class> &Class::fields()                                                         \
+    {                                                                                                \
+        static const FieldTable<Class> table = FieldTable<Class>().list(#member, &Class::member);    \
+        return table;                                                                                \
+    }                                                                                                \
+    VELMOR_REGISTER_MODEL(Class)

@@ -46,22 +46,10 @@ const FieldTable<CmsInfoItem> &CmsInfoItem::fields()
 VELMOR_SAME_FIELDS_AS(News1, CmsInfoItem)
 VELMOR_SAME_FIELDS_AS(MarketActivity, CmsInfoItem)
 
-const FieldTable<VehicleInfoListDetail> &VehicleInfoListDetail::fields()
-{
-    static const FieldTable<VehicleInfoListDetail> table =
-        FieldTable<VehicleInfoListDetail>().list("dataList", &VehicleInfoListDetail::dataList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(VehicleInfoListDetail)
+VELMOR_LIST_DETAIL(VehicleInfoListDetail, dataList)
 VELMOR_DETAIL_REPLY(VehicleInfoList)
 
-const FieldTable<MarketActivityListDetial> &MarketActivityListDetial::fields()
-{
-    static const FieldTable<MarketActivityListDetial> table =
-        FieldTable<MarketActivityListDetial>().list("dataList", &MarketActivityListDetial::dataList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(MarketActivityListDetial)
+VELMOR_LIST_DETAIL(MarketActivityListDetial, dataList)
 VELMOR_DETAIL_REPLY(MaketActivityList)
 
 const FieldTable<CmsContentPart> &CmsContentPart::fields()
@@ -142,13 +130,7 @@ const FieldTable<Record> &Record::fields()
 }
 VELMOR_REGISTER_MODEL(Record)
 
-const FieldTable<OrderHistoryDetail> &OrderHistoryDetail::fields()
-{
-    static const FieldTable<OrderHistoryDetail> table =
-        FieldTable<OrderHistoryDetail>().list("list", &OrderHistoryDetail::list);
-    return table;
-}
-VELMOR_REGISTER_MODEL(OrderHistoryDetail)
+VELMOR_LIST_DETAIL(OrderHistoryDetail, list)
 VELMOR_DETAIL_REPLY(OrderHistory)
 
 const FieldTable<Car4sStore> &Car4sStore::fields()

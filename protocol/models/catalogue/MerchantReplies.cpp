@@ -75,13 +75,7 @@ const FieldTable<FindBusinessDetail> &FindBusinessDetail::fields()
 }
 VELMOR_REGISTER_MODEL(FindBusinessDetail)
 
-const FieldTable<FindBusinessDetailList> &FindBusinessDetailList::fields()
-{
-    static const FieldTable<FindBusinessDetailList> table =
-        FieldTable<FindBusinessDetailList>().list("dataList", &FindBusinessDetailList::dataList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(FindBusinessDetailList)
+VELMOR_LIST_DETAIL(FindBusinessDetailList, dataList)
 VELMOR_DETAIL_REPLY(FindBusinessList)
 
 const FieldTable<POIDetail> &POIDetail::fields()
@@ -105,10 +99,5 @@ const FieldTable<POIDetail> &POIDetail::fields()
 }
 VELMOR_REGISTER_MODEL(POIDetail)
 
-const FieldTable<POIList> &POIList::fields()
-{
-    static const FieldTable<POIList> table = FieldTable<POIList>().list("POIArray", &POIList::POIArray);
-    return table;
-}
-VELMOR_REGISTER_MODEL(POIList)
+VELMOR_LIST_DETAIL(POIList, POIArray)
 VELMOR_DETAIL_REPLY(POISearchDistance)

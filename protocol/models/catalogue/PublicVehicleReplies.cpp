@@ -86,13 +86,7 @@ const FieldTable<SearchVehicleInfoDetail> &SearchVehicleInfoDetail::fields()
 VELMOR_REGISTER_MODEL(SearchVehicleInfoDetail)
 VELMOR_DETAIL_REPLY(SearchVehicleInfo)
 
-const FieldTable<PublicVehicleDetail> &PublicVehicleDetail::fields()
-{
-    static const FieldTable<PublicVehicleDetail> table =
-        FieldTable<PublicVehicleDetail>().list("vehicleList", &PublicVehicleDetail::vehicleList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(PublicVehicleDetail)
+VELMOR_LIST_DETAIL(PublicVehicleDetail, vehicleList)
 VELMOR_DETAIL_REPLY(FindVehicleList)
 
 const FieldTable<PickMeUpDetailDetail> &PickMeUpDetailDetail::fields()
@@ -121,10 +115,5 @@ const FieldTable<SOSDetail> &SOSDetail::fields()
 }
 VELMOR_REGISTER_MODEL(SOSDetail)
 
-const FieldTable<SOSListDetail> &SOSListDetail::fields()
-{
-    static const FieldTable<SOSListDetail> table = FieldTable<SOSListDetail>().list("sosList", &SOSListDetail::sosList);
-    return table;
-}
-VELMOR_REGISTER_MODEL(SOSListDetail)
+VELMOR_LIST_DETAIL(SOSListDetail, sosList)
 VELMOR_DETAIL_REPLY(GetSOSDeptList)

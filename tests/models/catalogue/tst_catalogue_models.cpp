@@ -1,10 +1,13 @@
 #include "CarMarketReplies.h"
+#include "CityDict.h"
 #include "DealerContentReplies.h"
 #include "MerchantReplies.h"
+#include "KZPath.h"
 #include "ModelRegistry.h"
 #include "PublicVehicleReplies.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -59,6 +62,11 @@ const QStringList kModelClasses = {
     "Series", "VehicleTypeInfo", "VehicleTypeInfoDetail", "Car", "UsedVehicleInfo",
     "UsedVehicleDetail", "UsedCar", "UsedVehicleDetailInfo", "UsedCarDetail", "PicUrlArray",
     "LeaseVehicleInfo", "LeaseVehicleDetail", "LeaseCar", "LeaseVehicleDetailInfo", "LeaseCarDetail",
+    // cities and provinces
+    "CityTreeByCurrentCity", "CityTreeByCurrentCityDetail", "CityTreeByCurrentCityData",
+    "CityTreeByCurrentCityItemDetail", "CityTree", "CityTreeDetail", "CityTreeData", "CityListData",
+    "ProvinceList", "ProvinceListDetail", "Province", "CityList", "CityListDetail", "City",
+    "CityTreeByHotPoint", "CityTreeByHotPointDetail", "CityTreeByHotPointData", "CityTreeByHotPointList",
 };
 
 // The replies with a fixture and its expected write-back.
@@ -69,7 +77,23 @@ const QStringList kReplyClasses = {
     "MarketActivityDetail", "DepartmentDetail", "OrderHistory", "Car4sStore",
     "VehicleBrandInfo", "VehicleProductInfo", "VehicleSeriesInfo", "VehicleTypeInfo",
     "UsedVehicleInfo", "UsedVehicleDetailInfo", "LeaseVehicleInfo", "LeaseVehicleDetailInfo",
+    "CityTreeByCurrentCity", "CityTree", "ProvinceList", "CityList", "CityTreeByHotPoint",
 };
+
+QStringList letters(const CityTreeByCurrentCity &list)
+{
+    QStringList result;
+    for (const CityTreeByCurrentCityData &group : list.detail.letterList)
+        result << group.letter;
+    return result;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 
 } // namespace
 
@@ -295,6 +319,121 @@ private slots:
         LeaseCar car;
         car.engineDisplacement = displacement;
         QTEST(car.engineDisplacementText(), "expected");
+    }
+
+    // The bundled city dictionary and the same list as the server sends it (identifiers as
+    // numbers, orders as text) are the same model with the same letter sections.
+    void cityDictPlistEqualsJson()
+    {
+        QString error;
+        const auto fromPlist = CityDict::readBundle(&error);
+        QVERIFY2(fromPlist, qPrintable(error));
+        const QJsonObject json = readJsonFile(QStringLiteral(VELMOR_FIXTURES_DIR "/cityDict.json"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto fromJson = ModelMapper::fromJson<CityTreeByCurrentCity>(json);
+
+        QVERIFY(ModelMapper::isEqual(*fromPlist, fromJson));
+        QCOMPARE(letters(*fromPlist), letters(fromJson));
+        QCOMPARE(fromPlist->detail.letterList.size(), 18);
+        QCOMPARE(fromPlist->detail.allCities().size(), fromJson.detail.allCities().size());
+        const auto beijing = fromPlist->detail.letterList.at(1).cityList.at(0);
+        QCOMPARE(beijing.cityName, "北京市");
+        QCOMPARE(beijing.cityId, "110100");
+        QCOMPARE(beijing.displayOrder, "1");
+        QVERIFY(!fromPlist->detail.currentCity);
+        QCOMPARE(fromPlist->result, 0);
+    }
+
+    void cityMatchingLocatedName_data()
+    {
+        QTest::addColumn<QString>("located");
+        QTest::addColumn<QString>("provinceId"); // null: no match
+        QTest::newRow("full name") << "重庆市" << "500000";
+        QTest::newRow("long name, first three") << "乌鲁木齐市" << "650000";
+        QTest::newRow("four characters") << "哈尔滨市" << "230000";
+        QTest::newRow("two characters compared whole") << "北京" << QString();
+        QTest::newRow("unknown city") << "拉萨市" << QString();
+        QTest::newRow("empty") << "" << QString();
+    }
+    void cityMatchingLocatedName()
+    {
+        QFETCH(QString, located);
+        QFETCH(QString, provinceId);
+        const auto list = CityDict::readBundle();
+        QVERIFY(list);
+        const auto city = list->detail.cityMatchingLocatedName(located);
+        QCOMPARE(city.has_value(), !provinceId.isNull());
+        if (city)
+            QCOMPARE(city->provinceId, provinceId);
+    }
+
+    void cityReplyCurrentCity()
+    {
+        const auto reply = fixtureModel<CityTreeByCurrentCity>("CityTreeByCurrentCity");
+        QVERIFY(reply.detail.currentCity);
+        QCOMPARE(reply.detail.currentCity->cityName, "北京市");
+        QCOMPARE(letters(reply), (QStringList{"B", "S", "T"}));
+        QCOMPARE(reply.detail.allCities().size(), 4);
+    }
+
+    // The picker keeps the last reply in the documents folder and reads it before the bundle's.
+    void storedCityDict()
+    {
+        QString error;
+        QFile::remove(CityDict::storedPath());
+        const auto bundle = CityDict::readBundle();
+        QVERIFY(bundle);
+        auto read = CityDict::readStoredOrBundle(&error);
+        QVERIFY2(read, qPrintable(error));
+        QVERIFY(ModelMapper::isEqual(*read, *bundle));
+
+        QJsonObject reply = readJsonFile(replyFixture("CityTreeByCurrentCity.json"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        reply.insert("resultNote", QJsonValue::Null); // a property list has no null: left out
+        QVERIFY2(CityDict::store(reply, &error), qPrintable(error));
+        read = CityDict::readStoredOrBundle(&error);
+        QVERIFY2(read, qPrintable(error));
+        QVERIFY(ModelMapper::isEqual(*read, ModelMapper::fromJson<CityTreeByCurrentCity>(reply)));
+        QVERIFY(read->detail.currentCity);
+
+        // A damaged stored copy gives way to the bundle's list.
+        writeFile(CityDict::storedPath(), "<plist><dict><key>detail</key>");
+        read = CityDict::readStoredOrBundle(&error);
+        QVERIFY(read);
+        QVERIFY(ModelMapper::isEqual(*read, *bundle));
+        QFile::remove(CityDict::storedPath());
+    }
+
+    void cityDictPropertyListLeavesNullsOut()
+    {
+        const QJsonObject reply = QJsonDocument::fromJson(R"({"detail": {"currentCity": null,
+            "letterList": [null, {"letter": "A", "cityList": [{"cityId": 1, "cityName": null}]}]}})")
+                                      .object();
+        const QVariantMap detail = CityDict::toPropertyList(reply).toMap().value("detail").toMap();
+        QVERIFY(!detail.contains("currentCity"));
+        const QVariantList groups = detail.value("letterList").toList();
+        QCOMPARE(groups.size(), 1);
+        const QVariantMap city = groups.at(0).toMap().value("cityList").toList().at(0).toMap();
+        QCOMPARE(city.keys(), QStringList{"cityId"});
+    }
+
+    void badCityDictFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a property list") << QByteArray("{\"detail\": {}}");
+        QTest::newRow("array at the root") << QByteArray("<plist><array><string>A</string></array></plist>");
+    }
+    void badCityDictFiles()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = QDir(KZPath::appTempDir()).filePath("cities.plist");
+        QFile::remove(path);
+        if (!content.isEmpty())
+            writeFile(path, content);
+        QString error;
+        QVERIFY(!CityDict::readFile(path, &error));
+        QVERIFY(!error.isEmpty());
     }
 };
 
