@@ -1,8 +1,8 @@
 #include "CarMarketReplies.h"
 #include "CityDict.h"
 #include "DealerContentReplies.h"
-#include "MerchantReplies.h"
 #include "KZPath.h"
+#include "MerchantReplies.h"
 #include "ModelRegistry.h"
 #include "PublicVehicleReplies.h"
 #include "TestMain.h"
@@ -103,6 +103,8 @@ class TestCatalogueModels : public QObject
 private slots:
     void everyClassRegistered()
     {
+        QCOMPARE(kModelClasses.size(), 79);
+        QCOMPARE(QSet<QString>(kModelClasses.begin(), kModelClasses.end()).size(), 79);
         QStringList missing;
         for (const QString &name : kModelClasses) {
             if (!ModelRegistry::instance().contains(name))
