@@ -15,6 +15,11 @@ const QStringList kReplyClasses = {
     QStringLiteral("GetVehicleRest"), QStringLiteral("GetLastVehicleExamV1"),
     QStringLiteral("GetLastVehiclePriceAssess"), QStringLiteral("MarqueeInfo"),
     QStringLiteral("CmsHomePage4zt"), QStringLiteral("GetVehServiceUrlConfig"),
+    // message centre
+    QStringLiteral("MsgListPage"), QStringLiteral("GetMsgRemind"),
+    // renewal and payment
+    QStringLiteral("GetOrderPaymentPackageList"), QStringLiteral("GetOrderPaymentInfo"),
+    QStringLiteral("GetOrderPaymentList"),
 };
 
 QJsonObject readObject(const QString &path)
