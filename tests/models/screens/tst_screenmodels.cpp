@@ -1,4 +1,5 @@
 #include "HomeReplies.h"
+#include "TrackReplies.h"
 #include "ModelRegistry.h"
 #include "TestMain.h"
 
@@ -20,6 +21,10 @@ const QStringList kReplyClasses = {
     // renewal and payment
     QStringLiteral("GetOrderPaymentPackageList"), QStringLiteral("GetOrderPaymentInfo"),
     QStringLiteral("GetOrderPaymentList"),
+    // position, trips and track
+    QStringLiteral("GetDrivingRecordSwitch"), QStringLiteral("TrackSegmentListWithTime"),
+    QStringLiteral("SegTrackPressData"), QStringLiteral("ShareTrack"),
+    QStringLiteral("VehicleBehaviorData"), QStringLiteral("CoordinateChange"),
 };
 
 QJsonObject readObject(const QString &path)
@@ -33,6 +38,15 @@ QJsonObject readObject(const QString &path)
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject())
         qWarning("%s is not a JSON object: %s", qPrintable(path), qPrintable(error.errorString()));
+    return doc.object();
+}
+
+QJsonObject parse(const char *json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (!doc.isObject())
+        qWarning("test JSON does not parse: %s", qPrintable(error.errorString()));
     return doc.object();
 }
 
@@ -51,6 +65,8 @@ private slots:
     void replyFixture_data();
     void replyFixture();
     void firstPageMissingParts();
+    void trackPoints_data();
+    void trackPoints();
 };
 
 void TestScreenModels::replyFixture_data()
@@ -90,9 +106,9 @@ void TestScreenModels::replyFixture()
 // detail of that part's own reply fills the same model; an empty composite writes back no parts.
 void TestScreenModels::firstPageMissingParts()
 {
-    const QJsonObject json = QJsonDocument::fromJson(R"({"cmd": "firstPageData", "result": 0,
+    const QJsonObject json = parse(R"({"cmd": "firstPageData", "result": 0,
         "detail": {"getWeatherAndWashIndex": {"city": "杭州", "today": {"temp": "20℃", "img": "3"}},
-                   "getLastVehicleExamV1": {"examResultType": 0, "examScore": 90}}})").object();
+                   "getLastVehicleExamV1": {"examResultType": 0, "examScore": 90}}})");
     FirstPageData reply = ModelMapper::fromJson<FirstPageData>(json);
     QVERIFY(reply.detail.getWeatherAndWashIndex);
     QCOMPARE(reply.detail.getWeatherAndWashIndex->today.img, 3);
@@ -110,6 +126,63 @@ void TestScreenModels::firstPageMissingParts()
     QVERIFY(!detail.contains(u"getLastVehiclePriceAssess"));
 
     QCOMPARE(ModelMapper::toJson(FirstPageData{}).value(u"detail").toObject(), QJsonObject());
+}
+
+void TestScreenModels::trackPoints_data()
+{
+    QTest::addColumn<QByteArray>("detail");
+    QTest::addColumn<QStringList>("times"); // `time` of each point made, in order
+
+    const QByteArray good1 = R"([120.1, 30.2, 42.5, 90, 1, 1, 2, "08:15:03"])";
+    const QByteArray good2 = R"(["120.2", "30.3", "61", "170", "1", "0", "1", "08:20:00"])";
+    auto rows = [&](const QByteArray &middle) {
+        return QByteArray(R"({"pointdata": [)") + good1 + ", " + middle + ", " + good2 + "]}";
+    };
+    const QStringList both{QStringLiteral("08:15:03"), QStringLiteral("08:20:00")};
+
+    QTest::newRow("no rows") << QByteArray(R"({"pointdata": []})") << QStringList();
+    QTest::newRow("no member") << QByteArray("{}") << QStringList();
+    QTest::newRow("not a list") << QByteArray(R"({"pointdata": "none"})") << QStringList();
+    QTest::newRow("numeric time kept") << rows(R"([120, 30, 0, 0, 1, 1, 1, 1402534330])")
+                                       << QStringList{both[0], QStringLiteral("1402534330"), both[1]};
+    QTest::newRow("ninth column ignored") << rows(R"([120, 30, 0, 0, 1, 1, 1, "t", "extra"])")
+                                          << QStringList{both[0], QStringLiteral("t"), both[1]};
+    QTest::newRow("seven columns dropped") << rows(R"([120, 30, 0, 0, 1, 1, 1])") << both;
+    QTest::newRow("empty row dropped") << rows("[]") << both;
+    QTest::newRow("row not a list dropped") << rows(R"({"lng": 120})") << both;
+    QTest::newRow("text speed dropped") << rows(R"([120, 30, "fast", 0, 1, 1, 1, "t"])") << both;
+    QTest::newRow("null latitude dropped") << rows(R"([120, null, 0, 0, 1, 1, 1, "t"])") << both;
+    QTest::newRow("list status dropped") << rows(R"([120, 30, 0, 0, 1, [1], 1, "t"])") << both;
+    QTest::newRow("points member ignored")
+        << QByteArray(R"({"points": [{"longitude": 1, "time": "x"}], "pointdata": [)") + good1 + "]}"
+        << QStringList{both[0]};
+}
+
+// The track points are made from the rows of `pointdata`; a malformed row is left out without
+// disturbing the others, and the rows themselves are kept as they came.
+void TestScreenModels::trackPoints()
+{
+    QFETCH(QByteArray, detail);
+    QFETCH(QStringList, times);
+    const QJsonObject json = parse(detail);
+    const auto model = ModelMapper::fromJson<SegTrackPressDataDetail>(json);
+    QStringList made;
+    for (const TrackPoint &p : model.points)
+        made << p.time.toVariant().toString();
+    QCOMPARE(made, times);
+    QCOMPARE(model.pointdata, json.value(u"pointdata").toArray());
+
+    if (QByteArray(QTest::currentDataTag()) == "numeric time kept") {
+        QVERIFY(model.points.at(1).time.isDouble());
+        const TrackPoint &p = model.points.at(2); // columns given as text
+        QCOMPARE(p.longitude, 120.2);
+        QCOMPARE(p.latitude, 30.3);
+        QCOMPARE(p.speed, 61.0f);
+        QCOMPARE(p.direction, 170.0f);
+        QCOMPARE(p.posMethod, 1);
+        QCOMPARE(p.serviceStatus, 0);
+        QCOMPARE(p.onlineStatus, 1);
+    }
 }
 
 VELMOR_TEST_MAIN(TestScreenModels)
