@@ -1,3 +1,4 @@
+#include "ConditionReplies.h"
 #include "HomeReplies.h"
 #include "TrackReplies.h"
 #include "ModelRegistry.h"
@@ -25,6 +26,10 @@ const QStringList kReplyClasses = {
     QStringLiteral("GetDrivingRecordSwitch"), QStringLiteral("TrackSegmentListWithTime"),
     QStringLiteral("SegTrackPressData"), QStringLiteral("ShareTrack"),
     QStringLiteral("VehicleBehaviorData"), QStringLiteral("CoordinateChange"),
+    // condition, faults and maintenance
+    QStringLiteral("VehicleDynamicInfo"), QStringLiteral("CurrentVehicleTrouble"),
+    QStringLiteral("FaultListHis"), QStringLiteral("VehicleTroubleHistory"),
+    QStringLiteral("VecMStatusInfo"),
 };
 
 QJsonObject readObject(const QString &path)
@@ -67,6 +72,9 @@ private slots:
     void firstPageMissingParts();
     void trackPoints_data();
     void trackPoints();
+    void dynamicInfoWithoutDetail();
+    void faultReportDate_data();
+    void faultReportDate();
 };
 
 void TestScreenModels::replyFixture_data()
@@ -183,6 +191,42 @@ void TestScreenModels::trackPoints()
         QCOMPARE(p.serviceStatus, 0);
         QCOMPARE(p.onlineStatus, 1);
     }
+}
+
+// The dashboard keeps what it shows when a reply carries no readings.
+void TestScreenModels::dynamicInfoWithoutDetail()
+{
+    const auto none = ModelMapper::fromJson<VehicleDynamicInfo>(parse(R"({"cmd": "vehicleDynamicInfo", "result": 0})"));
+    QVERIFY(!none.detail);
+    const auto some = ModelMapper::fromJson<VehicleDynamicInfo>(fixture(QStringLiteral("VehicleDynamicInfo")));
+    QVERIFY(some.detail);
+    QCOMPARE(some.detail->rotateSpeed, QStringLiteral("2150")); // a number kept as text
+}
+
+void TestScreenModels::faultReportDate_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("monthDay");
+    QTest::newRow("full time") << QByteArray(R"({"tcReportTime": "2014-06-12 08:41:00"})") << "2014" << "06-12";
+    QTest::newRow("date only") << QByteArray(R"({"tcReportTime": "2013-11-20"})") << "2013" << "11-20";
+    QTest::newRow("month only") << QByteArray(R"({"tcReportTime": "2014-06"})") << "2014" << "";
+    QTest::newRow("short") << QByteArray(R"({"tcReportTime": "201"})") << "" << "";
+    QTest::newRow("empty") << QByteArray(R"({"tcReportTime": ""})") << "" << "";
+    QTest::newRow("null") << QByteArray(R"({"tcReportTime": null})") << "" << "";
+    QTest::newRow("missing") << QByteArray(R"({"tcCode": "P0301"})") << "" << "";
+}
+
+// The history groups faults by the year of their report time and shows month and day; a time too
+// short for a part gives that part empty.
+void TestScreenModels::faultReportDate()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, year);
+    QFETCH(QString, monthDay);
+    const auto model = ModelMapper::fromJson<FaultListData>(parse(fault));
+    QCOMPARE(model.reportYear(), year);
+    QCOMPARE(model.reportMonthDay(), monthDay);
 }
 
 VELMOR_TEST_MAIN(TestScreenModels)
