@@ -2,6 +2,7 @@
 #include "HomeReplies.h"
 #include "TrackReplies.h"
 #include "ModelRegistry.h"
+#include "StatisticsReplies.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -30,6 +31,10 @@ const QStringList kReplyClasses = {
     QStringLiteral("VehicleDynamicInfo"), QStringLiteral("CurrentVehicleTrouble"),
     QStringLiteral("FaultListHis"), QStringLiteral("VehicleTroubleHistory"),
     QStringLiteral("VecMStatusInfo"),
+    // driving statistics and vehicle log
+    QStringLiteral("VehicleSummary"), QStringLiteral("FourEmergencySummary"),
+    QStringLiteral("VehicleFuelAna"), QStringLiteral("vehicleFuelAna4day"),
+    QStringLiteral("VehicleHistoryInfo"),
 };
 
 QJsonObject readObject(const QString &path)
@@ -75,6 +80,8 @@ private slots:
     void dynamicInfoWithoutDetail();
     void faultReportDate_data();
     void faultReportDate();
+    void defeatRatePercent_data();
+    void defeatRatePercent();
 };
 
 void TestScreenModels::replyFixture_data()
@@ -227,6 +234,30 @@ void TestScreenModels::faultReportDate()
     const auto model = ModelMapper::fromJson<FaultListData>(parse(fault));
     QCOMPARE(model.reportYear(), year);
     QCOMPARE(model.reportMonthDay(), monthDay);
+}
+
+void TestScreenModels::defeatRatePercent_data()
+{
+    QTest::addColumn<QByteArray>("rate");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("quarter") << QByteArray("0.25") << 25;
+    QTest::newRow("0.29 is not 28") << QByteArray("0.29") << 29;
+    QTest::newRow("0.57 is not 56") << QByteArray("0.57") << 57;
+    QTest::newRow("as text") << QByteArray(R"("0.29")") << 29;
+    QTest::newRow("half up") << QByteArray("0.615") << 62;
+    QTest::newRow("none") << QByteArray("0") << 0;
+    QTest::newRow("all") << QByteArray("1") << 100;
+}
+
+// The ranking text shows the 32-bit rates as rounded percentages.
+void TestScreenModels::defeatRatePercent()
+{
+    QFETCH(QByteArray, rate);
+    QFETCH(int, percent);
+    const QByteArray json = "{\"defeatSameStyleRate\": " + rate + ", \"defeatSameDisplRate\": " + rate + "}";
+    const auto model = ModelMapper::fromJson<VehicleFuelAnaDetail>(parse(json));
+    QCOMPARE(model.defeatSameStyleRatePercent(), percent);
+    QCOMPARE(model.defeatSameDisplRatePercent(), percent);
 }
 
 VELMOR_TEST_MAIN(TestScreenModels)
