@@ -1,11 +1,10 @@
 #include "ConditionReplies.h"
 #include "HomeReplies.h"
-#include "TrackReplies.h"
 #include "ModelRegistry.h"
 #include "StatisticsReplies.h"
 #include "TestMain.h"
+#include "TrackReplies.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
