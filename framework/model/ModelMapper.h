@@ -20,6 +20,7 @@
 //         QList<Vehicle> privates;                   // list of a model class (or of scalars)
 //         QStringList grantedTo;                     // list of text
 //         QJsonArray pointdata;                      // list kept as decoded (numbers, lists, ...)
+//         QJsonValue time;                           // any value kept as decoded (text or number)
 //
 //         static const FieldTable<Segment> &fields()
 //         {
@@ -36,6 +37,7 @@
 //                 .list<Vehicle>("privates", &Segment::privates).filledByHook()
 //                 .texts("grantedTo", &Segment::grantedTo)
 //                 .values("pointdata", &Segment::pointdata)
+//                 .field("time", &Segment::time)
 //                 .afterFill([](Segment &s, const QJsonObject &json) { /* adjust s */ }, {"private"});
 //             return table;
 //         }
@@ -258,6 +260,18 @@ template <class V> struct KeptCodec
 
 template <> struct JsonCodec<QJsonObject> : KeptCodec<QJsonObject> {};
 template <> struct JsonCodec<QJsonArray> : KeptCodec<QJsonArray> {};
+
+// A member that keeps whatever value arrives (text or number alike); left out while null.
+template <> struct JsonCodec<QJsonValue>
+{
+    static constexpr bool supported = true;
+    static bool read(QJsonValue &out, const QJsonValue &v, Context &, const PathNode &)
+    {
+        out = v;
+        return true;
+    }
+    static QJsonValue write(const QJsonValue &v) { return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v; }
+};
 
 template <class M>
     requires MappedModel<M>
