@@ -24,6 +24,7 @@ const QStringList kReplyClasses = {
     QStringLiteral("GetOrderPaymentList"),
     // position, trips and track
     QStringLiteral("GetDrivingRecordSwitch"), QStringLiteral("TrackSegmentListWithTime"),
+    QStringLiteral("ServiceObjsRealTrack"),
     QStringLiteral("SegTrackPressData"), QStringLiteral("ShareTrack"),
     QStringLiteral("VehicleBehaviorData"), QStringLiteral("CoordinateChange"),
     // condition, faults and maintenance
