@@ -138,6 +138,9 @@ QSqlDatabase *ObjectStore::database()
 {
     if (m_db.isOpen())
         return &m_db;
+    if (m_openAttempted)
+        return nullptr;
+    m_openAttempted = true;
     if (!QFileInfo::exists(m_path) && !m_seedPath.isEmpty() && QFileInfo::exists(m_seedPath)) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         if (QFile::copy(m_seedPath, m_path))

@@ -29,8 +29,8 @@ public:
 
     static QString applicationDocumentsDirectory();
 
-    // The open connection, opening the file on first use (and again after a failed open).
-    // nullptr when no usable store could be opened; openError() tells why.
+    // The open connection, opening the file on first use. The open is tried once per store: after
+    // a failure this is nullptr (openError() tells why) until a new store is made (resetShared()).
     QSqlDatabase *database();
     QString path() const { return m_path; }
     // What the last open reported: a file moved aside, or no store at all. Null when it opened cleanly.
@@ -55,4 +55,5 @@ private:
     QSqlDatabase m_db;
     KZError m_openError;
     QString m_movedAsidePath;
+    bool m_openAttempted = false;
 };
