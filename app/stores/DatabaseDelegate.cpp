@@ -161,6 +161,17 @@ bool DatabaseDelegate::saveDataWithTableAndDataAndIndex(const QString &table, co
             const QString sql = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                     .arg(quoted(QStringLiteral("idx_") + table + QStringLiteral("_ct")), quoted(table),
                                          indexColumns.join(QStringLiteral(", ")));
+            // SQLite would index an unknown "name" as a constant text, and a unique index on a
+            // constant lets the table keep one row only.
+            const QStringList present = SqliteStoreFile::columns(db, table);
+            for (const QString &c : index) {
+                if (!present.isEmpty() && !present.contains(c, Qt::CaseInsensitive)) {
+                    const KZError e = SqliteStoreFile::statementError(sql, QStringLiteral("no such column: ") + c);
+                    if (error)
+                        *error = e;
+                    return false;
+                }
+            }
             if (!SqliteStoreFile::exec(db, sql, {}, error))
                 return false;
         }

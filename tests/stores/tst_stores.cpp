@@ -515,6 +515,11 @@ private slots:
         QCOMPARE(historyColumn("lpno", "licensePlateNo"), (QStringList{"A1", "A1"}));
         QCOMPARE(Peek(velmorDbPath()).columns("lpno"), QStringList{"licensePlateNo"});
 
+        // An index over a column the table lacks.
+        QVERIFY(!DatabaseDelegate::saveDataWithTableAndDataAndIndex("lpno", {{{"licensePlateNo", "C1"}}}, {"mobilePhone"}, &error));
+        QCOMPARE(error.code(), StoreError::StatementFailed);
+        QVERIFY(Peek(velmorDbPath()).list("SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
+
         // The history tables have no idn/dateTime columns: the delete reports its failure.
         QVERIFY(!DatabaseDelegate::deleteHistoryDataIdnDateTime("lpno", "1", "2026-03-01", &error));
         QCOMPARE(error.code(), StoreError::StatementFailed);
