@@ -4,74 +4,22 @@
 #include "AppSettings.h"
 #include "BuilderRegistry.h"
 #include "DeviceIdentifier.h"
+#include "EnvelopeCheck.h"
 #include "NetProtocolDict.h"
 #include "RequestContext.h"
 #include "TestMain.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 using Build = std::function<QJsonObject()>;
+using namespace EnvelopeCheck;
 
-const QString kEnvelopeDir = QStringLiteral(VELMOR_FIXTURES_DIR "/envelopes");
-
-RequestContextValues fixture(const QString &name)
-{
-    for (const BuilderRegistry::Fixture &f : BuilderRegistry::fixtures()) {
-        if (f.name == name)
-            return f.values;
-    }
-    RequestContextValues values = fixture(u"loggedIn"_s);
-    if (name == "loggedInBlankVehicle"_L1)
-        values.currentVehicleAuthId = u" \n\t "_s;
-    else if (name == "loggedInNoVehicle"_L1)
-        values.currentVehicleAuthId.reset();
-    else if (name == "loggedInNoToken"_L1)
-        values.deviceToken.reset();
-    else
-        qFatal("unknown session fixture");
-    return values;
-}
-
-QString compact(const QJsonValue &value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    return value.toVariant().toString();
-}
-
-// Exact comparison: member sets and JSON types must agree ("1" is not 1, missing is not "").
-bool sameJson(const QJsonValue &actual, const QJsonValue &expected)
-{
-    if (actual == expected)
-        return true;
-    qWarning().noquote() << "actual:  " << compact(actual) << "\nexpected:" << compact(expected);
-    return false;
-}
-
-QJsonObject parseObject(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (!doc.isObject())
-        qFatal("bad expected JSON: %s", qPrintable(error.errorString()));
-    return doc.object();
-}
-
-QJsonObject golden(const QString &builder, bool *found)
-{
-    QFile file(kEnvelopeDir + u'/' + builder + u".json"_s);
-    *found = file.open(QIODevice::ReadOnly);
-    return *found ? parseObject(file.readAll()) : QJsonObject();
-}
+const QString kEnvelopeDir = envelopeDir();
 
 } // namespace
 
@@ -107,14 +55,7 @@ void TestEnvelopes::catalogue()
 {
     QFETCH(QString, builder);
     QFETCH(QString, session);
-    bool found = false;
-    const QJsonObject expected = golden(builder, &found);
-    QVERIFY2(found, qPrintable(u"no recorded envelopes for "_s + builder));
-    QVERIFY2(expected.contains(session), qPrintable(u"no envelope recorded for session "_s + session));
-
-    const ValueRequestContext context(fixture(session));
-    const RequestContext::Scope scope(context);
-    QVERIFY(sameJson(BuilderRegistry::instance().run(builder), expected.value(session)));
+    QVERIFY(matchesGolden(builder, session));
 }
 
 void TestEnvelopes::everyGoldenFileHasItsBuilder()
@@ -221,10 +162,8 @@ void TestEnvelopes::rules()
     QFETCH(QString, session);
     QFETCH(Build, build);
     QFETCH(QByteArray, expected);
-    const ValueRequestContext context(fixture(session));
-    const RequestContext::Scope scope(context);
     const QJsonObject want = parseObject(expected);
-    QJsonObject got = build();
+    QJsonObject got = buildIn(session, build);
     // Rows that give only `params` compare only `params`.
     if (!want.contains(u"cmd"_s) && want.contains(u"params"_s))
         got = QJsonObject{{u"params"_s, got.value(u"params"_s)}};
