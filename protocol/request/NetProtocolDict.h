@@ -281,4 +281,208 @@ public:
 private:
     static QJsonObject envelope(const QString &cmd, const QJsonObject &params, bool sessionCredentials);
     static RequestParams deviceBlock();
+
+public:
+    // Navigation requests, pick-me-up and public vehicles.
+    // "searchVehicle4trevlin4personal": one of the three carries the search text, the others "";
+    // always mapType "google" and unpublicFlag "1".
+    static QJsonObject searchVehicle4trevlin4personalMobileIdName(const QJsonValue &lpno, const QJsonValue &mobile,
+                                                                  const QJsonValue &idName);
+    // "findVehicleList": the corners of a map area.
+    static QJsonObject findVehicleListWithLeftLongitudeWithLeftLatitudeWithRightLongitudeWithRightLatitudeWithServiceTypeWithPageNoWithOnePageNum(
+        const QJsonValue &leftLongitude, const QJsonValue &leftLatitude, const QJsonValue &rightLongitude,
+        const QJsonValue &rightLatitude, const QJsonValue &serviceType, const QJsonValue &pageNo,
+        const QJsonValue &onePageNum);
+    // "findVehicleListByPoint"
+    static QJsonObject findVehicleListWithLongitudeWithLatitudeWithServiceTypeWithPageNoWithOnePageNum(
+        const QJsonValue &longitude, const QJsonValue &latitude, const QJsonValue &serviceType,
+        const QJsonValue &pageNo, const QJsonValue &onePageNum);
+    // "navigateVehicle"
+    static QJsonObject sendNavigateReceivedUsreIdLongitudeLatitudeReceivedVehicleIdAddress(
+        const QJsonValue &receivedUsreId, const QJsonValue &longitude, const QJsonValue &latitude,
+        const QJsonValue &receivedVehicleId, const QJsonValue &address);
+    static QJsonObject navigateDetail(const QJsonValue &recdId);
+    // "pickMeUp"
+    static QJsonObject pickMeUpByReceivedUsreIdLongitudeLatitudeUserIdVehicleIdAddress(
+        const QJsonValue &receivedUsreId, const QJsonValue &longitude, const QJsonValue &latitude,
+        const QJsonValue &userId, const QJsonValue &vehicleId, const QJsonValue &address);
+    // "pickMeUpList"
+    static QJsonObject pickMeUpListByrReceivedUsreIdPageNoOnePageNum(const QJsonValue &receivedUsreId,
+                                                                     const QJsonValue &pageNo,
+                                                                     const QJsonValue &onePageNum);
+    // "cleanPickMeUp"
+    static QJsonObject cleanPickMeUpByrReceivedUsreId(const QJsonValue &receivedUsreId);
+    // "searchUserOrVeh"
+    static QJsonObject searchUserOrVehByRealNameLpnoPageNoOnePageNum(const QJsonValue &realName,
+                                                                     const QJsonValue &lpno, const QJsonValue &pageNo,
+                                                                     const QJsonValue &onePageNum);
+    // "pickMeUpDetail"
+    static QJsonObject pickMeUpDetailByRecdId(const QJsonValue &recdId);
+    // "echoPickMeUp"
+    static QJsonObject echoPickMeUpByRecdIdStatusVehicleId(const QJsonValue &recdId, const QJsonValue &status,
+                                                           const QJsonValue &vehicleId);
+
+    // SOS, rescue and accident reports.
+    // "resuceOrgList"; carrierDeptId from the current vehicle's dealer first.
+    static QJsonObject getSOSListwithTypePageNoOnePageNum(const QJsonValue &vehicleId, const QJsonValue &pageNo,
+                                                          const QJsonValue &onePageNum);
+    // "departmentDetail": deptId is the store given, else the current vehicle's dealer.
+    static QJsonObject get4SListwithVehicleIdDeptIdLongitudeLatitude(const QJsonValue &vehicleId,
+                                                                     const QJsonValue &deptId,
+                                                                     const QJsonValue &longitude,
+                                                                     const QJsonValue &latitude);
+    // "vehicleRescueDetail"
+    static QJsonObject getSOSVehicleId(const QJsonValue &vehicleId);
+    // "reportRescue"
+    static QJsonObject reportRescueVehicleId(const QJsonValue &vehicleId);
+    // "vehicleDangerDetail"
+    static QJsonObject getReportDangerousState(const QJsonValue &vehicleId);
+    // "sosDeptList"; carrierDeptId from the current vehicle's dealer first.
+    static QJsonObject getSOSDeptListwithTypeCityIdLongitudeLatitudePageNoOnePageNum(
+        const QJsonValue &type, const QJsonValue &cityId, const QJsonValue &longitude, const QJsonValue &latitude,
+        const QJsonValue &pageNo, const QJsonValue &onePageNum);
+    // "gjqueryMultiSet"; the store is not sent.
+    static QJsonObject get4SstoreIdLongitudeLatitude(const QJsonValue &storeId, const QJsonValue &longitude,
+                                                     const QJsonValue &latitude);
+    // "resuceDynamicInfo"
+    static QJsonObject sosResuceTypeUserVehicleId(int resuceType, const QJsonValue &userVehicleId);
+    // "segTrackData"; times as "yyyy-MM-dd HH:mm:ss".
+    static QJsonObject sosSegTrackDataObjIdBeginTimeEndTime(const QJsonValue &objId, const QJsonValue &beginTime,
+                                                            const QJsonValue &endTime);
+    // "saveFile"; fileContent is Base64.
+    static QJsonObject saveFileFileTypeFilePathFileContent(const QJsonValue &fileType, const QJsonValue &filePath,
+                                                           const QJsonValue &fileContent);
+    // "vehicleReportDanger"; the place goes out as `address`, photoUrls is one text joined by ";".
+    static QJsonObject vehicleReportDangerVehicleIdUserIdInsuranceIdMobilePhoneOccurTimeReportTimeDetailRealNamePhotoUrlsSosAdressUserLongitudeUserLatitude(
+        const QJsonValue &vehicleId, const QJsonValue &userId, const QJsonValue &insuranceId,
+        const QJsonValue &mobilePhone, const QJsonValue &occurTime, const QJsonValue &reportTime,
+        const QJsonValue &detail, const QJsonValue &realName, const QJsonValue &photoUrls,
+        const QJsonValue &sosAdress, const QJsonValue &userLongitude, const QJsonValue &userLatitude);
+
+    // Dealer content and storefront.
+    // "cmsInfoListV1" for news; the store decides carrierDeptId when it is not blank.
+    static QJsonObject getVehicleInformationPageNoNewsTypeNewsStateBrandIdStoreId(
+        const QJsonValue &onePageNum, const QJsonValue &pageNo, const QJsonValue &newsType,
+        const QJsonValue &newsState, const QJsonValue &brandId, const QJsonValue &storeId);
+    // "cmsInfoListV1" for activities: as above plus the session userId; vspId is not sent.
+    static QJsonObject getMarketActivityListPageNoNewsTypeNewsStateBrandIdStoreIdVspId(
+        const QJsonValue &onePageNum, const QJsonValue &pageNo, const QJsonValue &newsType,
+        const QJsonValue &newsState, const QJsonValue &brandId, const QJsonValue &storeId, const QJsonValue &vspId);
+    // "cmsInfoDetail"
+    static QJsonObject getVehicleInformationDetialUserIdVehicleId(const QJsonValue &infoId, const QJsonValue &userId,
+                                                                  const QJsonValue &vehicleId);
+    // "cmsApply4Activity"
+    static QJsonObject participateActivitiesUserIdVehicleId(const QJsonValue &infoId, const QJsonValue &userId,
+                                                            const QJsonValue &vehicleId);
+    // carrierDeptId from the current vehicle's dealer first.
+    static QJsonObject cmsDeptScope();
+    // "cmsGetCityStore": scoped by the carrier members alone; none of the arguments is sent.
+    static QJsonObject get4StoreListByVspIdCityIdProductId(const QJsonValue &vspId, const QJsonValue &cityId,
+                                                           const QJsonValue &productId);
+    // "queryStaffList"
+    static QJsonObject queryStaffListByCarrierDeptId(const QJsonValue &carrierDeptId);
+    // "addBookTestdrive"
+    static QJsonObject bookDriveByUserIdProductIdStoreIdUserNameMobilephoneBookTime(
+        const QJsonValue &userId, const QJsonValue &productId, const QJsonValue &storeId, const QJsonValue &userName,
+        const QJsonValue &mobilephone, const QJsonValue &bookTime);
+    // "onlineBookingV1": the store goes out as carrierDeptId as given.
+    static QJsonObject onlineReservedSubmitStoreIdObjIdBookTypeBookDate(const QJsonValue &userId,
+                                                                        const QJsonValue &storeId,
+                                                                        const QJsonValue &objId,
+                                                                        const QJsonValue &bookType,
+                                                                        const QJsonValue &bookDate);
+    static QJsonObject onlineBookingHisPageNoOnePageNumObjId(const QJsonValue &userId, const QJsonValue &pageNo,
+                                                             const QJsonValue &onePageNum, const QJsonValue &objId);
+    // "indVecMStatusList"
+    static QJsonObject getVecMStatusByUseridLpnoObjId(const QJsonValue &userId, const QJsonValue &lpno,
+                                                      const QJsonValue &objId);
+    // "vecMaintainGuide"
+    static QJsonObject GetVecMaintainGuideByauthIdProductId(const QJsonValue &authId, const QJsonValue &productId);
+    static QJsonObject serviceDeptDetailSource(const QJsonValue &deptId, const QJsonValue &source);
+
+    // Merchants, place search and traffic-violation records.
+    static QJsonObject POISearchDistanceLongitudeLatitudePageNoPageSize(const QJsonValue &category,
+                                                                        const QJsonValue &longitude,
+                                                                        const QJsonValue &latitude,
+                                                                        const QJsonValue &pageNo,
+                                                                        const QJsonValue &pageSize);
+    // "carrierPoiTypeList"
+    static QJsonObject POISearchCarrierPoiTypeList(const QJsonValue &carrierId);
+    // "bskPoiSearchDistance"
+    static QJsonObject bskPOISearchDistanceLongitudeLatitudePageNoPageSize(const QJsonValue &category,
+                                                                           const QJsonValue &longitude,
+                                                                           const QJsonValue &latitude,
+                                                                           const QJsonValue &pageNo,
+                                                                           const QJsonValue &pageSize);
+    // {cmd, params} without auth; pages count from 1; radius 3000 and sort 7.
+    static QJsonObject findBusinessListLongitudeLatitudePageLimit(const QJsonValue &category,
+                                                                  const QJsonValue &longitude,
+                                                                  const QJsonValue &latitude, int page, int limit);
+    // "bskPoiDetailDistance"
+    static QJsonObject bskPoiDetailDistanceWithPoiIdIsVendor(const QJsonValue &poiId, const QJsonValue &isVendor);
+    // "cityTree" by operator.
+    static QJsonObject getCityTree(const QJsonValue &vspId);
+    // "getServiceTypeList"
+    static QJsonObject getServiceTypeListWithServiceTypeIdServiceTypeNamePageNoOnePageNum(
+        const QJsonValue &serviceTypeId, const QJsonValue &serviceTypeName, const QJsonValue &pageNo,
+        const QJsonValue &onePageNum);
+    // "reserveMerchantList"
+    static QJsonObject getSpecialServiceListWithuserIdCityIdRegionIdServiceTypeOrderTypeUserLngUserLatOnePageNumPageNo(
+        const QJsonValue &userId, const QJsonValue &cityId, const QJsonValue &regionId, const QJsonValue &serviceType,
+        const QJsonValue &orderType, const QJsonValue &userLng, const QJsonValue &userLat, int onePageNum, int pageNo);
+    // "vehiclePeccQueryFor4S"; the engine number goes out as `ein`.
+    static QJsonObject vehiclePeccQueryFor4SByCityIdLpnoVinEinNumber(const QJsonValue &cityId, const QJsonValue &lpno,
+                                                                     const QJsonValue &vin,
+                                                                     const QJsonValue &einNumber);
+    // "savePeccOperRecord"
+    static QJsonObject savePeccOperRecordByvehicleIdLpnoVinEngineNumberCityIdUserId(
+        const QJsonValue &vehicleId, const QJsonValue &lpno, const QJsonValue &vin, const QJsonValue &engineNumber,
+        const QJsonValue &cityId, const QJsonValue &userId);
+    // "queryPeccOperRecord"
+    static QJsonObject queryPeccOperRecordByVehicleId(const QJsonValue &vehicleId);
+
+    // Car market and calculators.
+    // "vehicleBrandInfo"
+    static QJsonObject getVehicleBrandInfo();
+    // "vehicleProductInfo"
+    static QJsonObject getProductInfoByBrandId(const QJsonValue &brandId);
+    // "vehicleStyleNewList" (both).
+    static QJsonObject getCarModels(const QJsonValue &productId);
+    static QJsonObject getVehicleTypeInfoBypProductId(const QJsonValue &productId);
+    // "cmsGetBrandInfo": the carrier members only; vspId is not sent.
+    static QJsonObject getVehicleBrandInfoByVspId(const QJsonValue &vspId);
+    // "cmsGetStyleOfSeries": the store is not sent.
+    static QJsonObject getVehicleTypeInfoBySeriesIdStoreId(const QJsonValue &seriesId, const QJsonValue &storeId);
+    // "vehicleStyleDetail"
+    static QJsonObject getVehicleDetailByTypeId(const QJsonValue &styleId);
+    // "vehicleProductPic"
+    static QJsonObject GetvehiclePicBySeriesId(const QJsonValue &productId);
+    // "vehicleRentList": the first argument is the store; ipno and dataRange are not sent.
+    static QJsonObject getLeaseVehicleInfoPageNoOnePageNumCityIdIpnoDataRangeStatus(
+        const QJsonValue &storeId, const QJsonValue &pageNo, const QJsonValue &onePageNum, const QJsonValue &cityId,
+        const QJsonValue &ipno, const QJsonValue &dataRange, const QJsonValue &status);
+    // "vehicleRentDetail"
+    static QJsonObject getleasevehicleDetailInfo(const QJsonValue &recUid);
+    // "getSecondhandVehicleList": info is the age range, brandName the brand id; status always "1".
+    static QJsonObject getUsedVehicleWithCityIdInfoBrandNamePriceRangePageNoOnePageNumStoreId(
+        const QJsonValue &cityId, const QJsonValue &ageRange, const QJsonValue &brandId,
+        const QJsonValue &priceRange, const QJsonValue &pageNo, const QJsonValue &onePageNum,
+        const QJsonValue &storeId);
+    // "getSecondhandVehicleInfo"
+    static QJsonObject getUsedVehicleDetailInfoSource(const QJsonValue &recUid, const QJsonValue &source);
+    static QJsonObject renewalCalculationSeatNumPrice(const QJsonValue &startDate, const QJsonValue &seatNum,
+                                                      const QJsonValue &price);
+    // "appInsuranceCompanyList" for this app.
+    static QJsonObject getAppInsuranceCompanyList();
+    // "insureCorpList"
+    static QJsonObject getInsureCorpList();
+    // "accessoryCorpList"
+    static QJsonObject getAccessoryCorpList();
+
+private:
+    // The envelope of `cmd` with the given members (absent values left out).
+    static QJsonObject command(const QString &cmd, const RequestParams &params)
+    {
+        return packageDataWithCmdWithDictionary(cmd, params.object());
+    }
 };

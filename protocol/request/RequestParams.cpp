@@ -3,6 +3,12 @@
 #include "FenwoldString.h"
 #include "RequestContext.h"
 
+RequestParams::RequestParams(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
+    for (const auto &[key, value] : members)
+        set(key, value);
+}
+
 RequestParams &RequestParams::set(const QString &key, const QJsonValue &value)
 {
     if (isAbsent(value))
@@ -34,8 +40,13 @@ RequestParams &RequestParams::setFirstNonBlank(const QString &key, const QJsonVa
 
 RequestParams &RequestParams::carrierVehicleFirst()
 {
+    set(QStringLiteral("carrierId"), RequestContext::current().operatorCorpId());
+    return carrierDeptIdVehicleFirst();
+}
+
+RequestParams &RequestParams::carrierDeptIdVehicleFirst()
+{
     const RequestContext &context = RequestContext::current();
-    set(QStringLiteral("carrierId"), context.operatorCorpId());
     return setFirstNonBlank(QStringLiteral("carrierDeptId"), json(context.currentVehicleAuthId()),
                             json(context.operatorDeptId()));
 }

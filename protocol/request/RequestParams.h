@@ -3,7 +3,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // The `params` object of one request, filled member by member.
 //
@@ -13,6 +15,10 @@
 class RequestParams
 {
 public:
+    RequestParams() = default;
+    // Sets each member in turn.
+    RequestParams(std::initializer_list<std::pair<QString, QJsonValue>> members);
+
     RequestParams &set(const QString &key, const QJsonValue &value);
     RequestParams &set(const QString &key, const QString &value);
     RequestParams &set(const QString &key, const char *value) { return set(key, QString::fromUtf8(value)); }
@@ -21,6 +27,8 @@ public:
     // `carrierId` = operatorCorpId; `carrierDeptId` = the current vehicle's authId when it is not
     // blank, else operatorDeptId.
     RequestParams &carrierVehicleFirst();
+    // Only `carrierDeptId` of the rule above, for the commands that send no `carrierId`.
+    RequestParams &carrierDeptIdVehicleFirst();
     // `carrierId` = operatorCorpId; `carrierDeptId` = the store when it is not blank, else
     // operatorDeptId.
     RequestParams &carrierArgumentFirst(const QJsonValue &store);
