@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "ScrollView.h"
+#include "TableView.h"
 #include "TestMain.h"
 
 #include <QLocale>
@@ -307,6 +308,43 @@ private slots:
         QCOMPARE(t.owner.triggers, 1);
         QCOMPARE(t.header->state(), EGOOPullRefreshLoading);
         QCOMPARE(t.list.contentOffset().y(), -60.0);
+    }
+
+    // A list screen's wiring: the header above a table's rows, the footer as its table footer.
+    void refreshOnTableView()
+    {
+        struct Screen : TableViewDataSource, TableViewDelegate
+        {
+            EGORefreshTableHeaderView *header = nullptr;
+            int tableViewNumberOfRowsInSection(TableView *, int) override { return 20; }
+            TableViewCell *tableViewCellForRowAtIndexPath(TableView *, const IndexPath &) override
+            {
+                return new TableViewCell;
+            }
+            void scrollViewDidScroll(ScrollView *sv) override { header->egoRefreshScrollViewDidScroll(sv); }
+            void scrollViewDidEndDragging(ScrollView *sv, bool) override { header->egoRefreshScrollViewDidEndDragging(sv); }
+        } screen;
+        RefreshOwner owner;
+        TableView table;
+        table.resize(320, 480);
+        screen.header = new EGORefreshTableHeaderView(QRectF(0, -88, 320, 88), &table);
+        table.addContentSubview(screen.header, QRectF(0, -88, 320, 88));
+        screen.header->setDelegate(&owner);
+        auto *footer = new KZFooterView(QRectF(0, 0, 320, 44));
+        table.setTableFooterView(footer);
+        table.setDataSource(&screen);
+        table.setDelegate(&screen);
+        table.reloadData();
+
+        drag(&table, QPointF(160, 100), QPointF(0, 200));
+        QCOMPARE(owner.triggers, 1);
+        QCOMPARE(table.contentOffset().y(), -60.0);
+        QVERIFY(screen.header->isVisibleTo(&table));
+        table.reloadData();
+        QCOMPARE(table.contentInset().top, 60.0);
+        screen.header->egoRefreshScrollViewDataSourceDidFinishedLoading(&table);
+        QCOMPARE(table.contentOffset().y(), 0.0);
+        QCOMPARE(table.tableFooterView(), footer);
     }
 
     void slogansAndArrow()
