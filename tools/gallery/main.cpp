@@ -4,7 +4,11 @@
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "BarButtonItem.h"
+#include "Clock.h"
 #include "Button.h"
+#include "KZPageView.h"
+#include "KZSlideView.h"
+#include "KZWaterFlowView.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "PageControl.h"
@@ -257,6 +261,93 @@ void buildWeb(DemoScreen *, QWidget *v)
         "<p><a href='tel:10086'>电话链接（由页面的委托决定是否打开）</a></p></body></html>"));
 }
 
+// Pull-to-refresh and load-more on a waterfall, a page view above it and a drawer at the edge.
+class ScrollDemo : public QObject, public WaterFlowViewDatasource, public WaterFlowViewDelegate, public PageViewDatasource,
+                   public PageViewDelegate
+{
+public:
+    ScrollDemo(QWidget *v)
+        : QObject(v)
+    {
+        // The screen's size below the bars (the view is not laid out yet).
+        const int w = Geometry::deviceSize().width();
+        const int h = Geometry::deviceSize().height() - Geometry::statusBarHeight - Geometry::navigationBarHeight;
+        m_pages = new KZPageView(QRectF(0, 0, w, 120), v);
+        m_pages->setPageDatasource(this);
+        m_pages->setPageDelegate(this);
+        m_pages->reloadData();
+        m_wall = new KZWaterFlowView(QRectF(0, 120, w, h - 120), v);
+        m_wall->setWaterFlowViewDatasource(this);
+        m_wall->setWaterFlowViewDelegate(this);
+        m_count = 24;
+        m_wall->refreshSuccessNoMoreData(true, false);
+
+        auto *drawer = new QWidget;
+        fill(drawer, QColor(0x00, 0x5b, 0xac));
+        drawer->resize(160, 200);
+        auto *tab = new Label(QStringLiteral("拉出"), drawer);
+        tab->setTextColor(Qt::white);
+        tab->setGeometry(4, 90, 30, 20);
+        auto *slide = new KZSlideView(QRect(w - 36, 200, 160, 200), drawer, v);
+        slide->setSlideDistance(124);
+        slide->raise();
+    }
+    int pagesOfPageView() override { return 4; }
+    QWidget *pageViewPageAtIndex(KZPageView *pv, int index) override
+    {
+        auto *page = static_cast<Label *>(pv->dequeueReusablePage());
+        if (!page)
+            page = new Label;
+        page->setText(QStringLiteral("第 %1 页（左右滑动）").arg(index + 1));
+        page->setTextAlignment(Qt::AlignCenter);
+        page->setBackgroundColor(QColor::fromHsv(index * 70, 60, 240));
+        return page;
+    }
+    void pageViewNeedMorePages() override { Toast::showText(QStringLiteral("已是最后一页")); }
+    int cellsOfWaterFlowView() override { return m_count; }
+    KZWaterFlowCell *waterFlowViewCellAtIndex(KZWaterFlowView *view, int index) override
+    {
+        KZWaterFlowCell *cell = view->dequeueReusableCell();
+        Label *label = cell ? cell->findChild<Label *>() : nullptr;
+        if (!cell) {
+            cell = new KZWaterFlowCell(index);
+            label = new Label(cell);
+            label->setTextAlignment(Qt::AlignCenter);
+        }
+        label->setText(QString::number(index + 1));
+        label->setBackgroundColor(QColor::fromHsv((index * 37) % 360, 50, 235));
+        label->setGeometry(0, 0, int(view->imageWidth()), int(height(index)));
+        return cell;
+    }
+    qreal waterFlowViewWidthHeightAtIndex(KZWaterFlowView *, qreal, int index) override { return height(index); }
+    void waterFlowNeedMoreViews(bool refresh) override
+    {
+        QPointer<KZWaterFlowView> wall(m_wall);
+        ClockTimer::singleShot(800, this, [this, wall, refresh] {
+            if (!wall)
+                return;
+            m_count = refresh ? 24 : qMin(m_count + 12, 60);
+            wall->refreshSuccessNoMoreData(true, m_count >= 60);
+        });
+    }
+    void waterFlowViewDidSelectRowAtIndex(KZWaterFlowView *, int index) override
+    {
+        Toast::showText(QStringLiteral("选中第 %1 格").arg(index + 1));
+    }
+
+private:
+    static qreal height(int index) { return 60 + (index * 53) % 90; }
+
+    KZPageView *m_pages;
+    KZWaterFlowView *m_wall;
+    int m_count = 0;
+};
+
+void buildScrolling(DemoScreen *, QWidget *v)
+{
+    new ScrollDemo(v);
+}
+
 // The first screen: one row per demo.
 class IndexScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
@@ -287,7 +378,8 @@ public:
         case 1: next = new DemoScreen(names().at(1), buildText); break;
         case 2: next = new DemoScreen(names().at(2), buildPopups); break;
         case 3: next = new ListScreen; break;
-        default: next = new DemoScreen(names().at(4), buildWeb); break;
+        case 4: next = new DemoScreen(names().at(4), buildWeb); break;
+        default: next = new DemoScreen(names().at(5), buildScrolling); break;
         }
         navigationController()->pushViewController(next, true);
     }
@@ -296,7 +388,7 @@ private:
     static QStringList names()
     {
         return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
-                QStringLiteral("分组列表"), QStringLiteral("网页")};
+                QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉")};
     }
 };
 
