@@ -44,8 +44,8 @@ QImage imageWithColor(const QColor &color, const QSizeF &size)
 
 QString imagePathNamed(const QString &name, const QString &bundle)
 {
-    const QString root = QStringLiteral(":/%1.bundle").arg(bundle);
-    if (!QFileInfo(root).isDir())
+    const QString root = bundle.isEmpty() ? QStringLiteral(":") : QStringLiteral(":/%1.bundle").arg(bundle);
+    if (!bundle.isEmpty() && !QFileInfo(root).isDir())
         return {};
     const QString plain = root + QStringLiteral("/images/%1.png").arg(name);
     const double scale = Fenwold::Screen::screenScale();
@@ -75,6 +75,11 @@ QImage imageNamed(const QString &name, const QString &bundle)
 QImage kzImageNamed(const QString &name)
 {
     return imageNamed(name, QStringLiteral("Fenwold"));
+}
+
+QImage mainImageNamed(const QString &name)
+{
+    return imageNamed(name, QString());
 }
 
 QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &target)

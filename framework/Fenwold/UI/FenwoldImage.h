@@ -14,12 +14,15 @@ QImage imageWithColor(const QColor &color);
 // An image of that size (points, scale 1) entirely filled with the colour; null for an empty size.
 QImage imageWithColor(const QColor &color, const QSizeF &size);
 
-// A picture of a resource bundle: ":/<bundle>.bundle/images/<name>.png", or the variant
+// A picture of a resource bundle: ":/<bundle>.bundle/images/<name>.png" (":/images/<name>.png" for
+// an empty bundle name: the application's own pictures), or the variant
 // "<name>@<N>x.png" for the screen scale (N from the scale down to 2, the first that exists).
 // The image's device pixel ratio is the variant's scale. Null when the bundle or file is missing.
 QImage imageNamed(const QString &name, const QString &bundle);
 // imageNamed with the framework's bundle "Fenwold".
 QImage kzImageNamed(const QString &name);
+// A picture of the application's own bundle: ":/images/<name>.png" (or its scale variant).
+QImage mainImageNamed(const QString &name);
 // The path imageNamed reads (empty when the bundle does not exist).
 QString imagePathNamed(const QString &name, const QString &bundle);
 
