@@ -14,9 +14,20 @@ ClockAnimation::ClockAnimation(QObject *parent)
 
 ClockAnimation::~ClockAnimation() = default;
 
+ClockAnimation *ClockAnimation::start(QObject *context, int durationMs, Step step, Finished finished,
+                                      const QEasingCurve &curve)
+{
+    auto *animation = new ClockAnimation(context);
+    animation->m_selfOwned = true;
+    if (step && durationMs > 0)
+        step(curve.valueForProgress(0));
+    animation->start(durationMs, curve, std::move(step), std::move(finished));
+    return animation;
+}
+
 void ClockAnimation::start(int durationMs, const QEasingCurve &curve, Step step, Finished finished)
 {
-    stop();
+    halt();
     m_curve = curve;
     m_step = std::move(step);
     m_finished = std::move(finished);
@@ -31,12 +42,19 @@ void ClockAnimation::start(int durationMs, const QEasingCurve &curve, Step step,
     m_timer->start(qMin(frameInterval, durationMs));
 }
 
-void ClockAnimation::stop()
+void ClockAnimation::halt()
 {
     m_timer->stop();
     m_running = false;
     m_step = nullptr;
     m_finished = nullptr;
+}
+
+void ClockAnimation::stop()
+{
+    halt();
+    if (m_selfOwned)
+        deleteLater();
 }
 
 void ClockAnimation::tick()
@@ -56,6 +74,8 @@ void ClockAnimation::tick()
             step(1.0);
         if (self && finished)
             finished();
+        if (self && m_selfOwned && !m_running)
+            deleteLater();
         return;
     }
     const quint64 generation = m_generation;

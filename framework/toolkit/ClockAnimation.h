@@ -22,6 +22,10 @@ public:
 
     // A duration of 0 or less steps to 1 at once.
     void start(int durationMs, const QEasingCurve &curve, Step step, Finished finished = {});
+    // A one-off animation owned by `context`: it steps at 0 at once, and deletes itself once it has
+    // ended or been stopped; when the context goes first, it ends without calling anything.
+    static ClockAnimation *start(QObject *context, int durationMs, Step step, Finished finished = {},
+                                 const QEasingCurve &curve = QEasingCurve::Linear);
     void stop();
     bool isRunning() const { return m_running; }
 
@@ -29,6 +33,7 @@ public:
 
 private:
     void tick();
+    void halt();
 
     ClockTimer *m_timer;
     QEasingCurve m_curve;
@@ -38,4 +43,5 @@ private:
     int m_duration = 0;
     quint64 m_generation = 0;
     bool m_running = false;
+    bool m_selfOwned = false;
 };

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "Button.h"
 #include "ClockAnimation.h"
+#include "FenwoldAnimation.h"
 #include "FakeClock.h"
 #include "FenwoldButton.h"
 #include "FenwoldImage.h"

@@ -1,6 +1,7 @@
 #include "KZImageButton.h"
 
 #include "ClockAnimation.h"
+#include "FenwoldAnimation.h"
 #include "FenwoldButton.h"
 #include "FenwoldImage.h"
 #include "KZWebImage.h"

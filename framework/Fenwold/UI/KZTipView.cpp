@@ -2,6 +2,7 @@
 
 #include "AppWindow.h"
 #include "ClockAnimation.h"
+#include "FenwoldAnimation.h"
 #include "Clock.h"
 #include "FenwoldImage.h"
 #include "FenwoldScreen.h"
