@@ -96,6 +96,15 @@ private slots:
         }
         QCOMPARE(unique.size(), all.size());
         QCOMPARE(prefixed, 35);
+
+        // The constants go straight into the notification centre.
+        QObject receiver;
+        int heard = 0;
+        NotificationCenter::defaultCenter().addObserver(&receiver, NotificationName::paysuccess,
+                                                        [&](const Notification &) { ++heard; });
+        NotificationCenter::defaultCenter().post(NotificationName::paysuccess);
+        NotificationCenter::defaultCenter().post(NotificationName::refreshOrderId);
+        QCOMPARE(heard, 1);
     }
 };
 
