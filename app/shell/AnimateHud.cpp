@@ -1,0 +1,210 @@
+#include "AnimateHud.h"
+
+#include "Clock.h"
+#include "FenwoldImage.h"
+#include "ImageView.h"
+#include "Label.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr int kFrameCount = 3;
+constexpr int kLabelGap = 4;
+const QSize kCustomViewSize(60, 40);
+} // namespace
+
+AnimateHud::AnimateHud(QWidget *view)
+    : QWidget(view)
+{
+    setAttribute(Qt::WA_NoMousePropagation, true);
+    QWidget::hide();
+
+    m_customView = new ImageView(this);
+    m_customView->resize(kCustomViewSize);
+    m_customView->setContentMode(ImageView::ContentMode::Center);
+    for (const QString &name : animationImageNames())
+        m_frames.append(QPixmap::fromImage(Fenwold::Image::imageNamed(name, QStringLiteral("Velmor"))));
+    m_customView->setImage(m_frames.value(0));
+
+    m_label = new Label(QStringLiteral("加载中"), this);
+    QFont font = m_label->font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    m_label->setFont(font);
+    m_label->setTextColor(Qt::white);
+    m_label->setTextAlignment(Qt::AlignHCenter);
+
+    m_frameTimer = new ClockTimer(this);
+    m_frameTimer->setSingleShot(true);
+    connect(m_frameTimer, &ClockTimer::timeout, this, &AnimateHud::advanceFrame);
+    m_animationStart = Clock::instance().nowMSecs();
+    advanceFrame();
+
+    if (view) {
+        setGeometry(view->rect());
+        view->installEventFilter(this);
+    }
+    layoutContent();
+}
+
+AnimateHud::~AnimateHud() = default;
+
+AnimateHud *AnimateHud::showHUDAddedTo(QWidget *view)
+{
+    auto *hud = new AnimateHud(view);
+    hud->setOpacity(0.6);
+    hud->show(true);
+    return hud;
+}
+
+AnimateHud *AnimateHud::showHUDAddedTo(QWidget *view, qreal xOffset, qreal yOffset)
+{
+    auto *hud = new AnimateHud(view);
+    hud->setXOffset(xOffset);
+    hud->setYOffset(yOffset);
+    hud->show(true);
+    return hud;
+}
+
+QList<AnimateHud *> AnimateHud::allHUDsForView(QWidget *view)
+{
+    QList<AnimateHud *> out;
+    if (!view)
+        return out;
+    for (AnimateHud *hud : view->findChildren<AnimateHud *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!hud->m_hidden)
+            out.append(hud);
+    }
+    return out;
+}
+
+AnimateHud *AnimateHud::HUDForView(QWidget *view)
+{
+    const QList<AnimateHud *> all = allHUDsForView(view);
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+bool AnimateHud::hideHUDForView(QWidget *view, bool animated)
+{
+    AnimateHud *hud = HUDForView(view);
+    if (!hud)
+        return false;
+    hud->hide(animated);
+    return true;
+}
+
+int AnimateHud::hideAllHUDsForView(QWidget *view, bool animated)
+{
+    const QList<AnimateHud *> all = allHUDsForView(view);
+    for (AnimateHud *hud : all)
+        hud->hide(animated);
+    return int(all.size());
+}
+
+void AnimateHud::show(bool animated)
+{
+    Q_UNUSED(animated)
+    if (m_hidden)
+        return;
+    QWidget::show();
+    raise();
+}
+
+void AnimateHud::hide(bool animated)
+{
+    Q_UNUSED(animated)
+    if (m_hidden)
+        return;
+    m_hidden = true;
+    m_frameTimer->stop();
+    QWidget::hide();
+    deleteLater();
+}
+
+QString AnimateHud::labelText() const
+{
+    return m_label->text();
+}
+
+QFont AnimateHud::labelFont() const
+{
+    return m_label->font();
+}
+
+void AnimateHud::setXOffset(qreal offset)
+{
+    m_xOffset = offset;
+    layoutContent();
+    update();
+}
+
+void AnimateHud::setYOffset(qreal offset)
+{
+    m_yOffset = offset;
+    layoutContent();
+    update();
+}
+
+QStringList AnimateHud::animationImageNames()
+{
+    QStringList names;
+    for (int i = 1; i <= kFrameCount; ++i)
+        names.append(QStringLiteral("bsk_common_waiting_%1").arg(i));
+    return names;
+}
+
+QRect AnimateHud::squareRect() const
+{
+    const int x = int(std::round((width() - squareSide) / 2.0) + m_xOffset);
+    const int y = int(std::round((height() - squareSide) / 2.0) + m_yOffset);
+    return QRect(x, y, squareSide, squareSide);
+}
+
+void AnimateHud::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(squareRect()), cornerRadius, cornerRadius);
+    painter.fillPath(path, QColor::fromRgbF(0, 0, 0, 0.6));
+}
+
+bool AnimateHud::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AnimateHud::layoutContent()
+{
+    // The picture above the label, the pair centred on the square.
+    const QRect square = squareRect();
+    const QSize labelSize = m_label->sizeThatFits(QSize(squareSide, 0));
+    const int total = kCustomViewSize.height() + kLabelGap + labelSize.height();
+    const int top = square.center().y() + 1 - total / 2;
+    const int centreX = square.left() + squareSide / 2;
+    m_customView->move(centreX - kCustomViewSize.width() / 2, top);
+    m_label->setGeometry(centreX - labelSize.width() / 2, top + kCustomViewSize.height() + kLabelGap,
+                         labelSize.width(), labelSize.height());
+}
+
+void AnimateHud::advanceFrame()
+{
+    // The frame follows the time since the start; the timer wakes at the next change.
+    const qint64 elapsed = qMax<qint64>(0, Clock::instance().nowMSecs() - m_animationStart);
+    const qint64 step = elapsed * kFrameCount / cycleMsec;
+    const int frame = int(step % kFrameCount);
+    if (frame != m_frame) {
+        m_frame = frame;
+        m_customView->setImage(m_frames.value(frame));
+    }
+    const qint64 nextChange = ((step + 1) * cycleMsec + kFrameCount - 1) / kFrameCount;
+    m_frameTimer->start(int(nextChange - elapsed));
+}

@@ -1,0 +1,119 @@
+#include "AnimateHud.h"
+#include "FakeClock.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "TestMain.h"
+
+#include <QPointer>
+
+class TestAnimateHud : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void content()
+    {
+        QWidget view;
+        view.resize(320, 568);
+        view.show();
+        AnimateHud *hud = AnimateHud::showHUDAddedTo(&view);
+        QVERIFY(hud->isVisible());
+        QCOMPARE(hud->geometry(), view.rect());
+        QCOMPARE(hud->opacity(), 0.6);
+        QCOMPARE(hud->labelText(), QStringLiteral("加载中"));
+        QVERIFY(hud->labelFont().bold());
+        QCOMPARE(hud->labelFont().pixelSize(), 12);
+        QCOMPARE(hud->customView()->size(), QSize(60, 40));
+        QCOMPARE(hud->customView()->contentMode(), ImageView::ContentMode::Center);
+        QVERIFY(!hud->customView()->image().isNull());
+        QCOMPARE(AnimateHud::animationImageNames(),
+                 (QStringList{"bsk_common_waiting_1", "bsk_common_waiting_2", "bsk_common_waiting_3"}));
+        // Picture and label lie inside the square.
+        const QRect square = hud->squareRect();
+        QVERIFY(square.contains(hud->customView()->geometry()));
+        QVERIFY(square.contains(hud->label()->geometry()));
+        // The view's size is followed.
+        view.resize(300, 400);
+        QCOMPARE(hud->geometry(), view.rect());
+        QCOMPARE(hud->squareRect().topLeft(), QPoint(113, 163));
+    }
+
+    void squarePlacement_data()
+    {
+        QTest::addColumn<QSize>("viewSize");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("centred") << QSize(320, 568) << QPointF(0, 0) << QPoint(123, 247);
+        QTest::newRow("70 above centre") << QSize(320, 568) << QPointF(0, -70) << QPoint(123, 177);
+        QTest::newRow("half points round up") << QSize(321, 569) << QPointF(5, 0) << QPoint(129, 248);
+    }
+
+    void squarePlacement()
+    {
+        QFETCH(QSize, viewSize);
+        QFETCH(QPointF, offset);
+        QFETCH(QPoint, topLeft);
+        QWidget view;
+        view.resize(viewSize);
+        view.show();
+        AnimateHud *hud = AnimateHud::showHUDAddedTo(&view, offset.x(), offset.y());
+        QCOMPARE(hud->opacity(), 1.0);
+        QCOMPARE(hud->squareRect(), QRect(topLeft, QSize(74, 74)));
+        // Drawn: dark inside, the rounded corner left clear, nothing outside.
+        const QImage shot = view.grab().toImage();
+        const QColor inside = shot.pixelColor(hud->squareRect().topLeft() + QPoint(37, 5));
+        QVERIFY(inside.lightness() < 100);
+        QCOMPARE(shot.pixelColor(hud->squareRect().topLeft() + QPoint(1, 1)), shot.pixelColor(5, 5));
+        QCOMPARE(shot.pixelColor(hud->squareRect().topLeft() + QPoint(-2, 37)), shot.pixelColor(5, 5));
+    }
+
+    void picturesCycleEveryHalfSecond()
+    {
+        FakeClock clock;
+        QWidget view;
+        view.resize(320, 568);
+        view.show();
+        AnimateHud *hud = AnimateHud::showHUDAddedTo(&view);
+        QList<int> frames;
+        QList<qint64> images;
+        for (int step = 0; step < 7; ++step) {
+            frames.append(hud->currentFrame());
+            images.append(hud->customView()->image().cacheKey());
+            clock.advance(500 / 3 + 1);
+        }
+        QCOMPARE(frames, (QList<int>{0, 1, 2, 0, 1, 2, 0}));
+        QCOMPARE(images.at(0), images.at(3));
+        QVERIFY(images.at(0) != images.at(1) && images.at(1) != images.at(2));
+    }
+
+    void hidingCountsDisplays()
+    {
+        QWidget view;
+        view.resize(320, 568);
+        view.show();
+        QVERIFY(!AnimateHud::HUDForView(&view));
+        QCOMPARE(AnimateHud::hideAllHUDsForView(&view, true), 0);
+        QVERIFY(!AnimateHud::hideHUDForView(&view, true));
+
+        QPointer<AnimateHud> first = AnimateHud::showHUDAddedTo(&view);
+        QPointer<AnimateHud> second = AnimateHud::showHUDAddedTo(&view, 0, -70);
+        QCOMPARE(AnimateHud::allHUDsForView(&view), (QList<AnimateHud *>{first, second}));
+        QCOMPARE(AnimateHud::HUDForView(&view), second.data());
+
+        QCOMPARE(AnimateHud::hideAllHUDsForView(&view, true), 2);
+        QVERIFY(AnimateHud::allHUDsForView(&view).isEmpty());
+        QVERIFY(!first->isVisible() && !second->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull() && second.isNull());
+
+        // Hiding the display of a view takes the topmost one only.
+        QPointer<AnimateHud> lower = AnimateHud::showHUDAddedTo(&view);
+        QPointer<AnimateHud> upper = AnimateHud::showHUDAddedTo(&view);
+        QVERIFY(AnimateHud::hideHUDForView(&view, false));
+        QCOMPARE(AnimateHud::allHUDsForView(&view), QList<AnimateHud *>{lower});
+        QCOMPARE(AnimateHud::hideAllHUDsForView(&view, false), 1);
+    }
+};
+
+VELMOR_TEST_MAIN(TestAnimateHud)
+#include "tst_animatehud.moc"
