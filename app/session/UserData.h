@@ -19,7 +19,8 @@ using UserDataPtr = std::shared_ptr<UserData>;
 //
 // While the session runs it answers the request builders (requestContext(), a RequestContext
 // over this session's values): startSession() installs it, endSession() or the session's
-// destruction uninstalls it, so envelopes built afterwards carry no credentials.
+// destruction uninstalls it, so envelopes built afterwards carry no credentials. The context is a
+// separate object because its accessors answer optional texts where the session's give plain ones.
 //
 // The current vehicle and the vehicle list share their Vehicle records: a vehicle edited through
 // either is seen by both.
