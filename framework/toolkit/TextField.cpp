@@ -1,4 +1,5 @@
 #include "TextField.h"
+#include "InputAccessory.h"
 #include "OwnedWidget.h"
 
 #include <QFocusEvent>
@@ -153,19 +154,7 @@ void TextField::layoutSideViews()
 
 void TextField::updateAccessory()
 {
-    if (!m_accessory)
-        return;
-    QWidget *top = window();
-    if (hasFocus() && top && top != this) {
-        m_accessory->setParent(top);
-        m_accessory->resize(top->width(), m_accessory->height() > 0 ? m_accessory->height() : 25);
-        // Where a phone keyboard would begin: the lower part of the window.
-        m_accessory->move(0, top->height() * 6 / 10 - m_accessory->height());
-        m_accessory->show();
-        m_accessory->raise();
-    } else {
-        m_accessory->hide();
-    }
+    placeInputAccessory(this, m_accessory);
 }
 
 bool TextField::becomeFirstResponder()

@@ -42,9 +42,10 @@ QImage imageWithColor(const QColor &color, const QSizeF &size)
     return image;
 }
 
-QString imagePathNamed(const QString &name, const QString &bundle)
+namespace {
+// "<root>/images/<name>.png" or its variant for the screen scale; empty when the root is missing.
+QString imagePathUnder(const QString &root, const QString &name)
 {
-    const QString root = QStringLiteral(":/%1.bundle").arg(bundle);
     if (!QFileInfo(root).isDir())
         return {};
     const QString plain = root + QStringLiteral("/images/%1.png").arg(name);
@@ -57,9 +58,8 @@ QString imagePathNamed(const QString &name, const QString &bundle)
     return plain;
 }
 
-QImage imageNamed(const QString &name, const QString &bundle)
+QImage imageAtPath(const QString &path)
 {
-    const QString path = imagePathNamed(name, bundle);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QImage image(path);
@@ -70,6 +70,24 @@ QImage imageNamed(const QString &name, const QString &bundle)
     const auto m = suffix.match(path);
     image.setDevicePixelRatio(m.hasMatch() ? m.captured(1).toDouble() : 1.0);
     return image;
+}
+} // namespace
+
+QString imagePathNamed(const QString &name, const QString &bundle)
+{
+    return imagePathUnder(QStringLiteral(":/%1.bundle").arg(bundle), name);
+}
+
+QImage imageNamed(const QString &name, const QString &bundle)
+{
+    return imageAtPath(imagePathNamed(name, bundle));
+}
+
+QImage imageNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    return imageAtPath(imagePathUnder(QStringLiteral(":"), name));
 }
 
 QImage kzImageNamed(const QString &name)
