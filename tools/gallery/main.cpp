@@ -6,6 +6,7 @@
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "NavigationBar.h"
+#include "BaseUINavigationController.h"
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
@@ -289,6 +290,7 @@ public:
         case 3: next = new ListScreen; break;
         default: next = new DemoScreen(names().at(4), buildWeb); break;
         }
+        next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
     }
 
@@ -308,10 +310,7 @@ int main(int argc, char *argv[])
     AppSettings::instance().configure(app.arguments());
     AppWindow window;
     window.setWindowTitle(QStringLiteral("Velmor toolkit gallery"));
-    auto *nav = new NavigationController(new IndexScreen, &window);
-    nav->navigationBar()->setBarTintColor(QColor(0x00, 0x5b, 0xac));
-    nav->navigationBar()->setTitleColor(Qt::white);
-    nav->navigationBar()->setTintColor(Qt::white);
+    auto *nav = new BaseUINavigationController(new IndexScreen, &window);
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
     // --screenshots DIR: saves the index and every demo screen as PNG files and quits.
