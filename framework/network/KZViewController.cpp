@@ -19,6 +19,12 @@ KZViewController::~KZViewController()
         connection->cancel();
 }
 
+void KZViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    readyNavigationBar();
+}
+
 KZHttpConnection *KZViewController::startHttpConnectionWithRequestDataWithURL(const QVariant &requestData,
                                                                               const QString &url)
 {

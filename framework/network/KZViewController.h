@@ -50,6 +50,9 @@ public:
         Q_UNUSED(connection) Q_UNUSED(error)
     }
 
+    // Ends with readyNavigationBar(); screens call it first from their own viewDidLoad().
+    void viewDidLoad() override;
+
     void requestHttpConnectionDidFinishWithDictionary(KZHttpConnection *connection, const QJsonValue &reply) override;
     void requestHttpConnectionDidFailWithError(KZHttpConnection *connection, const KZError &error) override;
 

@@ -164,6 +164,12 @@ void Button::setContentHorizontalAlignment(Qt::Alignment alignment)
     update();
 }
 
+void Button::setTitleElideMode(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    update();
+}
+
 void Button::setSelected(bool selected)
 {
     m_selected = selected;
@@ -266,7 +272,7 @@ void Button::paintEvent(QPaintEvent *)
     const QString t = currentTitle();
     if (!t.isEmpty()) {
         p.setFont(font());
-        const QString shown = QFontMetricsF(font()).elidedText(t, Qt::ElideMiddle, tr.width() + 1);
+        const QString shown = QFontMetricsF(font()).elidedText(t, m_elide, tr.width() + 1);
         const QColor shadow = currentTitleShadowColor();
         if (shadow.isValid() && !m_shadowOffset.isNull()) {
             p.setPen(shadow);

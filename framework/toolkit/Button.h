@@ -52,6 +52,9 @@ public:
     void setImageEdgeInsets(const EdgeInsets &insets);
     Qt::Alignment contentHorizontalAlignment() const { return m_hAlign; }
     void setContentHorizontalAlignment(Qt::Alignment alignment);
+    // How a title too long for its rectangle is cut (in the middle by default).
+    Qt::TextElideMode titleElideMode() const { return m_elide; }
+    void setTitleElideMode(Qt::TextElideMode mode);
     bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { m_adjustsImage = adjusts; }
 
@@ -92,6 +95,7 @@ private:
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;
     Qt::Alignment m_hAlign = Qt::AlignHCenter;
+    Qt::TextElideMode m_elide = Qt::ElideMiddle;
     bool m_adjustsImage = true;
     bool m_selected = false;
     int m_tag = 0;

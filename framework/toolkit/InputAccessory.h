@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// Shows an editor's input accessory (the phone's bar above the keyboard) while the editor has the
-// focus: full window width, its own height (25 when it has none), where a keyboard would begin
-// (60 % down the window); hides it otherwise.
-void placeInputAccessory(QWidget *accessory, QWidget *editor);
+// The phone's keyboard bar on the desktop: while `control` has the focus, `accessory` is shown
+// across its window where a phone keyboard would begin (its own height, 25 points when it has
+// none); else it is hidden. Null accessories are ignored.
+void placeInputAccessory(QWidget *control, QWidget *accessory);

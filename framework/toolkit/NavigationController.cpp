@@ -254,6 +254,24 @@ QRect NavigationController::contentRect() const
     return QRect(0, top, size.width(), qMax(0, size.height() - top));
 }
 
+bool NavigationController::shouldAutorotate() const
+{
+    const ViewController *top = topViewController();
+    return top && top->shouldAutorotate();
+}
+
+Qt::ScreenOrientations NavigationController::supportedInterfaceOrientations() const
+{
+    const ViewController *top = topViewController();
+    return top ? top->supportedInterfaceOrientations() : Qt::ScreenOrientations();
+}
+
+Qt::ScreenOrientation NavigationController::preferredInterfaceOrientationForPresentation() const
+{
+    const ViewController *top = topViewController();
+    return top ? top->preferredInterfaceOrientationForPresentation() : Qt::PortraitOrientation;
+}
+
 void NavigationController::loadView()
 {
     auto *root = new NavigationView(this);

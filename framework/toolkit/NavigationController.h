@@ -37,6 +37,11 @@ public:
     // The area under the bar in which screens' views are shown.
     QRect contentRect() const;
 
+    // Orientation answers are the top screen's; with an empty stack: no, none, portrait.
+    bool shouldAutorotate() const override;
+    Qt::ScreenOrientations supportedInterfaceOrientations() const override;
+    Qt::ScreenOrientation preferredInterfaceOrientationForPresentation() const override;
+
 signals:
     void didShowViewController(ViewController *controller, bool animated);
 

@@ -1,5 +1,4 @@
 #include "TextField.h"
-
 #include "InputAccessory.h"
 #include "OwnedWidget.h"
 
@@ -155,7 +154,7 @@ void TextField::layoutSideViews()
 
 void TextField::updateAccessory()
 {
-    placeInputAccessory(m_accessory, this);
+    placeInputAccessory(this, m_accessory);
 }
 
 bool TextField::becomeFirstResponder()

@@ -1,4 +1,6 @@
 #include "TextView.h"
+#include "InputAccessory.h"
+#include "OwnedWidget.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -17,6 +19,13 @@ TextView::TextView(QWidget *parent)
 TextView::~TextView()
 {
     m_delegate = nullptr;
+    delete m_accessory.data();
+}
+
+void TextView::setInputAccessoryView(QWidget *view)
+{
+    if (replaceOwnedWidget(m_accessory, view))
+        placeInputAccessory(this, m_accessory);
 }
 
 void TextView::setTextColor(const QColor &color)
@@ -78,6 +87,7 @@ void TextView::insertFromMimeData(const QMimeData *source)
 void TextView::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
+    placeInputAccessory(this, m_accessory);
     if (TextViewDelegate *d = m_delegate.get())
         d->textViewDidBeginEditing(this);
 }
@@ -85,6 +95,7 @@ void TextView::focusInEvent(QFocusEvent *event)
 void TextView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
+    placeInputAccessory(this, m_accessory);
     if (TextViewDelegate *d = m_delegate.get())
         d->textViewDidEndEditing(this);
 }

@@ -3,6 +3,7 @@
 #include "DelegatePointer.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 
 class TextView;
 
@@ -46,6 +47,9 @@ public:
     void setEditable(bool editable) { setReadOnly(!editable); }
     bool becomeFirstResponder();
     bool resignFirstResponder();
+    // Owned; shown above the view while it is being edited (the phone's keyboard bar).
+    QWidget *inputAccessoryView() const { return m_accessory; }
+    void setInputAccessoryView(QWidget *view);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -58,4 +62,5 @@ private:
 
     DelegatePointer<TextViewDelegate> m_delegate;
     QColor m_textColor = Qt::black;
+    QPointer<QWidget> m_accessory;
 };

@@ -188,6 +188,10 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
         view();
         m_appearance = AppearanceState::Appearing;
         viewWillAppear(animated);
+        if (m_fdWillAppear) {
+            const WillAppearInjectBlock block = m_fdWillAppear; // may replace itself
+            block(this, animated);
+        }
     } else {
         if (m_appearance == AppearanceState::Disappeared || m_appearance == AppearanceState::Disappearing)
             return;
@@ -214,6 +218,11 @@ void ViewController::endAppearanceTransition()
 void ViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
 {
     Q_UNUSED(begin) Q_UNUSED(appearing) Q_UNUSED(animated)
+}
+
+void ViewController::setFd_interactivePopMaxAllowedInitialDistanceToLeftEdge(float distance)
+{
+    m_fdMaxDistance = qMax(distance, 0.0f);
 }
 
 void ViewController::loadView()

@@ -9,6 +9,7 @@
 
 class AppWindow;
 class BarButtonItem;
+class Button;
 class NavigationController;
 
 // Base of every screen controller. The controller owns its root widget (`view()`), made on first
@@ -69,6 +70,68 @@ public:
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
 
+    // Values of the navigation stack's full-screen back pan for this screen (used while it is on
+    // top). The maximum initial distance from the left edge is in points, 0 for no limit; a
+    // negative value is stored as 0. The will-appear block runs right after viewWillAppear().
+    using WillAppearInjectBlock = std::function<void(ViewController *screen, bool animated)>;
+    bool fd_interactivePopDisabled() const { return m_fdPopDisabled; }
+    void setFd_interactivePopDisabled(bool disabled) { m_fdPopDisabled = disabled; }
+    bool fd_prefersNavigationBarHidden() const { return m_fdBarHidden; }
+    void setFd_prefersNavigationBarHidden(bool hidden) { m_fdBarHidden = hidden; }
+    float fd_interactivePopMaxAllowedInitialDistanceToLeftEdge() const { return m_fdMaxDistance; }
+    void setFd_interactivePopMaxAllowedInitialDistanceToLeftEdge(float distance);
+    WillAppearInjectBlock fd_willAppearInjectBlock() const { return m_fdWillAppear; }
+    void setFd_willAppearInjectBlock(WillAppearInjectBlock block) { m_fdWillAppear = std::move(block); }
+
+    // Navigation additions (framework/Fenwold/UI/ViewControllerNavigation.cpp). Bar buttons are
+    // Buttons shown as custom-view items; with an image name, the application's picture of that
+    // name is shown at 30 x 30 points. The "WhenTouchedUp" forms run the block on a single tap;
+    // the "TargetAction" forms run the action on a click while `target` (when given) exists.
+    void clearLeftBarButtonItems();
+    void clearRightBarButtonItems();
+    Button *makeCustomBarButtonItem(const QString &title, const QString &image);
+    Button *makeCustomBarButtonItemWithTitleImageWhenTouchedUp(const QString &title, const QString &image,
+                                                               std::function<void()> block);
+    Button *makeCustomBarButtonItemWithTitleImageTargetAction(const QString &title, const QString &image,
+                                                              QObject *target, std::function<void()> action);
+    // The side's items become a fixed space of -10 and the view's item (the screen owns the view).
+    void setLeftBarButtonItemWithCustomView(QWidget *view);
+    void setRightBarButtonItemWithCustomView(QWidget *view);
+    // Appends the view's item to the side's items, no space.
+    void addLeftBarButtonItemWithCustomView(QWidget *view);
+    void addRightBarButtonItemWithCustomView(QWidget *view);
+    Button *setLeftBarButtonItemWithTitleImageWhenTouchedUp(const QString &title, const QString &image,
+                                                            std::function<void()> block);
+    Button *setRightBarButtonItemWithTitleImageWhenTouchedUp(const QString &title, const QString &image,
+                                                             std::function<void()> block);
+    Button *setLeftBarButtonItemWithTitleImageTargetAction(const QString &title, const QString &image,
+                                                           QObject *target, std::function<void()> action);
+    Button *setRightBarButtonItemWithTitleImageTargetAction(const QString &title, const QString &image,
+                                                            QObject *target, std::function<void()> action);
+    // As the set forms when the side has no items; else the button is appended without a space.
+    Button *addLeftBarButtonItemWithTitleImageWhenTouchedUp(const QString &title, const QString &image,
+                                                            std::function<void()> block);
+    Button *addRightBarButtonItemWithTitleImageWhenTouchedUp(const QString &title, const QString &image,
+                                                             std::function<void()> block);
+    Button *addLeftBarButtonItemWithTitleImageTargetAction(const QString &title, const QString &image,
+                                                           QObject *target, std::function<void()> action);
+    Button *addRightBarButtonItemWithTitleImageTargetAction(const QString &title, const QString &image,
+                                                            QObject *target, std::function<void()> action);
+    // Called once the view has loaded by screens built on KZViewController; empty here.
+    virtual void readyNavigationBar() {}
+    // The standard back button ("bsk_common_navi_button_back") running leftBarItemClick().
+    virtual void readyBackBarButtonItem();
+    // Pops this screen's stack when it holds more than one screen, else dismisses the stack.
+    virtual void leftBarItemClick();
+
+    // Orientation answers: every screen is portrait only.
+    virtual bool shouldAutorotate() const { return true; }
+    virtual Qt::ScreenOrientations supportedInterfaceOrientations() const { return Qt::PortraitOrientation; }
+    virtual Qt::ScreenOrientation preferredInterfaceOrientationForPresentation() const
+    {
+        return Qt::PortraitOrientation;
+    }
+
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) { Q_UNUSED(animated) }
@@ -98,6 +161,10 @@ private:
     QList<QPointer<BarButtonItem>> m_rightItems;
     bool m_hidesBackButton = false;
     bool m_hidesBottomBarWhenPushed = false;
+    bool m_fdPopDisabled = false;
+    bool m_fdBarHidden = false;
+    float m_fdMaxDistance = 0;
+    WillAppearInjectBlock m_fdWillAppear;
     bool m_lastAnimated = false;
     AppearanceState m_appearance = AppearanceState::Disappeared;
     QPointer<ViewController> m_parentViewController;

@@ -184,16 +184,16 @@ private slots:
         Button button;
         button.resize(200, 40);
         button.setImage(QPixmap::fromImage(Fenwold::Image::imageWithColor(Qt::red, QSizeF(16, 16))));
-        Fenwold::Button::setImageDirection(&button, 1, 10); // no title yet
+        Fenwold::Button::setImageDirectionWithSpan(&button, 1, 10); // no title yet
         QCOMPARE(button.imageEdgeInsets(), Button::EdgeInsets());
         button.setTitle(QStringLiteral("标题"));
-        Fenwold::Button::setImageDirection(&button, 5, 10);
+        Fenwold::Button::setImageDirectionWithSpan(&button, 5, 10);
         QCOMPARE(button.imageEdgeInsets(), Button::EdgeInsets());
-        Fenwold::Button::setImageDirection(&button, 1, 10);
+        Fenwold::Button::setImageDirectionWithSpan(&button, 1, 10);
         QCOMPARE(button.imageEdgeInsets(), (Button::EdgeInsets{0, 0, 0, 5}));
         QCOMPARE(button.titleEdgeInsets(), (Button::EdgeInsets{0, 5, 0, 0}));
         const QSizeF t = button.titleSize();
-        Fenwold::Button::setImageDirection(&button, 0, 4);
+        Fenwold::Button::setImageDirectionWithSpan(&button, 0, 4);
         QCOMPARE(button.imageEdgeInsets(), (Button::EdgeInsets{0, 0, t.height() + 2, -t.width()}));
         QCOMPARE(button.titleEdgeInsets(), (Button::EdgeInsets{16 + 2, -16, 0, 0}));
         // Image above the title: the image is drawn higher than the title.

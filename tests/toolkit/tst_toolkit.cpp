@@ -13,6 +13,7 @@
 #include "Switch.h"
 #include "TableView.h"
 #include "TestMain.h"
+#include "ScreenTestHelpers.h"
 #include "TextField.h"
 #include "TextView.h"
 #include "Toast.h"
@@ -45,17 +46,8 @@ private:
     QStringList *m_log;
 };
 
-QStringList take(QStringList &log)
-{
-    return std::exchange(log, {});
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using VelmorTest::flushDeletes;
+using VelmorTest::take;
 
 void sendMouse(QWidget *w, QEvent::Type type, const QPointF &pos)
 {

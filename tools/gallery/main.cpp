@@ -10,6 +10,7 @@
 #include "KZSlideView.h"
 #include "KZWaterFlowView.h"
 #include "NavigationBar.h"
+#include "BaseUINavigationController.h"
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
@@ -381,6 +382,7 @@ public:
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
         default: next = new DemoScreen(names().at(5), buildScrolling); break;
         }
+        next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
     }
 
@@ -400,10 +402,7 @@ int main(int argc, char *argv[])
     AppSettings::instance().configure(app.arguments());
     AppWindow window;
     window.setWindowTitle(QStringLiteral("Velmor toolkit gallery"));
-    auto *nav = new NavigationController(new IndexScreen, &window);
-    nav->navigationBar()->setBarTintColor(QColor(0x00, 0x5b, 0xac));
-    nav->navigationBar()->setTitleColor(Qt::white);
-    nav->navigationBar()->setTintColor(Qt::white);
+    auto *nav = new BaseUINavigationController(new IndexScreen, &window);
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
     // --screenshots DIR: saves the index and every demo screen as PNG files and quits.

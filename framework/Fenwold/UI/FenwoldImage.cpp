@@ -42,10 +42,11 @@ QImage imageWithColor(const QColor &color, const QSizeF &size)
     return image;
 }
 
-QString imagePathNamed(const QString &name, const QString &bundle)
+namespace {
+// "<root>/images/<name>.png" or its variant for the screen scale; empty when the root is missing.
+QString imagePathUnder(const QString &root, const QString &name)
 {
-    const QString root = bundle.isEmpty() ? QStringLiteral(":") : QStringLiteral(":/%1.bundle").arg(bundle);
-    if (!bundle.isEmpty() && !QFileInfo(root).isDir())
+    if (!QFileInfo(root).isDir())
         return {};
     const QString plain = root + QStringLiteral("/images/%1.png").arg(name);
     const double scale = Fenwold::Screen::screenScale();
@@ -57,9 +58,8 @@ QString imagePathNamed(const QString &name, const QString &bundle)
     return plain;
 }
 
-QImage imageNamed(const QString &name, const QString &bundle)
+QImage imageAtPath(const QString &path)
 {
-    const QString path = imagePathNamed(name, bundle);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QImage image(path);
@@ -71,15 +71,28 @@ QImage imageNamed(const QString &name, const QString &bundle)
     image.setDevicePixelRatio(m.hasMatch() ? m.captured(1).toDouble() : 1.0);
     return image;
 }
+} // namespace
+
+QString imagePathNamed(const QString &name, const QString &bundle)
+{
+    return imagePathUnder(bundle.isEmpty() ? QStringLiteral(":") : QStringLiteral(":/%1.bundle").arg(bundle), name);
+}
+
+QImage imageNamed(const QString &name, const QString &bundle)
+{
+    return imageAtPath(imagePathNamed(name, bundle));
+}
+
+QImage imageNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    return imageAtPath(imagePathUnder(QStringLiteral(":"), name));
+}
 
 QImage kzImageNamed(const QString &name)
 {
     return imageNamed(name, QStringLiteral("Fenwold"));
-}
-
-QImage mainImageNamed(const QString &name)
-{
-    return imageNamed(name, QString());
 }
 
 QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &target)

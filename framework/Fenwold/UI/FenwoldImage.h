@@ -19,10 +19,11 @@ QImage imageWithColor(const QColor &color, const QSizeF &size);
 // "<name>@<N>x.png" for the screen scale (N from the scale down to 2, the first that exists).
 // The image's device pixel ratio is the variant's scale. Null when the bundle or file is missing.
 QImage imageNamed(const QString &name, const QString &bundle);
+// A picture of the application's own resources: ":/images/<name>.png" or its scale variant, as
+// above. Null when there is none.
+QImage imageNamed(const QString &name);
 // imageNamed with the framework's bundle "Fenwold".
 QImage kzImageNamed(const QString &name);
-// A picture of the application's own bundle: ":/images/<name>.png" (or its scale variant).
-QImage mainImageNamed(const QString &name);
 // The path imageNamed reads (empty when the bundle does not exist).
 QString imagePathNamed(const QString &name, const QString &bundle);
 

@@ -77,7 +77,7 @@ Button *KZButtonGroup::createRadioButtonWithFrame(const QRectF &frame, const QSt
     button->setTitleColor(titleColor, Button::Normal);
     button->setTitleFont(m_font);
     placeButton(button, frame);
-    Fenwold::Button::setImageDirection(button, 1, 10);
+    Fenwold::Button::setImageDirectionWithSpan(button, 1, 10);
     button->setContentHorizontalAlignment(Qt::AlignLeft);
     QPointer<Button> guard(button);
     connect(button, &Button::clicked, this, [this, guard]() {
@@ -198,14 +198,14 @@ void KZButtonGroup::setBtnImageNormal(const QPixmap &normal, const QPixmap &sele
 
 void KZButtonGroup::setBtnImageNormalName(const QString &normal, const QString &selected)
 {
-    setBtnImageNormal(QPixmap::fromImage(Fenwold::Image::mainImageNamed(normal)),
-                      QPixmap::fromImage(Fenwold::Image::mainImageNamed(selected)));
+    setBtnImageNormal(QPixmap::fromImage(Fenwold::Image::imageNamed(normal)),
+                      QPixmap::fromImage(Fenwold::Image::imageNamed(selected)));
 }
 
 void KZButtonGroup::setBtnImageDirection(int direction, int span)
 {
     for (Button *button : std::as_const(m_radios)) {
-        Fenwold::Button::setImageDirection(button, direction, span);
+        Fenwold::Button::setImageDirectionWithSpan(button, direction, span);
         button->setContentHorizontalAlignment(direction == 4 ? Qt::AlignHCenter : Qt::AlignLeft);
     }
 }

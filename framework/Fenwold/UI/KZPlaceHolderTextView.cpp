@@ -101,13 +101,13 @@ void KZPlaceHolderTextView::focusInEvent(QFocusEvent *event)
     if (m_showAccessoryView)
         initKeyboardHideButton();
     TextView::focusInEvent(event);
-    placeInputAccessory(m_accessory, this);
+    placeInputAccessory(this, m_accessory);
 }
 
 void KZPlaceHolderTextView::focusOutEvent(QFocusEvent *event)
 {
     TextView::focusOutEvent(event);
-    placeInputAccessory(m_accessory, this);
+    placeInputAccessory(this, m_accessory);
 }
 
 void KZPlaceHolderTextView::showEvent(QShowEvent *event)
