@@ -27,7 +27,7 @@ AnimateHud::AnimateHud(QWidget *view)
     m_customView->resize(kCustomViewSize);
     m_customView->setContentMode(ImageView::ContentMode::Center);
     for (const QString &name : animationImageNames())
-        m_frames.append(QPixmap::fromImage(Fenwold::Image::imageNamed(name, QStringLiteral("Velmor"))));
+        m_frames.append(QPixmap::fromImage(Fenwold::Image::imageNamed(name)));
     m_customView->setImage(m_frames.value(0));
 
     m_label = new Label(QStringLiteral("加载中"), this);
