@@ -1,10 +1,16 @@
+#include "AppDelegate.h"
 #include "AppSettings.h"
+#include "AppWindow.h"
+#include "Clock.h"
+#include "LoginViewController.h"
+#include "NavigationController.h"
+#include "ObjectStore.h"
 #include "PushService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
-#include <QWidget>
+#include <QPointer>
 
 #include <memory>
 
@@ -45,7 +51,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption pushOption(QStringLiteral("push"),
                                         QStringLiteral("Hand a push payload (JSON file) to the running app and exit."),
                                         QStringLiteral("file"));
-    parser.addOptions({configOption, rootOption, quitOption, pushOption});
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Wait until the home screen shows (at most 60 s), save a picture of the window to the file and exit."),
+        QStringLiteral("file"));
+    const QCommandLineOption demoLoginOption(
+        QStringLiteral("demo-login"),
+        QStringLiteral("Fill and submit the login screen with the account of the settings demo/userName and demo/password."));
+    parser.addOptions({configOption, rootOption, quitOption, pushOption, screenshotOption, demoLoginOption});
     parser.process(app);
 
     AppSettings &settings = AppSettings::instance();
@@ -60,13 +73,48 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Velmor"));
-    window.resize(settings.integer(QStringLiteral("device/width"), 320),
-                  settings.integer(QStringLiteral("device/height"), 568));
-    window.show();
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions();
+
+    if (parser.isSet(demoLoginOption)) {
+        const QString user = settings.string(QStringLiteral("demo/userName"));
+        const QString password = settings.string(QStringLiteral("demo/password"));
+        QObject::connect(&delegate, &AppDelegate::rootViewControllerChanged, &delegate, [&delegate, user, password](ViewController *root) {
+            if (!root || root != delegate.loginNavController())
+                return;
+            auto *login = qobject_cast<LoginViewController *>(delegate.loginNavController()->topViewController());
+            if (!login)
+                return;
+            login->setCredentials(user, password);
+            QPointer<LoginViewController> guard(login);
+            ClockTimer::singleShot(800, login, [guard]() {
+                if (guard)
+                    guard->submit();
+            });
+        });
+    }
+
+    if (parser.isSet(screenshotOption)) {
+        const QString file = parser.value(screenshotOption);
+        auto shoot = [&delegate, file](bool reached) {
+            const bool saved = delegate.window()->grab().save(file);
+            if (!saved)
+                qCritical("velmor: cannot write %s", qPrintable(file));
+            else if (!reached)
+                qCritical("velmor: the home screen did not show in time; %s shows the window as it was", qPrintable(file));
+            QCoreApplication::exit(saved && reached ? 0 : 1);
+        };
+        QObject::connect(&delegate, &AppDelegate::rootViewControllerChanged, &delegate, [&delegate, shoot](ViewController *root) {
+            if (root && root == delegate.homeNavController())
+                ClockTimer::singleShot(1000, &delegate, [shoot]() { shoot(true); });
+        });
+        ClockTimer::singleShot(60000, &delegate, [shoot]() { shoot(false); });
+    }
 
     if (parser.isSet(quitOption))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    const int status = app.exec();
+    // The object store's connection closes while QtSql is still there, not at exit.
+    ObjectStore::resetShared();
+    return status;
 }

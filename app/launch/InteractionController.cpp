@@ -1,0 +1,7 @@
+#include "InteractionController.h"
+
+InteractionController &InteractionController::sharedInteractionController()
+{
+    static InteractionController controller;
+    return controller;
+}

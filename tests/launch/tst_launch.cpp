@@ -1,0 +1,564 @@
+#include "AlertView.h"
+#include "AppDelegate.h"
+#include "AppSettings.h"
+#include "AppWindow.h"
+#include "FakeApiServer.h"
+#include "FakeClock.h"
+#include "FakeDevices.h"
+#include "FakeKits.h"
+#include "FakeLocation.h"
+#include "FakeNavigation.h"
+#include "InteractionController.h"
+#include "KZPath.h"
+#include "NotificationNames.h"
+#include "LoginViewController.h"
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "ObjectStore.h"
+#include "AnimateHud.h"
+#include "PropertyList.h"
+#include "PushService.h"
+#include "ScreenRegistry.h"
+#include "SplashViewController.h"
+#include "TestMain.h"
+#include "TextField.h"
+#include "Toast.h"
+#include "UserData.h"
+#include "UserLoginHis.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+namespace {
+
+QStringList cmds(const FakeApiServer &server)
+{
+    QStringList out;
+    for (const RecordedRequest &r : server.requests())
+        out << r.cmd();
+    return out;
+}
+
+// Every outside part the launch touches, faked, and the two servers on loopback.
+struct Rig
+{
+    FakeApiServer api;
+    FakeApiServer violation;
+    FakePushService push;
+    FakePositionSource position;
+    FakeReverseGeocoder geocoder;
+    FakeAnalytics analytics;
+    FakeShareKit share;
+    FakeNavigationKit navi;
+    FakeCredentialStore credentials;
+    std::unique_ptr<AppDelegate> app;
+    QList<int> quits;
+    QStringList posted;
+    QList<QVariant> postedObjects;
+    QObject observer;
+
+    Rig()
+    {
+        api.useAsApi();
+        AppSettings::instance().setOverride(QStringLiteral("violation/port"), violation.port());
+        api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
+        api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
+        api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
+        for (const QString &name : {QString(NotificationName::login_success), QString(NotificationName::refresh_my_vehicles), QString(NotificationName::contract_time),
+                                    QString(NotificationName::refresh_msgnumber), QString(NotificationName::refresh_homepage_data),
+                                    QString(NotificationName::ConditionIndexSucess), QString(NotificationName::interaction_run_light)}) {
+            NotificationCenter::defaultCenter().addObserver(&observer, name, [this](const Notification &n) {
+                posted << n.name;
+                postedObjects << n.object;
+            });
+        }
+    }
+    ~Rig()
+    {
+        app.reset();
+        // Queued releases run before the next test's rig.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    AppDelegate &launch()
+    {
+        app = std::make_unique<AppDelegate>();
+        app->setQuitHandler([this](int status) { quits << status; });
+        app->applicationDidFinishLaunchingWithOptions();
+        return *app;
+    }
+    ViewController *root() const { return app->window()->rootViewController(); }
+    bool waitForRoot(ViewController *target, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (target && root() == target)
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+    AlertView *alert() const
+    {
+        const auto alerts = app->window()->findChildren<AlertView *>();
+        for (AlertView *a : alerts)
+            if (a->isPanelVisible())
+                return a;
+        return nullptr;
+    }
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (Toast *t : Toast::visibleToasts(app->window()))
+            out << t->text();
+        return out;
+    }
+    LoginViewController *loginScreen() const
+    {
+        return app->loginNavController() ? qobject_cast<LoginViewController *>(app->loginNavController()->topViewController())
+                                         : nullptr;
+    }
+};
+
+void saveAutoLogin(FakeCredentialStore &credentials, const QString &user, const QString &password)
+{
+    LoginHisUpdate record;
+    record.userName = user;
+    record.password = password;
+    record.userId = QStringLiteral("100238");
+    record.autoLogin = true;
+    QVERIFY(UserLoginHis::UpdateUserLoginHis(record));
+    QTRY_VERIFY(credentials.passwords.contains(UserLoginHis::credentialKey(user)));
+}
+
+void clearStore()
+{
+    ObjectStore::resetShared();
+    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("Models.sqlite")));
+    QFile::remove(AppDelegate::cityDataPath());
+    AppSettings::instance().preferences().clear();
+}
+
+} // namespace
+
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { clearStore(); }
+
+    void automaticLoginSendsTheSessionRequestsInOrder();
+    void manualLoginFromTheLoginScreen();
+    void loginFailures_data();
+    void loginFailures();
+    void initFailureAlert_data();
+    void initFailureAlert();
+    void foregroundRefreshRule_data();
+    void foregroundRefreshRule();
+    void conditionIndexPostedBeforeTheTimeIsStored();
+    void violationCityList();
+    void requestGuards();
+    void aLaterRequestDoesNotCancelALogin();
+    void splashImageBySize_data();
+    void splashImageBySize();
+    void placeholderScreens();
+};
+
+void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
+{
+    Rig rig;
+    saveAutoLogin(rig.credentials, QStringLiteral("wanglei88"), QStringLiteral("saved-pass"));
+    AppDelegate &app = rig.launch();
+    QVERIFY(qobject_cast<SplashViewController *>(rig.root()));
+    QCOMPARE(AnimateHud::allHUDsForView(app.window()).size(), 1);
+    QSignalSpy roots(&app, &AppDelegate::rootViewControllerChanged);
+
+    QVERIFY(rig.api.waitForRequests(4, 10000));
+    QTRY_COMPARE(rig.posted.count(QString(NotificationName::refresh_msgnumber)), 1);
+    QCOMPARE(cmds(rig.api), (QStringList{"init", "signin", "syncPushId", "getNewMsgCount"}));
+    const QList<RecordedRequest> &r = rig.api.requests();
+    QCOMPARE(r[1].params().value("userName").toString(), QStringLiteral("wanglei88"));
+    QCOMPARE(r[1].params().value("password").toString(), QStringLiteral("saved-pass"));
+    QCOMPARE(r[2].params().value("userId").toString(), QStringLiteral("100238"));
+    QCOMPARE(r[2].params().value("pushId").toString(), PushService::deviceTokenDescription(rig.push.token));
+    QCOMPARE(r[2].auth().toObject().value("password").toString(), QStringLiteral("saved-pass"));
+    QCOMPARE(r[3].params().value("userId").toString(), QStringLiteral("100238"));
+    QCOMPARE(r[3].params().value("appName").toString(), RequestContext::current().appName());
+
+    // No login screen on the way, no progress display for the automatic login, home at the end.
+    QVERIFY(rig.waitForRoot(app.homeNavController()));
+    for (const QList<QVariant> &call : roots)
+        QVERIFY(call.at(0).value<ViewController *>() != app.loginNavController() || !app.loginNavController());
+    QVERIFY(!app.loginNavController());
+    QCOMPARE(AnimateHud::allHUDsForView(app.window()).size(), 0);
+    QVERIFY(!app.lastLoginUer());
+
+    // The window becoming active posts the chat light; leave it out here.
+    for (qsizetype i = rig.posted.size() - 1; i >= 0; --i) {
+        if (rig.posted[i] == QString(NotificationName::interaction_run_light)) {
+            rig.posted.removeAt(i);
+            rig.postedObjects.removeAt(i);
+        }
+    }
+    QCOMPARE(rig.posted, (QStringList{QString(NotificationName::login_success), QString(NotificationName::refresh_my_vehicles), QString(NotificationName::contract_time),
+                                      QString(NotificationName::refresh_msgnumber)}));
+    const SigninPtr signin = rig.postedObjects[0].value<SigninPtr>();
+    QVERIFY(signin);
+    QCOMPARE(signin->detail.userId, QStringLiteral("100238"));
+    QCOMPARE(rig.postedObjects[1].value<SigninPtr>(), signin);
+    QVERIFY(!rig.postedObjects[2].isValid());
+
+    QVERIFY(app.isLogin());
+    QVERIFY(app.userData());
+    QCOMPARE(app.userData()->userId(), QStringLiteral("100238"));
+    QCOMPARE(app.userData()->password(), QStringLiteral("saved-pass"));
+    QVERIFY(app.userData()->curSelectedVechile());
+    QCOMPARE(app.userData()->curSelectedVechile()->objId, QStringLiteral("880013"));
+    QCOMPARE(app.userData()->unReadMessage()->detail.allCount, 16.0);
+    QCOMPARE(InteractionController::sharedInteractionController().loginCount() > 0, true);
+}
+
+void TestLaunch::manualLoginFromTheLoginScreen()
+{
+    Rig rig;
+    rig.position.last = {};
+    AppDelegate &app = rig.launch();
+    QVERIFY(rig.api.waitForRequests(1));
+    QTRY_VERIFY(app.loginNavController());
+    QVERIFY(rig.waitForRoot(app.loginNavController()));
+    LoginViewController *login = rig.loginScreen();
+    QVERIFY(login);
+    QCOMPARE(app.homeNavController(), nullptr);
+
+    // Blank fields send nothing.
+    login->submit();
+    QCOMPARE(rig.toasts(), QStringList{QStringLiteral("请输入用户名")});
+    QCOMPARE(rig.api.requests().size(), 1);
+
+    login->setCredentials(QStringLiteral("wanglei88"), QStringLiteral("typed-pass"));
+    rig.api.replyForCmd(QStringLiteral("signin"), FakeReply::fromFile(QStringLiteral("replies/Signin.json")).delayed(150));
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QVERIFY(rig.api.waitForRequests(2));
+    QCOMPARE(rig.api.requests()[1].cmd(), QStringLiteral("signin"));
+    QCOMPARE(rig.api.requests()[1].params().value("password").toString(), QStringLiteral("typed-pass"));
+    const QList<AnimateHud *> huds = AnimateHud::allHUDsForView(app.window());
+    QCOMPARE(huds.size(), 1);
+    QCOMPARE(huds.first()->xOffset(), 0.0);
+    QCOMPARE(huds.first()->yOffset(), -70.0);
+
+    QTRY_VERIFY(app.homeNavController());
+    QVERIFY(rig.waitForRoot(app.homeNavController()));
+    QTRY_COMPARE(AnimateHud::allHUDsForView(app.window()).size(), 0);
+    QCOMPARE(app.userData()->password(), QStringLiteral("typed-pass"));
+
+    // The login history holds the reply's user type, nickname and real name at once.
+    const std::optional<UserLoginHis> his = UserLoginHis::getLastLoginUser();
+    QVERIFY(his);
+    QCOMPARE(his->userName, QStringLiteral("wanglei88"));
+    QCOMPARE(his->userType, QStringLiteral("1"));
+    QCOMPARE(his->nickName, QStringLiteral("雷哥"));
+    QCOMPARE(his->realName, QStringLiteral("王磊"));
+    QCOMPARE(his->autoLogin, std::optional<bool>(true));
+    QTRY_COMPARE(rig.credentials.passwords.value(QStringLiteral("wanglei88")), QStringLiteral("typed-pass"));
+    QTRY_VERIFY(!app.loginNavController() || rig.root() != app.loginNavController());
+}
+
+void TestLaunch::loginFailures_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("kind"); // 0 network, 1 refusal with note, 2 refusal without note, 3 not JSON
+    QTest::addColumn<QString>("toast");
+    for (bool automatic : {false, true}) {
+        const char *how = automatic ? "automatic" : "manual";
+        QTest::addRow("%s network", how) << automatic << 0 << QStringLiteral("网络不给力，请稍后再试。");
+        QTest::addRow("%s refused", how) << automatic << 1 << QStringLiteral("密码错误");
+        QTest::addRow("%s refused silently", how) << automatic << 2 << QStringLiteral("数据协议错误");
+        QTest::addRow("%s not json", how) << automatic << 3 << QStringLiteral("服务器返回数据不是有效的Json格式");
+    }
+}
+
+void TestLaunch::loginFailures()
+{
+    QFETCH(bool, automatic);
+    QFETCH(int, kind);
+    QFETCH(QString, toast);
+    Rig rig;
+    const FakeReply replies[] = {
+        FakeReply::close(),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 1}, {"resultNote", "密码错误"}, {"note", "ignored"}}),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 1}, {"note", "ignored"}}),
+        FakeReply::html(200),
+    };
+    rig.api.replyForCmd(QStringLiteral("signin"), replies[kind]);
+    if (automatic)
+        saveAutoLogin(rig.credentials, QStringLiteral("wanglei88"), QStringLiteral("old-pass"));
+    AppDelegate &app = rig.launch();
+    QSignalSpy finished(&app, &AppDelegate::loginFinished);
+    if (!automatic) {
+        QTRY_VERIFY(rig.loginScreen());
+        QVERIFY(rig.waitForRoot(app.loginNavController()));
+        rig.loginScreen()->setCredentials(QStringLiteral("wanglei88"), QStringLiteral("wrong"));
+        rig.loginScreen()->submit();
+    }
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(rig.toasts(), QStringList{toast});
+    // Either way the session stays closed and the login screen is the root.
+    QVERIFY(rig.waitForRoot(app.loginNavController()));
+    QVERIFY(!app.isLogin());
+    QVERIFY(!app.userData());
+    QVERIFY(!app.homeNavController());
+    QVERIFY(!app.lastLoginUer());
+    QCOMPARE(AnimateHud::allHUDsForView(app.window()).size(), 0);
+    QVERIFY(rig.posted.isEmpty());
+}
+
+void TestLaunch::initFailureAlert_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("network") << 0;
+    QTest::newRow("result 3") << 1;
+    QTest::newRow("not json") << 2;
+}
+
+void TestLaunch::initFailureAlert()
+{
+    QFETCH(int, kind);
+    Rig rig;
+    const FakeReply replies[] = {
+        FakeReply::close(),
+        FakeReply::json(QJsonObject{{"cmd", "init"}, {"result", 3}, {"resultNote", "维护中"}}),
+        FakeReply::html(500),
+    };
+    rig.api.replyForCmd(QStringLiteral("init"), replies[kind]);
+    AppDelegate &app = rig.launch();
+    QTRY_VERIFY(rig.alert());
+    AlertView *alert = rig.alert();
+    QCOMPARE(alert->title(), QStringLiteral("系统初始化失败"));
+    QCOMPARE(alert->message(), QStringLiteral("网络连接失败或服务器异常，请检查网络设置后重试。"));
+    QCOMPARE(alert->numberOfButtons(), 2);
+    QCOMPARE(alert->buttonTitleAtIndex(0), QStringLiteral("重试"));
+    QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("取消"));
+    QVERIFY(rig.toasts().isEmpty());
+    QVERIFY(qobject_cast<SplashViewController *>(rig.root()));
+    QCOMPARE(AnimateHud::allHUDsForView(app.window()).size(), 0);
+
+    // "重试" sends init again with the progress display; "取消" ends the program with 0.
+    QPointer<AlertView> first(alert);
+    const int sent = rig.api.requests().size();
+    alert->clickButtonAtIndex(0);
+    QCOMPARE(AnimateHud::allHUDsForView(app.window()).size(), 1);
+    QVERIFY(rig.api.waitForRequests(sent + 1));
+    QTRY_VERIFY(!first && rig.alert());
+    for (const QString &cmd : cmds(rig.api))
+        QCOMPARE(cmd, QStringLiteral("init"));
+    const int before = rig.api.requests().size();
+    rig.alert()->clickButtonAtIndex(1);
+    QCOMPARE(rig.quits, QList<int>{0});
+    QVERIFY(qobject_cast<SplashViewController *>(rig.root()));
+    QTest::qWait(50);
+    QCOMPARE(rig.api.requests().size(), before);
+}
+
+void TestLaunch::foregroundRefreshRule_data()
+{
+    QTest::addColumn<int>("seconds"); // -1: no time stored
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("119 s") << 119 << false;
+    QTest::newRow("120 s") << 120 << false;
+    QTest::newRow("121 s") << 121 << true;
+    QTest::newRow("nothing stored") << -1 << false;
+}
+
+void TestLaunch::foregroundRefreshRule()
+{
+    QFETCH(int, seconds);
+    QFETCH(bool, refresh);
+    FakeClock clock;
+    Rig rig;
+    AppDelegate &app = rig.launch();
+    app.applicationStateChanged(Qt::ApplicationActive);
+    if (seconds >= 0) {
+        app.applicationStateChanged(Qt::ApplicationHidden);
+        QCOMPARE(AppSettings::instance().preferences().value(AppDelegate::lastEnterBackgroundKey()).toDouble(),
+                 double(clock.nowMSecs()) / 1000.0);
+        clock.setNow(clock.now().addSecs(seconds));
+    } else {
+        app.applicationStateChanged(Qt::ApplicationHidden);
+        AppSettings::instance().preferences().remove(AppDelegate::lastEnterBackgroundKey());
+    }
+    const int watcherStarts = rig.position.startCount;
+    rig.posted.clear();
+    app.applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(rig.position.startCount, watcherStarts + 1);
+    QCOMPARE(rig.posted.contains(QString(NotificationName::refresh_homepage_data)), refresh);
+    // Becoming active always posts the chat light.
+    QCOMPARE(rig.posted.last(), QString(NotificationName::interaction_run_light));
+}
+
+void TestLaunch::conditionIndexPostedBeforeTheTimeIsStored()
+{
+    Rig rig;
+    saveAutoLogin(rig.credentials, QStringLiteral("wanglei88"), QStringLiteral("saved-pass"));
+    AppDelegate &app = rig.launch();
+    QTRY_VERIFY(app.homeNavController());
+    app.homeNavController()->pushViewController(ScreenRegistry::create(QStringLiteral("CurrentFaultViewController")), false);
+    bool storedWhenPosted = true;
+    QObject probe;
+    NotificationCenter::defaultCenter().addObserver(&probe, QString(NotificationName::ConditionIndexSucess), [&](const Notification &) {
+        storedWhenPosted = AppSettings::instance().preferences().contains(AppDelegate::lastEnterBackgroundKey());
+    });
+    app.applicationStateChanged(Qt::ApplicationActive);
+    app.applicationStateChanged(Qt::ApplicationSuspended);
+    QCOMPARE(rig.posted.count(QString(NotificationName::ConditionIndexSucess)), 1);
+    QVERIFY(!storedWhenPosted);
+    QVERIFY(AppSettings::instance().preferences().contains(AppDelegate::lastEnterBackgroundKey()));
+
+    // Any other visible screen: nothing posted.
+    app.homeNavController()->popViewController(false);
+    app.applicationStateChanged(Qt::ApplicationActive);
+    app.applicationStateChanged(Qt::ApplicationHidden);
+    QCOMPARE(rig.posted.count(QString(NotificationName::ConditionIndexSucess)), 1);
+}
+
+void TestLaunch::violationCityList()
+{
+    Rig rig;
+    const QJsonObject cities{{"version", "7"},
+                             {"provinces", QJsonArray{QJsonObject{{"provinceName", "上海"}, {"citys", QJsonArray{}}}}}};
+    rig.violation.enqueue(FakeReply::close());
+    {
+        AppDelegate &app = rig.launch();
+        QVERIFY(rig.violation.waitForRequests(1));
+        const RecordedRequest &r = rig.violation.requests().first();
+        QCOMPARE(r.path, QStringLiteral("/peccancy/city"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(r.body, "appCode=" + QUrl::toPercentEncoding(RequestContext::current().appName()));
+        QTRY_VERIFY(app.cityConn() && app.cityConn()->isFinished());
+        // A failed fetch leaves no file behind, so the next start fetches again.
+        QVERIFY(!QFile::exists(AppDelegate::cityDataPath()));
+
+        // An answer without provinces stores nothing either.
+        rig.violation.enqueue(FakeReply::json(QJsonObject{{"provinces", QJsonArray{}}}));
+        app.initCityData();
+        QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
+        QTRY_VERIFY(app.cityConn()->isFinished());
+        QVERIFY(!QFile::exists(AppDelegate::cityDataPath()));
+
+        rig.violation.enqueue(FakeReply::json(cities));
+        app.initCityData();
+        QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
+        QTRY_VERIFY(QFile::exists(AppDelegate::cityDataPath()));
+        const PropertyList::ReadResult stored = PropertyList::readFile(AppDelegate::cityDataPath());
+        QVERIFY(stored.ok());
+        QCOMPARE(stored.value.toMap().value("version").toString(), QStringLiteral("7"));
+        QCOMPARE(stored.value.toMap().value("provinces").toList().size(), 1);
+
+        // With the list stored nothing more is sent.
+        app.initCityData();
+    }
+    const int fetched = rig.violation.requests().size();
+    rig.app.reset();
+    rig.launch();
+    QVERIFY(rig.api.waitForRequests(2));
+    QTest::qWait(100);
+    QCOMPARE(rig.violation.requests().size(), fetched);
+
+    // An empty file (left by an interrupted fetch) counts as no list.
+    QFile empty(AppDelegate::cityDataPath());
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    rig.app->initCityData();
+    QVERIFY(rig.violation.waitForRequests(fetched + 1));
+}
+
+void TestLaunch::requestGuards()
+{
+    Rig rig;
+    rig.push.failRegistration = true;
+    AppDelegate &app = rig.launch();
+    QVERIFY(rig.api.waitForRequests(1));
+    QTRY_VERIFY(rig.loginScreen());
+    // Without a session neither the unread count nor the push token goes out.
+    app.getMessage();
+    app.setDevicetoken(QStringLiteral("<01234567>"));
+    rig.loginScreen()->setCredentials(QStringLiteral("wanglei88"), QStringLiteral("p"));
+    rig.api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}).delayed(300));
+    rig.api.replyForCmd(QStringLiteral("getNewMsgCount"), FakeReply::json(QJsonArray{1, 2}));
+    app.setDevicetoken(QString());
+    rig.loginScreen()->submit();
+    QTRY_VERIFY(app.isLogin());
+    QVERIFY(rig.api.waitForRequests(3));
+    // No token yet: the sync waits for it; the token's arrival sends it, once while it runs.
+    QCOMPARE(cmds(rig.api), (QStringList{"init", "signin", "getNewMsgCount"}));
+    QTRY_COMPARE(rig.toasts(), QStringList{QStringLiteral("数据协议错误")});
+    app.setDevicetoken(QStringLiteral("<01234567>"));
+    app.trySyncPushId();
+    QVERIFY(rig.api.waitForRequests(4));
+    QTest::qWait(50);
+    QCOMPARE(rig.api.requestsForCmd(QStringLiteral("syncPushId")).size(), 1);
+    QCOMPARE(rig.api.requestsForCmd(QStringLiteral("syncPushId")).first().params().value("pushId").toString(),
+             QStringLiteral("<01234567>"));
+    QTRY_VERIFY(!app.syncConn());
+    app.trySyncPushId();
+    QVERIFY(rig.api.waitForRequests(5));
+}
+
+void TestLaunch::aLaterRequestDoesNotCancelALogin()
+{
+    Rig rig;
+    saveAutoLogin(rig.credentials, QStringLiteral("wanglei88"), QStringLiteral("saved-pass"));
+    AppDelegate &app = rig.launch();
+    QTRY_VERIFY(app.isLogin());
+    QVERIFY(rig.api.waitForRequests(4));
+    QSignalSpy finished(&app, &AppDelegate::loginFinished);
+    // A second login (an account switch) is answered late; activation sends the unread count
+    // meanwhile, and a second tap while it runs sends nothing.
+    rig.api.replyForCmd(QStringLiteral("signin"), FakeReply::fromFile(QStringLiteral("replies/Signin.json")).delayed(300));
+    QVERIFY(app.doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("other"), true));
+    QVERIFY(!app.doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("other"), true));
+    app.applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(app.userData()->password(), QStringLiteral("other"));
+    QCOMPARE(rig.api.requestsForCmd(QStringLiteral("signin")).size(), 2);
+    QTRY_COMPARE(AnimateHud::allHUDsForView(app.window()).size(), 0);
+}
+
+void TestLaunch::splashImageBySize_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("640x960") << QSize(640, 960) << "LaunchImage";
+    QTest::newRow("320x480") << QSize(320, 480) << "LaunchImage";
+    QTest::newRow("640x1136") << QSize(640, 1136) << "LaunchImage-700-568h";
+    QTest::newRow("375x667") << QSize(375, 667) << "LaunchImage-800-667h";
+    QTest::newRow("750x1334") << QSize(750, 1334) << "LaunchImage-800-667h";
+    QTest::newRow("1242x2208") << QSize(1242, 2208) << "LaunchImage-800-Portrait-736h";
+    QTest::newRow("none") << QSize() << "LaunchImage-800-Portrait-736h";
+}
+
+void TestLaunch::splashImageBySize()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QString, image);
+    QCOMPARE(SplashViewController::launchImageName(pixels), image);
+}
+
+void TestLaunch::placeholderScreens()
+{
+    std::unique_ptr<ViewController> home(ScreenRegistry::create(QStringLiteral("NoSuchScreenYet"), QStringLiteral("标题")));
+    QVERIFY(qobject_cast<PlaceholderViewController *>(home.get()));
+    QCOMPARE(home->title(), QStringLiteral("标题"));
+    QVERIFY(ScreenRegistry::isScreen(home.get(), QStringLiteral("NoSuchScreenYet")));
+    QVERIFY(!ScreenRegistry::isScreen(home.get(), QStringLiteral("Other")));
+    std::unique_ptr<ViewController> login(ScreenRegistry::create(QStringLiteral("LoginViewController")));
+    QVERIFY(qobject_cast<LoginViewController *>(login.get()));
+    QVERIFY(ScreenRegistry::isScreen(login.get(), QStringLiteral("LoginViewController")));
+}
+
+VELMOR_TEST_MAIN(TestLaunch)
+#include "tst_launch.moc"
