@@ -56,8 +56,12 @@ void AppDelegate::loginSucceeded(KZHttpConnection *connection, const QJsonObject
         m_lastLoginUer.reset();
 
     initSystemControllers();
-    if (auto *home = qobject_cast<PlaceholderViewController *>(m_homeController.data()))
-        home->setMessage(QStringLiteral("欢迎，%1").arg(detail.nickName.isEmpty() ? detail.userName : detail.nickName));
+    if (auto *home = qobject_cast<PlaceholderViewController *>(m_homeController.data())) {
+        QString text = QStringLiteral("欢迎，%1").arg(detail.nickName.isEmpty() ? detail.userName : detail.nickName);
+        if (const VehiclePtr vehicle = user->curSelectedVechile())
+            text += QStringLiteral("\n当前车辆：%1").arg(vehicle->lpno);
+        home->setMessage(text);
+    }
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     const QVariant object = QVariant::fromValue(SigninPtr(signin));

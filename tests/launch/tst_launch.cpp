@@ -241,13 +241,13 @@ void TestLaunch::manualLoginFromTheLoginScreen()
     login->setCredentials(QStringLiteral("wanglei88"), QStringLiteral("typed-pass"));
     rig.api.replyForCmd(QStringLiteral("signin"), FakeReply::fromFile(QStringLiteral("replies/Signin.json")).delayed(150));
     QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-    QVERIFY(rig.api.waitForRequests(2));
-    QCOMPARE(rig.api.requests()[1].cmd(), QStringLiteral("signin"));
-    QCOMPARE(rig.api.requests()[1].params().value("password").toString(), QStringLiteral("typed-pass"));
     const QList<AnimateHud *> huds = AnimateHud::allHUDsForView(app.window());
     QCOMPARE(huds.size(), 1);
     QCOMPARE(huds.first()->xOffset(), 0.0);
     QCOMPARE(huds.first()->yOffset(), -70.0);
+    QVERIFY(rig.api.waitForRequests(2));
+    QCOMPARE(rig.api.requests()[1].cmd(), QStringLiteral("signin"));
+    QCOMPARE(rig.api.requests()[1].params().value("password").toString(), QStringLiteral("typed-pass"));
 
     QTRY_VERIFY(app.homeNavController());
     QVERIFY(rig.waitForRoot(app.homeNavController()));
