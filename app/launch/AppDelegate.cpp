@@ -13,7 +13,7 @@
 #include "KZReplyRule.h"
 #include "NotificationNames.h"
 #include "ModelMapper.h"
-#include "NavigationController.h"
+#include "BaseUINavigationController.h"
 #include "NavigationKit.h"
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
@@ -258,7 +258,7 @@ void AppDelegate::initSystemControllers()
     m_homeController = ScreenRegistry::create(QStringLiteral("HomeViewController"), RequestContext::current().appName());
     m_vehicleChoiceViewController = ScreenRegistry::create(QStringLiteral("VehicleChoiceViewController"));
     m_vehicleChoiceViewController->setParent(this);
-    m_homeNavController = new NavigationController(m_homeController, this);
+    m_homeNavController = new BaseUINavigationController(m_homeController, this);
     m_homeNavController->setObjectName(QStringLiteral("homeNavController"));
     switchRootLater(m_homeNavController);
 }
@@ -269,7 +269,7 @@ void AppDelegate::showLoginViewWithAnimated(bool animated)
     if (m_loginNavController && m_pendingRoot == m_loginNavController)
         return;
     NavigationController *previous = m_loginNavController;
-    m_loginNavController = new NavigationController(ScreenRegistry::create(QStringLiteral("LoginViewController")), this);
+    m_loginNavController = new BaseUINavigationController(ScreenRegistry::create(QStringLiteral("LoginViewController")), this);
     m_loginNavController->setObjectName(QStringLiteral("loginNavController"));
     switchRootLater(m_loginNavController);
     retire(previous);
