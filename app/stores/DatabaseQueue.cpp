@@ -1,5 +1,7 @@
 #include "DatabaseQueue.h"
 
+#include <QCoreApplication>
+
 #include "DatabaseDelegate.h"
 #include "SqliteStoreFile.h"
 
@@ -39,6 +41,12 @@ DatabaseQueue *DatabaseQueue::shared()
     if (!slot || !slot->isOpen()) {
         slot.reset(); // the connection name of a failed try is free again
         slot = std::make_unique<DatabaseQueue>(dbDirectoryPath() + QStringLiteral("/velmor.db"));
+        // Closed while QtSql still exists (see ObjectStore::shared).
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine([] { sharedSlot().reset(); });
+            return true;
+        }();
+        Q_UNUSED(cleanupRegistered)
     }
     return slot->isOpen() ? slot.get() : nullptr;
 }

@@ -1,5 +1,7 @@
 #include "ObjectStore.h"
 
+#include <QCoreApplication>
+
 #include "Clock.h"
 #include "KZPath.h"
 #include "NotificationCenter.h"
@@ -119,8 +121,16 @@ ObjectStore::~ObjectStore()
 ObjectStore &ObjectStore::shared()
 {
     auto &slot = sharedSlot();
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<ObjectStore>(applicationDocumentsDirectory() + QStringLiteral("/Models.sqlite"));
+        // Close the store while QtSql still exists: a static destroyed after the application
+        // object would touch the driver's torn-down globals.
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine([] { sharedSlot().reset(); });
+            return true;
+        }();
+        Q_UNUSED(cleanupRegistered)
+    }
     return *slot;
 }
 
