@@ -264,6 +264,40 @@ private slots:
         QCOMPARE(reported, QList<QVariant>{QVariant(month(2015, 8))});
     }
 
+    void userGesturesSettleTheWheel()
+    {
+        QList<QDateTime> reported;
+        QPointer<ActionSheetMonthPicker> picker = ActionSheetMonthPicker::showPickerWithCurDate(
+            month(2014, 6), month(2014, 3), month(2015, 8),
+            [&](ActionSheetMonthPicker *, const QDateTime &m, QWidget *) { reported << m; }, {}, host.get());
+        PickerView *wheel = picker->pickerView();
+        const QRectF months = wheel->columnRect(1);
+        const qreal rh = wheel->rowSizeForComponent(1).height();
+        const QPoint centre(int(months.center().x()), wheel->height() / 2);
+
+        // Dragging the month wheel up by two rows and a bit settles two rows on.
+        QTest::mousePress(wheel, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(wheel, centre - QPoint(0, int(rh)));
+        QTest::mouseMove(wheel, centre - QPoint(0, int(2.3 * rh)));
+        QTest::mouseRelease(wheel, Qt::LeftButton, {}, centre - QPoint(0, int(2.3 * rh)));
+        QCOMPARE(shown(wheel), qMakePair(2014, 8));
+        // A tap on the row above the band picks it; a drag past the top snaps back to March.
+        QTest::mouseClick(wheel, Qt::LeftButton, {}, centre - QPoint(0, int(rh)));
+        QCOMPARE(shown(wheel), qMakePair(2014, 7));
+        QTest::mousePress(wheel, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(wheel, centre + QPoint(0, 100));
+        QTest::mouseMove(wheel, centre + QPoint(0, 1000));
+        QTest::mouseRelease(wheel, Qt::LeftButton, {}, centre + QPoint(0, 1000));
+        QCOMPARE(shown(wheel), qMakePair(2014, 3));
+        QVERIFY(wheel->isAnimating(1));
+
+        // The window going away takes the sheet and the picker with it, with no answer.
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!picker);
+        QVERIFY(reported.isEmpty());
+    }
+
     void overlayFitsThePickerColumns()
     {
         QWidget holder;

@@ -88,6 +88,7 @@ ActionSheetPicker::ActionSheetPicker(QObject *target, SuccessAction successActio
 
 ActionSheetPicker::~ActionSheetPicker()
 {
+    m_shown = false;
     delete m_sheet.data();
 }
 
