@@ -2,9 +2,10 @@
 
 #include "FenwoldColor.h"
 #include "Geometry.h"
-#include "Label.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 QHash<QString, ScreenRegistry::Factory> &factories()
@@ -30,36 +31,66 @@ bool ScreenRegistry::isRegistered(const QString &name)
 ViewController *ScreenRegistry::create(const QString &name, const QVariantMap &arguments)
 {
     const Factory factory = factories().value(name);
-    if (factory) {
-        if (ViewController *screen = factory(arguments))
-            return screen;
-    }
-    return new PlaceholderScreen(name, arguments);
+    ViewController *screen = factory ? factory(arguments) : nullptr;
+    if (!screen)
+        screen = new PlaceholderViewController(name, arguments);
+    const QString title = arguments.value(QStringLiteral("title")).toString();
+    if (!title.isEmpty())
+        screen->setTitle(title);
+    return screen;
 }
 
-PlaceholderScreen::PlaceholderScreen(const QString &screenName, const QVariantMap &arguments, QObject *parent)
+bool ScreenRegistry::isScreen(const ViewController *screen, const QString &name)
+{
+    if (!screen || name.isEmpty())
+        return false;
+    if (const auto *placeholder = qobject_cast<const PlaceholderViewController *>(screen))
+        return placeholder->screenName() == name;
+    return screen->inherits(name.toLatin1().constData());
+}
+
+QWidget *ScreenRegistry::filledView(const QString &objectName, const QColor &background)
+{
+    auto *view = new QWidget;
+    view->setObjectName(objectName);
+    view->resize(Geometry::deviceSize());
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, background);
+    view->setPalette(palette);
+    return view;
+}
+
+PlaceholderViewController::PlaceholderViewController(const QString &screenName, const QVariantMap &arguments,
+                                                     QObject *parent)
     : ViewController(parent)
     , m_screenName(screenName)
     , m_arguments(arguments)
+    , m_message(QStringLiteral("该页面即将开放"))
 {
     setTitle(screenName);
 }
 
-void PlaceholderScreen::loadView()
+void PlaceholderViewController::setMessage(const QString &message)
 {
-    auto *v = new QWidget;
-    v->resize(Geometry::deviceSize());
-    v->setAutoFillBackground(true);
-    QPalette palette = v->palette();
-    palette.setColor(QPalette::Window, Fenwold::Color::colorWithHexString(QStringLiteral("#f4f4f4")));
-    v->setPalette(palette);
-    auto *label = new Label(m_screenName, v);
-    label->setTextAlignment(Qt::AlignCenter);
-    label->setGeometry(0, 0, v->width(), v->height() / 2);
-    setView(v);
+    m_message = message;
+    if (m_label)
+        m_label->setText(message);
 }
 
-void PlaceholderScreen::viewDidLoad()
+void PlaceholderViewController::loadView()
+{
+    QWidget *view = ScreenRegistry::filledView(QStringLiteral("placeholder:%1").arg(m_screenName),
+                                               Fenwold::Color::colorWithHexString(QStringLiteral("#f4f4f4")));
+    auto *layout = new QVBoxLayout(view);
+    m_label = new QLabel(m_message, view);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label);
+    setView(view);
+}
+
+void PlaceholderViewController::viewDidLoad()
 {
     readyBackBarButtonItem();
 }

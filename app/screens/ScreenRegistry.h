@@ -2,12 +2,14 @@
 
 #include "ViewController.h"
 
+#include <QColor>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 
-// Screens opened by name, so that a screen can open another one whose subsystem registers it
-// later (or not at all). An unregistered name gives a PlaceholderScreen.
+// The program's screens by class name, so that a screen can open another one whose subsystem
+// registers it later (or not at all). An unregistered name opens as a PlaceholderViewController.
+// Subsystems register their screens with VELMOR_REGISTER_SCREEN.
 class ScreenRegistry
 {
 public:
@@ -19,20 +21,27 @@ public:
     // Registers or replaces the factory of `name`; an empty factory removes it.
     static void registerScreen(const QString &name, Factory factory);
     static bool isRegistered(const QString &name);
-    // A new screen, not owned by anyone yet: the registered one, else a placeholder.
+    // A new screen, not owned by anyone yet: the registered one, else a placeholder. A non-empty
+    // "title" argument becomes its title.
     static ViewController *create(const QString &name, const QVariantMap &arguments = {});
+    // Whether `screen` is the screen called `name`: an instance of that class, or its placeholder.
+    static bool isScreen(const ViewController *screen, const QString &name);
+    // A screen's root view filled with `background`, named for tests and pictures.
+    static QWidget *filledView(const QString &objectName, const QColor &background);
 };
 
-// A plain screen standing in for one that is not built: the screen's name as title and text,
-// and the back button.
-class PlaceholderScreen : public ViewController
+// Stands in for a screen whose subsystem does not exist yet: its title and a short line.
+class PlaceholderViewController : public ViewController
 {
     Q_OBJECT
 public:
-    explicit PlaceholderScreen(const QString &screenName, const QVariantMap &arguments = {}, QObject *parent = nullptr);
+    explicit PlaceholderViewController(const QString &screenName, const QVariantMap &arguments = {},
+                                       QObject *parent = nullptr);
 
     QString screenName() const { return m_screenName; }
     QVariantMap arguments() const { return m_arguments; }
+    QString message() const { return m_message; }
+    void setMessage(const QString &message);
 
     void loadView() override;
     void viewDidLoad() override;
@@ -40,4 +49,14 @@ public:
 private:
     QString m_screenName;
     QVariantMap m_arguments;
+    QString m_message;
+    class QLabel *m_label = nullptr;
 };
+
+#define VELMOR_REGISTER_SCREEN(Class)                                                                 \
+    namespace {                                                                                        \
+    const bool velmorScreen_##Class = [] {                                                             \
+        ScreenRegistry::registerScreen(QStringLiteral(#Class), [](const QVariantMap &) { return new Class; }); \
+        return true;                                                                                   \
+    }();                                                                                               \
+    }

@@ -211,7 +211,7 @@ private slots:
         QVERIFY(folder);
         QCOMPARE(folder->splitY(), 64.0);
         QCOMPARE(folder->sender(), screen->vehicleChoiceBtn());
-        auto *placeholder = qobject_cast<PlaceholderScreen *>(folder->content());
+        auto *placeholder = qobject_cast<PlaceholderViewController *>(folder->content());
         QVERIFY(placeholder);
         QCOMPARE(placeholder->screenName(), QStringLiteral("VehicleChoiceViewController"));
         QCOMPARE(Session::vehicleChoiceViewController(), placeholder);
@@ -297,7 +297,7 @@ private slots:
         analytics.calls.clear();
         screen->tryGoToShakeNaviPage();
         QCOMPARE(analytics.calls.value(0), QStringLiteral("event:eventid_shakenavi|点击摇摇导航"));
-        auto *top = qobject_cast<PlaceholderScreen *>(stage.nav->topViewController());
+        auto *top = qobject_cast<PlaceholderViewController *>(stage.nav->topViewController());
         QVERIFY(top);
         QCOMPARE(top->screenName(), opened);
         QCOMPARE(top->arguments().value(QStringLiteral("loadLocalRequest")).toBool(),
