@@ -61,6 +61,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
     g_shared = this;
     m_quit = [](int status) { QCoreApplication::exit(status); };
+    m_orderId = preferences().value(orderIdKey()).toString();
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
 }
@@ -106,12 +107,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
 
     InteractionController::sharedInteractionController();
 
-    PushService &push = PushService::instance();
-    connect(&push, &PushService::didRegister, this, [this](const QByteArray &token) {
-        InteractionController::sharedInteractionController().didRegisterForRemoteNotificationsWithDeviceToken(token);
-        setDevicetoken(PushService::deviceTokenDescription(token));
-    });
-    push.registerForRemoteNotifications();
+    connectNotificationSources();
+    PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
     m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
@@ -201,6 +198,10 @@ void AppDelegate::applicationDidBecomeActive()
     trySyncPushId();
     getMessage();
     NotificationCenter::defaultCenter().post(QString(NotificationName::interaction_run_light));
+    if (!m_deferredNaviTask.isEmpty()) {
+        const QVariantMap task = std::exchange(m_deferredNaviTask, {});
+        tryProcessRemoteData(task);
+    }
 }
 
 // --- window roots ------------------------------------------------------------------------------
@@ -344,6 +345,9 @@ void AppDelegate::routeSuccess(KZHttpConnection *connection, const QJsonObject &
     case AppDelegateTag::kNewMsgCount:
         unreadCountArrived(reply);
         break;
+    case AppDelegateTag::kPayResult:
+        paymentReportFinished(nullptr);
+        break;
     default:
         break;
     }
@@ -363,6 +367,9 @@ void AppDelegate::routeFailure(KZHttpConnection *connection, const KZError &erro
         break;
     case AppDelegateTag::kCityList:
         cityListFailed(error);
+        break;
+    case AppDelegateTag::kPayResult:
+        paymentReportFinished(&error);
         break;
     default:
         showErrorToast(error);
