@@ -62,6 +62,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
     g_shared = this;
     m_quit = [](int status) { QCoreApplication::exit(status); };
+    m_orderId = preferences().value(orderIdKey()).toString();
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
 }
@@ -107,12 +108,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
 
     InteractionController::sharedInteractionController();
 
-    PushService &push = PushService::instance();
-    connect(&push, &PushService::didRegister, this, [this](const QByteArray &token) {
-        InteractionController::sharedInteractionController().didRegisterForRemoteNotificationsWithDeviceToken(token);
-        setDevicetoken(PushService::deviceTokenDescription(token));
-    });
-    push.registerForRemoteNotifications();
+    connectNotificationSources();
+    PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
     m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
@@ -202,6 +199,10 @@ void AppDelegate::applicationDidBecomeActive()
     trySyncPushId();
     getMessage();
     NotificationCenter::defaultCenter().post(QString(NotificationName::interaction_run_light));
+    if (!m_deferredNaviTask.isEmpty()) {
+        const QVariantMap task = std::exchange(m_deferredNaviTask, {});
+        tryProcessRemoteData(task);
+    }
 }
 
 // --- window roots ------------------------------------------------------------------------------
@@ -348,6 +349,9 @@ void AppDelegate::routeSuccess(KZHttpConnection *connection, const QJsonObject &
     case AppDelegateTag::kNewMsgCount:
         unreadCountArrived(reply);
         break;
+    case AppDelegateTag::kPayResult:
+        paymentReportFinished(nullptr);
+        break;
     default:
         break;
     }
@@ -367,6 +371,9 @@ void AppDelegate::routeFailure(KZHttpConnection *connection, const KZError &erro
         break;
     case AppDelegateTag::kCityList:
         cityListFailed(error);
+        break;
+    case AppDelegateTag::kPayResult:
+        paymentReportFinished(&error);
         break;
     default:
         showErrorToast(error);

@@ -73,8 +73,11 @@ void AppDelegate::loginSucceeded(KZHttpConnection *connection, const QJsonObject
     trySyncPushId();
     getMessage();
     InteractionController::sharedInteractionController().doLogin();
-    // A kept push payload is handed to the push dispatch once it exists; it stays kept until then.
     emit loginFinished(true);
+    if (!m_remotePayload.isEmpty()) {
+        const QVariantMap payload = std::exchange(m_remotePayload, {});
+        tryProcessRemoteData(payload);
+    }
 }
 
 void AppDelegate::getMessage()

@@ -20,6 +20,7 @@
 #include "PropertyList.h"
 #include "PushService.h"
 #include "ScreenRegistry.h"
+#include "ScreenTestHelpers.h"
 #include "SplashViewController.h"
 #include "TestMain.h"
 #include "TextField.h"
@@ -79,8 +80,7 @@ struct Rig
     {
         app.reset();
         // Queued releases run before the next test's rig.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        VelmorTest::flushDeletes();
     }
 
     AppDelegate &launch()
@@ -102,21 +102,8 @@ struct Rig
         }
         return false;
     }
-    AlertView *alert() const
-    {
-        const auto alerts = app->window()->findChildren<AlertView *>();
-        for (AlertView *a : alerts)
-            if (a->isPanelVisible())
-                return a;
-        return nullptr;
-    }
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (Toast *t : Toast::visibleToasts(app->window()))
-            out << t->text();
-        return out;
-    }
+    AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
+    QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
     LoginViewController *loginScreen() const
     {
         return app->loginNavController() ? qobject_cast<LoginViewController *>(app->loginNavController()->topViewController())
@@ -184,7 +171,8 @@ void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
     QCOMPARE(r[1].params().value("userName").toString(), QStringLiteral("wanglei88"));
     QCOMPARE(r[1].params().value("password").toString(), QStringLiteral("saved-pass"));
     QCOMPARE(r[2].params().value("userId").toString(), QStringLiteral("100238"));
-    QCOMPARE(r[2].params().value("pushId").toString(), PushService::deviceTokenDescription(rig.push.token));
+    // The token's description without its angle brackets.
+    QCOMPARE(r[2].params().value("pushId").toString(), PushService::deviceTokenDescription(rig.push.token).mid(1).chopped(1));
     QCOMPARE(r[2].auth().toObject().value("password").toString(), QStringLiteral("saved-pass"));
     QCOMPARE(r[3].params().value("userId").toString(), QStringLiteral("100238"));
     QCOMPARE(r[3].params().value("appName").toString(), RequestContext::current().appName());
