@@ -22,6 +22,7 @@
 #include "PushService.h"
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
+#include "Session.h"
 #include "ShareKit.h"
 #include "SplashViewController.h"
 #include "Utility.h"
@@ -246,6 +247,7 @@ void AppDelegate::dropHomeStack()
     ViewController *chooser = m_vehicleChoiceViewController;
     m_homeController = nullptr;
     m_vehicleChoiceViewController = nullptr;
+    Session::setVehicleChoiceViewController(nullptr);
     m_homeNavController = nullptr;
     retire(stack);
     if (chooser)
@@ -255,9 +257,11 @@ void AppDelegate::dropHomeStack()
 void AppDelegate::initSystemControllers()
 {
     dropHomeStack();
-    m_homeController = ScreenRegistry::create(QStringLiteral("HomeViewController"), RequestContext::current().appName());
+    m_homeController = ScreenRegistry::create(QStringLiteral("HomeViewController"),
+                                              {{QStringLiteral("title"), RequestContext::current().appName()}});
     m_vehicleChoiceViewController = ScreenRegistry::create(QStringLiteral("VehicleChoiceViewController"));
     m_vehicleChoiceViewController->setParent(this);
+    Session::setVehicleChoiceViewController(m_vehicleChoiceViewController);
     m_homeNavController = new BaseUINavigationController(m_homeController, this);
     m_homeNavController->setObjectName(QStringLiteral("homeNavController"));
     switchRootLater(m_homeNavController);

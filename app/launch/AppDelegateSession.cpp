@@ -10,6 +10,7 @@
 #include "NotificationCenter.h"
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
+#include "Session.h"
 #include "UserData.h"
 
 void AppDelegate::setUserData(std::shared_ptr<UserData> userData)
@@ -17,6 +18,7 @@ void AppDelegate::setUserData(std::shared_ptr<UserData> userData)
     if (m_userData && m_userData != userData)
         m_userData->endSession();
     m_userData = std::move(userData);
+    Session::setCurrent(m_userData);
     if (m_userData) {
         QPointer<AppDelegate> self(this);
         m_userData->setDeviceTokenSource([self]() { return self ? self->devicetoken() : QString(); });

@@ -1,3 +1,4 @@
+#include "Session.h"
 #include "AlertView.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
@@ -213,6 +214,7 @@ void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
 
     QVERIFY(app.isLogin());
     QVERIFY(app.userData());
+    QCOMPARE(Session::current(), app.userData()); // screens reach the same session
     QCOMPARE(app.userData()->userId(), QStringLiteral("100238"));
     QCOMPARE(app.userData()->password(), QStringLiteral("saved-pass"));
     QVERIFY(app.userData()->curSelectedVechile());
@@ -550,7 +552,7 @@ void TestLaunch::splashImageBySize()
 
 void TestLaunch::placeholderScreens()
 {
-    std::unique_ptr<ViewController> home(ScreenRegistry::create(QStringLiteral("NoSuchScreenYet"), QStringLiteral("标题")));
+    std::unique_ptr<ViewController> home(ScreenRegistry::create(QStringLiteral("NoSuchScreenYet"), {{QStringLiteral("title"), QStringLiteral("标题")}}));
     QVERIFY(qobject_cast<PlaceholderViewController *>(home.get()));
     QCOMPARE(home->title(), QStringLiteral("标题"));
     QVERIFY(ScreenRegistry::isScreen(home.get(), QStringLiteral("NoSuchScreenYet")));
