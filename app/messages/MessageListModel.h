@@ -36,6 +36,8 @@ public:
     void reload();
     // The next page when there is one; nothing while a page is loading.
     void loadMore();
+    // The page getData() asks for next.
+    void setCurPageNo(int page) { m_curPageNo = page; }
     // Sends the page `curPageNo`.
     void getData();
 

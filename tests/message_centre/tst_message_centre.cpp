@@ -1,4 +1,11 @@
+#include "Button.h"
 #include "FakeApiServer.h"
+#include "Label.h"
+#include "MessageCategoryViewController.h"
+#include "MessageTableCell.h"
+#include "MessageViewController.h"
+#include "ScreenRegistry.h"
+#include "Toast.h"
 #include "MessageListModel.h"
 #include "MsgRemindSwitches.h"
 #include "NotificationCenter.h"
@@ -74,6 +81,8 @@ private slots:
     void deleteByRecUid();
     void cleanAll();
     void actions();
+    void categoryCell();
+    void screens();
 };
 
 void TestMessageCentre::categoryRows()
@@ -427,6 +436,79 @@ void TestMessageCentre::actions()
     QCOMPARE(video.size(), 1);
     QVERIFY(!MessageListModel::openableUrl(u"javascript:alert(1)"_s).isValid());
     QVERIFY(MessageListModel::openableUrl(u"HTTP://127.0.0.1/x"_s).isValid());
+}
+
+void TestMessageCentre::categoryCell()
+{
+    MessageTableCell cell(TableViewCell::Style::Default, u"Cell"_s);
+    cell.resize(320, 50);
+    auto item = std::make_shared<MessageTableCellItemDetail>();
+    item->title = u"车辆故障提醒"_s;
+    cell.setItemDetailInfo(item);
+    QVERIFY(cell.messageUnreadBackgroundImageView()->isHidden());
+    QCOMPARE(cell.switchPictureName(), u"bsk_location_off"_s);
+
+    // A reused cell shows the new item.
+    auto other = std::make_shared<MessageTableCellItemDetail>();
+    other->title = u"温馨提醒"_s;
+    other->unreadMsgCount = 12;
+    other->reciveMessage = true;
+    cell.setItemDetailInfo(other);
+    QVERIFY(!cell.messageUnreadBackgroundImageView()->isHidden());
+    QCOMPARE(cell.messageUnreadLabel()->text(), u"12"_s);
+    QCOMPARE(cell.messageTitleLabel()->text(), u"温馨提醒"_s);
+    QCOMPARE(cell.switchPictureName(), u"bsk_location_on"_s);
+
+    int changes = 0;
+    cell.setReciveMessageChangedHandler([&](const MessageTableCellItemDetailPtr &) { ++changes; });
+    cell.switchBtn()->click();
+    QVERIFY(!other->reciveMessage);
+    QCOMPARE(cell.switchPictureName(), u"bsk_location_off"_s);
+    cell.switchBtn()->click();
+    QVERIFY(other->reciveMessage);
+    QCOMPARE(changes, 2);
+
+    cell.setShowMessageSwitch(true);
+    QCOMPARE(cell.switchBtn()->x(), cell.contentView()->width() - 90);
+    cell.setShowMessageSwitch(false);
+    QCOMPARE(cell.switchBtn()->x(), cell.width());
+}
+
+void TestMessageCentre::screens()
+{
+    QVERIFY(ScreenRegistry::isRegistered(u"MessageCategoryViewController"_s));
+    QVERIFY(ScreenRegistry::isRegistered(u"MessageViewController"_s));
+
+    std::unique_ptr<ViewController> made(ScreenRegistry::create(
+        u"MessageViewController"_s, {{u"msgType"_s, u"7"_s}, {u"title"_s, u"车辆碰撞提醒"_s}}));
+    auto *list = qobject_cast<MessageViewController *>(made.get());
+    QVERIFY(list);
+    QCOMPARE(list->msgType(), u"7"_s);
+    QCOMPARE(list->logPageName(), u"消息提醒[车辆碰撞提醒]列表页面"_s);
+    QCOMPARE(MessageViewController::rowTextHeight(16) + 38, 58);
+    QCOMPARE(MessageViewController::rowTextHeight(45.6) + 38, 87);
+
+    // "清空" on an empty list only says so.
+    FakeApiServer server;
+    server.useAsApi();
+    server.setDefaultReply(FakeReply::silent());
+    list->view();
+    server.clearRequests();
+    list->cleanAllMsg();
+    QTest::qWait(50);
+    QVERIFY(server.requestsForCmd(u"cleanAllMsg"_s).isEmpty());
+    bool toasted = false;
+    for (Toast *toast : Toast::visibleToasts())
+        toasted = toasted || toast->text() == u"当前没有消息"_s;
+    QVERIFY(toasted);
+
+    MessageCategoryViewController categories;
+    categories.view();
+    QCOMPARE(categories.title(), u"消息提醒"_s);
+    QCOMPARE(categories.rightButton()->currentTitle(), u"开关设置"_s);
+    QCOMPARE(categories.numberOfSectionsInTableView(categories.tableView()), 2);
+    QCOMPARE(categories.tableViewNumberOfRowsInSection(categories.tableView(), 1), 4);
+    QCOMPARE(categories.tableViewTitleForHeaderInSection(categories.tableView(), 0), u"车辆提醒"_s);
 }
 
 VELMOR_TEST_MAIN(TestMessageCentre)
