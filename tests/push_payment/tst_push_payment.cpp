@@ -302,9 +302,18 @@ void TestPushPayment::dispatch()
     QVERIFY(rig.api.waitForRequests(1));
     QTest::qWait(50);
     QCOMPARE(rig.count("getNewMsgCount"), 1);
-    QCOMPARE(rig.api.requests().size(), 1);
+    // Besides the unread count, only a message list on screen asks for its own first page.
+    int others = 0;
+    for (const RecordedRequest &r : rig.api.requests())
+        others += r.cmd() != QLatin1String("getNewMsgCount") && r.cmd() != QLatin1String("msgListPage");
+    QCOMPARE(others, 0);
     ViewController *screen = rig.presentedScreen();
-    QCOMPARE(screen ? qobject_cast<PlaceholderViewController *>(screen)->screenName() : QString(), opened);
+    QString screenName;
+    if (auto *placeholder = qobject_cast<PlaceholderViewController *>(screen))
+        screenName = placeholder->screenName();
+    else if (screen)
+        screenName = QString::fromLatin1(screen->metaObject()->className());
+    QCOMPARE(screenName, opened);
     if (screen && opened == "MessageViewController")
         QCOMPARE(screen->title(), QStringLiteral("车辆碰撞提醒"));
     if (!property.isEmpty())
