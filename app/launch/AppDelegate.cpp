@@ -22,6 +22,7 @@
 #include "PushService.h"
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
+#include "Session.h"
 #include "ShareKit.h"
 #include "SplashViewController.h"
 #include "Utility.h"
@@ -61,6 +62,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
     g_shared = this;
     m_quit = [](int status) { QCoreApplication::exit(status); };
+    m_orderId = preferences().value(orderIdKey()).toString();
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
 }
@@ -106,12 +108,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
 
     InteractionController::sharedInteractionController();
 
-    PushService &push = PushService::instance();
-    connect(&push, &PushService::didRegister, this, [this](const QByteArray &token) {
-        InteractionController::sharedInteractionController().didRegisterForRemoteNotificationsWithDeviceToken(token);
-        setDevicetoken(PushService::deviceTokenDescription(token));
-    });
-    push.registerForRemoteNotifications();
+    connectNotificationSources();
+    PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
     m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
@@ -201,6 +199,10 @@ void AppDelegate::applicationDidBecomeActive()
     trySyncPushId();
     getMessage();
     NotificationCenter::defaultCenter().post(QString(NotificationName::interaction_run_light));
+    if (!m_deferredNaviTask.isEmpty()) {
+        const QVariantMap task = std::exchange(m_deferredNaviTask, {});
+        tryProcessRemoteData(task);
+    }
 }
 
 // --- window roots ------------------------------------------------------------------------------
@@ -246,6 +248,7 @@ void AppDelegate::dropHomeStack()
     ViewController *chooser = m_vehicleChoiceViewController;
     m_homeController = nullptr;
     m_vehicleChoiceViewController = nullptr;
+    Session::setVehicleChoiceViewController(nullptr);
     m_homeNavController = nullptr;
     retire(stack);
     if (chooser)
@@ -255,9 +258,11 @@ void AppDelegate::dropHomeStack()
 void AppDelegate::initSystemControllers()
 {
     dropHomeStack();
-    m_homeController = ScreenRegistry::create(QStringLiteral("HomeViewController"), RequestContext::current().appName());
+    m_homeController = ScreenRegistry::create(QStringLiteral("HomeViewController"),
+                                              {{QStringLiteral("title"), RequestContext::current().appName()}});
     m_vehicleChoiceViewController = ScreenRegistry::create(QStringLiteral("VehicleChoiceViewController"));
     m_vehicleChoiceViewController->setParent(this);
+    Session::setVehicleChoiceViewController(m_vehicleChoiceViewController);
     m_homeNavController = new BaseUINavigationController(m_homeController, this);
     m_homeNavController->setObjectName(QStringLiteral("homeNavController"));
     switchRootLater(m_homeNavController);
@@ -344,6 +349,9 @@ void AppDelegate::routeSuccess(KZHttpConnection *connection, const QJsonObject &
     case AppDelegateTag::kNewMsgCount:
         unreadCountArrived(reply);
         break;
+    case AppDelegateTag::kPayResult:
+        paymentReportFinished(nullptr);
+        break;
     default:
         break;
     }
@@ -363,6 +371,9 @@ void AppDelegate::routeFailure(KZHttpConnection *connection, const KZError &erro
         break;
     case AppDelegateTag::kCityList:
         cityListFailed(error);
+        break;
+    case AppDelegateTag::kPayResult:
+        paymentReportFinished(&error);
         break;
     default:
         showErrorToast(error);

@@ -16,6 +16,8 @@
 
 class AppWindow;
 class CoordinateReverseGeocoder;
+struct LocalNotification;
+class QUrl;
 #include "NavigationController.h"
 class UserData;
 class ViewController;
@@ -108,13 +110,52 @@ public:
     QString lastPhoneLocationCity() const { return m_lastPhoneLocationCity; }
     QString devicetoken() const { return m_devicetoken; }
     void setDevicetoken(const QString &token);
+    // The order being paid; kept in the preferences so that a return after a restart still
+    // reports it.
     QString OrderId() const { return m_orderId; }
-    void setOrderId(const QString &orderId) { m_orderId = orderId; }
+    void setOrderId(const QString &orderId);
+    static QString orderIdKey() { return QStringLiteral("payment/pendingOrderId"); }
     QString statusCode() const { return m_statusCode; }
     void setStatusCode(const QString &code) { m_statusCode = code; }
     const QVariantMap &remotePayload() const { return m_remotePayload; }
     void setRemotePayload(const QVariantMap &payload) { m_remotePayload = payload; }
     CoordinateReverseGeocoder *phoneLocationWatcher() const { return m_watcher; }
+
+    // Push and local notifications. Payloads reach the program only through the push layer's
+    // local channel (PushService::remoteNotificationReceived).
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void applicationDidReceiveRemoteNotification(const QVariantMap &payload);
+    // The first decision: keep, drop, confirm with the user, or dispatch.
+    void tryProcessRemoteData(const QVariantMap &payload);
+    // The dispatch by message type.
+    void processRemoteMessage(const QVariantMap &payload);
+    void naviRequestAccepted();
+    void naviRequestClosed();
+    // Presents `screen` (taking it) in its own navigation stack over the window's root.
+    void gotoPageFromRootViewController(ViewController *screen);
+    // The home stack's visible screen (a presented stack counts by its top) when it is the screen
+    // called `screenClass`, else nullptr.
+    ViewController *pageExistAndVisible(const QString &screenClass) const;
+    void applicationDidReceiveLocalNotification(const LocalNotification &notification);
+    // A navigation task pushed while the application was not in use: it waits for the user and
+    // is offered again when the application becomes active.
+    const QVariantMap &deferredNaviTask() const { return m_deferredNaviTask; }
+
+    // Payment return by URL and sharing.
+    // The program's URL scheme for payment returns (setting payment/appScheme) and the source
+    // name under which the payment layer hands a return URL to applicationOpenURL.
+    static QString paymentScheme();
+    static QString paymentLayerSource() { return QStringLiteral("velmor.payment"); }
+    // Hands a payment return URL to the payment kit. Only URLs from the payment layer, under the
+    // program's scheme and with the host "safepay" or "platformapi", are taken; any other is
+    // ignored. Answers true.
+    bool applicationOpenURL(const QUrl &url, const QString &sourceApplication, const QVariant &annotation = QVariant());
+    // The payment kit's result: reports it for OrderId (tag 2462).
+    void paymentResultArrived(const QVariantMap &result);
+    // The `payment` value reported for a result status: "1" paid, "3" cancelled or failed.
+    static QString paymentValueForStatus(const QString &status);
+    // The share sheet (with the chat app's two activities) over the window.
+    void shareWithActivityItems(const QVariantList &items);
 
     // Connection slots.
     KZHttpConnection *initConn() const { return m_initConn.get(); }
@@ -122,6 +163,7 @@ public:
     KZHttpConnection *msgCountConn() const { return m_msgCountConn.get(); }
     KZHttpConnection *syncConn() const { return m_syncConn.get(); }
     KZHttpConnection *cityConn() const { return m_cityConn.get(); }
+    KZHttpConnection *payConn() const { return m_payConn.get(); }
 
     // "取消" of the initialisation alert ends the program with this (default: leave the event
     // loop with the status).
@@ -164,6 +206,11 @@ private:
     void cityListFailed(const KZError &error);
     void showErrorToast(const KZError &error);
     void hideProgress();
+    void connectNotificationSources();
+    bool isActive() const { return m_appState == Qt::ApplicationActive; }
+    void openRouteGuide();
+    void pushOnHomeStack(ViewController *screen);
+    void paymentReportFinished(const KZError *error);
 
     std::unique_ptr<AppWindow> m_window;
     QPointer<ViewController> m_splash;
@@ -183,6 +230,7 @@ private:
     QString m_orderId;
     QString m_statusCode;
     QVariantMap m_remotePayload;
+    QVariantMap m_deferredNaviTask;
     CoordinateReverseGeocoder *m_watcher = nullptr;
     Qt::ApplicationState m_appState = Qt::ApplicationInactive;
     bool m_inBackground = false;

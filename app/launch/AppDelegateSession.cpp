@@ -10,6 +10,7 @@
 #include "NotificationCenter.h"
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
+#include "Session.h"
 #include "UserData.h"
 
 void AppDelegate::setUserData(std::shared_ptr<UserData> userData)
@@ -17,6 +18,7 @@ void AppDelegate::setUserData(std::shared_ptr<UserData> userData)
     if (m_userData && m_userData != userData)
         m_userData->endSession();
     m_userData = std::move(userData);
+    Session::setCurrent(m_userData);
     if (m_userData) {
         QPointer<AppDelegate> self(this);
         m_userData->setDeviceTokenSource([self]() { return self ? self->devicetoken() : QString(); });
@@ -71,8 +73,11 @@ void AppDelegate::loginSucceeded(KZHttpConnection *connection, const QJsonObject
     trySyncPushId();
     getMessage();
     InteractionController::sharedInteractionController().doLogin();
-    // A kept push payload is handed to the push dispatch once it exists; it stays kept until then.
     emit loginFinished(true);
+    if (!m_remotePayload.isEmpty()) {
+        const QVariantMap payload = std::exchange(m_remotePayload, {});
+        tryProcessRemoteData(payload);
+    }
 }
 
 void AppDelegate::getMessage()

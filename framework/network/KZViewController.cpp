@@ -100,6 +100,19 @@ void KZViewController::requestHttpConnectionDidFailWithError(KZHttpConnection *c
         finishRouting(connection);
 }
 
+void KZViewController::cancelConnection(KZHttpConnection *connection)
+{
+    if (!connection)
+        return;
+    for (const KZHttpConnectionPtr &open : std::as_const(m_conectionArray)) {
+        if (open.get() == connection) {
+            open->cancel();
+            finishRouting(connection);
+            return;
+        }
+    }
+}
+
 void KZViewController::finishRouting(KZHttpConnection *connection)
 {
     m_conectionArray.erase(std::remove_if(m_conectionArray.begin(), m_conectionArray.end(),

@@ -40,6 +40,9 @@ public:
     KZHttpConnection *startHttpConnectionWithRequestDataWithTagWithObject(const QJsonObject &envelope, int tag,
                                                                         const QVariant &object);
 
+    // Stops one of the screen's open connections and forgets it: no handler call comes for it.
+    void cancelConnection(KZHttpConnection *connection);
+
     // The screen's reply handlers; empty by default.
     virtual void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
     {

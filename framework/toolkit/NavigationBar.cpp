@@ -71,10 +71,9 @@ QString NavigationBar::titleText() const
 void NavigationBar::clearItems()
 {
     for (const auto &v : std::as_const(m_customViews)) {
-        if (v && v->parentWidget() == this) {
-            v->hide();
+        // Taking the view off hides it without marking it hidden by its owner.
+        if (v && v->parentWidget() == this)
             v->setParent(nullptr);
-        }
     }
     for (const auto &b : std::as_const(m_ownButtons)) {
         if (b) {
@@ -102,8 +101,11 @@ QWidget *NavigationBar::widgetForItem(BarButtonItem *item)
         QWidget *v = item->customView();
         if (!v)
             return nullptr;
+        // A view its owner hid stays hidden.
+        const bool hiddenByOwner = v->isHidden() && v->testAttribute(Qt::WA_WState_ExplicitShowHide);
         v->setParent(this);
-        v->show();
+        if (!hiddenByOwner)
+            v->show();
         m_customViews.append(v);
         return v;
     }

@@ -1,3 +1,4 @@
+#include "Session.h"
 #include "AlertView.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
@@ -19,6 +20,7 @@
 #include "PropertyList.h"
 #include "PushService.h"
 #include "ScreenRegistry.h"
+#include "ScreenTestHelpers.h"
 #include "SplashViewController.h"
 #include "TestMain.h"
 #include "TextField.h"
@@ -78,8 +80,7 @@ struct Rig
     {
         app.reset();
         // Queued releases run before the next test's rig.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        VelmorTest::flushDeletes();
     }
 
     AppDelegate &launch()
@@ -101,21 +102,8 @@ struct Rig
         }
         return false;
     }
-    AlertView *alert() const
-    {
-        const auto alerts = app->window()->findChildren<AlertView *>();
-        for (AlertView *a : alerts)
-            if (a->isPanelVisible())
-                return a;
-        return nullptr;
-    }
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (Toast *t : Toast::visibleToasts(app->window()))
-            out << t->text();
-        return out;
-    }
+    AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
+    QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
     LoginViewController *loginScreen() const
     {
         return app->loginNavController() ? qobject_cast<LoginViewController *>(app->loginNavController()->topViewController())
@@ -183,7 +171,8 @@ void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
     QCOMPARE(r[1].params().value("userName").toString(), QStringLiteral("wanglei88"));
     QCOMPARE(r[1].params().value("password").toString(), QStringLiteral("saved-pass"));
     QCOMPARE(r[2].params().value("userId").toString(), QStringLiteral("100238"));
-    QCOMPARE(r[2].params().value("pushId").toString(), PushService::deviceTokenDescription(rig.push.token));
+    // The token's description without its angle brackets.
+    QCOMPARE(r[2].params().value("pushId").toString(), PushService::deviceTokenDescription(rig.push.token).mid(1).chopped(1));
     QCOMPARE(r[2].auth().toObject().value("password").toString(), QStringLiteral("saved-pass"));
     QCOMPARE(r[3].params().value("userId").toString(), QStringLiteral("100238"));
     QCOMPARE(r[3].params().value("appName").toString(), RequestContext::current().appName());
@@ -213,6 +202,7 @@ void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
 
     QVERIFY(app.isLogin());
     QVERIFY(app.userData());
+    QCOMPARE(Session::current(), app.userData()); // screens reach the same session
     QCOMPARE(app.userData()->userId(), QStringLiteral("100238"));
     QCOMPARE(app.userData()->password(), QStringLiteral("saved-pass"));
     QVERIFY(app.userData()->curSelectedVechile());
@@ -550,7 +540,7 @@ void TestLaunch::splashImageBySize()
 
 void TestLaunch::placeholderScreens()
 {
-    std::unique_ptr<ViewController> home(ScreenRegistry::create(QStringLiteral("NoSuchScreenYet"), QStringLiteral("标题")));
+    std::unique_ptr<ViewController> home(ScreenRegistry::create(QStringLiteral("NoSuchScreenYet"), {{QStringLiteral("title"), QStringLiteral("标题")}}));
     QVERIFY(qobject_cast<PlaceholderViewController *>(home.get()));
     QCOMPARE(home->title(), QStringLiteral("标题"));
     QVERIFY(ScreenRegistry::isScreen(home.get(), QStringLiteral("NoSuchScreenYet")));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AlertView.h"
+#include "Toast.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
@@ -20,6 +23,27 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The alert shown over `host` now, or nullptr.
+inline AlertView *visibleAlert(QWidget *host)
+{
+    if (!host)
+        return nullptr;
+    for (AlertView *alert : host->findChildren<AlertView *>())
+        if (alert->isPanelVisible())
+            return alert;
+    return nullptr;
+}
+
+// The texts of the toasts shown over `host` now.
+inline QStringList toastTexts(QWidget *host)
+{
+    QStringList out;
+    if (host)
+        for (Toast *toast : Toast::visibleToasts(host))
+            out << toast->text();
+    return out;
 }
 
 } // namespace VelmorTest

@@ -1,5 +1,7 @@
 // Shows each control of the screen toolkit in a phone-sized window.
 #include "ActionSheet.h"
+#include "ActionSheetMonthPicker.h"
+#include "IXPickerOverlayView.h"
 #include "AlertView.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
@@ -181,6 +183,32 @@ void buildPopups(DemoScreen *s, QWidget *v)
         nav->navigationBar()->setTintColor(Qt::white);
         s->presentViewController(nav, true);
     });
+    QObject::connect(demoButton(QStringLiteral("月份选择（2014年3月至2015年8月）"), v, QRect(15, 290, 290, 44)),
+                     &Button::clicked, s, [v] {
+                         ActionSheetMonthPicker::showPickerWithCurDate(
+                             QDateTime(QDate(2014, 6, 1), QTime(0, 0)), QDateTime(QDate(2014, 3, 1), QTime(0, 0)),
+                             QDateTime(QDate(2015, 8, 1), QTime(0, 0)),
+                             [](ActionSheetMonthPicker *, const QDateTime &m, QWidget *) {
+                                 Toast::showText(m.toString(QStringLiteral("yyyy年M月")));
+                             },
+                             {}, v);
+                     });
+    // A wheel in the framework's skin.
+    auto *wheel = new PickerView(QRect(0, 344, 320, 160), v);
+    static struct Numbers : PickerViewDataSource, PickerViewDelegate {
+        int numberOfComponentsInPickerView(PickerView *) override { return 2; }
+        int pickerViewNumberOfRowsInComponent(PickerView *, int) override { return 20; }
+        qreal pickerViewWidthForComponent(PickerView *, int c) override { return c == 0 ? 150 : 100; }
+        QString pickerViewTitleForRow(PickerView *, int row, int c) override
+        {
+            return c == 0 ? QStringLiteral("第 %1 项").arg(row + 1) : QString::number(row * 5);
+        }
+    } numbers;
+    wheel->setDataSource(&numbers);
+    wheel->setDelegate(&numbers);
+    wheel->selectRow(3, 0, false);
+    auto *skin = new IXPickerOverlayView(wheel->geometry(), v);
+    skin->setHostPickerView(wheel);
 }
 
 // A sectioned list with an index, variable heights and swipe-to-delete.

@@ -1,5 +1,8 @@
 #include "ScreenRegistry.h"
 
+#include "FenwoldColor.h"
+#include "Geometry.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +17,10 @@ QHash<QString, ScreenRegistry::Factory> &factories()
 
 void ScreenRegistry::registerScreen(const QString &name, Factory factory)
 {
-    factories().insert(name, std::move(factory));
+    if (factory)
+        factories().insert(name, std::move(factory));
+    else
+        factories().remove(name);
 }
 
 bool ScreenRegistry::isRegistered(const QString &name)
@@ -22,12 +28,13 @@ bool ScreenRegistry::isRegistered(const QString &name)
     return factories().contains(name);
 }
 
-ViewController *ScreenRegistry::create(const QString &name, const QString &title)
+ViewController *ScreenRegistry::create(const QString &name, const QVariantMap &arguments)
 {
-    const auto it = factories().constFind(name);
-    ViewController *screen = it != factories().constEnd() && *it ? (*it)() : nullptr;
+    const Factory factory = factories().value(name);
+    ViewController *screen = factory ? factory(arguments) : nullptr;
     if (!screen)
-        screen = new PlaceholderViewController(name);
+        screen = new PlaceholderViewController(name, arguments);
+    const QString title = arguments.value(QStringLiteral("title")).toString();
     if (!title.isEmpty())
         screen->setTitle(title);
     return screen;
@@ -46,6 +53,7 @@ QWidget *ScreenRegistry::filledView(const QString &objectName, const QColor &bac
 {
     auto *view = new QWidget;
     view->setObjectName(objectName);
+    view->resize(Geometry::deviceSize());
     view->setAutoFillBackground(true);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, background);
@@ -53,8 +61,12 @@ QWidget *ScreenRegistry::filledView(const QString &objectName, const QColor &bac
     return view;
 }
 
-PlaceholderViewController::PlaceholderViewController(const QString &screenName, QObject *parent)
-    : ViewController(parent), m_screenName(screenName), m_message(QStringLiteral("该页面即将开放"))
+PlaceholderViewController::PlaceholderViewController(const QString &screenName, const QVariantMap &arguments,
+                                                     QObject *parent)
+    : ViewController(parent)
+    , m_screenName(screenName)
+    , m_arguments(arguments)
+    , m_message(QStringLiteral("该页面即将开放"))
 {
     setTitle(screenName);
 }
@@ -68,11 +80,17 @@ void PlaceholderViewController::setMessage(const QString &message)
 
 void PlaceholderViewController::loadView()
 {
-    QWidget *view = ScreenRegistry::filledView(QStringLiteral("placeholder:%1").arg(m_screenName), QColor(0xEE, 0xEE, 0xEE));
+    QWidget *view = ScreenRegistry::filledView(QStringLiteral("placeholder:%1").arg(m_screenName),
+                                               Fenwold::Color::colorWithHexString(QStringLiteral("#f4f4f4")));
     auto *layout = new QVBoxLayout(view);
     m_label = new QLabel(m_message, view);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
     setView(view);
+}
+
+void PlaceholderViewController::viewDidLoad()
+{
+    readyBackBarButtonItem();
 }

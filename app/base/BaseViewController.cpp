@@ -1,0 +1,208 @@
+#include "BaseViewController.h"
+
+#include "Analytics.h"
+#include "AnimateHud.h"
+#include "AppWindow.h"
+#include "Button.h"
+#include "FenwoldColor.h"
+#include "FenwoldImage.h"
+#include "FolderView.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "NotificationNames.h"
+#include "ScreenRegistry.h"
+#include "Session.h"
+#include "Utility.h"
+
+namespace {
+BaseViewController::StoredRouteGuideRequest &storedRequest()
+{
+    static BaseViewController::StoredRouteGuideRequest hooks;
+    return hooks;
+}
+
+// Hides or shows a view that the navigation bar shows while its screen is on top. A view the
+// bar does not hold now is not shown on its own (that would make it a window); the bar shows
+// it when it takes it again.
+void setBarViewVisible(QWidget *view, bool visible)
+{
+    if (!visible || view->parentWidget())
+        view->setVisible(visible);
+    else
+        view->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+}
+} // namespace
+
+BaseViewController::BaseViewController(QObject *parent)
+    : KZViewController(parent)
+{
+}
+
+BaseViewController::~BaseViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void BaseViewController::viewDidLoad()
+{
+    KZViewController::viewDidLoad();
+    QWidget *v = view();
+    v->setAutoFillBackground(true);
+    QPalette palette = v->palette();
+    palette.setColor(QPalette::Window, Fenwold::Color::colorWithHexString(QStringLiteral("#f4f4f4")));
+    v->setPalette(palette);
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, NotificationName::vehicle_choiced,
+                       [this](const Notification &n) { onVehicleChoiced(n); });
+    center.addObserver(this, NotificationName::my_vehicle_list_refreshed,
+                       [this](const Notification &n) { onVehicleListRefresh(n); });
+}
+
+void BaseViewController::viewWillAppear(bool animated)
+{
+    KZViewController::viewWillAppear(animated);
+    beginLogPageView();
+}
+
+void BaseViewController::viewWillDisappear(bool animated)
+{
+    KZViewController::viewWillDisappear(animated);
+    endLogPageView();
+}
+
+QString BaseViewController::pageName() const
+{
+    return Utility::className(this);
+}
+
+void BaseViewController::beginLogPageView()
+{
+    Analytics::instance().beginLogPageView(pageName());
+}
+
+void BaseViewController::endLogPageView()
+{
+    Analytics::instance().endLogPageView(pageName());
+}
+
+void BaseViewController::readyNavigationBar()
+{
+    readyBackBarButtonItem();
+}
+
+int BaseViewController::vehicleCount()
+{
+    const UserDataPtr session = Session::current();
+    if (!session || !session->availableObjList())
+        return 0;
+    const auto &privates = session->availableObjList()->detail.privates;
+    return privates ? int(privates->size()) : 0;
+}
+
+void BaseViewController::readyVehicleChoiceBarButtonItem()
+{
+    if (!m_vehicleChoiceBtn) {
+        QPointer<BaseViewController> self(this);
+        Button *button = addLeftBarButtonItemWithTitleImageTargetAction(QString(), QString(), this, [self]() {
+            if (self)
+                self->openVehicleChoicFolder(self->m_vehicleChoiceBtn);
+        });
+        m_vehicleChoiceBtn = button;
+    }
+    applyVehicleChoiceButtonState();
+}
+
+void BaseViewController::applyVehicleChoiceButtonState()
+{
+    const int count = vehicleCount();
+    const QString name = count < 2 ? QStringLiteral("bsk_common_car") : QStringLiteral("bsk_common_multi-car");
+    m_vehicleChoiceBtn->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(name)), Button::Normal);
+    m_vehicleChoiceBtn->setProperty("imageName", name);
+    setBarViewVisible(m_vehicleChoiceBtn, count > 0);
+}
+
+void BaseViewController::showChoiceBtn(bool show)
+{
+    if (m_vehicleChoiceBtn)
+        setBarViewVisible(m_vehicleChoiceBtn, show);
+}
+
+void BaseViewController::onVehicleListRefresh(const Notification &notification)
+{
+    Q_UNUSED(notification)
+    if (m_vehicleChoiceBtn)
+        readyVehicleChoiceBarButtonItem();
+}
+
+void BaseViewController::openVehicleChoicFolder(Button *sender)
+{
+    QPointer<BaseViewController> self(this);
+    NotificationCenter::defaultCenter().post(NotificationName::refresh_my_vehicles);
+    if (!self)
+        return;
+    QWidget *window = this->window();
+    if (!window)
+        window = AppWindow::keyWindow();
+    if (!window)
+        return;
+    ViewController *chooser = Session::vehicleChoiceViewController();
+    if (!chooser) {
+        chooser = ScreenRegistry::create(QStringLiteral("VehicleChoiceViewController"));
+        chooser->setParent(window);
+        Session::setVehicleChoiceViewController(chooser);
+    }
+    FolderView::openFolder(window, chooser, folderSplitY, sender);
+}
+
+void BaseViewController::setTitle(const QString &title)
+{
+    KZViewController::setTitle(title);
+    if (auto *label = qobject_cast<Label *>(titleView())) {
+        label->setText(title);
+        label->sizeToFit();
+    }
+}
+
+void BaseViewController::setStoredRouteGuideRequest(StoredRouteGuideRequest hooks)
+{
+    storedRequest() = std::move(hooks);
+}
+
+void BaseViewController::tryGoToShakeNaviPage()
+{
+    Analytics::instance().event(QStringLiteral("eventid_shakenavi"), QStringLiteral("点击摇摇导航"));
+    const StoredRouteGuideRequest &stored = storedRequest();
+    const bool empty = !stored.isRequestEmpty || stored.isRequestEmpty();
+    ViewController *screen = nullptr;
+    if (empty) {
+        screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
+    } else if (stored.isRequestTimeOut && stored.isRequestTimeOut(4)) {
+        if (stored.removeRequest)
+            stored.removeRequest();
+        screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
+    } else {
+        screen = ScreenRegistry::create(QStringLiteral("RouteGuideViewController"),
+                                        {{QStringLiteral("loadLocalRequest"), true}});
+    }
+    if (NavigationController *stack = navigationController())
+        stack->pushViewController(screen, true);
+    else
+        delete screen;
+}
+
+void BaseViewController::showProgressDisplay()
+{
+    AnimateHud::showHUDAddedTo(view());
+}
+
+void BaseViewController::hideProgressDisplays()
+{
+    if (QWidget *v = viewIfLoaded())
+        AnimateHud::hideAllHUDsForView(v, true);
+}
+
+void BaseViewController::showAppProgressDisplay()
+{
+    showProgressDisplay();
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "KZViewController.h"
+#include "NotificationCenter.h"
+
+#include <QPointer>
+#include <functional>
+
+#include "Button.h"
+
+// The app's base of almost every screen, on KZViewController: the light grey background, page
+// logging while the screen is on display (under the concrete class's name: every subclass
+// declares Q_OBJECT), the back button, the app's progress display for requests, and on request
+// the vehicle chooser button, which opens the vehicle chooser as a folder under the navigation bar
+// and follows the user's vehicle list. The vehicle notifications reach the screen from
+// viewDidLoad() until it is destroyed, also while it is not on display.
+class BaseViewController : public KZViewController
+{
+    Q_OBJECT
+public:
+    // Height of the window picture above the chooser folder: the bottom edge of the bar.
+    static constexpr int folderSplitY = 64;
+
+    explicit BaseViewController(QObject *parent = nullptr);
+    ~BaseViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Page logging under pageName(); screens may log under another name by overriding these.
+    virtual void beginLogPageView();
+    virtual void endLogPageView();
+    // The class name of the screen, e.g. "MessageCategoryViewController".
+    QString pageName() const;
+
+    // The back button. Screens that show the chooser call readyVehicleChoiceBarButtonItem() from
+    // their own readyNavigationBar() after this one.
+    void readyNavigationBar() override;
+    // Makes the chooser button once (beside what the left side holds) and sets its picture and
+    // visibility from the session's vehicle count: hidden for none, "bsk_common_car" for one,
+    // "bsk_common_multi-car" for two or more.
+    void readyVehicleChoiceBarButtonItem();
+    Button *vehicleChoiceBtn() const { return m_vehicleChoiceBtn; }
+    // Shows or hides the chooser button; nothing while there is none.
+    void showChoiceBtn(bool show);
+    // The user's vehicle count in the current session (0 without a session or list).
+    static int vehicleCount();
+
+    virtual void goHome() {}
+    // Posts refresh_my_vehicles and opens the vehicle chooser as a folder in the window, split
+    // at folderSplitY. The chooser is the session's one; made from the screen registry
+    // ("VehicleChoiceViewController") when the session has none yet.
+    void openVehicleChoicFolder(Button *sender);
+    // Hooks of the vehicle notifications: the chosen Vehicle (object) and the reloaded list.
+    virtual void onVehicleChoiced(const Notification &notification) { Q_UNUSED(notification) }
+    virtual void onVehicleListRefresh(const Notification &notification);
+
+    // The title; a title view that is a Label takes the text and fits its size to it.
+    void setTitle(const QString &title) override;
+
+    // Logs "eventid_shakenavi" and pushes shake navigation, or the route guidance filled from the
+    // stored request when there is one younger than 4 hours (an older one is removed first).
+    // The screens are made from the registry: "ShakeNavigationViewController", and
+    // "RouteGuideViewController" with the argument {"loadLocalRequest": true}.
+    void tryGoToShakeNaviPage();
+
+    // The route guidance's class operations on the stored navigation request; none set means
+    // no stored request.
+    struct StoredRouteGuideRequest
+    {
+        std::function<bool()> isRequestEmpty;
+        std::function<bool(int hours)> isRequestTimeOut;
+        std::function<void()> removeRequest;
+    };
+    static void setStoredRouteGuideRequest(StoredRouteGuideRequest hooks);
+
+protected:
+    void showProgressDisplay() override;
+    void hideProgressDisplays() override;
+    void showAppProgressDisplay() override;
+
+private:
+    void applyVehicleChoiceButtonState();
+
+    QPointer<Button> m_vehicleChoiceBtn;
+};

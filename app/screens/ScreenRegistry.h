@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <QColor>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// The program's screens by class name, so that a screen can open another one whose subsystem
+// registers it later (or not at all). An unregistered name opens as a PlaceholderViewController.
+// Subsystems register their screens with VELMOR_REGISTER_SCREEN.
+class ScreenRegistry
+{
+public:
+    ScreenRegistry() = delete;
+
+    // Makes the screen; `arguments` carry what the opener passes (documented by each name).
+    using Factory = std::function<ViewController *(const QVariantMap &arguments)>;
+
+    // Registers or replaces the factory of `name`; an empty factory removes it.
+    static void registerScreen(const QString &name, Factory factory);
+    static bool isRegistered(const QString &name);
+    // A new screen, not owned by anyone yet: the registered one, else a placeholder. A non-empty
+    // "title" argument becomes its title.
+    static ViewController *create(const QString &name, const QVariantMap &arguments = {});
+    // Whether `screen` is the screen called `name`: an instance of that class, or its placeholder.
+    static bool isScreen(const ViewController *screen, const QString &name);
+    // A screen's root view filled with `background`, named for tests and pictures.
+    static QWidget *filledView(const QString &objectName, const QColor &background);
+};
+
+// Stands in for a screen whose subsystem does not exist yet: its title and a short line.
+class PlaceholderViewController : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit PlaceholderViewController(const QString &screenName, const QVariantMap &arguments = {},
+                                       QObject *parent = nullptr);
+
+    QString screenName() const { return m_screenName; }
+    QVariantMap arguments() const { return m_arguments; }
+    QString message() const { return m_message; }
+    void setMessage(const QString &message);
+
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    QString m_screenName;
+    QVariantMap m_arguments;
+    QString m_message;
+    class QLabel *m_label = nullptr;
+};
+
+#define VELMOR_REGISTER_SCREEN(Class)                                                                 \
+    namespace {                                                                                        \
+    const bool velmorScreen_##Class = [] {                                                             \
+        ScreenRegistry::registerScreen(QStringLiteral(#Class), [](const QVariantMap &) { return new Class; }); \
+        return true;                                                                                   \
+    }();                                                                                               \
+    }

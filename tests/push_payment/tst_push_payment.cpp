@@ -1,0 +1,547 @@
+#include "AlertView.h"
+#include "AppDelegate.h"
+#include "AppSettings.h"
+#include "AppWindow.h"
+#include "FakeApiServer.h"
+#include "FakeDevices.h"
+#include "FakeKits.h"
+#include "FakeLocation.h"
+#include "FakeNavigation.h"
+#include "KZPath.h"
+#include "LocalNotificationScheduler.h"
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "ObjectStore.h"
+#include "PushService.h"
+#include "RouteGuideRequest.h"
+#include "ScreenRegistry.h"
+#include "ScreenTestHelpers.h"
+#include "TestMain.h"
+#include "Toast.h"
+#include "UserData.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace {
+
+class FakeRouteGuideRequest : public RouteGuideRequest
+{
+public:
+    FakeRouteGuideRequest() { RouteGuideRequest::setInstance(this); }
+    ~FakeRouteGuideRequest() override { RouteGuideRequest::setInstance(nullptr); }
+
+    bool isSameRequestWithRelationId(const QString &relationId) const override { return !pending.isEmpty() && relationId == pending; }
+    bool isRequestEmpty() const override { return pending.isEmpty(); }
+    void saveStatus(int status) override { calls << QStringLiteral("saveStatus:%1").arg(status); }
+    void removeRequest() override { calls << QStringLiteral("removeRequest"); pending.clear(); }
+    void tryNaviCompete(const QString &relationId, bool compete) override
+    {
+        calls << QStringLiteral("tryNavi:%1:%2").arg(relationId).arg(compete);
+    }
+
+    QString pending;
+    QStringList calls;
+};
+
+QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLiteral("您有一条新消息"))
+{
+    QVariantMap aps{{"alert", alert}, {"msg", QStringLiteral("救援车已出发")}};
+    QVariantMap p{{"aps", aps}, {"relationId", QStringLiteral("R-77")}};
+    if (msgType.isValid())
+        p.insert(QStringLiteral("msgType"), msgType);
+    return p;
+}
+
+struct Rig
+{
+    FakeApiServer api;
+    FakePushService push;
+    FakePaymentKit payment;
+    FakePositionSource position;
+    FakeReverseGeocoder geocoder;
+    FakeAnalytics analytics;
+    FakeShareKit share;
+    FakeNavigationKit navi;
+    FakeCredentialStore credentials;
+    FakeRouteGuideRequest route;
+    std::unique_ptr<AppDelegate> app;
+    QStringList posted;
+    QList<QVariant> postedObjects;
+    QObject observer;
+
+    Rig()
+    {
+        api.useAsApi();
+        AppSettings::instance().setOverride(QStringLiteral("violation/port"), 1);
+        api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
+        api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
+        api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
+        api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
+        api.replyForCmd(QStringLiteral("appUpdateOrderPayment"), FakeReply::json(QJsonObject{{"cmd", "appUpdateOrderPayment"}, {"result", 0}}));
+        for (const QString &name : {QString(NotificationName::sos_rescue_sucess), QString(NotificationName::sos_risk_sucess),
+                                    QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION),
+                                    QString(NotificationName::MESSAGE_TYPE_NAVI_CLOSED_NOTIFATION),
+                                    QString(NotificationName::paysuccess), QString(NotificationName::refreshOrderId)}) {
+            NotificationCenter::defaultCenter().addObserver(&observer, name, [this](const Notification &n) {
+                posted << n.name;
+                postedObjects << n.object;
+                // The order matters against the toasts: note which were up when each was posted.
+                posted << QStringLiteral("toasts:") + toasts().join(QLatin1Char('|'));
+            });
+        }
+    }
+    ~Rig()
+    {
+        app.reset();
+        // Queued releases run before the next test's rig.
+        VelmorTest::flushDeletes();
+    }
+
+    AppDelegate &launch()
+    {
+        app = std::make_unique<AppDelegate>();
+        app->setQuitHandler([](int) {});
+        app->applicationDidFinishLaunchingWithOptions();
+        return *app;
+    }
+    // Launches, logs in by hand and waits for the home stack.
+    bool loggedIn(Qt::ApplicationState state)
+    {
+        launch();
+        if (!QTest::qWaitFor([&] { return app->loginNavController() != nullptr; }, 5000))
+            return false;
+        app->applicationStateChanged(state);
+        app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
+        const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
+                                                      && app->window()->rootViewController() == app->homeNavController(); }, 5000);
+        QTest::qWait(50);
+        api.clearRequests();
+        return home;
+    }
+    int count(const QString &cmd) const
+    {
+        int n = 0;
+        for (const RecordedRequest &r : api.requests())
+            n += r.cmd() == cmd;
+        return n;
+    }
+    AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
+    QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
+    // The screen a push opened: the top of the stack presented over the home stack.
+    ViewController *presentedScreen() const
+    {
+        auto *stack = qobject_cast<NavigationController *>(app->homeNavController()->visibleViewController());
+        return stack && stack != app->homeNavController() ? stack->topViewController() : nullptr;
+    }
+    void show(const QString &screen)
+    {
+        app->homeNavController()->pushViewController(ScreenRegistry::create(screen), false);
+    }
+};
+
+void clearStore()
+{
+    ObjectStore::resetShared();
+    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("Models.sqlite")));
+    AppSettings::instance().preferences().clear();
+}
+
+} // namespace
+
+class TestPushPayment : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { clearStore(); }
+
+    void firstDecision_data();
+    void firstDecision();
+    void keptPayloadIsOfferedAfterLogin();
+    void dispatch_data();
+    void dispatch();
+    void navigationRequests();
+    void naviTaskInBackgroundWaitsForTheUser();
+    void localNotification();
+    void pushToken();
+    void paymentReport_data();
+    void paymentReport();
+    void foreignUrlsIgnored_data();
+    void foreignUrlsIgnored();
+    void pendingOrderIdSurvivesRestart();
+    void shareSheet();
+};
+
+void TestPushPayment::firstDecision_data()
+{
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QVariantMap>("push");
+    QTest::addColumn<QString>("outcome"); // kept, dropped, alert:<text>, dispatched, nothing
+    const QVariantMap sos = payload(31);
+    QVariantMap chat = payload(7);
+    chat.insert(QStringLiteral("isChatMessage"), 1);
+    QTest::newRow("logged out, active") << false << int(Qt::ApplicationActive) << sos << "dropped";
+    QTest::newRow("logged out, inactive") << false << int(Qt::ApplicationInactive) << sos << "kept";
+    QTest::newRow("logged out, background") << false << int(Qt::ApplicationHidden) << sos << "kept";
+    QTest::newRow("chat message") << true << int(Qt::ApplicationActive) << chat << "nothing";
+    QTest::newRow("active, text alert") << true << int(Qt::ApplicationActive) << sos << "alert:您有一条新消息";
+    QTest::newRow("active, body alert") << true << int(Qt::ApplicationActive)
+                                        << payload(QStringLiteral("31"), QVariantMap{{"body", QStringLiteral("救援进展")}}) << "alert:救援进展";
+    QTest::newRow("active, no alert text") << true << int(Qt::ApplicationActive) << payload(31, QVariant()) << "alert:";
+    QTest::newRow("background") << true << int(Qt::ApplicationHidden) << sos << "dispatched";
+    QTest::newRow("other relation 51") << true << int(Qt::ApplicationActive) << payload(51) << "nothing";
+}
+
+void TestPushPayment::firstDecision()
+{
+    QFETCH(bool, login);
+    QFETCH(int, state);
+    QFETCH(QVariantMap, push);
+    QFETCH(QString, outcome);
+    Rig rig;
+    if (login) {
+        QVERIFY(rig.loggedIn(Qt::ApplicationState(state)));
+    } else {
+        rig.launch();
+        QTRY_VERIFY(rig.app->loginNavController());
+        rig.app->applicationStateChanged(Qt::ApplicationState(state));
+        rig.api.clearRequests();
+    }
+    rig.route.pending = QStringLiteral("R-other");
+    rig.push.deliverPayload(push);
+    QTest::qWait(100);
+
+    QCOMPARE(rig.app->remotePayload(), outcome == "kept" ? push : QVariantMap());
+    AlertView *alert = rig.alert();
+    QCOMPARE(alert != nullptr, outcome.startsWith("alert:"));
+    QCOMPARE(rig.count("getNewMsgCount"), outcome == "dispatched" ? 1 : 0);
+    QCOMPARE(rig.posted, QStringList());
+    if (outcome == "dispatched")
+        QVERIFY(ScreenRegistry::isScreen(rig.presentedScreen(), "SOSVehicleDetailViewController"));
+    if (!alert)
+        return;
+    QCOMPARE(alert->title(), QStringLiteral("提示"));
+    QCOMPARE(alert->message(), outcome.mid(6));
+    QCOMPARE(alert->numberOfButtons(), 2);
+    QCOMPARE(alert->buttonTitleAtIndex(0), QStringLiteral("稍后查看"));
+    QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("现在查看"));
+    // "稍后查看" drops it: not even the unread count is asked.
+    alert->clickButtonAtIndex(0);
+    QTest::qWait(100);
+    QCOMPARE(rig.api.requests().size(), 0);
+    QVERIFY(!rig.presentedScreen());
+}
+
+void TestPushPayment::keptPayloadIsOfferedAfterLogin()
+{
+    Rig rig;
+    rig.launch();
+    QTRY_VERIFY(rig.app->loginNavController());
+    rig.app->applicationStateChanged(Qt::ApplicationHidden);
+    rig.push.deliverPayload(payload(7));
+    const QVariantMap newer = payload(31, QVariantMap{{"body", QStringLiteral("救援车已派出")}});
+    rig.push.deliverPayload(newer);
+    QCOMPARE(rig.app->remotePayload(), newer);
+
+    rig.app->applicationStateChanged(Qt::ApplicationActive);
+    rig.app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
+    QTRY_VERIFY(rig.alert());
+    QCOMPARE(rig.alert()->message(), QStringLiteral("救援车已派出"));
+    QVERIFY(rig.app->remotePayload().isEmpty());
+    QTRY_COMPARE(rig.app->window()->rootViewController(), rig.app->homeNavController());
+    rig.alert()->clickButtonAtIndex(1);
+    QTRY_VERIFY(rig.presentedScreen());
+    QVERIFY(ScreenRegistry::isScreen(rig.presentedScreen(), "SOSVehicleDetailViewController"));
+    QCOMPARE(rig.presentedScreen()->property("sosDataType").toInt(), 1);
+}
+
+void TestPushPayment::dispatch_data()
+{
+    QTest::addColumn<QVariant>("type");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<QString>("opened");   // screen presented, "" none
+    QTest::addColumn<QString>("property"); // name=value on the opened screen
+    QTest::addColumn<QString>("posted");
+    QTest::addColumn<QString>("navi");     // call on the navigation requests
+    QTest::newRow("7") << QVariant(7) << "" << "MessageViewController" << "msgType=7" << "" << "";
+    QTest::newRow("7, centre visible") << QVariant(7) << "MessageCategoryViewController" << "" << "" << "" << "";
+    QTest::newRow("7, list visible") << QVariant(7) << "MessageViewController" << "" << "" << "" << "";
+    QTest::newRow("31") << QVariant(31) << "" << "SOSVehicleDetailViewController" << "sosDataType=1" << "" << "";
+    QTest::newRow("31, org list visible") << QVariant(31) << "SOSOrgListViewController" << "" << "" << QString(NotificationName::sos_rescue_sucess) << "";
+    QTest::newRow("31, tracking visible") << QVariant(31) << "SOSVehicleDetailViewController" << "" << "" << "" << "";
+    QTest::newRow("32 text") << QVariant("32") << "" << "SOSVehicleDetailViewController" << "sosDataType=2" << "" << "";
+    QTest::newRow("32, report visible") << QVariant(32) << "ReportDangerousViewController" << "" << "" << QString(NotificationName::sos_risk_sucess) << "";
+    QTest::newRow("other") << QVariant(12) << "" << "MessageCategoryViewController" << "" << "" << "";
+    QTest::newRow("no type") << QVariant() << "" << "MessageCategoryViewController" << "" << "" << "";
+    QTest::newRow("other, centre visible") << QVariant(12) << "MessageCategoryViewController" << "" << "" << "" << "";
+    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "tryNavi:R-77:0";
+    QTest::newRow("50, other user") << QVariant(50) << "" << "" << "" << "" << "";
+}
+
+void TestPushPayment::dispatch()
+{
+    QFETCH(QVariant, type);
+    QFETCH(QString, visible);
+    QFETCH(QString, opened);
+    QFETCH(QString, property);
+    QFETCH(QString, posted);
+    QFETCH(QString, navi);
+    Rig rig;
+    QVERIFY(rig.loggedIn(Qt::ApplicationHidden));
+    if (!visible.isEmpty())
+        rig.show(visible);
+    QVariantMap push = payload(type);
+    if (type == QVariant(50))
+        push.insert(QStringLiteral("recvUserId"), navi.isEmpty() ? QStringLiteral("someone-else") : rig.app->userData()->userId());
+    rig.app->processRemoteMessage(push);
+
+    QVERIFY(rig.api.waitForRequests(1));
+    QTest::qWait(50);
+    QCOMPARE(rig.count("getNewMsgCount"), 1);
+    QCOMPARE(rig.api.requests().size(), 1);
+    ViewController *screen = rig.presentedScreen();
+    QCOMPARE(screen ? qobject_cast<PlaceholderViewController *>(screen)->screenName() : QString(), opened);
+    if (screen && opened == "MessageViewController")
+        QCOMPARE(screen->title(), QStringLiteral("车辆碰撞提醒"));
+    if (!property.isEmpty())
+        QCOMPARE(screen->property(property.section('=', 0, 0).toLatin1()).toString(), property.section('=', 1));
+    if (screen) {
+        // Once shown, the screen has its back button, which closes it.
+        QTRY_VERIFY(screen->leftBarButtonItem());
+        screen->leftBarItemClick();
+        QTRY_VERIFY(!rig.presentedScreen());
+    }
+    QCOMPARE(rig.posted.isEmpty() ? QString() : rig.posted.first(), posted);
+    if (!posted.isEmpty())
+        QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("救援车已出发"));
+    QCOMPARE(rig.route.calls.join(','), navi);
+}
+
+void TestPushPayment::navigationRequests()
+{
+    Rig rig;
+    QVERIFY(rig.loggedIn(Qt::ApplicationActive));
+    rig.route.pending = QStringLiteral("R-77");
+
+    // Accepted while in use: status stored, then the question.
+    rig.push.deliverPayload(payload(51));
+    QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION));
+    QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("R-77"));
+    QCOMPARE(rig.route.calls, QStringList{"saveStatus:1"});
+    QTRY_VERIFY(rig.alert());
+    AlertView *alert = rig.alert();
+    QCOMPARE(alert->title(), QStringLiteral("摇摇导航"));
+    QCOMPARE(alert->message(), QStringLiteral("对方已开启位置导航，现在查看？"));
+    QCOMPARE(alert->buttonTitleAtIndex(0), QStringLiteral("稍后查看"));
+    QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("立即查看"));
+    alert->clickButtonAtIndex(1);
+    QTRY_VERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "RouteGuideViewController"));
+    QCOMPARE(rig.api.requests().size(), 0);
+
+    // Route guidance on screen: it observes the notification itself; closed leaves the request.
+    rig.posted.clear();
+    rig.route.calls.clear();
+    rig.push.deliverPayload(payload(51));
+    rig.push.deliverPayload(payload(52));
+    QCOMPARE(rig.posted.filter("NOTIFATION").size(), 2);
+    QVERIFY(rig.route.calls.isEmpty());
+    QTest::qWait(50);
+    QVERIFY(!rig.alert());
+
+    // Closed for another request: nothing; for the pending one: deleted.
+    rig.app->homeNavController()->popViewController(false);
+    rig.posted.clear();
+    QVariantMap other = payload(52);
+    other.insert(QStringLiteral("relationId"), QStringLiteral("R-1"));
+    rig.push.deliverPayload(other);
+    QVERIFY(rig.posted.isEmpty());
+    QVERIFY(rig.route.calls.isEmpty());
+    rig.push.deliverPayload(payload(52));
+    QCOMPARE(rig.route.calls, QStringList{"removeRequest"});
+    QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_CLOSED_NOTIFATION));
+
+    // Accepted while not in use opens the guidance at once.
+    rig.route.pending = QStringLiteral("R-77");
+    rig.route.calls.clear();
+    rig.app->applicationStateChanged(Qt::ApplicationHidden);
+    rig.push.deliverPayload(payload(51));
+    QVERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "RouteGuideViewController"));
+    QVERIFY(rig.route.calls.isEmpty());
+}
+
+void TestPushPayment::naviTaskInBackgroundWaitsForTheUser()
+{
+    Rig rig;
+    QVERIFY(rig.loggedIn(Qt::ApplicationHidden));
+    QVariantMap task = payload(50);
+    task.insert(QStringLiteral("recvUserId"), rig.app->userData()->userId());
+    rig.push.deliverPayload(task);
+    QTest::qWait(50);
+    QVERIFY(rig.route.calls.isEmpty());
+    QCOMPARE(rig.app->deferredNaviTask(), task);
+
+    rig.app->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_VERIFY(rig.alert());
+    QVERIFY(rig.route.calls.isEmpty());
+    rig.alert()->clickButtonAtIndex(1);
+    QTRY_COMPARE(rig.route.calls, QStringList{"tryNavi:R-77:0"});
+    QVERIFY(rig.app->deferredNaviTask().isEmpty());
+}
+
+void TestPushPayment::localNotification()
+{
+    LocalNotificationScheduler scheduler;
+    LocalNotificationScheduler::setInstance(&scheduler);
+    const auto restore = qScopeGuard([] { LocalNotificationScheduler::setInstance(nullptr); });
+    Rig rig;
+    rig.launch();
+    QTRY_VERIFY(rig.app->loginNavController());
+    LocalNotification reminder;
+    reminder.alertBody = QStringLiteral("停车提醒");
+
+    // Logged out: only the badge.
+    scheduler.setApplicationIconBadgeNumber(3);
+    scheduler.schedule(reminder);
+    QTRY_COMPARE(scheduler.applicationIconBadgeNumber(), 0);
+    QTest::qWait(50);
+    QVERIFY(!rig.alert());
+
+    rig.app.reset();
+    QVERIFY(rig.loggedIn(Qt::ApplicationActive));
+    // The parking timer on screen: nothing more.
+    rig.show("ParkingMeterViewController");
+    scheduler.setApplicationIconBadgeNumber(2);
+    scheduler.schedule(reminder);
+    QTRY_COMPARE(scheduler.applicationIconBadgeNumber(), 0);
+    QTest::qWait(50);
+    QVERIFY(!rig.alert());
+
+    rig.app->homeNavController()->popViewController(false);
+    scheduler.schedule(reminder);
+    QTRY_VERIFY(rig.alert());
+    AlertView *alert = rig.alert();
+    QCOMPARE(alert->title(), QStringLiteral("提示"));
+    QCOMPARE(alert->message(), QStringLiteral("您的停车时间快要到了，是否查看？"));
+    QCOMPARE(alert->buttonTitleAtIndex(0), QStringLiteral("稍后查看"));
+    QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("现在查看"));
+    alert->clickButtonAtIndex(1);
+    QTRY_VERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "ParkingMeterViewController"));
+}
+
+void TestPushPayment::pushToken()
+{
+    Rig rig;
+    rig.push.token = QByteArray::fromHex("0a1b2c3d4e5f60718293a4b5");
+    QVERIFY(rig.loggedIn(Qt::ApplicationInactive));
+    QCOMPARE(rig.app->devicetoken(), QStringLiteral("0a1b2c3d 4e5f6071 8293a4b5"));
+}
+
+void TestPushPayment::paymentReport_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("reportFails");
+    QTest::addColumn<QString>("payment");
+    QTest::addColumn<QStringList>("outcome"); // notifications, each with the toasts up when it was posted
+    QTest::addColumn<QStringList>("toasts");
+    const QStringList paid{QString(NotificationName::paysuccess), "toasts:支付成功"};
+    const QStringList notPaid{QString(NotificationName::refreshOrderId), "toasts:"};
+    QTest::newRow("9000") << "9000" << false << "1" << paid << QStringList{"支付成功"};
+    QTest::newRow("6001") << "6001" << false << "3" << notPaid << QStringList{"支付失败"};
+    QTest::newRow("4000") << "4000" << false << "3" << notPaid << QStringList{"支付失败"};
+    QTest::newRow("9000, report fails") << "9000" << true << "1" << QStringList{QString(NotificationName::paysuccess), "toasts:网络不给力，请稍后再试。|支付成功"}
+                                        << QStringList{"网络不给力，请稍后再试。", "支付成功"};
+    QTest::newRow("6001, report fails") << "6001" << true << "3" << QStringList{QString(NotificationName::refreshOrderId), "toasts:网络不给力，请稍后再试。"}
+                                        << QStringList{"网络不给力，请稍后再试。", "支付失败"};
+}
+
+void TestPushPayment::paymentReport()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, reportFails);
+    QFETCH(QString, payment);
+    QFETCH(QStringList, outcome);
+    QFETCH(QStringList, toasts);
+    Rig rig;
+    if (reportFails)
+        rig.api.replyForCmd(QStringLiteral("appUpdateOrderPayment"), FakeReply::close());
+    rig.launch();
+    QTRY_VERIFY(rig.app->loginNavController());
+    QTest::qWait(50);
+    rig.api.clearRequests();
+    rig.app->setOrderId(QStringLiteral("OD20240305001"));
+    rig.payment.walletStatus = status;
+
+    QUrl back(QStringLiteral("velmor://safepay/?resultStatus=%1").arg(status));
+    QVERIFY(rig.app->applicationOpenURL(back, AppDelegate::paymentLayerSource()));
+    QCOMPARE(rig.payment.returnUrls, QList<QUrl>{back});
+    QVERIFY(rig.api.waitForRequests(1));
+    const RecordedRequest &report = rig.api.requests().first();
+    QCOMPARE(report.cmd(), QStringLiteral("appUpdateOrderPayment"));
+    QCOMPARE(report.params().value("orderId").toString(), QStringLiteral("OD20240305001"));
+    QCOMPARE(report.params().value("payment").toString(), payment);
+    QTRY_COMPARE(rig.posted.size(), 2);
+    QCOMPARE(rig.app->statusCode(), status);
+    QCOMPARE(rig.posted, outcome);
+    QCOMPARE(rig.toasts(), toasts);
+    // The order stays pending until the server has the report.
+    QCOMPARE(rig.app->OrderId(), reportFails ? QStringLiteral("OD20240305001") : QString());
+    QVERIFY(!rig.app->payConn());
+}
+
+void TestPushPayment::foreignUrlsIgnored_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("taken"); // 0 none, 1 payment return, 2 authorisation
+    const QString ours = AppDelegate::paymentLayerSource();
+    QTest::newRow("payment return") << "velmor://safepay/?resultStatus=9000" << ours << 1;
+    QTest::newRow("authorisation") << "velmor://platformapi/startapp" << ours << 2;
+    QTest::newRow("other host") << "velmor://elsewhere/?resultStatus=9000" << ours << 0;
+    QTest::newRow("other scheme") << "https://safepay/?resultStatus=9000" << ours << 0;
+    QTest::newRow("other source") << "velmor://safepay/?resultStatus=9000" << "com.example.other" << 0;
+    QTest::newRow("no source") << "velmor://safepay/?resultStatus=9000" << "" << 0;
+}
+
+void TestPushPayment::foreignUrlsIgnored()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, source);
+    QFETCH(int, taken);
+    Rig rig;
+    rig.launch();
+    QTest::qWait(50);
+    rig.api.clearRequests();
+    QVERIFY(rig.app->applicationOpenURL(QUrl(url), source));
+    QCOMPARE(rig.payment.returnUrls.size(), taken == 1 ? 1 : 0);
+    QCOMPARE(rig.payment.authUrls.size(), taken == 2 ? 1 : 0);
+    QTest::qWait(100);
+    QCOMPARE(rig.count("appUpdateOrderPayment"), taken == 1 ? 1 : 0);
+    if (taken != 1)
+        QVERIFY(rig.posted.isEmpty());
+}
+
+void TestPushPayment::pendingOrderIdSurvivesRestart()
+{
+    {
+        AppDelegate first;
+        first.setOrderId(QStringLiteral("OD-42"));
+    }
+    AppDelegate second;
+    QCOMPARE(second.OrderId(), QStringLiteral("OD-42"));
+}
+
+void TestPushPayment::shareSheet()
+{
+    Rig rig;
+    rig.launch();
+    const QVariantList items{QStringLiteral("我的行程"), QUrl(QStringLiteral("http://127.0.0.1/track"))};
+    rig.app->shareWithActivityItems(items);
+    QCOMPARE(rig.share.sheets, QList<QVariantList>{items});
+}
+
+VELMOR_TEST_MAIN(TestPushPayment)
+#include "tst_push_payment.moc"

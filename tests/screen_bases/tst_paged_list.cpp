@@ -1,0 +1,270 @@
+#include "ActivityIndicatorView.h"
+#include "BaseTableViewController.h"
+#include "FakeApiServer.h"
+#include "FakeClock.h"
+#include "KZNetError.h"
+#include "Label.h"
+#include "TestMain.h"
+
+#include <QTest>
+
+namespace {
+// A list of 20 rows a page whose getData asks the server for page curPageNo.
+class PagedList : public BaseTableViewController
+{
+    Q_OBJECT
+public:
+    using BaseTableViewController::BaseTableViewController;
+    QList<int> asked;
+    QList<int> answered; // pageNo of every reply the screen got
+    int rows = 0;
+    bool send = true;
+
+    void getData() override
+    {
+        asked << curPageNo();
+        if (send) {
+            startHttpConnectionWithRequestDataWithTag(
+                QJsonObject{{"cmd", "msgListPage"}, {"params", QJsonObject{{"pageNo", curPageNo()}}}}, 1);
+        }
+    }
+    void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override
+    {
+        BaseTableViewController::connectionSuccessedWithDictionary(connection, reply);
+        const int page = reply.value("pageNo").toInt();
+        answered << page;
+        rows = page == 0 ? 20 : rows + 20;
+        tableView()->reloadData();
+    }
+    int tableViewNumberOfRowsInSection(TableView *, int) override { return rows; }
+};
+
+QString footerText(PagedList &list)
+{
+    return list.footerView()->statusLabel()->text();
+}
+
+bool spinning(PagedList &list)
+{
+    return list.footerView()->activityView()->isAnimating();
+}
+
+// The user lets go with the list's top at `offsetY`.
+void dragTo(ScrollView *view, qreal offsetY)
+{
+    view->beginDragging();
+    view->setContentOffset(QPointF(0, offsetY));
+    view->endDragging();
+}
+
+void dragPastTheEnd(ScrollView *view)
+{
+    dragTo(view, view->contentSize().height() - view->height() + 10);
+}
+
+// Answers every page request with `pages` pages; pages listed in `slow` answer after 300 ms.
+void servePages(FakeApiServer &server, int pages, QList<int> slow = {})
+{
+    server.setHandler([pages, slow](const RecordedRequest &r) {
+        const int page = r.params().value("pageNo").toInt();
+        FakeReply reply = FakeReply::json(QJsonObject{{"result", 0}, {"cmd", r.cmd()}, {"pageNo", page}, {"pages", pages}});
+        return slow.contains(page) ? reply.delayed(300) : reply;
+    });
+}
+} // namespace
+
+class TestPagedList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layout()
+    {
+        PagedList list(TableView::Style::Grouped);
+        list.view()->resize(320, 568);
+        QCOMPARE(list.tableView()->style(), TableView::Style::Grouped);
+        QCOMPARE(list.tableStyle(), TableView::Style::Grouped);
+        QCOMPARE(list.tableView()->geometry(), QRect(0, 0, 320, 568 - 64));
+        QCOMPARE(list.tableView()->contentFrame(list.headerView()), QRectF(0, -88, 320, 88));
+        QCOMPARE(list.tableView()->tableFooterView(), list.footerView());
+        QCOMPARE(list.footerView()->height(), 44);
+        QCOMPARE(list.tableView()->dataSource(), static_cast<TableViewDataSource *>(&list));
+        QCOMPARE(list.tableView()->delegate(), static_cast<TableViewDelegate *>(&list));
+        QCOMPARE(list.pages(), 0);
+        QCOMPARE(list.curPageNo(), 0);
+        QVERIFY(list.canDragToRefresh());
+        QVERIFY(!list.isLoading());
+    }
+
+    // Page after page up to the last one, over real HTTP.
+    void pagingToTheEnd()
+    {
+        FakeClock clock;
+        FakeApiServer server;
+        server.useAsApi();
+        servePages(server, 3, {1});
+        PagedList list;
+        list.view();
+        list.egoAutoRefresh();
+        QVERIFY(list.isLoading());
+        QCOMPARE(list.headerView()->state(), int(EGOOPullRefreshLoading));
+        QTRY_COMPARE_WITH_TIMEOUT(list.answered, QList<int>{0}, 10000);
+        QVERIFY(!list.isLoading());
+        QCOMPARE(footerText(list), QStringLiteral("上拉加载更多数据"));
+        QCOMPARE(list.curPageNo(), 1);
+        QCOMPARE(list.pages(), 3);
+        // The header collapses 0.3 s after the first page.
+        clock.advance(299);
+        QCOMPARE(list.headerView()->state(), int(EGOOPullRefreshLoading));
+        clock.advance(1);
+        QCOMPARE(list.headerView()->state(), int(EGOOPullRefreshNormal));
+
+        // A drag that ends inside the content loads nothing.
+        dragTo(list.tableView(), 100);
+        QCOMPARE(list.asked, QList<int>{0});
+
+        // Past the end: page 1 (slow); a second drag while it loads sends nothing more.
+        dragPastTheEnd(list.tableView());
+        QCOMPARE(list.asked, (QList<int>{0, 1}));
+        QCOMPARE(footerText(list), QStringLiteral("正在加载数据"));
+        QVERIFY(spinning(list));
+        QVERIFY(list.isPageRequestRunning());
+        dragPastTheEnd(list.tableView());
+        QCOMPARE(list.asked, (QList<int>{0, 1}));
+        QTRY_COMPARE_WITH_TIMEOUT(list.answered, (QList<int>{0, 1}), 10000);
+        QCOMPARE(list.curPageNo(), 2);
+        QVERIFY(!spinning(list));
+        QCOMPARE(footerText(list), QStringLiteral("上拉加载更多数据"));
+
+        dragPastTheEnd(list.tableView());
+        QTRY_COMPARE_WITH_TIMEOUT(list.answered, (QList<int>{0, 1, 2}), 10000);
+        QCOMPARE(footerText(list), QStringLiteral("已加载全部数据"));
+        QCOMPARE(list.curPageNo(), 3);
+        QCOMPARE(list.rows, 60);
+
+        // All loaded: a further drag sends nothing.
+        dragPastTheEnd(list.tableView());
+        QCOMPARE(list.asked, (QList<int>{0, 1, 2}));
+        QCOMPARE(footerText(list), QStringLiteral("已加载全部数据"));
+        QCOMPARE(server.requests().size(), 3);
+    }
+
+    // A reload while a later page is loading: that page's reply never reaches the list.
+    void reloadDropsTheOlderPage()
+    {
+        FakeApiServer server;
+        server.useAsApi();
+        servePages(server, 3, {1});
+        PagedList list;
+        list.view();
+        list.egoAutoRefresh();
+        QTRY_COMPARE_WITH_TIMEOUT(list.answered, QList<int>{0}, 10000);
+        list.doneLoadingTableViewData();
+        dragPastTheEnd(list.tableView());
+        QCOMPARE(list.asked, (QList<int>{0, 1}));
+        QVERIFY(server.waitForRequests(2, 10000));
+
+        // The user pulls to refresh while page 1 is on its way.
+        list.tableView()->setContentOffset(QPointF(0, 0));
+        list.tableView()->beginDragging();
+        list.tableView()->dragBy(QPointF(0, 200));
+        list.tableView()->endDragging();
+        QCOMPARE(list.asked, (QList<int>{0, 1, 0}));
+        QVERIFY(!list.isPageRequestRunning() || list.isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(list.answered, (QList<int>{0, 0}), 10000);
+        QTest::qWait(500); // page 1's reply would have come by now
+        QCOMPARE(list.answered, (QList<int>{0, 0}));
+        QCOMPARE(list.curPageNo(), 1);
+        QCOMPARE(list.rows, 20);
+        QCOMPARE(list.conectionArray().size(), 0);
+    }
+
+    void footerAfterAPage_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<int>("curPageNo");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("first of 3") << QJsonObject{{"pageNo", 0}, {"pages", 3}} << "上拉加载更多数据" << 1 << 3;
+        QTest::newRow("second of 3") << QJsonObject{{"pageNo", 1}, {"pages", 3}} << "上拉加载更多数据" << 2 << 3;
+        QTest::newRow("last of 3") << QJsonObject{{"pageNo", 2}, {"pages", 3}} << "已加载全部数据" << 3 << 3;
+        QTest::newRow("one page") << QJsonObject{{"pageNo", 0}, {"pages", 1}} << "已加载全部数据" << 1 << 1;
+        QTest::newRow("no pages") << QJsonObject{{"pageNo", 0}, {"pages", 0}} << "已加载全部数据" << 1 << 0;
+        QTest::newRow("no paging members") << QJsonObject{{"result", 0}} << "已加载全部数据" << 1 << 0;
+        QTest::newRow("numbers as text") << QJsonObject{{"pageNo", "0"}, {"pages", "2"}} << "上拉加载更多数据" << 1 << 2;
+    }
+
+    void footerAfterAPage()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, footer);
+        QFETCH(int, curPageNo);
+        QFETCH(int, pages);
+        PagedList list;
+        list.view();
+        list.BaseTableViewController::connectionSuccessedWithDictionary(nullptr, reply);
+        QCOMPARE(footerText(list), footer);
+        QVERIFY(!spinning(list));
+        QCOMPARE(list.curPageNo(), curPageNo);
+        QCOMPARE(list.pages(), pages);
+    }
+
+    void failedPage_data()
+    {
+        QTest::addColumn<KZError>("error");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("collapses");
+        const KZError network(KZNetError::networkFailureText(), KZNetError::NetworkFailure);
+        const KZError notJson(KZNetError::notJsonText(), KZNetError::NotJson);
+        const KZError withNote(QStringLiteral("note"), KZNetError::ResultNotZero,
+                               {{"result", 5}, {"resultNote", QStringLiteral("车辆不存在")}});
+        const KZError noInfo(QStringLiteral("数据协议错误"), KZNetError::ResultNotZero);
+        QTest::newRow("network, first page") << network << "加载出错，请重试" << 0 << true;
+        QTest::newRow("not json, later page") << notJson << "加载出错，请重试" << 2 << false;
+        QTest::newRow("server note") << withNote << "车辆不存在" << 1 << false;
+        QTest::newRow("no user-info") << noInfo << "数据协议错误" << 0 << true;
+    }
+
+    void failedPage()
+    {
+        QFETCH(KZError, error);
+        QFETCH(QString, footer);
+        QFETCH(int, page);
+        QFETCH(bool, collapses);
+        FakeClock clock;
+        PagedList list;
+        list.send = false;
+        list.view();
+        list.egoAutoRefresh(); // header loading
+        list.setCurPageNo(page);
+        list.setPages(3);
+        list.BaseTableViewController::connectionFailedWithError(nullptr, error);
+        QVERIFY(!list.isLoading());
+        QCOMPARE(footerText(list), footer);
+        QVERIFY(!spinning(list));
+        QCOMPARE(list.curPageNo(), page);
+        QCOMPARE(list.pages(), 3);
+        clock.advance(300);
+        QCOMPARE(list.headerView()->state(), int(collapses ? EGOOPullRefreshNormal : EGOOPullRefreshLoading));
+    }
+
+    void dragToRefreshOff()
+    {
+        PagedList list;
+        list.view();
+        list.setCanDragToRefresh(false);
+        QVERIFY(list.headerView()->isHidden());
+        QVERIFY(list.footerView()->isHidden());
+        list.tableView()->beginDragging();
+        list.tableView()->dragBy(QPointF(0, 200));
+        list.tableView()->endDragging();
+        dragPastTheEnd(list.tableView());
+        QVERIFY(list.asked.isEmpty());
+        list.setCanDragToRefresh(true);
+        QVERIFY(!list.headerView()->isHidden());
+        QVERIFY(!list.footerView()->isHidden());
+    }
+};
+
+VELMOR_TEST_MAIN(TestPagedList)
+#include "tst_paged_list.moc"

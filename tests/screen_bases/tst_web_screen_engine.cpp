@@ -1,0 +1,79 @@
+#include "BaseWebViewController.h"
+#include "FakeKits.h"
+#include "TestMain.h"
+#include "ZODUVOHtmlProcessView.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class TermsPage : public BaseWebViewController
+{
+    Q_OBJECT
+public:
+    using BaseWebViewController::BaseWebViewController;
+};
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+} // namespace
+
+// The web page screen on the real engine, with a page shipped with the app.
+class TestWebScreenEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void localPageOnTheEngine()
+    {
+        FakeHandoff handoff;
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("secret.txt")), "secret"));
+        // The page tries to read a file beside it, and offers a telephone link.
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("terms.html")),
+                          "<html><head><title>条款</title></head><body>"
+                          "<a id='call' href='tel:10086'>call</a>"
+                          "<script>var r = new XMLHttpRequest();"
+                          "try { r.open('GET', 'secret.txt', false); r.send(); window.readResult = r.responseText; }"
+                          "catch (e) { window.readResult = 'blocked'; }</script>"
+                          "</body></html>"));
+
+        TermsPage page;
+        page.setBundledPage(dir.filePath(QStringLiteral("terms.html")));
+        page.view()->resize(320, 568);
+        page.view()->show();
+        WebView *web = page.webView();
+        QVERIFY(web);
+        QSignalSpy finished(web, &WebView::loadFinished);
+        QVERIFY(finished.wait(30000) || finished.size() > 0);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(web->title(), QStringLiteral("条款"));
+        QCOMPARE(web->url(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("terms.html"))));
+        // The bar ran and is hidden once the page has finished.
+        QTRY_VERIFY_WITH_TIMEOUT(page.processView()->isHidden(), 5000);
+        QVERIFY(!page.loadingTimer());
+
+        // The local page could not read the other file.
+        QVariant read;
+        bool answered = false;
+        web->evaluateJavaScript(QStringLiteral("String(window.readResult)"), [&](const QVariant &v) {
+            read = v;
+            answered = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
+        QVERIFY2(read.toString() != QLatin1String("secret"), qPrintable(read.toString()));
+
+        // A telephone link clicked in the page goes to the system with confirmation; the page stays.
+        web->evaluateJavaScript(QStringLiteral("document.getElementById('call').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(handoff.opened.size(), 1, 15000);
+        QCOMPARE(handoff.opened.first().link, QStringLiteral("tel:10086"));
+        QCOMPARE(handoff.opened.first().confirmation, SystemHandoff::Confirmation::Always);
+        QCOMPARE(web->url(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("terms.html"))));
+    }
+};
+
+VELMOR_TEST_MAIN(TestWebScreenEngine)
+#include "tst_web_screen_engine.moc"
