@@ -176,7 +176,7 @@ void AppDelegate::processRemoteMessage(const QVariantMap &payload)
     }
     case MsgType::kCollision:
         if (!pageExistAndVisible(kMessageCentre) && !pageExistAndVisible(kMessageList)) {
-            ViewController *list = ScreenRegistry::create(kMessageList, QStringLiteral("车辆碰撞提醒"));
+            ViewController *list = ScreenRegistry::create(kMessageList, {{QStringLiteral("title"), QStringLiteral("车辆碰撞提醒")}});
             list->setProperty("msgType", QStringLiteral("7"));
             gotoPageFromRootViewController(list);
         }

@@ -1,3 +1,7 @@
+#include "Button.h"
+#include "Label.h"
+#include "ModuleCellView.h"
+#include "MyUIPageControl.h"
 #include "TestMain.h"
 #include "WeatherView.h"
 
@@ -72,6 +76,60 @@ private slots:
         MenuCellView menu(QRectF(0, 0, 80, 90));
         menu.setTitle(u"违章查询"_s);
         QCOMPARE(menu.title(), u"违章查询"_s);
+    }
+
+    void conditionTile()
+    {
+        ModuleCellView tile(QRectF(0, 0, 320, 116));
+        tile.setPercent(150, true);
+        QCOMPARE(tile.conditionProgressView()->progress(), 1.0);
+        tile.setPercent(-5, false);
+        QCOMPARE(tile.conditionProgressView()->progress(), 0.0);
+        tile.setPercent(87, true);
+        QCOMPARE(tile.conditionProgressView()->progress(), 0.87);
+        tile.setPercent(qQNaN(), false);
+        QCOMPARE(tile.conditionProgressView()->progress(), 0.0);
+
+        tile.setTitle(u"87"_s);
+        tile.setSubDetail1(u"12km"_s);
+        QCOMPARE(tile.titleLabel()->text(), u"87"_s);
+        QCOMPARE(tile.subDetail1Label()->text(), u"12km"_s);
+
+        QStringList taps;
+        QTest::mouseClick(tile.leftCellView(), Qt::LeftButton); // no block yet: nothing
+        tile.setLeftClickBlock([&] { taps << u"left"_s; });
+        tile.setRightClickBlock([&] { taps << u"right"_s; });
+        QTest::mouseClick(tile.leftCellView(), Qt::LeftButton);
+        QTest::mouseClick(tile.rightCellView(), Qt::LeftButton, {}, QPoint(100, 58));
+        QCOMPARE(taps, (QStringList{u"left"_s, u"right"_s}));
+    }
+
+    void pageControl()
+    {
+        QWidget host;
+        host.resize(320, 200);
+        MyUIPageControl control(QPointF(160, 100), &host);
+        QCOMPARE(control.numberOfPages(), 0);
+        control.setNumberOfPages(3);
+        QCOMPARE(control.frameF(), QRectF(131.5, 99, 57, 3));
+        QCOMPARE(MyUIPageControl::sizeForNumberOfPages(3), QSizeF(57, 3));
+        QCOMPARE(control.bar(0)->x(), 0);
+        QCOMPARE(control.bar(1)->x(), 21);
+        QCOMPARE(control.bar(2)->x(), 42);
+        QCOMPARE(control.bar(0)->backgroundColor(), QColor(0x00, 0x5b, 0xac));
+        QCOMPARE(control.bar(1)->backgroundColor(), QColor(0x90, 0x90, 0x90));
+        control.setCurrentPage(3);
+        QCOMPARE(control.currentPage(), 0);
+        control.setCurrentPage(2);
+        QVERIFY(control.bar(2)->isSelected());
+        QVERIFY(!control.bar(0)->isSelected());
+
+        host.show();
+        control.setNumberOfPages(1);
+        QVERIFY(control.isHidden());
+        control.setNumberOfPages(2);
+        QVERIFY(!control.isHidden());
+        QCOMPARE(control.findChildren<Button *>().size(), 2);
     }
 };
 
