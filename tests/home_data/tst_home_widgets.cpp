@@ -1,4 +1,6 @@
+#include "AppSettings.h"
 #include "Button.h"
+#include "GuideViewManager.h"
 #include "Label.h"
 #include "ModuleCellView.h"
 #include "MyUIPageControl.h"
@@ -130,6 +132,17 @@ private slots:
         control.setNumberOfPages(2);
         QVERIFY(!control.isHidden());
         QCOMPARE(control.findChildren<Button *>().size(), 2);
+    }
+
+    void guideRecordsTheVersion()
+    {
+        QCoreApplication::setApplicationVersion(u"2.3.1"_s);
+        QCOMPARE(GuideViewManager::guideKey(), u"guide_2.3.1"_s);
+        GuideViewManager::tryShowGuide();
+        QVERIFY(!AppSettings::instance().preferences().contains(u"guide_2.3.1"_s));
+        GuideViewManager::markSeen();
+        QSettings stored(AppSettings::instance().preferences().fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value(u"guide_2.3.1"_s).toString(), u"1"_s);
     }
 };
 
