@@ -2,6 +2,7 @@
 
 #include "ModelMapper.h"
 
+#include <QMetaType>
 #include <QStringList>
 #include <memory>
 
@@ -77,6 +78,7 @@ struct Vehicle : KZModel
 };
 
 using VehiclePtr = std::shared_ptr<Vehicle>;
+Q_DECLARE_METATYPE(VehiclePtr)
 
 // What every vehicle record shows as its name: the alias unless it is blank, else the plate.
 QString vehicleDisplayName(const QString &idName, const QString &lpno);

@@ -1,0 +1,79 @@
+#include "HomeFigures.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+
+namespace HomeFigures {
+
+QString badgeText(qint64 count)
+{
+    if (count >= 100)
+        return QStringLiteral("99+");
+    if (count >= 1)
+        return QString::number(count);
+    return QString();
+}
+
+int messagePictureX(qint64 count)
+{
+    if (count < 1)
+        return 20;
+    if (count < 10)
+        return 16;
+    if (count < 100)
+        return 7;
+    return 3;
+}
+
+int marqueeDurationSeconds(qint64 length, const QString &frequencyText, double freeWidth)
+{
+    bool ok = false;
+    qint64 f = frequencyText.trimmed().toLongLong(&ok);
+    if (!ok || f <= 0)
+        f = 1;
+    if (9.0 * double(length) > freeWidth)
+        return int(length / f);
+    const double seconds = std::floor(freeWidth / (9.0 * double(f)));
+    return seconds < 1 ? 5 : int(seconds);
+}
+
+bool isStale(const QDateTime &timestamp, const QDateTime &now)
+{
+    return timestamp.isValid() && timestamp.msecsTo(now) > kStaleSeconds * 1000;
+}
+
+Condition condition(int examResultType, int examScore)
+{
+    if (examResultType == 1)
+        return {QString::number(examScore), double(examScore)};
+    return {QStringLiteral("--"), 0};
+}
+
+QString mileageText(const QString &value)
+{
+    return QStringLiteral("%1km").arg(value.isEmpty() ? QStringLiteral("--") : value);
+}
+
+QString fuelCostText(const QString &value)
+{
+    return QStringLiteral("%1元").arg(value.isEmpty() ? QStringLiteral("--") : value);
+}
+
+QString fileSafeUserId(const QString &userId)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]*$"));
+    if (safe.match(userId).hasMatch())
+        return userId;
+    return QString::fromLatin1(QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+bool isOpenableNoticeUrl(const QString &url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+} // namespace HomeFigures

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BaseViewController.h"
+
+class HomeDataController;
+
+// The screen the user lands on after login. It owns the home data controller (requests, cache,
+// badge and notice data) from its creation, so it hears the login that follows at once; the
+// page's views and entries are laid out on top of that controller's signals. Not yet registered
+// as the "HomeViewController" screen: the launch keeps its placeholder until the page is laid out.
+class HomeViewController : public BaseViewController
+{
+    Q_OBJECT
+public:
+    explicit HomeViewController(QObject *parent = nullptr);
+    ~HomeViewController() override;
+
+    HomeDataController *dataController() const { return m_data; }
+
+    void viewDidAppear(bool animated) override;
+
+    // The alert of a run-out service contract: "续费" opens the renewal packages of the current
+    // vehicle, "知道了" only closes it.
+    void showContractExpiredAlert();
+
+private:
+    HomeDataController *m_data = nullptr;
+};

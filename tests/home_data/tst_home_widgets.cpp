@@ -1,0 +1,150 @@
+#include "AppSettings.h"
+#include "Button.h"
+#include "GuideViewManager.h"
+#include "Label.h"
+#include "ModuleCellView.h"
+#include "MyUIPageControl.h"
+#include "TestMain.h"
+#include "WeatherView.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestHomeWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void weatherPicture_data()
+    {
+        QTest::addColumn<int>("img");
+        QTest::addColumn<QString>("picture");
+        const QList<std::pair<QList<int>, QString>> table = {
+            {{0}, u"ic_weather_sunny"_s},
+            {{1}, u"ic_weather_cloudy"_s},
+            {{3, 6, 7, 8, 9, 21, 22, 23, 24, 25}, u"ic_weather_light_rain"_s},
+            {{4}, u"ic_weather_rainstorm"_s},
+            {{5}, u"ic_weather_thunderstorm"_s},
+            {{10, 11}, u"ic_weather_moderate_rain"_s},
+            {{12}, u"ic_weather_heavy_rain"_s},
+            {{13, 14, 15, 16, 17}, u"ic_weather_zsnow"_s},
+            {{19, 20}, u"ic_weather_snow"_s},
+            {{26, 27, 28}, u"ic_weather_dsnow"_s},
+            {{2, 18, 29, -1}, u"ic_weather_yin"_s},
+        };
+        for (const auto &[codes, picture] : table)
+            for (int code : codes)
+                QTest::addRow("%d", code) << code << picture;
+    }
+    void weatherPicture()
+    {
+        QFETCH(int, img);
+        QFETCH(QString, picture);
+        Weather weather;
+        weather.img = img;
+        weather.temp = u"12℃"_s;
+        WeatherCellView cell(QRectF(0, 0, 125, 28));
+        cell.setWeather(weather);
+        QCOMPARE(cell.imageName(), picture);
+        QCOMPARE(cell.text(), u"12℃"_s);
+    }
+
+    void noRecord()
+    {
+        WeatherView strip(QRectF(0, 0, 320, 28));
+        strip.weatherCell1()->setText(u"old"_s);
+        strip.refreshWeather(std::nullopt);
+        QCOMPARE(strip.weatherCell1()->imageName(), u"ic_weather_yin"_s);
+        QCOMPARE(strip.weatherCell1()->text(), QString());
+        strip.refreshRestLicense(u"3和8"_s);
+        strip.refreshWash(u"适宜"_s);
+        QCOMPARE(strip.weatherCell2()->text(), u"3和8"_s);
+        QCOMPARE(strip.weatherCell2()->imageName(), u"ic_limit_line"_s);
+        QCOMPARE(strip.weatherCell3()->text(), u"适宜"_s);
+        QCOMPARE(strip.weatherCell3()->imageName(), u"ic_wash_index"_s);
+    }
+
+    void layout()
+    {
+        QCOMPARE(MenuCellView::pictureFrame(QSizeF(80, 90)), QRectF(13, 0, 54, 54));
+        QCOMPARE(MenuCellView::titleFrame(QSizeF(80, 90)), QRectF(6, 60, 68, 24));
+        QCOMPARE(WeatherCellView::pictureFrame(QSizeF(125, 28)), QRectF(22.5, 4, 20, 20));
+        QCOMPARE(WeatherCellView::tipFrame(QSizeF(125, 28)), QRectF(52.5, 0, 60, 28));
+        const QList<QRectF> separators = WeatherView::separatorFrames(QSizeF(320, 28));
+        QVERIFY(qAbs(separators.at(0).x() - 106.667) < 0.01);
+        QVERIFY(qAbs(separators.at(1).x() - 213.333) < 0.01);
+        QCOMPARE(separators.at(0).y(), 4.0);
+        QCOMPARE(separators.at(0).bottom(), 24.0);
+        QVERIFY(qAbs(WeatherView::cellFrames(QSizeF(320, 28)).at(2).width() - 106.667) < 0.01);
+
+        MenuCellView menu(QRectF(0, 0, 80, 90));
+        menu.setTitle(u"违章查询"_s);
+        QCOMPARE(menu.title(), u"违章查询"_s);
+    }
+
+    void conditionTile()
+    {
+        ModuleCellView tile(QRectF(0, 0, 320, 116));
+        tile.setPercent(150, true);
+        QCOMPARE(tile.conditionProgressView()->progress(), 1.0);
+        tile.setPercent(-5, false);
+        QCOMPARE(tile.conditionProgressView()->progress(), 0.0);
+        tile.setPercent(87, true);
+        QCOMPARE(tile.conditionProgressView()->progress(), 0.87);
+        tile.setPercent(qQNaN(), false);
+        QCOMPARE(tile.conditionProgressView()->progress(), 0.0);
+
+        tile.setTitle(u"87"_s);
+        tile.setSubDetail1(u"12km"_s);
+        QCOMPARE(tile.titleLabel()->text(), u"87"_s);
+        QCOMPARE(tile.subDetail1Label()->text(), u"12km"_s);
+
+        QStringList taps;
+        QTest::mouseClick(tile.leftCellView(), Qt::LeftButton); // no block yet: nothing
+        tile.setLeftClickBlock([&] { taps << u"left"_s; });
+        tile.setRightClickBlock([&] { taps << u"right"_s; });
+        QTest::mouseClick(tile.leftCellView(), Qt::LeftButton);
+        QTest::mouseClick(tile.rightCellView(), Qt::LeftButton, {}, QPoint(100, 58));
+        QCOMPARE(taps, (QStringList{u"left"_s, u"right"_s}));
+    }
+
+    void pageControl()
+    {
+        QWidget host;
+        host.resize(320, 200);
+        MyUIPageControl control(QPointF(160, 100), &host);
+        QCOMPARE(control.numberOfPages(), 0);
+        control.setNumberOfPages(3);
+        QCOMPARE(control.frameF(), QRectF(131.5, 99, 57, 3));
+        QCOMPARE(MyUIPageControl::sizeForNumberOfPages(3), QSizeF(57, 3));
+        QCOMPARE(control.bar(0)->x(), 0);
+        QCOMPARE(control.bar(1)->x(), 21);
+        QCOMPARE(control.bar(2)->x(), 42);
+        QCOMPARE(control.bar(0)->backgroundColor(), QColor(0x00, 0x5b, 0xac));
+        QCOMPARE(control.bar(1)->backgroundColor(), QColor(0x90, 0x90, 0x90));
+        control.setCurrentPage(3);
+        QCOMPARE(control.currentPage(), 0);
+        control.setCurrentPage(2);
+        QVERIFY(control.bar(2)->isSelected());
+        QVERIFY(!control.bar(0)->isSelected());
+
+        host.show();
+        control.setNumberOfPages(1);
+        QVERIFY(control.isHidden());
+        control.setNumberOfPages(2);
+        QVERIFY(!control.isHidden());
+        QCOMPARE(control.findChildren<Button *>().size(), 2);
+    }
+
+    void guideRecordsTheVersion()
+    {
+        QCoreApplication::setApplicationVersion(u"2.3.1"_s);
+        QCOMPARE(GuideViewManager::guideKey(), u"guide_2.3.1"_s);
+        GuideViewManager::tryShowGuide();
+        QVERIFY(!AppSettings::instance().preferences().contains(u"guide_2.3.1"_s));
+        GuideViewManager::markSeen();
+        QSettings stored(AppSettings::instance().preferences().fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value(u"guide_2.3.1"_s).toString(), u"1"_s);
+    }
+};
+
+VELMOR_TEST_MAIN(TestHomeWidgets)
+#include "tst_home_widgets.moc"
