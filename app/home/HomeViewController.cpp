@@ -10,6 +10,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+VELMOR_REGISTER_SCREEN(HomeViewController)
+
 HomeViewController::HomeViewController(QObject *parent) : BaseViewController(parent), m_data(new HomeDataController(this))
 {
     m_data->observeNotifications();

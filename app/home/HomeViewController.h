@@ -6,8 +6,8 @@ class HomeDataController;
 
 // The screen the user lands on after login. It owns the home data controller (requests, cache,
 // badge and notice data) from its creation, so it hears the login that follows at once; the
-// page's views and entries are laid out on top of that controller's signals. Not yet registered
-// as the "HomeViewController" screen: the launch keeps its placeholder until the page is laid out.
+// page's views and entries are laid out on top of that controller's signals. Registered as the
+// "HomeViewController" screen, the root of the logged-in home stack.
 class HomeViewController : public BaseViewController
 {
     Q_OBJECT

@@ -42,6 +42,25 @@ QStringList cmds(const FakeApiServer &server)
     return out;
 }
 
+// The requests of the session alone: the home screen's own requests, sent once it shows, left out.
+QList<RecordedRequest> sessionRequests(const FakeApiServer &server)
+{
+    static const QStringList home{"firstPageData", "cmsCarouselFigureV1", "marqueeInfo", "getVehicleRest",
+                                  "getWeatherAndWashIndex", "getLastVehicleExamV1", "vehicleFuelAna4day",
+                                  "isSerContactOutOfDate", "clickStatistics", "cmsHomePage"};
+    QList<RecordedRequest> out = server.requests();
+    out.removeIf([](const RecordedRequest &r) { return home.contains(r.cmd()); });
+    return out;
+}
+
+QStringList sessionCmds(const FakeApiServer &server)
+{
+    QStringList out;
+    for (const RecordedRequest &r : sessionRequests(server))
+        out << r.cmd();
+    return out;
+}
+
 // Every outside part the launch touches, faked, and the two servers on loopback.
 struct Rig
 {
@@ -166,8 +185,8 @@ void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
 
     QVERIFY(rig.api.waitForRequests(4, 10000));
     QTRY_COMPARE(rig.posted.count(QString(NotificationName::refresh_msgnumber)), 1);
-    QCOMPARE(cmds(rig.api), (QStringList{"init", "signin", "syncPushId", "getNewMsgCount"}));
-    const QList<RecordedRequest> &r = rig.api.requests();
+    QCOMPARE(sessionCmds(rig.api), (QStringList{"init", "signin", "syncPushId", "getNewMsgCount"}));
+    const QList<RecordedRequest> r = sessionRequests(rig.api);
     QCOMPARE(r[1].params().value("userName").toString(), QStringLiteral("wanglei88"));
     QCOMPARE(r[1].params().value("password").toString(), QStringLiteral("saved-pass"));
     QCOMPARE(r[2].params().value("userId").toString(), QStringLiteral("100238"));
@@ -481,13 +500,12 @@ void TestLaunch::requestGuards()
     app.setDevicetoken(QString());
     rig.loginScreen()->submit();
     QTRY_VERIFY(app.isLogin());
-    QVERIFY(rig.api.waitForRequests(3));
     // No token yet: the sync waits for it; the token's arrival sends it, once while it runs.
-    QCOMPARE(cmds(rig.api), (QStringList{"init", "signin", "getNewMsgCount"}));
+    QTRY_COMPARE(sessionCmds(rig.api), (QStringList{"init", "signin", "getNewMsgCount"}));
     QTRY_COMPARE(rig.toasts(), QStringList{QStringLiteral("数据协议错误")});
     app.setDevicetoken(QStringLiteral("<01234567>"));
     app.trySyncPushId();
-    QVERIFY(rig.api.waitForRequests(4));
+    QTRY_VERIFY(!rig.api.requestsForCmd(QStringLiteral("syncPushId")).isEmpty());
     QTest::qWait(50);
     QCOMPARE(rig.api.requestsForCmd(QStringLiteral("syncPushId")).size(), 1);
     QCOMPARE(rig.api.requestsForCmd(QStringLiteral("syncPushId")).first().params().value("pushId").toString(),

@@ -118,9 +118,11 @@ struct Rig
         app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
         const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
                                                       && app->window()->rootViewController() == app->homeNavController(); }, 5000);
+        // The login's unread count and the home screen's first requests go out before the test starts.
+        const bool settled = QTest::qWaitFor([&] { return count("getNewMsgCount") >= 1 && count("marqueeInfo") >= 1; }, 5000);
         QTest::qWait(50);
         api.clearRequests();
-        return home;
+        return home && settled;
     }
     int count(const QString &cmd) const
     {
