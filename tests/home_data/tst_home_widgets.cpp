@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "Button.h"
 #include "GuideViewManager.h"
+#include "KZPageView.h"
 #include "Label.h"
 #include "ModuleCellView.h"
 #include "MyUIPageControl.h"
@@ -143,6 +144,46 @@ private slots:
         GuideViewManager::markSeen();
         QSettings stored(AppSettings::instance().preferences().fileName(), QSettings::IniFormat);
         QCOMPARE(stored.value(u"guide_2.3.1"_s).toString(), u"1"_s);
+    }
+
+    void guidePictures()
+    {
+        QVERIFY(GuideViewManager::isSmallScreen(QSize(640, 960)));
+        QVERIFY(GuideViewManager::isSmallScreen(QSize(320, 480)));
+        QVERIFY(!GuideViewManager::isSmallScreen(QSize(640, 1136)));
+        QVERIFY(!GuideViewManager::isSmallScreen(QSize()));
+        QCOMPARE(GuideViewManager::pictureName(0, true), u"Guide1.jpg"_s);
+        QCOMPARE(GuideViewManager::pictureName(1, true), u"Guide2.jpg"_s);
+        QCOMPARE(GuideViewManager::pictureName(0, false), u"Guide1-568h.jpg"_s);
+        QCOMPARE(GuideViewManager::pictureName(1, false), u"Guide2-568h.jpg"_s);
+        QVERIFY(GuideViewManager::pictureName(2, false).isEmpty());
+    }
+
+    void guideClosesFromItsSecondPage()
+    {
+        QCoreApplication::setApplicationVersion(u"2.3.2"_s);
+        QWidget window;
+        window.resize(320, 568);
+        GuideViewManager *guide = GuideViewManager::getInstance();
+        guide->showGuide(&window);
+        KZPageView *pages = guide->pageView();
+        QCOMPARE(pages->parentWidget(), &window);
+        QCOMPARE(pages->size(), window.size());
+        QCOMPARE(guide->pageControl()->numberOfPages(), 2);
+        QCOMPARE(pages->pageArray().size(), 2);
+        QVERIFY(pages->pageArray()[0] && pages->pageArray()[1]);
+        QVERIFY(!pages->pageArray()[0]->findChild<Button *>());
+        guide->nowPageNumIs(1);
+        QCOMPARE(guide->pageControl()->currentPage(), 1);
+        QVERIFY(!AppSettings::instance().preferences().contains(u"guide_2.3.2"_s));
+
+        auto *close = pages->pageArray()[1]->findChild<Button *>(u"guideCloseButton"_s);
+        QVERIFY(close);
+        close->click();
+        QVERIFY(!guide->pageControl());
+        QTRY_VERIFY(window.findChildren<KZPageView *>().isEmpty() && window.findChildren<MyUIPageControl *>().isEmpty());
+        QSettings stored(AppSettings::instance().preferences().fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value(u"guide_2.3.2"_s).toString(), u"1"_s);
     }
 };
 
