@@ -20,6 +20,12 @@ HomeViewController::HomeViewController(QObject *parent) : BaseViewController(par
 
 HomeViewController::~HomeViewController() = default;
 
+void HomeViewController::readyNavigationBar()
+{
+    setLeftBarButtonItemWithTitleImageWhenTouchedUp(QString(), QString(), {});
+    readyVehicleChoiceBarButtonItem();
+}
+
 void HomeViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);

@@ -18,6 +18,9 @@ public:
     HomeDataController *dataController() const { return m_data; }
 
     void viewDidAppear(bool animated) override;
+    // The home screen is the root of its stack: an empty left item and the vehicle chooser in
+    // place of the back button.
+    void readyNavigationBar() override;
 
     // The alert of a run-out service contract: "续费" opens the renewal packages of the current
     // vehicle, "知道了" only closes it.
