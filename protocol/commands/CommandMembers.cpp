@@ -6,10 +6,7 @@ namespace CommandMembers {
 
 RequestParams params(std::initializer_list<Member> members)
 {
-    RequestParams result;
-    for (const Member &member : members)
-        result.set(member.first, member.second);
-    return result;
+    return RequestParams(members);
 }
 
 QJsonObject command(const QString &cmd, std::initializer_list<Member> members)

@@ -1,8 +1,11 @@
 // Commands of the dealer's content and storefront: news, activities, stores, bookings and
 // maintenance.
 #include "BuilderRegistry.h"
+#include "CommandMembers.h"
 #include "NetProtocolDict.h"
 #include "RequestContext.h"
+
+using CommandMembers::command;
 
 using namespace Qt::StringLiterals;
 

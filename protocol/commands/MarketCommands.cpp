@@ -1,8 +1,11 @@
 // Commands of the car market: car models, rental and used cars, the insurance renewal calculator
 // and the company lists.
 #include "BuilderRegistry.h"
+#include "CommandMembers.h"
 #include "NetProtocolDict.h"
 #include "RequestContext.h"
+
+using CommandMembers::command;
 
 using namespace Qt::StringLiterals;
 

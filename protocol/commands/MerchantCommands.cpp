@@ -1,7 +1,10 @@
 // Commands of place search, partner and special-service merchants and the saved traffic-violation
 // queries.
 #include "BuilderRegistry.h"
+#include "CommandMembers.h"
 #include "NetProtocolDict.h"
+
+using CommandMembers::command;
 
 using namespace Qt::StringLiterals;
 

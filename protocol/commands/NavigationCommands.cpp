@@ -1,7 +1,10 @@
 // Commands of navigation requests, pick-me-up and public vehicles.
 #include "BuilderRegistry.h"
+#include "CommandMembers.h"
 #include "NetProtocolDict.h"
 #include "RequestContext.h"
+
+using CommandMembers::command;
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,10 @@
 // Commands of the SOS, rescue and accident-report services.
 #include "BuilderRegistry.h"
+#include "CommandMembers.h"
 #include "NetProtocolDict.h"
 #include "RequestContext.h"
+
+using CommandMembers::command;
 
 using namespace Qt::StringLiterals;
 

@@ -478,11 +478,4 @@ public:
     static QJsonObject getInsureCorpList();
     // "accessoryCorpList"
     static QJsonObject getAccessoryCorpList();
-
-private:
-    // The envelope of `cmd` with the given members (absent values left out).
-    static QJsonObject command(const QString &cmd, const RequestParams &params)
-    {
-        return packageDataWithCmdWithDictionary(cmd, params.object());
-    }
 };
