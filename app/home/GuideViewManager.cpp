@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "FenwoldScreen.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "MyUIPageControl.h"
@@ -34,7 +35,7 @@ void GuideViewManager::markSeen()
 
 bool GuideViewManager::isSmallScreen(const QSize &pixels)
 {
-    return pixels == QSize(640, 960) || pixels == QSize(320, 480);
+    return Fenwold::Screen::isSmallScreen(pixels);
 }
 
 QString GuideViewManager::pictureName(int page, bool smallScreen)
@@ -46,10 +47,7 @@ QString GuideViewManager::pictureName(int page, bool smallScreen)
 
 bool GuideViewManager::smallScreen() const
 {
-    const QScreen *screen = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return false;
-    return isSmallScreen((QSizeF(screen->size()) * screen->devicePixelRatio()).toSize());
+    return Fenwold::Screen::isSmallScreen();
 }
 
 void GuideViewManager::showGuide(QWidget *window)

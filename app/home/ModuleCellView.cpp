@@ -3,39 +3,16 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldScreen.h"
 #include "ImageView.h"
 #include "Label.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QSize screenPixels()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize() : QSize();
-}
-
-bool isLargeScreen()
-{
-    const QSize px = screenPixels();
-    return px == QSize(1242, 2208) || px == QSize(1125, 2001);
-}
-
-bool isSmallScreen()
-{
-    const QSize px = screenPixels();
-    return px == QSize(640, 960) || px == QSize(320, 480);
-}
-
-} // namespace
 
 CircularProgressView::CircularProgressView(QWidget *parent)
     : QWidget(parent), m_fill(Fenwold::Color::colorWithHexString(u"#48A223"_s))
@@ -89,8 +66,8 @@ ModuleCellView::ModuleCellView(const QRectF &frame, QWidget *parent) : QWidget(p
     m_gauge = new CircularProgressView(this);
     m_gauge->setGeometry(gauge.toRect());
 
-    const bool large = isLargeScreen();
-    const int valueSize = isSmallScreen() ? 28 : 40;
+    const bool large = Fenwold::Screen::isLargeScreen();
+    const int valueSize = Fenwold::Screen::isSmallScreen() ? 28 : 40;
     const qreal inner = std::sqrt(s * s / 2);
     const qreal d = (s - inner) / 2;
     auto place = [this](int index, Label *label) {

@@ -99,6 +99,8 @@ public:
     // The root the window shows now, or the one a queued switch is about to show.
     ViewController *pendingRoot() const { return m_pendingRoot; }
     const SystemInit *sysInitData() const { return m_sysInitData.get(); }
+    // Replaces the system configuration (the `init` reply sets it; tests set it directly).
+    void setSysInitData(std::shared_ptr<SystemInit> data) { m_sysInitData = std::move(data); }
     bool isLogin() const { return m_isLogin; }
     void setIsLogin(bool isLogin) { m_isLogin = isLogin; }
     const std::shared_ptr<UserData> &userData() const { return m_userData; }

@@ -1,6 +1,6 @@
 #include "SplashViewController.h"
 
-#include "AppSettings.h"
+#include "FenwoldScreen.h"
 #include "ScreenRegistry.h"
 
 #include <QFile>
@@ -21,10 +21,7 @@ QString SplashViewController::launchImageName(const QSize &px)
 
 QSize SplashViewController::screenPixels()
 {
-    const AppSettings &settings = AppSettings::instance();
-    const int scale = settings.integer(QStringLiteral("device/scale"), 2);
-    return QSize(settings.integer(QStringLiteral("device/width"), 320) * scale,
-                 settings.integer(QStringLiteral("device/height"), 568) * scale);
+    return Fenwold::Screen::currentModePixels();
 }
 
 void SplashViewController::loadView()

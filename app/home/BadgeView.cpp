@@ -1,0 +1,43 @@
+#include "BadgeView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+BadgeView::BadgeView(const QPointF &anchor, int fontPixelSize, QWidget *parent)
+    : QWidget(parent), m_anchor(anchor), m_fontPixelSize(fontPixelSize)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = font();
+    f.setPixelSize(fontPixelSize);
+    setFont(f);
+    place();
+}
+
+void BadgeView::setText(const QString &text)
+{
+    m_text = text;
+    place();
+    update();
+}
+
+void BadgeView::place()
+{
+    const QFontMetricsF metrics(font());
+    const qreal height = std::ceil(metrics.height()) + 4;
+    const qreal width = std::max(height, std::ceil(metrics.horizontalAdvance(m_text)) + 10);
+    setGeometry(QRectF(m_anchor.x() - width / 2, m_anchor.y() - height / 2, width, height).toRect());
+    setVisible(!m_text.isEmpty());
+}
+
+void BadgeView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.setBrush(Qt::red);
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
