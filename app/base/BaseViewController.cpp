@@ -10,17 +10,12 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NotificationNames.h"
+#include "RouteGuideRequest.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "Utility.h"
 
 namespace {
-BaseViewController::StoredRouteGuideRequest &storedRequest()
-{
-    static BaseViewController::StoredRouteGuideRequest hooks;
-    return hooks;
-}
-
 // Hides or shows a view that the navigation bar shows while its screen is on top. A view the
 // bar does not hold now is not shown on its own (that would make it a window); the bar shows
 // it when it takes it again.
@@ -164,27 +159,27 @@ void BaseViewController::setTitle(const QString &title)
     }
 }
 
-void BaseViewController::setStoredRouteGuideRequest(StoredRouteGuideRequest hooks)
-{
-    storedRequest() = std::move(hooks);
-}
-
 void BaseViewController::tryGoToShakeNaviPage()
 {
     Analytics::instance().event(QStringLiteral("eventid_shakenavi"), QStringLiteral("点击摇摇导航"));
-    const StoredRouteGuideRequest &stored = storedRequest();
-    const bool empty = !stored.isRequestEmpty || stored.isRequestEmpty();
+    RouteGuideRequest &stored = RouteGuideRequest::instance();
     ViewController *screen = nullptr;
-    if (empty) {
+    if (stored.isRequestEmpty()) {
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
-    } else if (stored.isRequestTimeOut && stored.isRequestTimeOut(4)) {
-        if (stored.removeRequest)
-            stored.removeRequest();
+    } else if (stored.isRequestTimeOut(4)) {
+        stored.removeRequest();
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
     } else {
         screen = ScreenRegistry::create(QStringLiteral("RouteGuideViewController"),
                                         {{QStringLiteral("loadLocalRequest"), true}});
     }
+    pushScreen(screen);
+}
+
+void BaseViewController::pushScreen(ViewController *screen)
+{
+    if (!screen)
+        return;
     if (NavigationController *stack = navigationController())
         stack->pushViewController(screen, true);
     else

@@ -48,6 +48,9 @@ public:
     static int vehicleCount();
 
     virtual void goHome() {}
+    // Pushes `screen` (taking it) with animation on this screen's stack; without a stack the screen
+    // is deleted.
+    void pushScreen(ViewController *screen);
     // Posts refresh_my_vehicles and opens the vehicle chooser as a folder in the window, split
     // at folderSplitY. The chooser is the session's one; made from the screen registry
     // ("VehicleChoiceViewController") when the session has none yet.
@@ -60,20 +63,10 @@ public:
     void setTitle(const QString &title) override;
 
     // Logs "eventid_shakenavi" and pushes shake navigation, or the route guidance filled from the
-    // stored request when there is one younger than 4 hours (an older one is removed first).
-    // The screens are made from the registry: "ShakeNavigationViewController", and
+    // stored request (RouteGuideRequest) when there is one younger than 4 hours (an older one is
+    // removed first). The screens are made from the registry: "ShakeNavigationViewController", and
     // "RouteGuideViewController" with the argument {"loadLocalRequest": true}.
     void tryGoToShakeNaviPage();
-
-    // The route guidance's class operations on the stored navigation request; none set means
-    // no stored request.
-    struct StoredRouteGuideRequest
-    {
-        std::function<bool()> isRequestEmpty;
-        std::function<bool(int hours)> isRequestTimeOut;
-        std::function<void()> removeRequest;
-    };
-    static void setStoredRouteGuideRequest(StoredRouteGuideRequest hooks);
 
 protected:
     void showProgressDisplay() override;

@@ -21,12 +21,21 @@ void BadgeView::setText(const QString &text)
     update();
 }
 
+void BadgeView::setAnchor(const QPointF &anchor)
+{
+    m_anchor = anchor;
+    place();
+}
+
 void BadgeView::place()
 {
     const QFontMetricsF metrics(font());
     const qreal height = std::ceil(metrics.height()) + 4;
     const qreal width = std::max(height, std::ceil(metrics.horizontalAdvance(m_text)) + 10);
-    setGeometry(QRectF(m_anchor.x() - width / 2, m_anchor.y() - height / 2, width, height).toRect());
+    qreal left = m_anchor.x() - width / 2;
+    if (QWidget *holder = parentWidget())
+        left = std::max<qreal>(0, std::min(left, holder->width() - width));
+    setGeometry(QRectF(left, m_anchor.y() - height / 2, width, height).toRect());
     setVisible(!m_text.isEmpty());
 }
 

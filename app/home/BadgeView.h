@@ -15,6 +15,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     QPointF anchor() const { return m_anchor; }
+    // Moves the badge's centre; a badge is kept inside its parent's width.
+    void setAnchor(const QPointF &anchor);
     int fontPixelSize() const { return m_fontPixelSize; }
 
 protected:

@@ -11,6 +11,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldScreen.h"
+#include "FenwoldString.h"
 #include "GuideViewManager.h"
 #include "HomeDataController.h"
 #include "ImageView.h"
@@ -137,15 +138,6 @@ const SysConfig *systemConfiguration()
     return init ? &init->detail.sysConfig : nullptr;
 }
 
-// The leading integer of a text, as the server's numbers in text are read: "3" and " 3s" are 3;
-// no digits give 0.
-int leadingInteger(const QString &text)
-{
-    static const QRegularExpression number(u"^\\s*[+-]?\\d+"_s);
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured().trimmed().toInt() : 0;
-}
-
 } // namespace
 
 // ---- figures ----
@@ -228,7 +220,7 @@ int HomeViewController::carouselIntervalSeconds(const QString &picShowInterval)
     if (picShowInterval.isEmpty())
         return kDefaultCarouselSeconds;
     // A step that re-arms itself after 0 s would never let the event loop rest.
-    const int seconds = leadingInteger(picShowInterval);
+    const int seconds = Fenwold::String::intValue(picShowInterval);
     return seconds >= 1 ? seconds : kDefaultCarouselSeconds;
 }
 
@@ -401,7 +393,19 @@ void HomeViewController::readyNavigationBar()
     QWidget *entry = messageItemView();
     entry->setParent(holder);
     entry->move(20, 0);
+    // The badge overhangs the entry's corner: it lies in the holder, which does not cut it off.
+    m_messageBadgeView->setParent(holder);
+    placeMessageBadge();
     setRightBarButtonItemWithCustomView(holder);
+}
+
+void HomeViewController::placeMessageBadge()
+{
+    // The entry's top-right corner, 3 to the left and 8 down.
+    const QPointF corner = m_messageBadgeView->parentWidget() == m_messageItemView ? QPointF(44, 0)
+                                                                                    : QPointF(m_messageItemView->x() + 44, 0);
+    m_messageBadgeView->setAnchor(corner + QPointF(-3, 8));
+    m_messageBadgeView->raise();
 }
 
 QWidget *HomeViewController::messageItemView()
@@ -427,8 +431,9 @@ QWidget *HomeViewController::messageItemView()
 void HomeViewController::setMessageBadge(const QString &text, int pictureX)
 {
     messageItemView();
-    m_messageBadgeView->setText(text);
     m_messageItemView->move(pictureX, m_messageItemView->y());
+    m_messageBadgeView->setText(text);
+    placeMessageBadge();
 }
 
 // ---- page parts ----
@@ -619,18 +624,10 @@ void HomeViewController::getDetailWithIndex(int index)
     ViewController *detail = ScreenRegistry::create(screen, {{u"newsId"_s, page.infoId}});
     m_data->clickCarouselPage(page.infoId);
     Analytics::instance().event(u"eventid_advert"_s, u"首页广告点击"_s);
-    push(detail);
+    pushScreen(detail);
 }
 
 // ---- entries ----
-
-void HomeViewController::push(ViewController *screen)
-{
-    if (NavigationController *stack = navigationController())
-        stack->pushViewController(screen, true);
-    else
-        delete screen;
-}
 
 void HomeViewController::showEntryAlert(const QString &message, void (HomeViewController::*action)())
 {
@@ -666,7 +663,7 @@ void HomeViewController::gotoVehicleComparison()
         return;
     const SysConfig *config = systemConfiguration();
     const QString url = u"%1pklist?vehicleId=%2"_s.arg(config ? config->PKHtmlUrl : QString(), currentVehicle()->objId);
-    push(ScreenRegistry::create(u"CarPKViewController"_s, {{u"url"_s, url}, {u"title"_s, u"车辆PK"_s}}));
+    pushScreen(ScreenRegistry::create(u"CarPKViewController"_s, {{u"url"_s, url}, {u"title"_s, u"车辆PK"_s}}));
 }
 
 void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, const QString &title)
@@ -681,7 +678,7 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
         QVariantMap arguments;
         if (type == u"16")
             arguments.insert(u"title"_s, title);
-        push(ScreenRegistry::create(screen, arguments));
+        pushScreen(ScreenRegistry::create(screen, arguments));
         return;
     }
 
@@ -695,11 +692,11 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
                 return;
             AnimateHud::hideAllHUDsForView(self->view(), true);
             const auto config = ModelMapper::fromJson<VehicleServiceUrlConfig>(reply.value(u"detail"_s).toObject());
-            if (leadingInteger(config.multiType) != 1) {
+            if (Fenwold::String::intValue(config.multiType) != 1) {
                 QVariantList links;
                 for (const VehicleServiceUrlConfigDetail &link : config.dataList)
                     links.append(ModelMapper::toJson(link).toVariantMap());
-                self->push(ScreenRegistry::create(u"VehicleServiceViewController"_s,
+                self->pushScreen(ScreenRegistry::create(u"VehicleServiceViewController"_s,
                                                   {{u"style"_s, u"plain"_s},
                                                    {u"dataList"_s, links},
                                                    {u"serviceType"_s, type},
@@ -709,7 +706,7 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
             } else if (!config.dataList.isEmpty()) {
                 const VehicleServiceUrlConfigDetail &first = config.dataList.first();
                 const QString pageTitle = Utility::isStringEmpty(first.name) ? title : first.name;
-                self->push(new BaseWebViewController(first.url, pageTitle));
+                self->pushScreen(new BaseWebViewController(first.url, pageTitle));
             }
         },
         [self](KZHttpConnection *, const KZError &error) {
@@ -723,7 +720,7 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
 
 void HomeViewController::gotoAddVehiclePage()
 {
-    push(ScreenRegistry::create(u"AddVehicleViewController"_s));
+    pushScreen(ScreenRegistry::create(u"AddVehicleViewController"_s));
 }
 
 void HomeViewController::gotoBindVehiclePage()
@@ -735,13 +732,13 @@ void HomeViewController::gotoBindVehiclePage()
     granted.isbind = vehicle->isBind;
     granted.objId = vehicle->objId;
     granted.lpno = vehicle->lpno;
-    push(ScreenRegistry::create(u"VehicleSettingViewController"_s,
+    pushScreen(ScreenRegistry::create(u"VehicleSettingViewController"_s,
                                 {{u"vehicle"_s, ModelMapper::toJson(granted).toVariantMap()}}));
 }
 
 void HomeViewController::gotoMessagePage()
 {
-    push(ScreenRegistry::create(u"MessageCategoryViewController"_s));
+    pushScreen(ScreenRegistry::create(u"MessageCategoryViewController"_s));
 }
 
 void HomeViewController::conditionTileLeftTapped()
@@ -755,12 +752,12 @@ void HomeViewController::conditionTileLeftTapped()
         Toast::showText(u"暂时还没有车况数据，请稍后再试"_s, window);
         return;
     }
-    push(ScreenRegistry::create(u"CurrentFaultViewController"_s, {{u"conditionIndex"_s, title}}));
+    pushScreen(ScreenRegistry::create(u"CurrentFaultViewController"_s, {{u"conditionIndex"_s, title}}));
 }
 
 void HomeViewController::conditionTileRightTapped()
 {
-    push(ScreenRegistry::create(u"VehicleFuelAnaViewController"_s));
+    pushScreen(ScreenRegistry::create(u"VehicleFuelAnaViewController"_s));
 }
 
 // ---- SOS panel ----
@@ -792,7 +789,7 @@ void HomeViewController::showContractExpiredAlert()
             if (!app || !vehicle || !self->navigationController())
                 return;
             app->setIsHomeXf(true);
-            self->push(ScreenRegistry::create(u"TcListViewController"_s, {{u"vehicle"_s, QVariant::fromValue(vehicle)}}));
+            self->pushScreen(ScreenRegistry::create(u"TcListViewController"_s, {{u"vehicle"_s, QVariant::fromValue(vehicle)}}));
         },
         {u"知道了"_s, u"续费"_s});
 }

@@ -147,11 +147,11 @@ private:
     void setUpMenuView(QWidget *menu, const QList<Entry> &entries);
     void runMarquee();
     void setMessageBadge(const QString &text, int pictureX);
+    void placeMessageBadge();
     // The vehicle checks of the comparison and the condition tile: the alert for a missing or
     // unbound vehicle; true when the current vehicle may go on.
     bool checkBoundVehicle(const QString &noVehicleMessage, const QString &unboundMessage);
     void gotoVehicleComparison();
-    void push(ViewController *screen);
     void showEntryAlert(const QString &message, void (HomeViewController::*action)());
 
     HomeDataController *m_data = nullptr;

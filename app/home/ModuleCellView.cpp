@@ -80,10 +80,10 @@ ModuleCellView::ModuleCellView(const QRectF &frame, QWidget *parent) : QWidget(p
     place(1, Fenwold::Label::labelDefaultWithFrameWithColor(
                  QRectF(gauge.x() + d, gauge.y() + d + 0.8 * inner, inner, inner / 5).toRect(), u"#b4b4b4"_s));
     QFont valueFont = m_labels[0]->font();
-    valueFont.setPointSizeF(valueSize);
+    valueFont.setPixelSize(valueSize);
     m_labels[0]->setFont(valueFont);
     QFont captionFont = m_labels[1]->font();
-    captionFont.setPointSizeF(qMax<qreal>(1, 0.9 * inner / 5));
+    captionFont.setPixelSize(qMax(1, qRound(0.9 * inner / 5)));
     m_labels[1]->setFont(captionFont);
     for (int i : {0, 1})
         m_labels[i]->setTextAlignment(Qt::AlignCenter);
@@ -99,10 +99,12 @@ ModuleCellView::ModuleCellView(const QRectF &frame, QWidget *parent) : QWidget(p
                                                             u"#ff6ea1"_s));
     for (int i = 2; i < 6; ++i) {
         QFont font = m_labels[i]->font();
-        font.setPointSizeF(large ? 17 : 14);
+        font.setPixelSize(large ? 17 : 14);
         m_labels[i]->setFont(font);
         m_labels[i]->setBackgroundColor(Qt::transparent);
     }
+    for (Label *label : m_labels)
+        label->setAdjustsFontSizeToFitWidth(true);
 }
 
 void ModuleCellView::setTitle(const QString &text)

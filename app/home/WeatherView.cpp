@@ -69,6 +69,7 @@ WeatherCellView::WeatherCellView(const QRectF &frame, QWidget *parent) : QWidget
     m_tipLabel->setParent(this);
     m_tipLabel->setTextAlignment(Qt::AlignCenter);
     m_tipLabel->setBackgroundColor(Qt::transparent);
+    m_tipLabel->setAdjustsFontSizeToFitWidth(true);
 }
 
 QRectF WeatherCellView::pictureFrame(const QSizeF &size)

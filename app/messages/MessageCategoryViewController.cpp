@@ -183,9 +183,5 @@ void MessageCategoryViewController::tableViewDidSelectRowAtIndexPath(TableView *
     tableView->deselectRowAtIndexPath(indexPath, true);
     const MessageTableCellItemDetailPtr item =
         m_switches.sectionArray().at(indexPath.section).cellDataArray.at(indexPath.row);
-    auto *list = new MessageViewController(QString::number(item->messageType), item->title);
-    if (navigationController())
-        navigationController()->pushViewController(list, true);
-    else
-        list->deleteLater();
+    pushScreen(new MessageViewController(QString::number(item->messageType), item->title));
 }

@@ -1,26 +1,43 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
-// The pending navigation request of the route guidance and the navigation-task starter, as the
-// push dispatch uses them. This stand-in holds no request (every question answers "none") until
-// the navigation subsystem installs its own with setInstance().
+// The route guidance's pending navigation request, kept in the preferences under
+// "NavigationRequest" (a map: taskId, time, coordinates, phoneNumber, status, startImageName…),
+// and the navigation-task starter the push dispatch uses. At most one request is pending.
+//
+// `time` is stored 8 hours (timeShiftSecs) ahead of the moment of saving, and every age test
+// shifts the present moment by the same amount, so ages are real ages. The present moment comes
+// from Clock. The navigation subsystem may install its own object with setInstance().
 class RouteGuideRequest
 {
 public:
+    static constexpr qint64 timeShiftSecs = 28800;
+    static QString preferenceKey() { return QStringLiteral("NavigationRequest"); }
+
     virtual ~RouteGuideRequest() = default;
 
     static RouteGuideRequest &instance();
-    // nullptr restores the stand-in. The caller keeps ownership.
+    // nullptr restores the preference-backed default. The caller keeps ownership.
     static void setInstance(RouteGuideRequest *request);
 
-    // Whether the pending request is the one with this relation id.
-    virtual bool isSameRequestWithRelationId(const QString &relationId) const;
+    // The stored request; empty when none is stored.
+    virtual QVariantMap getRequest() const;
+    // Replaces the stored request with `request`, its `time` set to now + timeShiftSecs.
+    virtual void saveRequest(const QVariantMap &request);
     virtual bool isRequestEmpty() const;
-    // Stores the pending request's status (1: the other party accepted).
+    // Whether the stored request is more than `hours` old. A request without a readable `time`
+    // counts as timed out (nothing tells how old it is).
+    virtual bool isRequestTimeOut(int hours) const;
+    // Stores `status` in the pending request; with none stored this leaves a request holding only
+    // `status`.
     virtual void saveStatus(int status);
     // Deletes the pending request.
     virtual void removeRequest();
-    // Starts answering the navigation task `relationId`.
+    // Whether the pending request's `taskId` is `relationId`. A blank id matches nothing.
+    virtual bool isSameRequestWithRelationId(const QString &relationId) const;
+    // Starts answering the navigation task `relationId`. Nothing here: the navigation subsystem
+    // installs the real starter.
     virtual void tryNaviCompete(const QString &relationId, bool compete);
 };

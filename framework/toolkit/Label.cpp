@@ -1,5 +1,8 @@
 #include "Label.h"
 
+#include <QFontInfo>
+#include <cmath>
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -154,6 +157,30 @@ QSize Label::sizeHint() const
     return sizeThatFits(QSize());
 }
 
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSize = adjusts;
+    update();
+}
+
+QFont Label::drawnFont() const
+{
+    QFont f = font();
+    const qreal width = contentsRect().width();
+    if (!m_adjustsFontSize || m_lines != 1 || m_text.isEmpty() || width <= 0)
+        return f;
+    const qreal textWidth = QFontMetricsF(f).horizontalAdvance(m_text);
+    if (textWidth <= width)
+        return f;
+    const qreal size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    int fitted = qMax(minimumFontPixelSize, int(std::floor(size * width / textWidth)));
+    f.setPixelSize(fitted);
+    // Rounding in the metrics can leave it a hair too wide.
+    while (fitted > minimumFontPixelSize && QFontMetricsF(f).horizontalAdvance(m_text) > width)
+        f.setPixelSize(--fitted);
+    return f;
+}
+
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -162,9 +189,10 @@ void Label::paintEvent(QPaintEvent *)
     if (m_text.isEmpty())
         return;
     const QRectF area(contentsRect());
-    p.setFont(font());
-    const LaidOut l = layoutText(m_text, font(), area.width(), m_lines);
-    const QFontMetricsF fm(font());
+    const QFont drawn = drawnFont();
+    p.setFont(drawn);
+    const LaidOut l = layoutText(m_text, drawn, area.width(), m_lines);
+    const QFontMetricsF fm(drawn);
     // Only the lines that fit in the height, block centred vertically.
     const int fitting = qMax(1, int(area.height() / fm.lineSpacing()));
     const int count = qMin(int(l.lines.size()), fitting);

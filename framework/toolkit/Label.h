@@ -32,6 +32,13 @@ public:
     void setHighlightedTextColor(const QColor &color) { m_highlightedColor = color; update(); }
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
+    // A one-line label whose text is wider than the label draws it in a smaller font that fits,
+    // down to minimumFontPixelSize(); below that the text is cut as usual.
+    bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    static constexpr int minimumFontPixelSize = 6;
+    // The font the text is drawn in now (the label's font, or the smaller one that fits).
+    QFont drawnFont() const;
 
     // Size of the text in the label's font, wrapped within `box` by the line rule.
     QSizeF textSize(const QSizeF &box) const;
@@ -53,4 +60,5 @@ private:
     QPointF m_shadowOffset{0, -1};
     QColor m_background = Qt::transparent;
     bool m_highlighted = false;
+    bool m_adjustsFontSize = false;
 };

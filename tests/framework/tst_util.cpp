@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <limits>
 
 using namespace Fenwold;
 
@@ -73,6 +74,29 @@ private slots:
         QFETCH(bool, blank);
         QCOMPARE(String::isStringEmpty(value), empty);
         QCOMPARE(String::isStringEmptyOrBlank(value), blank);
+    }
+
+    void leadingNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("integer");
+        QTest::addColumn<double>("real");
+        QTest::newRow("plain") << "3" << 3 << 3.0;
+        QTest::newRow("spaces and unit") << "  8.5km" << 8 << 8.5;
+        QTest::newRow("negative") << "-2" << -2 << -2.0;
+        QTest::newRow("no number") << "fast" << 0 << 0.0;
+        QTest::newRow("empty") << "" << 0 << 0.0;
+        QTest::newRow("fraction only") << ".5" << 0 << 0.5;
+        QTest::newRow("beyond 32 bits") << "99999999999" << std::numeric_limits<int>::max() << 99999999999.0;
+        QTest::newRow("beyond 64 bits") << "-99999999999999999999" << std::numeric_limits<int>::min() << -1e20;
+    }
+    void leadingNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, integer);
+        QFETCH(double, real);
+        QCOMPARE(Fenwold::String::intValue(text), integer);
+        QCOMPARE(Fenwold::String::doubleValue(text), real);
     }
 
     void validators_data()

@@ -1,6 +1,7 @@
 #include "AnimateHud.h"
 #include "AppWindow.h"
 #include "FakeApiServer.h"
+#include "FakeClock.h"
 #include "BaseUINavigationController.h"
 #include "BaseViewController.h"
 #include "FakeKits.h"
@@ -10,6 +11,7 @@
 #include "Label.h"
 #include "NavigationBar.h"
 #include "NotificationNames.h"
+#include "RouteGuideRequest.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "Session.h"
@@ -89,7 +91,7 @@ private slots:
         ScreenRegistry::registerScreen(QStringLiteral("VehicleChoiceViewController"), {});
         ScreenRegistry::registerScreen(QStringLiteral("ShakeNavigationViewController"), {});
         ScreenRegistry::registerScreen(QStringLiteral("RouteGuideViewController"), {});
-        BaseViewController::setStoredRouteGuideRequest({});
+        RouteGuideRequest::instance().removeRequest();
         flushDeletes();
     }
 
@@ -269,29 +271,26 @@ private slots:
 
     void shakeNavigationEntry_data()
     {
-        QTest::addColumn<int>("stored"); // 0 none, 1 fresh, 2 older than 4 hours
+        QTest::addColumn<int>("storedHoursAgo"); // -1: nothing stored
         QTest::addColumn<QString>("opened");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("no request") << 0 << "ShakeNavigationViewController" << false;
-        QTest::newRow("fresh request") << 1 << "RouteGuideViewController" << false;
-        QTest::newRow("old request") << 2 << "ShakeNavigationViewController" << true;
+        QTest::newRow("no request") << -1 << "ShakeNavigationViewController" << false;
+        QTest::newRow("fresh request") << 3 << "RouteGuideViewController" << false;
+        QTest::newRow("old request") << 5 << "ShakeNavigationViewController" << true;
     }
 
     void shakeNavigationEntry()
     {
-        QFETCH(int, stored);
+        QFETCH(int, storedHoursAgo);
         QFETCH(QString, opened);
         QFETCH(bool, removed);
         FakeAnalytics analytics;
-        bool wasRemoved = false;
-        QList<int> hoursAsked;
-        BaseViewController::setStoredRouteGuideRequest(
-            {[stored]() { return stored == 0; },
-             [stored, &hoursAsked](int hours) {
-                 hoursAsked << hours;
-                 return stored == 2;
-             },
-             [&wasRemoved]() { wasRemoved = true; }});
+        FakeClock clock;
+        RouteGuideRequest &stored = RouteGuideRequest::instance();
+        if (storedHoursAgo >= 0) {
+            stored.saveRequest({{QStringLiteral("taskId"), QStringLiteral("T-1")}});
+            clock.advance(qint64(storedHoursAgo) * 3600 * 1000);
+        }
         auto *screen = new PlainScreen;
         Stage stage(screen);
         analytics.calls.clear();
@@ -302,9 +301,7 @@ private slots:
         QCOMPARE(top->screenName(), opened);
         QCOMPARE(top->arguments().value(QStringLiteral("loadLocalRequest")).toBool(),
                  opened == QLatin1String("RouteGuideViewController"));
-        QCOMPARE(wasRemoved, removed);
-        if (stored != 0)
-            QCOMPARE(hoursAsked, QList<int>{4});
+        QCOMPARE(stored.isRequestEmpty(), storedHoursAgo < 0 || removed);
     }
 
     void appProgressDisplay()

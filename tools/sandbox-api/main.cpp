@@ -3,6 +3,7 @@
 //   API      POST /saasapi/saasapi   {cmd, params, auth}  ->  data/<cmd>.json, else the reply
 //            fixture of tests/fixtures/replies whose `cmd` matches, else {"result":0}
 //            "signin" checks params.userName/password against data/accounts.json
+//            GET /img/<name>  ->  data/img/<name>; "{{sandbox}}" in data/ replies is the sandbox's address
 //   violation POST /peccancy/city                          ->  data/peccancy_city.json
 //
 // With --write-config FILE it writes a settings file that points the app at itself and names
@@ -84,13 +85,39 @@ QHash<QString, QString> indexFixtures(const QString &dir)
     return byCmd;
 }
 
-FakeReply fileOrOk(const QString &dataDir, const QHash<QString, QString> &fixtures, const QString &name, const QString &cmd)
+// A sample reply of data/: "{{sandbox}}" in it becomes the sandbox's own address, so replies can
+// name pictures it serves.
+FakeReply sampleFile(const QString &path, const QString &sandboxUrl)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FakeReply::html(500);
+    QByteArray body = file.readAll();
+    body.replace("{{sandbox}}", sandboxUrl.toUtf8());
+    return FakeReply::raw(body, QByteArrayLiteral("application/json; charset=utf-8"));
+}
+
+// GET /img/<name>: a picture of data/img/.
+FakeReply picture(const QString &dataDir, const QString &path)
+{
+    static const QRegularExpression plainName(QStringLiteral("^/img/([A-Za-z0-9_-]+\\.(png|jpg))$"));
+    const QRegularExpressionMatch match = plainName.match(path);
+    if (!match.hasMatch())
+        return FakeReply::html(404);
+    QFile file(QDir(dataDir).filePath(QStringLiteral("img/") + match.captured(1)));
+    if (!file.open(QIODevice::ReadOnly))
+        return FakeReply::html(404);
+    return FakeReply::raw(file.readAll(), match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg");
+}
+
+FakeReply fileOrOk(const QString &dataDir, const QHash<QString, QString> &fixtures, const QString &name, const QString &cmd,
+                   const QString &sandboxUrl = QString())
 {
     // Only plain command names reach the file system.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     const QString path = QDir(dataDir).filePath(name + QStringLiteral(".json"));
     if (plain.match(name).hasMatch() && QFile::exists(path))
-        return FakeReply::fromFile(path);
+        return sampleFile(path, sandboxUrl);
     if (fixtures.contains(cmd))
         return FakeReply::fromFile(fixtures.value(cmd));
     QJsonObject ok{{QStringLiteral("result"), 0}, {QStringLiteral("resultNote"), QStringLiteral("成功")}};
@@ -164,11 +191,15 @@ int main(int argc, char *argv[])
     }
     QTextStream log(stdout);
     api.setHandler([&](const RecordedRequest &request) {
+        if (request.method == "GET") {
+            log << "api: GET " << request.path << Qt::endl;
+            return picture(dataDir, request.path);
+        }
         const QString cmd = request.cmd();
         log << "api: " << (cmd.isEmpty() ? QStringLiteral("(no cmd)") : cmd) << Qt::endl;
         if (cmd == QLatin1String("signin"))
             return signinReply(request, accounts, dataDir);
-        return fileOrOk(dataDir, fixtures, cmd, cmd);
+        return fileOrOk(dataDir, fixtures, cmd, cmd, api.baseUrl().toString());
     });
     violation.setHandler([&](const RecordedRequest &request) {
         log << "violation: " << request.path << Qt::endl;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace Fenwold::String {
 
@@ -225,6 +226,26 @@ QSizeF boundingRectWithSize(const QString &text, const QSizeF &box, const QFont 
     const qreal height = std::clamp<qreal>(box.height(), 0, kMax);
     const QFontMetricsF metrics(font);
     return metrics.boundingRect(QRectF(0, 0, width, height), Qt::TextWordWrap, text).size();
+}
+
+int intValue(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const qlonglong value = match.captured(1).toLongLong(&ok);
+    if (!ok) // more digits than a 64-bit number holds
+        return match.captured(1).startsWith(u'-') ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return int(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double doubleValue(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
 
 } // namespace Fenwold::String

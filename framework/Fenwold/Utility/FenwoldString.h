@@ -26,6 +26,12 @@ bool isStringEmptyOrBlank(const QJsonValue &value);
 bool isStringEmptyOrBlank(const QString &value);
 bool isStringEmptyOrBlank(const char *value);
 
+// The number a text starts with, read as the server's numbers in text are read: leading white
+// space, a sign, digits (for doubleValue also a fraction); the rest is ignored ("8.5km" is 8.5).
+// A text that starts with no number is 0; an integer beyond the 32-bit range is clamped.
+int intValue(const QString &text);
+double doubleValue(const QString &text);
+
 // True when the whole text matches the pattern (anchored at both ends, Unicode-aware classes).
 // An invalid pattern matches nothing.
 bool matchRegExp(const QString &text, const QString &pattern);
