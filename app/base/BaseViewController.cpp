@@ -6,6 +6,7 @@
 #include "Button.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldView.h"
 #include "FolderView.h"
 #include "Label.h"
 #include "NavigationController.h"
@@ -41,11 +42,7 @@ BaseViewController::~BaseViewController()
 void BaseViewController::viewDidLoad()
 {
     KZViewController::viewDidLoad();
-    QWidget *v = view();
-    v->setAutoFillBackground(true);
-    QPalette palette = v->palette();
-    palette.setColor(QPalette::Window, Fenwold::Color::colorWithHexString(QStringLiteral("#f4f4f4")));
-    v->setPalette(palette);
+    Fenwold::View::setBackgroundColor(view(), Fenwold::Color::colorWithHexString(QStringLiteral("#f4f4f4")));
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationName::vehicle_choiced,

@@ -5,6 +5,7 @@
 #include "CarPriceViewController.h"
 #include "FenwoldColor.h"
 #include "FenwoldString.h"
+#include "FenwoldView.h"
 #include "KZHttpConnection.h"
 #include "ModelMapper.h"
 #include "NavigationController.h"
@@ -33,14 +34,6 @@ VehiclePtr currentVehicle()
 {
     const UserDataPtr session = Session::current();
     return session ? session->curSelectedVechile() : VehiclePtr();
-}
-
-void setBackground(QWidget *view, const QString &hex)
-{
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, Fenwold::Color::colorWithHexString(hex));
-    view->setPalette(palette);
 }
 
 } // namespace
@@ -105,7 +98,7 @@ void CarFriendServiceMenuViewController::initModuleBtnViews()
             if (self)
                 tap(self);
         });
-        setBackground(menu, tile.background);
+        Fenwold::View::setBackgroundColor(menu, Fenwold::Color::colorWithHexString(tile.background));
         menu->show();
         m_moduleViews.append(menu);
     }

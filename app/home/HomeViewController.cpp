@@ -12,6 +12,7 @@
 #include "FenwoldImage.h"
 #include "FenwoldScreen.h"
 #include "FenwoldString.h"
+#include "FenwoldView.h"
 #include "GuideViewManager.h"
 #include "HomeDataController.h"
 #include "ImageView.h"
@@ -67,10 +68,7 @@ QPixmap picture(const QString &name)
 QWidget *filledView(const QColor &color, QWidget *parent = nullptr)
 {
     auto *view = new QWidget(parent);
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, color);
-    view->setPalette(palette);
+    Fenwold::View::setBackgroundColor(view, color);
     return view;
 }
 

@@ -4,6 +4,7 @@
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
 
@@ -46,10 +47,7 @@ ModuleCellView::ModuleCellView(const QRectF &frame, QWidget *parent) : QWidget(p
     setGeometry(frame.toRect());
     const qreal w = frame.width();
     const qreal h = frame.height();
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Fenwold::Color::colorWithHexString(u"#f4f4f4"_s));
-    setPalette(palette);
+    Fenwold::View::setBackgroundColor(this, Fenwold::Color::colorWithHexString(u"#f4f4f4"_s));
 
     m_left = new QWidget(this);
     m_left->setGeometry(QRectF(0, 0, w / 2, h).toRect());

@@ -3,6 +3,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
 
@@ -143,10 +144,7 @@ WeatherView::WeatherView(const QRectF &frame, QWidget *parent) : QWidget(parent)
     for (const QRectF &separator : separatorFrames(frame.size())) {
         auto *line = new QWidget(this);
         line->setGeometry(QRect(qRound(separator.x()), qRound(separator.y()), 1, qRound(separator.height())));
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Fenwold::Color::colorWithHexString(u"#B6B6B6"_s));
-        line->setPalette(palette);
+        Fenwold::View::setBackgroundColor(line, Fenwold::Color::colorWithHexString(u"#B6B6B6"_s));
     }
     m_cells[1]->setImageName(u"ic_limit_line"_s);
     m_cells[2]->setImageName(u"ic_wash_index"_s);

@@ -2,22 +2,23 @@
 
 #include "AlertView.h"
 #include "Analytics.h"
+#include "AnimateHud.h"
 #include "ApiAddress.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "BaseUINavigationController.h"
 #include "Clock.h"
 #include "CoordinateReverseGeocoder.h"
+#include "FenwoldView.h"
 #include "InteractionController.h"
 #include "KZNetError.h"
 #include "KZPath.h"
 #include "KZReplyRule.h"
-#include "NotificationNames.h"
 #include "ModelMapper.h"
-#include "BaseUINavigationController.h"
 #include "NavigationKit.h"
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
-#include "AnimateHud.h"
+#include "NotificationNames.h"
 #include "PropertyList.h"
 #include "PushService.h"
 #include "RequestContext.h"
@@ -100,10 +101,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
 
     initSystem();
 
-    m_window->setAutoFillBackground(true);
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, QColor(0xEE, 0xEE, 0xEE));
-    m_window->setPalette(palette);
+    Fenwold::View::setBackgroundColor(m_window.get(), QColor(0xEE, 0xEE, 0xEE));
     m_window->makeKeyAndVisible();
 
     InteractionController::sharedInteractionController();

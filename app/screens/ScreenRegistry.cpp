@@ -1,6 +1,7 @@
 #include "ScreenRegistry.h"
 
 #include "FenwoldColor.h"
+#include "FenwoldView.h"
 #include "Geometry.h"
 
 #include <QHash>
@@ -54,10 +55,7 @@ QWidget *ScreenRegistry::filledView(const QString &objectName, const QColor &bac
     auto *view = new QWidget;
     view->setObjectName(objectName);
     view->resize(Geometry::deviceSize());
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, background);
-    view->setPalette(palette);
+    Fenwold::View::setBackgroundColor(view, background);
     return view;
 }
 

@@ -31,6 +31,14 @@ QPoint bottomRight(const QWidget *view) { return {right(view), bottom(view)}; }
 QPoint bottomLeft(const QWidget *view) { return {left(view), bottom(view)}; }
 QPoint topRight(const QWidget *view) { return {right(view), top(view)}; }
 
+void setBackgroundColor(QWidget *view, const QColor &color)
+{
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, color);
+    view->setPalette(palette);
+}
+
 void moveBy(QWidget *view, int dx, int dy)
 {
     view->move(left(view) + dx, top(view) + dy);

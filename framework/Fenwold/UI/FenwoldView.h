@@ -34,6 +34,8 @@ void setBottom(QWidget *view, int bottom);
 QPoint bottomRight(const QWidget *view);
 QPoint bottomLeft(const QWidget *view);
 QPoint topRight(const QWidget *view);
+// Fills the view's background with the colour (an opaque fill unless the colour is translucent).
+void setBackgroundColor(QWidget *view, const QColor &color);
 // Moves the view (its centre) by the offset.
 void moveBy(QWidget *view, int dx, int dy);
 // Multiplies width and height by the factor; the origin stays.
