@@ -9,6 +9,7 @@
 #include "FakeApiServer.h"
 #include "FakeClock.h"
 #include "FakeKits.h"
+#include "FakeWebView.h"
 #include "HomeDataController.h"
 #include "HomeViewController.h"
 #include "KZImageView.h"
@@ -132,6 +133,7 @@ class TestHomeLayout : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; }); }
     void cleanup() { flushDeletes(); }
 
     void pageGeometry_data()
