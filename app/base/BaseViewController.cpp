@@ -92,6 +92,24 @@ int BaseViewController::vehicleCount()
     return privates ? int(privates->size()) : 0;
 }
 
+VehiclePtr BaseViewController::currentVehicle()
+{
+    const UserDataPtr session = Session::current();
+    return session ? session->curSelectedVechile() : nullptr;
+}
+
+void BaseViewController::offerToGo(const QString &message, std::function<void()> go)
+{
+    QPointer<BaseViewController> self(this);
+    Utility::showAlertWithTitile(
+        QString(), message,
+        [self, go = std::move(go)](int buttonIndex, AlertView *) {
+            if (self && buttonIndex == 0 && go)
+                go();
+        },
+        {QStringLiteral("前往"), QStringLiteral("取消")});
+}
+
 void BaseViewController::readyVehicleChoiceBarButtonItem()
 {
     if (!m_vehicleChoiceBtn) {

@@ -2,6 +2,7 @@
 
 #include "KZViewController.h"
 #include "NotificationCenter.h"
+#include "Vehicle.h"
 
 #include <QPointer>
 #include <functional>
@@ -46,6 +47,11 @@ public:
     void showChoiceBtn(bool show);
     // The user's vehicle count in the current session (0 without a session or list).
     static int vehicleCount();
+    // The session's current vehicle; none without a session or vehicle.
+    static VehiclePtr currentVehicle();
+    // The shared alert without title offering "前往" (runs `go` while this screen exists) and
+    // "取消" (only closes).
+    void offerToGo(const QString &message, std::function<void()> go);
 
     virtual void goHome() {}
     // Pushes `screen` (taking it) with animation on this screen's stack; without a stack the screen

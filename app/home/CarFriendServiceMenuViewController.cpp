@@ -8,11 +8,9 @@
 #include "FenwoldView.h"
 #include "KZHttpConnection.h"
 #include "ModelMapper.h"
-#include "NavigationController.h"
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
 #include "ServiceMenuView.h"
-#include "Session.h"
 #include "SessionReplies.h"
 #include "TapGesture.h"
 #include "Toast.h"
@@ -29,12 +27,6 @@ VELMOR_REGISTER_SCREEN(CarFriendServiceMenuViewController)
 namespace {
 
 constexpr qreal kTopBarsHeight = 64;
-
-VehiclePtr currentVehicle()
-{
-    const UserDataPtr session = Session::current();
-    return session ? session->curSelectedVechile() : VehiclePtr();
-}
 
 } // namespace
 
@@ -104,32 +96,16 @@ void CarFriendServiceMenuViewController::initModuleBtnViews()
     }
 }
 
-void CarFriendServiceMenuViewController::offerToComplete(const QString &message,
-                                                         void (CarFriendServiceMenuViewController::*go)())
-{
-    QPointer<CarFriendServiceMenuViewController> self(this);
-    Utility::showAlertWithTitile(
-        QString(), message,
-        [self, go](int index, AlertView *) {
-            if (self && index == 0)
-                (self.data()->*go)();
-        },
-        {u"前往"_s, u"取消"_s});
-}
-
 void CarFriendServiceMenuViewController::tryGotoPricePage()
 {
     Analytics::instance().event(u"eventid_carprice"_s, u"点击天天车价"_s);
     const VehiclePtr vehicle = currentVehicle();
     if (!vehicle) {
-        offerToComplete(u"亲爱的用户，检测到您未添加车辆，请添加车辆后，才可以进行估价哦~"_s,
-                        &CarFriendServiceMenuViewController::gotoAddVehiclePage);
+        offerToGo(u"亲爱的用户，检测到您未添加车辆，请添加车辆后，才可以进行估价哦~"_s, [this] { gotoAddVehiclePage(); });
     } else if (Fenwold::String::isStringEmpty(vehicle->displayDistance) || Fenwold::String::doubleValue(vehicle->displayDistance) <= 0) {
-        offerToComplete(u"您当前未设置里程或者里程数为0，请设置里程后再进行车辆估价。"_s,
-                        &CarFriendServiceMenuViewController::gotoVehicleInfoEditPage);
+        offerToGo(u"您当前未设置里程或者里程数为0，请设置里程后再进行车辆估价。"_s, [this] { gotoVehicleInfoEditPage(); });
     } else if (Fenwold::String::isStringEmptyOrBlank(vehicle->registTime)) {
-        offerToComplete(u"亲爱的用户，检测到您未填写上牌时间，请填写上牌时间后，才可以进行估价哦~"_s,
-                        &CarFriendServiceMenuViewController::gotoVehicleInfoEditPage);
+        offerToGo(u"亲爱的用户，检测到您未填写上牌时间，请填写上牌时间后，才可以进行估价哦~"_s, [this] { gotoVehicleInfoEditPage(); });
     } else {
         gotoPricePage();
     }

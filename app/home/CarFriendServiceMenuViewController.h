@@ -49,8 +49,6 @@ public:
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
 private:
-    // The shared alert with "前往" (runs `go`) and "取消".
-    void offerToComplete(const QString &message, void (CarFriendServiceMenuViewController::*go)());
 
     QList<QPointer<ServiceMenuView>> m_moduleViews;
     QPointer<ServiceMenuView> m_paymentsView;

@@ -28,7 +28,6 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
-#include "Session.h"
 #include "SessionReplies.h"
 #include "SosPanel.h"
 #include "TapGesture.h"
@@ -122,12 +121,6 @@ protected:
             painter.drawPixmap(rect(), bar);
     }
 };
-
-VehiclePtr currentVehicle()
-{
-    const UserDataPtr session = Session::current();
-    return session ? session->curSelectedVechile() : nullptr;
-}
 
 const SysConfig *systemConfiguration()
 {
@@ -627,27 +620,15 @@ void HomeViewController::getDetailWithIndex(int index)
 
 // ---- entries ----
 
-void HomeViewController::showEntryAlert(const QString &message, void (HomeViewController::*action)())
-{
-    QPointer<HomeViewController> self(this);
-    Utility::showAlertWithTitile(
-        QString(), message,
-        [self, action](int buttonIndex, AlertView *) {
-            if (self && buttonIndex == 0)
-                (self->*action)();
-        },
-        {u"前往"_s, u"取消"_s});
-}
-
 bool HomeViewController::checkBoundVehicle(const QString &noVehicleMessage, const QString &unboundMessage)
 {
     const VehiclePtr vehicle = currentVehicle();
     if (!vehicle) {
-        showEntryAlert(noVehicleMessage, &HomeViewController::gotoAddVehiclePage);
+        offerToGo(noVehicleMessage, [this] { gotoAddVehiclePage(); });
         return false;
     }
     if (vehicle->isBind == 0) {
-        showEntryAlert(unboundMessage, &HomeViewController::gotoBindVehiclePage);
+        offerToGo(unboundMessage, [this] { gotoBindVehiclePage(); });
         return false;
     }
     return true;

@@ -152,7 +152,6 @@ private:
     // unbound vehicle; true when the current vehicle may go on.
     bool checkBoundVehicle(const QString &noVehicleMessage, const QString &unboundMessage);
     void gotoVehicleComparison();
-    void showEntryAlert(const QString &message, void (HomeViewController::*action)());
 
     HomeDataController *m_data = nullptr;
     ClockTimer *m_carouselStep = nullptr;
