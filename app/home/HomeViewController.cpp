@@ -108,18 +108,20 @@ protected:
 class WeatherBackdrop : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    WeatherBackdrop() : m_bar(picture(u"transbar"_s)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        const QPixmap bar = picture(u"transbar"_s);
-        if (bar.isNull())
+        if (m_bar.isNull())
             painter.fillRect(rect(), QColor(0, 0, 0, 102));
         else
-            painter.drawPixmap(rect(), bar);
+            painter.drawPixmap(rect(), m_bar);
     }
+
+private:
+    const QPixmap m_bar; // read once, not on every paint
 };
 
 const SysConfig *systemConfiguration()
