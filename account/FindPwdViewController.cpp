@@ -44,9 +44,11 @@ void FindPwdViewController::viewDidLoad()
 
     auto *box = new QWidget(v);
     box->setGeometry(25, 30, width, 2 * rowHeight);
-    Fenwold::View::setBackgroundColor(box, Qt::white);
-    Fenwold::View::setCornerRadius(box, 1.5);
-    Fenwold::View::setBorder(box, Qt::black, 0.4);
+    // White with a thin black border (0.4 points: one device pixel, drawn lighter) and corners of 1.5.
+    box->setObjectName(QStringLiteral("resetBox"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("QWidget#resetBox { background: white; border: 1px solid rgba(0, 0, 0, 110); "
+                                      "border-radius: 1.5px; }"));
     auto *line = new QWidget(box);
     line->setGeometry(0, rowHeight, width, 1);
     Fenwold::View::setBackgroundColor(line, Qt::lightGray);
