@@ -19,6 +19,19 @@ namespace {
 constexpr int fieldX = 35;
 constexpr int fieldHeight = 36;
 constexpr int buttonWidth = 114;
+
+// The control of that class and tag among the view's own children.
+template <typename Control>
+Control *childWithTag(const QWidget *view, int tag)
+{
+    if (!view)
+        return nullptr;
+    for (Control *control : view->findChildren<Control *>(Qt::FindDirectChildrenOnly)) {
+        if (control->tag() == tag)
+            return control;
+    }
+    return nullptr;
+}
 } // namespace
 
 LoginViewController::LoginViewController(QObject *parent) : BaseViewController(parent)
@@ -91,26 +104,12 @@ void LoginViewController::viewDidLoad()
 
 TextField *LoginViewController::fieldWithTag(int tag) const
 {
-    QWidget *v = viewIfLoaded();
-    if (!v)
-        return nullptr;
-    for (TextField *field : v->findChildren<TextField *>(Qt::FindDirectChildrenOnly)) {
-        if (field->tag() == tag)
-            return field;
-    }
-    return nullptr;
+    return childWithTag<TextField>(viewIfLoaded(), tag);
 }
 
 Button *LoginViewController::buttonWithTag(int tag) const
 {
-    QWidget *v = viewIfLoaded();
-    if (!v)
-        return nullptr;
-    for (Button *button : v->findChildren<Button *>(Qt::FindDirectChildrenOnly)) {
-        if (button->tag() == tag)
-            return button;
-    }
-    return nullptr;
+    return childWithTag<Button>(viewIfLoaded(), tag);
 }
 
 void LoginViewController::setCredentials(const QString &userName, const QString &password)
