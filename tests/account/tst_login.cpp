@@ -77,7 +77,7 @@ struct Stage
     // The requests of `cmd` once `count` of them arrived; fewer after a short wait means fewer were sent.
     QList<RecordedRequest> sent(const QString &cmd, int count = 1)
     {
-        QTest::qWaitFor([&]() { return api.requestsForCmd(cmd).size() >= count; }, 3000);
+        static_cast<void>(QTest::qWaitFor([&]() { return api.requestsForCmd(cmd).size() >= count; }, 3000));
         return api.requestsForCmd(cmd);
     }
     // True when no request at all went out within a short wait.
@@ -362,6 +362,24 @@ private slots:
             QTest::keyClicks(field, QString(32, u'a'));
             QCOMPARE(field->text(), QString(31, u'a'));
         }
+    }
+
+    // Return moves from the name to the number and then puts the keyboard away; so does a touch
+    // on the background.
+    void resetKeyboard()
+    {
+        ResetStage stage;
+        TextField *name = stage.reset->tfUserName();
+        TextField *condition = stage.reset->tfCondition();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(condition->hasFocus());
+        QTest::keyClick(condition, Qt::Key_Return);
+        QVERIFY(!condition->hasFocus());
+        name->setFocus();
+        QTest::mouseClick(stage.reset->view(), Qt::LeftButton, {}, QPoint(160, 400));
+        QVERIFY(!name->hasFocus());
+        QVERIFY(stage.nothingSent());
     }
 
     // The e-mail mode that a button group would switch to.
