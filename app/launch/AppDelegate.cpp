@@ -472,7 +472,8 @@ bool AppDelegate::doLoginWith(const QString &userName, const QString &password, 
         return false;
     send(m_loginConn, NetProtocolDict::loginUserNamePassword(userName, password), ApiAddress::urlString(),
          AppDelegateTag::kLogin, password);
-    if (showHUD)
+    // Before the launch there is no window to carry the display.
+    if (showHUD && m_window)
         AnimateHud::showHUDAddedTo(m_window.get(), 0, -70);
     return true;
 }

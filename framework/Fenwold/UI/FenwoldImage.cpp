@@ -137,4 +137,50 @@ QImage scaledToSize(const QImage &image, const QSizeF &size)
     return out;
 }
 
+QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSizeF &size)
+{
+    if (image.isNull())
+        return {};
+    QImage out = transparentImage(size, Fenwold::Screen::screenScale());
+    if (out.isNull())
+        return {};
+    const qreal ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QSizeF source = pointSize(image);
+    // Per direction: the kept head, the stretched middle and the kept tail, in points of the
+    // picture and of the target.
+    struct Cut
+    {
+        qreal head, middle, tail, targetMiddle;
+    };
+    const auto cut = [](int cap, qreal length, qreal target) {
+        if (cap <= 0 || length < 1)
+            return Cut{0, length, 0, target};
+        const qreal head = qMin<qreal>(cap, qMax<qreal>(0, length - 1));
+        const qreal tail = qMax<qreal>(0, length - head - 1);
+        return Cut{head, 1, tail, qMax<qreal>(0, target - head - tail)};
+    };
+    const Cut h = cut(leftCap, source.width(), size.width());
+    const Cut v = cut(topCap, source.height(), size.height());
+    const qreal sx[] = {0, h.head, h.head + h.middle};
+    const qreal sw[] = {h.head, h.middle, h.tail};
+    const qreal tx[] = {0, h.head, h.head + h.targetMiddle};
+    const qreal tw[] = {h.head, h.targetMiddle, h.tail};
+    const qreal sy[] = {0, v.head, v.head + v.middle};
+    const qreal sh[] = {v.head, v.middle, v.tail};
+    const qreal ty[] = {0, v.head, v.head + v.targetMiddle};
+    const qreal th[] = {v.head, v.targetMiddle, v.tail};
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (sw[col] <= 0 || sh[row] <= 0 || tw[col] <= 0 || th[row] <= 0)
+                continue;
+            painter.drawImage(QRectF(tx[col], ty[row], tw[col], th[row]), image,
+                              QRectF(sx[col] * ratio, sy[row] * ratio, sw[col] * ratio, sh[row] * ratio));
+        }
+    }
+    painter.end();
+    return out;
+}
+
 } // namespace Fenwold::Image

@@ -32,6 +32,11 @@ QString imagePathNamed(const QString &name, const QString &bundle);
 QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &target);
 // Stretches the image to the size (aspect ratio not kept), at the screen's scale.
 QImage scaledToSize(const QImage &image, const QSizeF &size);
+// The image drawn at `size` (points, at the screen's scale) as a stretchable picture: the left and
+// top caps (points) and the parts right of and below the one stretched column and row are drawn as
+// they are; that column and row fill the rest. A cap of 0 stretches the whole image in its
+// direction. Null for a null image or an empty size.
+QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSizeF &size);
 
 // A fully transparent image of that size in points at the scale (pixels rounded up); null when
 // the size is empty.
