@@ -4,6 +4,7 @@
 #include "ClockAnimation.h"
 #include "FakeClock.h"
 #include "FenwoldImage.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -305,10 +306,7 @@ private slots:
         QPainter(&halves).fillRect(20, 0, 20, 40, Qt::blue);
         QWidget host;
         host.resize(40, 40);
-        host.setAutoFillBackground(true);
-        QPalette palette = host.palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        host.setPalette(palette);
+        Fenwold::View::setBackgroundColor(&host, Qt::white);
         auto *view = new ImageView(halves, &host);
         view->setAnchorPoint(anchor.x(), anchor.y());
         view->setRotation(pi);

@@ -1,6 +1,7 @@
 // Gallery page: stretchable pictures, frame animation, turning pictures and segmented styles.
 #include "Button.h"
 #include "FenwoldImage.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "SegmentedControl.h"
@@ -10,72 +11,72 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
 #include <numbers>
 
 namespace {
 
-// A 21 x 21 rounded panel with a border: stretched with 10-point caps.
-QPixmap panel(const QColor &fill, const QColor &border)
+// A transparent picture of that size painted by `paint`.
+QPixmap drawn(int width, int height, const std::function<void(QPainter &)> &paint)
 {
-    QPixmap p(21, 21);
+    QPixmap p(width, height);
     p.fill(Qt::transparent);
     QPainter painter(&p);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(border, 2));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(1, 1, 19, 19), 6, 6);
+    paint(painter);
     return p;
+}
+
+// A 21 x 21 rounded panel with a border: stretched with 10-point caps.
+QPixmap panel(const QColor &fill, const QColor &border)
+{
+    return drawn(21, 21, [&](QPainter &painter) {
+        painter.setPen(QPen(border, 2));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(1, 1, 19, 19), 6, 6);
+    });
 }
 
 // A voice-level frame: `level` of four bars lit.
 QPixmap levelFrame(int level)
 {
-    QPixmap p(48, 48);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 4; ++i) {
-        const qreal h = 10 + i * 8;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(i < level ? QColor(0x00, 0x5b, 0xac) : QColor(0xcc, 0xcc, 0xcc));
-        painter.drawRoundedRect(QRectF(4 + i * 11, 44 - h, 8, h), 2, 2);
-    }
-    return p;
+    return drawn(48, 48, [&](QPainter &painter) {
+        for (int i = 0; i < 4; ++i) {
+            const qreal h = 10 + i * 8;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(i < level ? QColor(0x00, 0x5b, 0xac) : QColor(0xcc, 0xcc, 0xcc));
+            painter.drawRoundedRect(QRectF(4 + i * 11, 44 - h, 8, h), 2, 2);
+        }
+    });
 }
 
 // A refresh arrow: three quarters of a ring with a head.
 QPixmap arrow()
 {
-    QPixmap p(48, 48);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x27, 0xae, 0x60), 5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(8, 8, 32, 32), 90 * 16, 270 * 16);
-    QPainterPath head;
-    head.moveTo(24, 0);
-    head.lineTo(34, 8);
-    head.lineTo(24, 16);
-    painter.fillPath(head, QColor(0x27, 0xae, 0x60));
-    return p;
+    return drawn(48, 48, [](QPainter &painter) {
+        painter.setPen(QPen(QColor(0x27, 0xae, 0x60), 5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(8, 8, 32, 32), 90 * 16, 270 * 16);
+        QPainterPath head;
+        head.moveTo(24, 0);
+        head.lineTo(34, 8);
+        head.lineTo(24, 16);
+        painter.fillPath(head, QColor(0x27, 0xae, 0x60));
+    });
 }
 
 // A gauge needle pointing up from the centre of a 60 x 60 picture.
 QPixmap needle()
 {
-    QPixmap p(60, 60);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.moveTo(30, 4);
-    path.lineTo(34, 30);
-    path.lineTo(26, 30);
-    painter.fillPath(path, QColor(0xe7, 0x4c, 0x3c));
-    painter.setBrush(QColor(0x33, 0x33, 0x33));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPointF(30, 30), 5, 5);
-    return p;
+    return drawn(60, 60, [](QPainter &painter) {
+        QPainterPath path;
+        path.moveTo(30, 4);
+        path.lineTo(34, 30);
+        path.lineTo(26, 30);
+        painter.fillPath(path, QColor(0xe7, 0x4c, 0x3c));
+        painter.setBrush(QColor(0x33, 0x33, 0x33));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(30, 30), 5, 5);
+    });
 }
 
 Label *caption(const QString &text, QWidget *parent, int y)
@@ -97,10 +98,7 @@ public:
     void viewDidLoad() override
     {
         QWidget *v = view();
-        v->setAutoFillBackground(true);
-        QPalette palette = v->palette();
-        palette.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf4));
-        v->setPalette(palette);
+        Fenwold::View::setBackgroundColor(v, QColor(0xf4, 0xf4, 0xf4));
         const Geometry::EdgeInsets caps{10, 10, 10, 10};
 
         caption(QStringLiteral("拉伸的按钮与行背景"), v, 10);
