@@ -39,7 +39,8 @@ public:
     void setMomentary(bool momentary) { m_momentary = momentary; }
     QColor tintColor() const { return m_tint; }
     void setTintColor(const QColor &color);
-    // Title colours: normal and selected (default: the tint colour and white).
+    // Title colours: normal and selected (default: the tint colour, and white or in Stripe style
+    // the indicator colour).
     void setTitleColors(const QColor &normal, const QColor &selected);
     IndicatorStyle indicatorStyle() const { return m_style; }
     void setIndicatorStyle(IndicatorStyle style);
@@ -48,6 +49,7 @@ public:
     void setIndicatorColor(const QColor &color);
     qreal stripeHeight() const { return m_stripeHeight; }
     void setStripeHeight(qreal height);
+    // How long the thumb slides after a tap (250 ms by default; 0: it jumps).
     int thumbAnimationDuration() const { return m_thumbDuration; }
     void setThumbAnimationDuration(int ms);
     // Where the stripe or thumb is drawn now (the thumb's frame while it slides); empty without a
