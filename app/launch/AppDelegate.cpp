@@ -139,17 +139,25 @@ void AppDelegate::applicationStateChanged(Qt::ApplicationState state)
         return;
     const Qt::ApplicationState before = m_appState;
     m_appState = state;
-    if (before == Qt::ApplicationActive)
+    // Screens hear of each change after the delegate's own handling.
+    auto broadcast = [](QLatin1String name) { NotificationCenter::defaultCenter().post(QString(name)); };
+    if (before == Qt::ApplicationActive) {
         applicationWillResignActive();
+        broadcast(NotificationName::application_will_resign_active);
+    }
     if (background && !m_inBackground) {
         m_inBackground = true;
         applicationDidEnterBackground();
+        broadcast(NotificationName::application_did_enter_background);
     } else if (!background && m_inBackground) {
         m_inBackground = false;
         applicationWillEnterForeground();
+        broadcast(NotificationName::application_will_enter_foreground);
     }
-    if (state == Qt::ApplicationActive)
+    if (state == Qt::ApplicationActive) {
         applicationDidBecomeActive();
+        broadcast(NotificationName::application_did_become_active);
+    }
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

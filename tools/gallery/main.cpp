@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+ViewController *createPicturesPage(const QString &title); // PicturesPage.cpp
+
 namespace {
 
 QPixmap swatch(const QColor &color, int size = 30)
@@ -408,6 +410,7 @@ public:
         case 2: next = new DemoScreen(names().at(2), buildPopups); break;
         case 3: next = new ListScreen; break;
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
+        case 6: next = createPicturesPage(names().at(6)); break;
         default: next = new DemoScreen(names().at(5), buildScrolling); break;
         }
         next->readyBackBarButtonItem();
@@ -418,7 +421,8 @@ private:
     static QStringList names()
     {
         return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
-                QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉")};
+                QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
+                QStringLiteral("拉伸、动画与分段")};
     }
 };
 
