@@ -137,4 +137,36 @@ QImage scaledToSize(const QImage &image, const QSizeF &size)
     return out;
 }
 
+QImage stretchableImage(const QImage &image, const QSizeF &size, qreal leftCap, qreal topCap)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const qreal dpr = image.devicePixelRatio();
+    const QSizeF points = QSizeF(image.size()) / dpr;
+    const qreal l = qBound<qreal>(0, leftCap, points.width());
+    const qreal t = qBound<qreal>(0, topCap, points.height());
+    const qreal r = qMax<qreal>(0, points.width() - l - 1);
+    const qreal b = qMax<qreal>(0, points.height() - t - 1);
+    QImage out(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+               QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const qreal xs[] = {0, l, points.width() - r, points.width()};
+    const qreal ys[] = {0, t, points.height() - b, points.height()};
+    const qreal xd[] = {0, l, size.width() - r, size.width()};
+    const qreal yd[] = {0, t, size.height() - b, size.height()};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const QRectF src(xs[i] * dpr, ys[j] * dpr, (xs[i + 1] - xs[i]) * dpr, (ys[j + 1] - ys[j]) * dpr);
+            const QRectF dst(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]);
+            if (src.isEmpty() || dst.isEmpty())
+                continue;
+            p.drawImage(dst, image, src);
+        }
+    }
+    p.end();
+    return out;
+}
+
 } // namespace Fenwold::Image

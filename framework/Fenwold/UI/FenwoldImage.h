@@ -33,6 +33,12 @@ QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &targe
 // Stretches the image to the size (aspect ratio not kept), at the screen's scale.
 QImage scaledToSize(const QImage &image, const QSizeF &size);
 
+// The image drawn at `size` points the way a stretchable picture is: the left and top caps and
+// the parts right of and below the one-point column and row after them keep their size, that
+// column and row stretch. The result has the source's scale; null for a null image or an empty
+// size.
+QImage stretchableImage(const QImage &image, const QSizeF &size, qreal leftCap, qreal topCap);
+
 // A fully transparent image of that size in points at the scale (pixels rounded up); null when
 // the size is empty.
 QImage transparentImage(const QSizeF &points, qreal scale);

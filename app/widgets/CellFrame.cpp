@@ -1,0 +1,21 @@
+#include "CellFrame.h"
+
+#include "FenwoldImage.h"
+#include "StretchableImageView.h"
+#include "TableViewCell.h"
+
+using namespace Qt::StringLiterals;
+
+namespace CellFrame {
+
+void apply(TableViewCell *cell, bool lastRow)
+{
+    if (!cell)
+        return;
+    const QString name = lastRow ? u"cell_frame_bottom"_s : u"cell_frame_top"_s;
+    cell->setBackgroundView(new StretchableImageView(Fenwold::Image::imageNamed(name), leftCap, topCap));
+    cell->setSelectedBackgroundView(
+        new StretchableImageView(Fenwold::Image::imageNamed(name + u"_selected"_s), leftCap, topCap));
+}
+
+} // namespace CellFrame
