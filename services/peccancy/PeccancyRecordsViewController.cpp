@@ -5,6 +5,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "Geometry.h"
 #include "ImageView.h"
@@ -78,12 +79,10 @@ Label *makeLabel(QWidget *parent, const QString &name, const QRect &frame, const
     return label;
 }
 
+// The system font of `size` points.
 QFont pixelFont(int size, bool bold = false)
 {
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
+    return Fenwold::Label::defaultFont(size - Fenwold::Label::baseFontSize, bold);
 }
 
 // The height a multi-line label needs for its text at the list's label width: whole points, at
