@@ -4,9 +4,8 @@
 #include "AnimateHud.h"
 #include "AppDelegate.h"
 #include "AppWindow.h"
-#include "FenwoldImage.h"
+#include "CellFrame.h"
 #include "FenwoldString.h"
-#include "ImageView.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
@@ -58,14 +57,6 @@ void showWindowHud()
 {
     if (QWidget *w = window())
         AnimateHud::showHUDAddedTo(w);
-}
-
-ImageView *framePicture(const QString &name)
-{
-    auto *view = new ImageView;
-    view->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(name)));
-    view->setContentMode(ImageView::ContentMode::ScaleToFill);
-    return view;
 }
 
 } // namespace
@@ -228,9 +219,7 @@ TableViewCell *MessageViewController::tableViewCellForRowAtIndexPath(TableView *
     cell->setGeometry(0, 0, view()->width(), n + 38);
     cell->setBackgroundColor(Qt::transparent);
     const bool last = indexPath.row == m_model->mData().size() - 1;
-    cell->setBackgroundView(framePicture(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s));
-    cell->setSelectedBackgroundView(
-        framePicture(last ? u"cell_frame_bottom_selected"_s : u"cell_frame_top_selected"_s));
+    CellFrame::apply(cell, last);
     return cell;
 }
 

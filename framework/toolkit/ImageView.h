@@ -29,6 +29,8 @@ public:
     explicit ImageView(const QPixmap &image, QWidget *parent = nullptr);
 
     QPixmap image() const { return m_image.image(); }
+    // The still picture with its cap insets.
+    const StretchableImage &stretchable() const { return m_image; }
     void setImage(const QPixmap &image);
     void setImage(const StretchableImage &image);
     QPixmap highlightedImage() const { return m_highlightedImage.image(); }

@@ -38,6 +38,7 @@ QImage scaledToSize(const QImage &image, const QSizeF &size);
 // scale), for views that take a finished picture. Null for a null image or an empty size.
 QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSizeF &size);
 
+
 // A fully transparent image of that size in points at the scale (pixels rounded up); null when
 // the size is empty.
 QImage transparentImage(const QSizeF &points, qreal scale);
