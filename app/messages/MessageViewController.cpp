@@ -7,6 +7,7 @@
 #include "FenwoldImage.h"
 #include "FenwoldString.h"
 #include "ImageView.h"
+#include "KVDLocationNavigation.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
@@ -30,12 +31,6 @@ const bool velmorScreen_MessageViewController = [] {
 } // namespace
 
 namespace {
-
-MessageViewController::NaviTaskHandler &naviTaskHandler()
-{
-    static MessageViewController::NaviTaskHandler handler;
-    return handler;
-}
 
 UserDataPtr currentSession()
 {
@@ -176,11 +171,6 @@ void MessageViewController::endLogPageView()
     Analytics::instance().endLogPageView(logPageName());
 }
 
-void MessageViewController::setNaviTaskHandler(NaviTaskHandler handler)
-{
-    naviTaskHandler() = std::move(handler);
-}
-
 int MessageViewController::rowTextHeight(qreal measured)
 {
     return measured > 20 ? int(std::floor(measured + 4)) : 20;
@@ -287,8 +277,7 @@ void MessageViewController::tableViewDidSelectRowAtIndexPath(TableView *tableVie
         return;
     }
     case MessageListModel::Action::Navigate:
-        if (naviTaskHandler())
-            naviTaskHandler()(m_model->mData().at(row).relationId);
+        KVDLocationNavigation::tryNaviCompete(m_model->mData().at(row).relationId);
         return;
     case MessageListModel::Action::AlarmVideo:
         m_model->requestAlarmVideo(row);

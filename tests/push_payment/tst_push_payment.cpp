@@ -7,6 +7,7 @@
 #include "FakeKits.h"
 #include "FakeLocation.h"
 #include "FakeNavigation.h"
+#include "KVDLocationNavigation.h"
 #include "KZPath.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
@@ -38,10 +39,6 @@ public:
     bool isRequestEmpty() const override { return pending.isEmpty(); }
     void saveStatus(int status) override { calls << QStringLiteral("saveStatus:%1").arg(status); }
     void removeRequest() override { calls << QStringLiteral("removeRequest"); pending.clear(); }
-    void tryNaviCompete(const QString &relationId, bool compete) override
-    {
-        calls << QStringLiteral("tryNavi:%1:%2").arg(relationId).arg(compete);
-    }
 
     QString pending;
     QStringList calls;
@@ -68,6 +65,7 @@ struct Rig
     FakeNavigationKit navi;
     FakeCredentialStore credentials;
     FakeRouteGuideRequest route;
+    KVDLocationNavigation navigation;
     std::unique_ptr<AppDelegate> app;
     QStringList posted;
     QList<QVariant> postedObjects;
@@ -76,6 +74,7 @@ struct Rig
     Rig()
     {
         api.useAsApi();
+        KVDLocationNavigation::setInstance(&navigation);
         AppSettings::instance().setOverride(QStringLiteral("violation/port"), 1);
         api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
         api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
@@ -97,6 +96,7 @@ struct Rig
     ~Rig()
     {
         app.reset();
+        KVDLocationNavigation::setInstance(nullptr);
         // Queued releases run before the next test's rig.
         VelmorTest::flushDeletes();
     }
@@ -130,6 +130,14 @@ struct Rig
         for (const RecordedRequest &r : api.requests())
             n += r.cmd() == cmd;
         return n;
+    }
+    // The navigation tasks answered: the tasks whose points were fetched.
+    QString answeredTasks() const
+    {
+        QStringList ids;
+        for (const RecordedRequest &r : api.requestsForCmd(QStringLiteral("navigateTaskPosition")))
+            ids << r.params().value(QStringLiteral("taskId")).toString();
+        return ids.join(QLatin1Char(','));
     }
     AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
     QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
@@ -268,7 +276,7 @@ void TestPushPayment::dispatch_data()
     QTest::addColumn<QString>("opened");   // screen presented, "" none
     QTest::addColumn<QString>("property"); // name=value on the opened screen
     QTest::addColumn<QString>("posted");
-    QTest::addColumn<QString>("navi");     // call on the navigation requests
+    QTest::addColumn<QString>("navi");     // navigation task answered
     QTest::newRow("7") << QVariant(7) << "" << "MessageViewController" << "msgType=7" << "" << "";
     QTest::newRow("7, centre visible") << QVariant(7) << "MessageCategoryViewController" << "" << "" << "" << "";
     QTest::newRow("7, list visible") << QVariant(7) << "MessageViewController" << "" << "" << "" << "";
@@ -280,7 +288,7 @@ void TestPushPayment::dispatch_data()
     QTest::newRow("other") << QVariant(12) << "" << "MessageCategoryViewController" << "" << "" << "";
     QTest::newRow("no type") << QVariant() << "" << "MessageCategoryViewController" << "" << "" << "";
     QTest::newRow("other, centre visible") << QVariant(12) << "MessageCategoryViewController" << "" << "" << "" << "";
-    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "tryNavi:R-77:0";
+    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "R-77";
     QTest::newRow("50, other user") << QVariant(50) << "" << "" << "" << "" << "";
 }
 
@@ -306,8 +314,9 @@ void TestPushPayment::dispatch()
     QCOMPARE(rig.count("getNewMsgCount"), 1);
     // Besides the unread count, only a message list on screen asks for its own first page.
     int others = 0;
+    const QStringList expected{"getNewMsgCount", "msgListPage", "respondNavigateTaskStart", "navigateTaskPosition"};
     for (const RecordedRequest &r : rig.api.requests())
-        others += r.cmd() != QLatin1String("getNewMsgCount") && r.cmd() != QLatin1String("msgListPage");
+        others += !expected.contains(r.cmd());
     QCOMPARE(others, 0);
     ViewController *screen = rig.presentedScreen();
     QString screenName;
@@ -329,7 +338,8 @@ void TestPushPayment::dispatch()
     QCOMPARE(rig.posted.isEmpty() ? QString() : rig.posted.first(), posted);
     if (!posted.isEmpty())
         QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("救援车已出发"));
-    QCOMPARE(rig.route.calls.join(','), navi);
+    QVERIFY(rig.route.calls.isEmpty());
+    QTRY_COMPARE(rig.answeredTasks(), navi);
 }
 
 void TestPushPayment::navigationRequests()
@@ -392,14 +402,14 @@ void TestPushPayment::naviTaskInBackgroundWaitsForTheUser()
     task.insert(QStringLiteral("recvUserId"), rig.app->userData()->userId());
     rig.push.deliverPayload(task);
     QTest::qWait(50);
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.answeredTasks().isEmpty());
     QCOMPARE(rig.app->deferredNaviTask(), task);
 
     rig.app->applicationStateChanged(Qt::ApplicationActive);
     QTRY_VERIFY(rig.alert());
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.answeredTasks().isEmpty());
     rig.alert()->clickButtonAtIndex(1);
-    QTRY_COMPARE(rig.route.calls, QStringList{"tryNavi:R-77:0"});
+    QTRY_COMPARE(rig.answeredTasks(), QStringLiteral("R-77"));
     QVERIFY(rig.app->deferredNaviTask().isEmpty());
 }
 
