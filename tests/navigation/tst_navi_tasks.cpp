@@ -1,15 +1,12 @@
 #include "AlertView.h"
 #include "AnimateHud.h"
 #include "AppDelegate.h"
+#include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "AutoRotateViewController.h"
 #include "CoordinateConverter.h"
-#include "FakeApiServer.h"
-#include "FakeDevices.h"
 #include "FakeKits.h"
-#include "FakeLocation.h"
-#include "FakeNavigation.h"
 #include "KVDLocationManager.h"
 #include "KVDLocationNavigation.h"
 #include "KZHttpRequestManager.h"
@@ -17,18 +14,13 @@
 #include "ModelMapper.h"
 #include "NaviTaskMessages.h"
 #include "NavigationController.h"
-#include "ObjectStore.h"
-#include "KZPath.h"
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
 #include "UserData.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
-#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -57,60 +49,21 @@ QJsonObject positionReply(const QJsonValue &latitude, const QJsonValue &longitud
 const GeoCoordinate kSenderGcj(39.915, 116.404);
 const GeoCoordinate kPhone(30.25, 120.16);
 
-struct Rig
+struct Rig : AppRig
 {
-    FakeApiServer api;
-    FakePushService push;
-    FakePaymentKit payment;
-    FakePositionSource position;
-    FakeReverseGeocoder geocoder;
-    FakeAnalytics analytics;
-    FakeShareKit share;
-    FakeNavigationKit navi;
-    FakeCredentialStore credentials;
     FakeHandoff handoff;
-    KVDLocationNavigation navigation;
-    std::unique_ptr<AppDelegate> app;
     QList<bool> results;
 
     Rig()
     {
-        api.useAsApi();
-        KVDLocationNavigation::setInstance(&navigation);
-        AppSettings::instance().setOverride(u"violation/port"_s, 1);
-        api.replyForCmd(u"init"_s, u"replies/SystemInit.json"_s);
-        api.replyForCmd(u"signin"_s, u"replies/Signin.json"_s);
-        api.replyForCmd(u"getNewMsgCount"_s, u"replies/GetNewMsgCount.json"_s);
-        api.replyForCmd(u"syncPushId"_s, FakeReply::json(QJsonObject{{u"result"_s, 0}}));
         api.replyForCmd(u"respondNavigateTaskStart"_s, FakeReply::json(QJsonObject{{u"result"_s, 0}}));
         api.replyForCmd(u"navigateTaskPosition"_s, FakeReply::json(positionReply(u"39.915"_s, 116.404)));
         api.replyForCmd(u"closeNavigateTask"_s, FakeReply::json(QJsonObject{{u"result"_s, 0}}));
     }
-    ~Rig()
-    {
-        app.reset();
-        KVDLocationNavigation::setInstance(nullptr);
-        VelmorTest::flushDeletes();
-    }
 
-    // Launches, logs in and waits for the home stack; the kit's launch calls are cleared.
-    bool loggedIn()
-    {
-        app = std::make_unique<AppDelegate>();
-        app->setQuitHandler([](int) {});
-        app->applicationDidFinishLaunchingWithOptions();
-        if (!QTest::qWaitFor([&] { return app->loginNavController() != nullptr; }, 5000))
-            return false;
-        app->applicationStateChanged(Qt::ApplicationHidden);
-        app->doLoginWith(u"wanglei88"_s, u"pw"_s, false);
-        const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
-                                                      && window()->rootViewController() == app->homeNavController(); }, 5000);
-        const bool settled = QTest::qWaitFor([&] { return count(u"getNewMsgCount"_s) >= 1 && count(u"marqueeInfo"_s) >= 1; }, 5000);
-        QTest::qWait(50);
-        api.clearRequests();
-        navi.calls.clear();
-        return home && settled;
-    }
+    ~Rig() { app.reset(); }
+
+    bool loggedIn() { return AppRig::loggedIn(Qt::ApplicationHidden); }
     // The phone's position, through the launch watcher.
     bool locate(const GeoCoordinate &at)
     {
@@ -121,7 +74,6 @@ struct Rig
         return QTest::qWaitFor([&] { return app->lastPhoneLocation() == at; }, 5000);
     }
     AppWindow *window() const { return app->window(); }
-    int count(const QString &cmd) const { return int(api.requestsForCmd(cmd).size()); }
     QStringList closedTasks() const
     {
         QStringList ids;
@@ -141,15 +93,7 @@ struct Rig
         return QTest::qWaitFor([&] { return navi.calls.count(u"show"_s) == shown + 1; }, 5000);
     }
     bool rootIsRotating() const { return qobject_cast<AutoRotateViewController *>(window()->rootViewController()); }
-    QStringList toasts() const { return VelmorTest::toastTexts(window()); }
 };
-
-void clearStore()
-{
-    ObjectStore::resetShared();
-    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(u"Models.sqlite"_s));
-    AppSettings::instance().preferences().clear();
-}
 
 } // namespace
 
@@ -157,7 +101,7 @@ class TestNaviTasks : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { clearStore(); }
+    void init() { AppRig::clearStore(); }
 
     void messageBodies_data();
     void messageBodies();

@@ -1,19 +1,12 @@
 #include "AlertView.h"
 #include "AppDelegate.h"
+#include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
-#include "FakeApiServer.h"
-#include "FakeDevices.h"
-#include "FakeKits.h"
-#include "FakeLocation.h"
-#include "FakeNavigation.h"
-#include "KVDLocationNavigation.h"
-#include "KZPath.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
-#include "ObjectStore.h"
 #include "PushService.h"
 #include "RouteGuideRequest.h"
 #include "ScreenRegistry.h"
@@ -22,7 +15,6 @@
 #include "Toast.h"
 #include "UserData.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QUrl>
@@ -53,33 +45,15 @@ QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLite
     return p;
 }
 
-struct Rig
+struct Rig : AppRig
 {
-    FakeApiServer api;
-    FakePushService push;
-    FakePaymentKit payment;
-    FakePositionSource position;
-    FakeReverseGeocoder geocoder;
-    FakeAnalytics analytics;
-    FakeShareKit share;
-    FakeNavigationKit navi;
-    FakeCredentialStore credentials;
     FakeRouteGuideRequest route;
-    KVDLocationNavigation navigation;
-    std::unique_ptr<AppDelegate> app;
     QStringList posted;
     QList<QVariant> postedObjects;
     QObject observer;
 
     Rig()
     {
-        api.useAsApi();
-        KVDLocationNavigation::setInstance(&navigation);
-        AppSettings::instance().setOverride(QStringLiteral("violation/port"), 1);
-        api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
-        api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
-        api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
-        api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
         api.replyForCmd(QStringLiteral("appUpdateOrderPayment"), FakeReply::json(QJsonObject{{"cmd", "appUpdateOrderPayment"}, {"result", 0}}));
         for (const QString &name : {QString(NotificationName::sos_rescue_sucess), QString(NotificationName::sos_risk_sucess),
                                     QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION),
@@ -93,44 +67,9 @@ struct Rig
             });
         }
     }
-    ~Rig()
-    {
-        app.reset();
-        KVDLocationNavigation::setInstance(nullptr);
-        // Queued releases run before the next test's rig.
-        VelmorTest::flushDeletes();
-    }
+    // The delegate goes before the route store it uses.
+    ~Rig() { app.reset(); }
 
-    AppDelegate &launch()
-    {
-        app = std::make_unique<AppDelegate>();
-        app->setQuitHandler([](int) {});
-        app->applicationDidFinishLaunchingWithOptions();
-        return *app;
-    }
-    // Launches, logs in by hand and waits for the home stack.
-    bool loggedIn(Qt::ApplicationState state)
-    {
-        launch();
-        if (!QTest::qWaitFor([&] { return app->loginNavController() != nullptr; }, 5000))
-            return false;
-        app->applicationStateChanged(state);
-        app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
-        const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
-                                                      && app->window()->rootViewController() == app->homeNavController(); }, 5000);
-        // The login's unread count and the home screen's first requests go out before the test starts.
-        const bool settled = QTest::qWaitFor([&] { return count("getNewMsgCount") >= 1 && count("marqueeInfo") >= 1; }, 5000);
-        QTest::qWait(50);
-        api.clearRequests();
-        return home && settled;
-    }
-    int count(const QString &cmd) const
-    {
-        int n = 0;
-        for (const RecordedRequest &r : api.requests())
-            n += r.cmd() == cmd;
-        return n;
-    }
     // The navigation tasks answered: the tasks whose points were fetched.
     QString answeredTasks() const
     {
@@ -139,8 +78,6 @@ struct Rig
             ids << r.params().value(QStringLiteral("taskId")).toString();
         return ids.join(QLatin1Char(','));
     }
-    AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
-    QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
     // The screen a push opened: the top of the stack presented over the home stack.
     ViewController *presentedScreen() const
     {
@@ -153,20 +90,13 @@ struct Rig
     }
 };
 
-void clearStore()
-{
-    ObjectStore::resetShared();
-    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("Models.sqlite")));
-    AppSettings::instance().preferences().clear();
-}
-
 } // namespace
 
 class TestPushPayment : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { clearStore(); }
+    void init() { AppRig::clearStore(); }
 
     void firstDecision_data();
     void firstDecision();
