@@ -110,7 +110,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
-    m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
+    m_watcher->setBlock([this](CoordinateReverseGeocoder *, const QString &city, const GeoCoordinate &location) {
+        phoneLocationUpdated(city, location);
+    });
     m_watcher->start();
 
     Analytics &analytics = Analytics::instance();
