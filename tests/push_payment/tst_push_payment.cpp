@@ -81,6 +81,7 @@ struct Rig
         api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
         api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
         api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
+        api.replyForCmd(QStringLiteral("availableObjList"), QStringLiteral("replies/AvailableObjList.json"));
         api.replyForCmd(QStringLiteral("appUpdateOrderPayment"), FakeReply::json(QJsonObject{{"cmd", "appUpdateOrderPayment"}, {"result", 0}}));
         for (const QString &name : {QString(NotificationName::sos_rescue_sucess), QString(NotificationName::sos_risk_sucess),
                                     QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION),
@@ -118,9 +119,16 @@ struct Rig
         app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
         const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
                                                       && app->window()->rootViewController() == app->homeNavController(); }, 5000);
-        // The login's unread count and the home screen's first requests go out before the test starts.
-        const bool settled = QTest::qWaitFor([&] { return count("getNewMsgCount") >= 1 && count("marqueeInfo") >= 1; }, 5000);
-        QTest::qWait(50);
+        // The login's unread count, the vehicle list and the home screen's requests (its first ones
+        // and those for the chosen vehicle) go out before the test starts.
+        const bool settled = QTest::qWaitFor([&] { return count("getNewMsgCount") >= 1 && count("marqueeInfo") >= 1
+                                                      && app->userData()->availableObjList(); }, 5000);
+        for (int i = 0; i < 30; ++i) { // until no request comes for 150 ms
+            const qsizetype before = api.requests().size();
+            QTest::qWait(150);
+            if (api.requests().size() == before)
+                break;
+        }
         api.clearRequests();
         return home && settled;
     }
