@@ -16,7 +16,7 @@
 #include "Session.h"
 #include "Utility.h"
 
-#include <QtMath>
+#include <algorithm>
 
 namespace {
 
