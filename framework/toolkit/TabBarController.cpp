@@ -1,30 +1,9 @@
 #include "TabBarController.h"
 
-#include "Geometry.h"
 #include "NavigationController.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-
-// The controller's root widget: lays the content and the bar out on resize.
-class TabBarView : public QWidget
-{
-public:
-    explicit TabBarView(TabBarController *owner)
-        : m_owner(owner)
-    {
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (m_owner)
-            m_owner->layoutViews();
-    }
-
-private:
-    QPointer<TabBarController> m_owner;
-};
 
 namespace {
 constexpr int pictureSide = 30;
@@ -117,15 +96,8 @@ void TabBar::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TabBarController::TabBarController(QObject *parent)
-    : ViewController(parent)
+    : ContainerViewController(parent)
 {
-}
-
-TabBarController::~TabBarController()
-{
-    const auto children = findChildren<ViewController *>(Qt::FindDirectChildrenOnly);
-    for (ViewController *c : children)
-        disconnect(c, nullptr, this, nullptr);
 }
 
 QList<ViewController *> TabBarController::viewControllers() const
@@ -140,15 +112,12 @@ QList<ViewController *> TabBarController::viewControllers() const
 
 void TabBarController::adopt(ViewController *controller)
 {
-    controller->setParent(this);
-    controller->m_parentViewController = this;
-    connect(controller, &QObject::destroyed, this, &TabBarController::removeDestroyed, Qt::UniqueConnection);
-    connect(controller, &ViewController::tabBarItemChanged, this, [this]() {
-        if (m_bar)
-            m_bar->update();
-    });
+    adoptChild(controller);
+    connect(controller, &ViewController::tabBarItemChanged, this, &TabBarController::refreshBar,
+            Qt::UniqueConnection);
     if (auto *nav = qobject_cast<NavigationController *>(controller))
-        connect(nav, &NavigationController::didShowViewController, this, &TabBarController::layoutViews);
+        connect(nav, &NavigationController::didShowViewController, this, &TabBarController::layoutViews,
+                Qt::UniqueConnection);
 }
 
 void TabBarController::setViewControllers(const QList<ViewController *> &controllers, bool animated)
@@ -174,8 +143,7 @@ void TabBarController::setViewControllers(const QList<ViewController *> &control
     for (ViewController *c : old) {
         if (m_controllers.contains(c))
             continue;
-        disconnect(c, nullptr, this, nullptr);
-        c->m_parentViewController = nullptr;
+        disownChild(c);
         if (QWidget *v = c->viewIfLoaded())
             v->hide();
         c->deleteLater();
@@ -243,7 +211,7 @@ void TabBarController::tabTapped(int index)
         d->tabBarControllerDidSelectViewController(this, screen);
 }
 
-void TabBarController::removeDestroyed()
+void TabBarController::childDestroyed()
 {
     ViewController *selected = selectedViewController();
     const bool selectedGone = m_selected >= 0 && m_selected < m_controllers.size() && !selected;
@@ -259,27 +227,29 @@ void TabBarController::removeDestroyed()
 void TabBarController::setTitleColor(const QColor &color)
 {
     m_titleColor = color;
-    if (m_bar)
-        m_bar->update();
+    refreshBar();
 }
 
 void TabBarController::setSelectedTitleColor(const QColor &color)
 {
     m_selectedTitleColor = color;
-    if (m_bar)
-        m_bar->update();
+    refreshBar();
 }
 
 void TabBarController::setSelectedImageTintColor(const QColor &color)
 {
     m_tintColor = color;
-    if (m_bar)
-        m_bar->update();
+    refreshBar();
 }
 
 void TabBarController::setBarTintColor(const QColor &color)
 {
     m_barColor = color;
+    refreshBar();
+}
+
+void TabBarController::refreshBar()
+{
     if (m_bar)
         m_bar->update();
 }
@@ -309,28 +279,9 @@ int TabBarController::bottomBarHeight(const ViewController *screen)
     return 0;
 }
 
-bool TabBarController::shouldAutorotate() const
-{
-    const ViewController *s = selectedViewController();
-    return s && s->shouldAutorotate();
-}
-
-Qt::ScreenOrientations TabBarController::supportedInterfaceOrientations() const
-{
-    const ViewController *s = selectedViewController();
-    return s ? s->supportedInterfaceOrientations() : Qt::ScreenOrientations();
-}
-
-Qt::ScreenOrientation TabBarController::preferredInterfaceOrientationForPresentation() const
-{
-    const ViewController *s = selectedViewController();
-    return s ? s->preferredInterfaceOrientationForPresentation() : Qt::PortraitOrientation;
-}
-
 void TabBarController::loadView()
 {
-    auto *root = new TabBarView(this);
-    root->resize(Geometry::deviceSize());
+    QWidget *root = makeRootView();
     m_content = new QWidget(root);
     m_bar = new TabBar(this, root);
     connect(m_bar, &TabBar::itemTapped, this, &TabBarController::tabTapped);
@@ -372,15 +323,4 @@ void TabBarController::showSelected()
         v->show();
     }
     layoutViews();
-}
-
-void TabBarController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
-{
-    ViewController *selected = selectedViewController();
-    if (!selected)
-        return;
-    if (begin)
-        selected->beginAppearanceTransition(appearing, animated);
-    else
-        selected->endAppearanceTransition();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ContainerViewController.h"
 #include "DelegatePointer.h"
-#include "ViewController.h"
 
 #include <QColor>
 #include <QPointer>
@@ -55,14 +55,13 @@ private:
 // (old will-disappear, new will-appear, old did-disappear, new did-appear) while the controller
 // is on display. The bar hides while the selected screen (the top of its stack, for a navigation
 // stack) hides the bottom bar.
-class TabBarController : public ViewController
+class TabBarController : public ContainerViewController
 {
     Q_OBJECT
 public:
     static constexpr int barHeight = 49;
 
     explicit TabBarController(QObject *parent = nullptr);
-    ~TabBarController() override;
 
     QList<ViewController *> viewControllers() const;
     // Screens no longer listed are released. The selection stays when still in range, else the
@@ -99,22 +98,18 @@ public:
     // when the screen sits in none.
     static int bottomBarHeight(const ViewController *screen);
 
-    // Orientation answers are the selected screen's; with none: no, none, portrait.
-    bool shouldAutorotate() const override;
-    Qt::ScreenOrientations supportedInterfaceOrientations() const override;
-    Qt::ScreenOrientation preferredInterfaceOrientationForPresentation() const override;
-
 protected:
     void loadView() override;
-    void forwardAppearanceTransition(bool begin, bool appearing, bool animated) override;
+    // Orientation answers and appearance calls go to the selected screen.
+    ViewController *shownChildViewController() const override { return selectedViewController(); }
+    void layoutViews() override;
+    void childDestroyed() override;
 
 private:
-    friend class TabBarView;
     void adopt(ViewController *controller);
     void select(int index, bool animated);
     void showSelected();
-    void layoutViews();
-    void removeDestroyed();
+    void refreshBar();
 
     QList<QPointer<ViewController>> m_controllers;
     int m_selected = -1;

@@ -162,7 +162,7 @@ protected:
 private:
     friend class NavigationController;
     friend class AppWindow;
-    friend class TabBarController;
+    friend class ContainerViewController;
     void setItems(QList<QPointer<BarButtonItem>> &slot, const QList<BarButtonItem *> &items);
 
     QPointer<QWidget> m_view;

@@ -145,7 +145,6 @@ void buildRichText(Page *, QWidget *v)
                               QStringLiteral("<font size=13>按字符换行：13800138000 0755-87654321</font>"), 13);
     wrapped->setCharacterWrap(true);
     wrapped->resize(140, int(wrapped->sizeThatFits(140).height()));
-    wrapped->setStyleSheet(QStringLiteral("background: white"));
 }
 
 void buildBadges(Page *, QWidget *v)
@@ -221,7 +220,7 @@ QList<GalleryPage> sharedWidgetsPagesB()
     return {
         {QStringLiteral("照片缩放与翻页"),
          [] { return new Page(QStringLiteral("照片缩放与翻页"), buildPhotos); }},
-        {QStringLiteral("标签栏、徽标、富文本与电话"),
-         [] { return new Page(QStringLiteral("标签栏、徽标、富文本与电话"), buildTabs); }},
+        {QStringLiteral("标签栏、富文本与电话"),
+         [] { return new Page(QStringLiteral("标签栏、富文本与电话"), buildTabs); }},
     };
 }
