@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include <QBuffer>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -285,6 +286,36 @@ private slots:
         junk.write("not a picture");
         junk.close();
         QVERIFY(MediaPicker::albumPicture(broken).image.isNull());
+    }
+
+    void albumDialogAnswersTheStoredPictureAndItsOrientation()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(path));
+        DesktopMediaPicker picker;
+        MediaPicker::Picked picked;
+        bool answered = false;
+        picker.pickImage(MediaPicker::Source::PhotoLibrary, nullptr, [&](const MediaPicker::Picked &p, bool cancelled) {
+            picked = p;
+            answered = !cancelled;
+        });
+        QFileDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QFileDialog *>(w))
+                dialog = d;
+        }
+        QVERIFY(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+        QVERIFY(answered);
+        QCOMPARE(picked.filePath, path);
+        QCOMPARE(picked.stored.size(), QSize(40, 30));
+        QCOMPARE(picked.image.size(), QSize(40, 30));
+        QCOMPARE(picked.imageOrientation, 1);
+        QCOMPARE(picked.metadataOrientation, 0);
     }
 
     void drawUprightAppliesEachOrientation_data()

@@ -1,4 +1,5 @@
 #include "AppWindow.h"
+#include "BaseTableViewController.h"
 #include "BaseUINavigationController.h"
 #include "FakeClock.h"
 #include "KZPageView.h"
@@ -292,6 +293,51 @@ private slots:
 
         plain->setHidesBottomBarWhenPushed(true);
         QCOMPARE(TabBarController::bottomBarHeight(plain), 0);
+
+        // The screen bases leave the bar's height free.
+        auto *list = new BaseTableViewController;
+        auto *listNav = new BaseUINavigationController(list);
+        tabs.setViewControllers({nav, listNav});
+        tabs.setSelectedIndex(1);
+        QCOMPARE(list->tableView()->height(), 568 - 64 - 49);
+    }
+
+    void selectedTabShowsItsColours()
+    {
+        QStringList log;
+        TabBarController tabs;
+        QImage picture(60, 60, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(0x80, 0x80, 0x80));
+        auto *a = new Screen(QStringLiteral("a"), &log);
+        auto *b = new Screen(QStringLiteral("b"), &log);
+        a->setTabBarItem({QStringLiteral("甲"), picture, QImage(), 1});
+        b->setTabBarItem({QStringLiteral("乙"), picture, QImage(), 2});
+        tabs.setViewControllers({a, b});
+        tabs.setSelectedImageTintColor(QColor(255, 128, 0));
+        tabs.setTitleColor(QColor(0x80, 0x80, 0x80));
+        tabs.setSelectedTitleColor(QColor(0x00, 0x5b, 0xac));
+        tabs.view()->resize(320, 568);
+        const QImage bar = tabs.tabBar()->grab().toImage();
+        auto pictureColor = [&](int index) {
+            const QRect cell = tabs.tabBar()->itemRect(index);
+            return bar.pixelColor(cell.center().x(), 18);
+        };
+        QCOMPARE(pictureColor(0), QColor(255, 128, 0));
+        QCOMPARE(pictureColor(1), QColor(0x80, 0x80, 0x80));
+        // Titles are drawn in their state's colour (the selected one blue, the other grey).
+        auto bluishTitle = [&](int index) {
+            const QRect cell = tabs.tabBar()->itemRect(index);
+            for (int y = 34; y < 48; ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c = bar.pixelColor(x, y);
+                    if (c.blue() - c.red() > 60)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(bluishTitle(0));
+        QVERIFY(!bluishTitle(1));
     }
 
     void tabItemsAndNavigationItemsShareOneRecord()
