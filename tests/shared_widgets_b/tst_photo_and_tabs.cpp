@@ -179,6 +179,14 @@ private slots:
         wheel(&view, QPointF(10, 10), -40);
         QCOMPARE(view.zoomScale(), 1.0);
         QCOMPARE(view.imageRect(), QRectF(0, 120, 320, 240));
+        // A pinch zooms about its centre.
+        const QPointF centre(100, 200);
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, centre, centre,
+                                  view.mapToGlobal(centre), 0.5, QPointF());
+        QApplication::sendEvent(&view, &pinch);
+        QCOMPARE(view.zoomScale(), 1.5);
+        // The point keeps its x; the photo, still shorter than the view, stays centred vertically.
+        QCOMPARE(view.imageRect().topLeft(), QPointF(100 - 100 * 1.5, (480 - 240 * 1.5) / 2));
         view.setZoomScale(7);
         QCOMPARE(view.zoomScale(), 3.0);
         view.setZoomScale(0.2);
