@@ -272,7 +272,7 @@ int TabBarController::bottomBarHeight(const ViewController *screen)
 {
     bool hides = false;
     for (const ViewController *c = screen; c; c = c->parentViewController()) {
-        if (qobject_cast<const TabBarController *>(c))
+        if (c != screen && qobject_cast<const TabBarController *>(c))
             return hides ? 0 : barHeight;
         hides = hides || c->hidesBottomBarWhenPushed();
     }

@@ -284,6 +284,7 @@ private slots:
         tabs.setViewControllers({nav, plain});
         tabs.view()->resize(320, 568);
         QCOMPARE(TabBarController::bottomBarHeight(root), 49);
+        QCOMPARE(TabBarController::bottomBarHeight(&tabs), 0); // the tab bar itself sits in none
         QCOMPARE(TabBarController::bottomBarHeight(plain), 49);
         QCOMPARE(root->tabBarController(), &tabs);
         QVERIFY(!tabs.isTabBarHidden());
