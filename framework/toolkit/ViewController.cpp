@@ -5,6 +5,7 @@
 #include "BarButtonItem.h"
 #include "Geometry.h"
 #include "NavigationController.h"
+#include "TabBarController.h"
 
 ViewController::ViewController(QObject *parent)
     : QObject(parent)
@@ -131,6 +132,21 @@ NavigationController *ViewController::navigationController() const
             return nav;
     }
     return nullptr;
+}
+
+TabBarController *ViewController::tabBarController() const
+{
+    for (ViewController *p = m_parentViewController; p; p = p->m_parentViewController) {
+        if (auto *tabs = qobject_cast<TabBarController *>(p))
+            return tabs;
+    }
+    return nullptr;
+}
+
+void ViewController::setTabBarItem(const TabBarItem &item)
+{
+    m_tabBarItem = item;
+    emit tabBarItemChanged();
 }
 
 AppWindow *ViewController::window() const

@@ -16,6 +16,7 @@
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
+#include "SharedWidgetsPagesB.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "TextField.h"
@@ -410,8 +411,9 @@ public:
         case 2: next = new DemoScreen(names().at(2), buildPopups); break;
         case 3: next = new ListScreen; break;
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
+        case 5: next = new DemoScreen(names().at(5), buildScrolling); break;
         case 6: next = createPicturesPage(names().at(6)); break;
-        default: next = new DemoScreen(names().at(5), buildScrolling); break;
+        default: next = sharedWidgetsPagesB().at(ip.row - 7).make(); break;
         }
         next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
@@ -420,9 +422,10 @@ public:
 private:
     static QStringList names()
     {
-        return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
+        return QStringList{QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
                 QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
-                QStringLiteral("拉伸、动画与分段")};
+                QStringLiteral("拉伸、动画与分段")}
+               + galleryTitles(sharedWidgetsPagesB());
     }
 };
 
