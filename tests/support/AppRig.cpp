@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "UserData.h"
 #include "KZPath.h"
 #include "NavigationController.h"
 #include "ObjectStore.h"
