@@ -16,6 +16,7 @@
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
+#include "SharedWidgetsPages.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "TextField.h"
@@ -408,7 +409,8 @@ public:
         case 2: next = new DemoScreen(names().at(2), buildPopups); break;
         case 3: next = new ListScreen; break;
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
-        default: next = new DemoScreen(names().at(5), buildScrolling); break;
+        case 5: next = new DemoScreen(names().at(5), buildScrolling); break;
+        default: next = sharedWidgetsPages().at(ip.row - 6).make(); break;
         }
         next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
@@ -417,8 +419,11 @@ public:
 private:
     static QStringList names()
     {
-        return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
-                QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉")};
+        QStringList list{QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
+                         QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉")};
+        for (const GalleryPage &page : sharedWidgetsPages())
+            list << page.name;
+        return list;
     }
 };
 
@@ -443,7 +448,12 @@ int main(int argc, char *argv[])
             auto *table = static_cast<TableView *>(index->view());
             table->tapRowAtIndexPath(IndexPath(0, i));
             QCoreApplication::processEvents();
+            const auto prepare = i >= 6 ? sharedWidgetsPages().at(i - 6).prepareScreenshot : nullptr;
+            const std::function<void()> undo = prepare ? prepare(nav->topViewController()) : nullptr;
+            QCoreApplication::processEvents();
             window.grab().save(dir + QStringLiteral("/gallery-%1.png").arg(i + 1));
+            if (undo)
+                undo();
             nav->popViewController(false);
         }
         return 0;

@@ -83,6 +83,7 @@ ActionSheetPicker::ActionSheetPicker(QObject *target, SuccessAction successActio
     , m_successAction(std::move(successAction))
     , m_cancelAction(std::move(cancelAction))
     , m_origin(origin)
+    , m_hadOrigin(origin != nullptr)
 {
 }
 

@@ -40,6 +40,8 @@ public:
     const SuccessAction &successAction() const { return m_successAction; }
     const CancelAction &cancelAction() const { return m_cancelAction; }
     QWidget *origin() const { return m_origin; }
+    // An origin was given and has been destroyed since (its screen went away).
+    bool originGone() const { return m_hadOrigin && !m_origin; }
     // The wheel configured when showing (null before, or when the subclass gives none).
     PickerView *pickerView() const;
     void setPickerView(PickerView *pickerView);
@@ -89,6 +91,7 @@ private:
     SuccessAction m_successAction;
     CancelAction m_cancelAction;
     QPointer<QWidget> m_origin;
+    bool m_hadOrigin;
     QPointer<PickerView> m_pickerView;
     QPointer<Sheet> m_sheet;
     bool m_shown = false;
