@@ -222,12 +222,7 @@ void ActionSheetDatePicker::showActionSheetPicker()
 
 PickerView *ActionSheetDatePicker::configuredPickerView()
 {
-    auto *wheel = new PickerView(QRect(0, toolbarHeight, viewSize().width(), pickerHeight));
-    wheel->setShowsSelectionIndicator(true);
-    wheel->setDelegate(this);
-    wheel->setDataSource(this);
-    setPickerView(wheel);
-    return wheel;
+    return makePickerView(this, this);
 }
 
 void ActionSheetDatePicker::notifyTargetDidSucceedWithAction(QObject *, const SuccessAction &, QWidget *)

@@ -119,6 +119,16 @@ QWidget *ActionSheetPicker::hostWindow() const
     return QApplication::activeWindow();
 }
 
+PickerView *ActionSheetPicker::makePickerView(PickerViewDataSource *dataSource, PickerViewDelegate *delegate)
+{
+    auto *wheel = new PickerView(QRect(0, toolbarHeight, viewSize().width(), pickerHeight));
+    wheel->setShowsSelectionIndicator(true);
+    wheel->setDelegate(delegate);
+    wheel->setDataSource(dataSource);
+    setPickerView(wheel);
+    return wheel;
+}
+
 QSize ActionSheetPicker::viewSize() const
 {
     QWidget *host = m_sheet ? m_sheet->parentWidget() : hostWindow();

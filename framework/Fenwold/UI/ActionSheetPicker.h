@@ -7,6 +7,8 @@
 #include <functional>
 
 class PickerView;
+class PickerViewDataSource;
+class PickerViewDelegate;
 class QPushButton;
 class QWidget;
 class Label;
@@ -68,6 +70,9 @@ protected:
     // Asked once when showing; the wheel to put under the toolbar (its frame is kept), or null
     // for none. The subclass usually also stores it with setPickerView().
     virtual PickerView *configuredPickerView() = 0;
+    // A wheel across the sheet under the toolbar, showing the selection band, fed by `dataSource`
+    // and `delegate`; stored with setPickerView(). For configuredPickerView().
+    PickerView *makePickerView(PickerViewDataSource *dataSource, PickerViewDelegate *delegate);
     // Done was tapped.
     virtual void notifyTargetDidSucceedWithAction(QObject *target, const SuccessAction &action, QWidget *origin) = 0;
     // Cancel was tapped.

@@ -37,12 +37,7 @@ void ActionSheetStringPicker::showActionSheetPicker()
 
 PickerView *ActionSheetStringPicker::configuredPickerView()
 {
-    auto *wheel = new PickerView(QRect(0, toolbarHeight, viewSize().width(), pickerHeight));
-    wheel->setShowsSelectionIndicator(true);
-    wheel->setDelegate(this);
-    wheel->setDataSource(this);
-    setPickerView(wheel);
-    return wheel;
+    return makePickerView(this, this);
 }
 
 void ActionSheetStringPicker::notifyTargetDidSucceedWithAction(QObject *, const SuccessAction &, QWidget *)
