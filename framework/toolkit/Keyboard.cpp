@@ -54,6 +54,7 @@ bool Keyboard::isManagerEnabled()
 void Keyboard::setManagerEnabled(bool enabled)
 {
     managerEnabled() = enabled;
+    instance(); // the desktop keyboard follows the focus from now on
 }
 
 int Keyboard::topIn(const QWidget *window) const

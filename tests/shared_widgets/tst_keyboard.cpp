@@ -87,13 +87,17 @@ private slots:
         QCOMPARE(shows.at(0).at(0).toRect(), QRect(0, 352, 320, 216));
         QCOMPARE(keyboard.endFrame(), QRect(0, 352, 320, 216));
 
-        focus(screen.field); // a second field: the keyboard stays
+        // A second field: the keyboard stays; the manager lifts the new field.
+        Keyboard::setManagerEnabled(true);
+        focus(screen.field);
         QCOMPARE(shows.size(), 1);
         QCOMPARE(changes.size(), 0);
         QCOMPARE(hides.size(), 0);
+        QCOMPARE(screen.fieldBottom(), 352 - Keyboard::liftMargin);
 
         focus(screen.button);
         QCOMPARE(hides.size(), 1);
+        QCOMPARE(screen.fieldBottom(), 530);
         QVERIFY(!keyboard.isVisible());
         QCOMPARE(keyboard.endFrame(), QRect());
 
