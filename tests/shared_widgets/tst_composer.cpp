@@ -8,6 +8,9 @@
 #include "TextField.h"
 #include "TextView.h"
 
+#include <QDesktopServices>
+#include <QUrlQuery>
+
 namespace {
 
 // The caller: presents a composer and dismisses it when told the result.
@@ -37,6 +40,17 @@ public:
     int willDisappear = 0;
     int didAppear = 0;
     QList<ComposerKit::Result> results;
+};
+
+// Takes the links the desktop hands to the system.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
 };
 
 } // namespace
@@ -125,6 +139,27 @@ private slots:
                                        QStringLiteral("10086")},
                            QStringLiteral("改过的内容")));
         window.setRootViewController(nullptr);
+    }
+
+    void recipientsCannotAddToTheLink()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("sms"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+        DesktopHandoff handoff;
+        QVERIFY(handoff.composeText({QStringLiteral("10086?body=其他"), QStringLiteral("+86 10010")},
+                                    QStringLiteral("查询余额")));
+        QVERIFY(handoff.composeMail({QStringLiteral("a@example.com?subject=x")}, QStringLiteral("反馈"),
+                                    QStringLiteral("正文"), false));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("sms"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QCOMPARE(catcher.urls.size(), 2);
+        const QUrl sms = catcher.urls[0];
+        QCOMPARE(sms.path(QUrl::FullyDecoded), QStringLiteral("10086?body=其他,+86 10010"));
+        QCOMPARE(QUrlQuery(sms).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("查询余额"));
+        const QUrl mail = catcher.urls[1];
+        QCOMPARE(mail.path(QUrl::FullyDecoded), QStringLiteral("a@example.com?subject=x"));
+        QCOMPARE(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("反馈"));
     }
 
     void availabilityAndPresenterOutsideAWindow()
