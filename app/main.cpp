@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
             QPointer<LoginViewController> guard(login);
             ClockTimer::singleShot(800, login, [guard]() {
                 if (guard)
-                    guard->submit();
+                    guard->attemptLogin();
             });
         });
     }

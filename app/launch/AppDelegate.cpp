@@ -110,7 +110,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
-    m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
+    m_watcher->setBlock([this](CoordinateReverseGeocoder *, const QString &city, const GeoCoordinate &location) {
+        phoneLocationUpdated(city, location);
+    });
     m_watcher->start();
 
     Analytics &analytics = Analytics::instance();
@@ -139,17 +141,25 @@ void AppDelegate::applicationStateChanged(Qt::ApplicationState state)
         return;
     const Qt::ApplicationState before = m_appState;
     m_appState = state;
-    if (before == Qt::ApplicationActive)
+    // Screens hear of each change after the delegate's own handling.
+    auto broadcast = [](QLatin1String name) { NotificationCenter::defaultCenter().post(QString(name)); };
+    if (before == Qt::ApplicationActive) {
         applicationWillResignActive();
+        broadcast(NotificationName::application_will_resign_active);
+    }
     if (background && !m_inBackground) {
         m_inBackground = true;
         applicationDidEnterBackground();
+        broadcast(NotificationName::application_did_enter_background);
     } else if (!background && m_inBackground) {
         m_inBackground = false;
         applicationWillEnterForeground();
+        broadcast(NotificationName::application_will_enter_foreground);
     }
-    if (state == Qt::ApplicationActive)
+    if (state == Qt::ApplicationActive) {
         applicationDidBecomeActive();
+        broadcast(NotificationName::application_did_become_active);
+    }
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
@@ -472,7 +482,8 @@ bool AppDelegate::doLoginWith(const QString &userName, const QString &password, 
         return false;
     send(m_loginConn, NetProtocolDict::loginUserNamePassword(userName, password), ApiAddress::urlString(),
          AppDelegateTag::kLogin, password);
-    if (showHUD)
+    // Before the launch there is no window to carry the display.
+    if (showHUD && m_window)
         AnimateHud::showHUDAddedTo(m_window.get(), 0, -70);
     return true;
 }

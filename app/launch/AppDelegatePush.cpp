@@ -10,6 +10,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PushService.h"
+#include "KVDLocationNavigation.h"
 #include "RouteGuideRequest.h"
 #include "ScreenRegistry.h"
 #include "UserData.h"
@@ -171,7 +172,7 @@ void AppDelegate::processRemoteMessage(const QVariantMap &payload)
     case MsgType::kNaviTask: {
         const QString receiver = payload.value(QStringLiteral("recvUserId")).toString();
         if (m_userData && !receiver.isEmpty() && receiver == m_userData->userId())
-            RouteGuideRequest::instance().tryNaviCompete(payload.value(QStringLiteral("relationId")).toString(), false);
+            KVDLocationNavigation::tryNaviCompete(payload.value(QStringLiteral("relationId")).toString());
         break;
     }
     case MsgType::kCollision:

@@ -76,9 +76,3 @@ bool RouteGuideRequest::isSameRequestWithRelationId(const QString &relationId) c
     const QVariantMap request = getRequest();
     return request.contains(kTaskId) && request.value(kTaskId).toString() == relationId;
 }
-
-void RouteGuideRequest::tryNaviCompete(const QString &relationId, bool compete)
-{
-    Q_UNUSED(relationId)
-    Q_UNUSED(compete)
-}

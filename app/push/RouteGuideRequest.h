@@ -4,8 +4,8 @@
 #include <QVariantMap>
 
 // The route guidance's pending navigation request, kept in the preferences under
-// "NavigationRequest" (a map: taskId, time, coordinates, phoneNumber, status, startImageName…),
-// and the navigation-task starter the push dispatch uses. At most one request is pending.
+// "NavigationRequest" (a map: taskId, time, coordinates, phoneNumber, status, startImageName…).
+// At most one request is pending.
 //
 // `time` is stored 8 hours (timeShiftSecs) ahead of the moment of saving, and every age test
 // shifts the present moment by the same amount, so ages are real ages. The present moment comes
@@ -37,7 +37,4 @@ public:
     virtual void removeRequest();
     // Whether the pending request's `taskId` is `relationId`. A blank id matches nothing.
     virtual bool isSameRequestWithRelationId(const QString &relationId) const;
-    // Starts answering the navigation task `relationId`. Nothing here: the navigation subsystem
-    // installs the real starter.
-    virtual void tryNaviCompete(const QString &relationId, bool compete);
 };

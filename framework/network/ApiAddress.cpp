@@ -30,4 +30,17 @@ QString urlString()
     return url().toString();
 }
 
+QUrl webBase()
+{
+    QUrl u = url();
+    if (u.isValid())
+        u.setPath(QStringLiteral("/saasapi/"));
+    return u;
+}
+
+QString webBaseString()
+{
+    return webBase().toString();
+}
+
 } // namespace ApiAddress

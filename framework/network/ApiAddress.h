@@ -11,5 +11,9 @@ namespace ApiAddress {
 QString path(); // "/saasapi/saasapi"
 QUrl url();
 QString urlString();
+// The server's web pages: scheme, host and port of url() with the path "/saasapi/"; invalid when
+// url() is.
+QUrl webBase();
+QString webBaseString();
 
 } // namespace ApiAddress

@@ -1,13 +1,16 @@
 #include "TapGesture.h"
 
+#include "Clock.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
-TapGesture::TapGesture(QWidget *view, std::function<void()> block)
+TapGesture::TapGesture(QWidget *view, int tapsRequired, std::function<void()> block)
     : QObject(view)
     , m_view(view)
     , m_block(std::move(block))
+    , m_tapsRequired(qMax(1, tapsRequired))
 {
     view->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     view->installEventFilter(this);
@@ -15,7 +18,24 @@ TapGesture::TapGesture(QWidget *view, std::function<void()> block)
 
 TapGesture *TapGesture::attach(QWidget *view, std::function<void()> block)
 {
-    return view ? new TapGesture(view, std::move(block)) : nullptr;
+    return attach(view, 1, std::move(block));
+}
+
+TapGesture *TapGesture::attach(QWidget *view, int numberOfTapsRequired, std::function<void()> block)
+{
+    return view ? new TapGesture(view, numberOfTapsRequired, std::move(block)) : nullptr;
+}
+
+void TapGesture::tapped()
+{
+    const qint64 now = Clock::instance().nowMSecs();
+    m_taps = m_taps > 0 && now - m_lastTap <= tapIntervalMsec ? m_taps + 1 : 1;
+    m_lastTap = now;
+    if (m_taps < m_tapsRequired || !m_block)
+        return;
+    m_taps = 0;
+    auto block = m_block; // the block may delete the view and us
+    block();
 }
 
 void TapGesture::detachAll(QWidget *view)
@@ -34,7 +54,8 @@ bool TapGesture::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_view)
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() != Qt::LeftButton)
             return false;
@@ -48,11 +69,8 @@ bool TapGesture::eventFilter(QObject *watched, QEvent *event)
             return false;
         m_pressed = false;
         const QPoint pos = e->position().toPoint();
-        if (m_view->rect().contains(pos)
-            && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance() * 2 && m_block) {
-            auto block = m_block; // the block may delete the view and us
-            block();
-        }
+        if (m_view->rect().contains(pos) && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance() * 2)
+            tapped();
         return true;
     }
     default:

@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 
 TextField::TextField(QWidget *parent)
     : QLineEdit(parent)
@@ -13,6 +14,7 @@ TextField::TextField(QWidget *parent)
     setBorderStyle(BorderStyle::None);
     connect(this, &QLineEdit::textEdited, this, &TextField::onTextEdited);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        ++m_changes;
         if (!m_reverting) {
             m_lastText = t;
             m_lastCursor = cursorPosition();
@@ -228,9 +230,17 @@ void TextField::onTextEdited(const QString &text)
         const int length = int(before.size()) - prefix - suffix;
         const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
         const bool clearing = text.isEmpty() && !before.isEmpty();
+        const quint64 changesBefore = m_changes;
         const bool allowed = clearing && replacement.isEmpty() && length == before.size()
             ? d->textFieldShouldClear(this) && d->textFieldShouldChangeCharactersInRangeReplacementString(this, prefix, length, replacement)
             : d->textFieldShouldChangeCharactersInRangeReplacementString(this, prefix, length, replacement);
+        if (!allowed && m_changes != changesBefore) {
+            // The delegate put its own text in place of the edit.
+            m_lastText = this->text();
+            m_lastCursor = cursorPosition();
+            emit editingChanged();
+            return;
+        }
         if (!allowed) {
             m_reverting = true;
             setText(before);
@@ -242,6 +252,22 @@ void TextField::onTextEdited(const QString &text)
     m_lastText = text;
     m_lastCursor = cursorPosition();
     emit editingChanged();
+}
+
+void TextField::setBackground(const QPixmap &background)
+{
+    m_background = background;
+    update();
+}
+
+void TextField::paintEvent(QPaintEvent *event)
+{
+    if (!m_background.isNull()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), m_background);
+    }
+    QLineEdit::paintEvent(event);
 }
 
 void TextField::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 #include "DelegatePointer.h"
 
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 
 class TextField;
@@ -16,7 +17,9 @@ public:
     virtual void textFieldDidBeginEditing(TextField *textField) { Q_UNUSED(textField) }
     virtual bool textFieldShouldEndEditing(TextField *textField) { Q_UNUSED(textField) return true; }
     virtual void textFieldDidEndEditing(TextField *textField) { Q_UNUSED(textField) }
-    // Asked before an edit replaces `length` characters at `location` with `string`; false refuses it.
+    // Asked for an edit that replaces `length` characters at `location` of the former text with
+    // `string`; false refuses it and the former text comes back. During the call the field already
+    // shows the edited text (text()). A delegate that sets the text itself and refuses keeps its text.
     virtual bool textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int location, int length,
                                                                         const QString &string)
     {
@@ -51,6 +54,9 @@ public:
     void setTextColor(const QColor &color);
     BorderStyle borderStyle() const { return m_borderStyle; }
     void setBorderStyle(BorderStyle style);
+    // Drawn stretched over the whole field behind the text and the side views.
+    QPixmap background() const { return m_background; }
+    void setBackground(const QPixmap &background);
     ViewMode clearButtonMode() const { return m_clearMode; }
     void setClearButtonMode(ViewMode mode);
     bool isSecureTextEntry() const { return echoMode() == QLineEdit::Password; }
@@ -89,6 +95,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void onTextEdited(const QString &text);
@@ -107,7 +114,9 @@ private:
     QPointer<QWidget> m_accessory;
     ViewMode m_leftMode = ViewMode::Never;
     ViewMode m_rightMode = ViewMode::Never;
+    QPixmap m_background;
     QString m_lastText;
+    quint64 m_changes = 0;
     int m_lastCursor = 0;
     bool m_reverting = false;
     int m_tag = 0;

@@ -493,6 +493,18 @@ private slots:
         QCOMPARE(scaled.size(), QSize(12, 6));
         QCOMPARE(scaled.devicePixelRatio(), 3.0);
         QCOMPARE(scaled.pixelColor(11, 5), QColor(Qt::blue));
+
+        // Stretchable: the caps and the tail stay as they are, the column after the cap fills the rest.
+        AppSettings::instance().setOverride("device/scale", 1);
+        QImage stripes(5, 5, QImage::Format_ARGB32);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 5; ++y)
+                stripes.setPixelColor(x, y, x < 2 ? Qt::red : x == 2 ? Qt::green : Qt::blue);
+        const QImage stretched = Image::stretchableImage(stripes, 2, 2, QSizeF(20, 10));
+        QCOMPARE(stretched.size(), QSize(20, 10));
+        for (const auto &[x, color] : {std::pair{0, Qt::red}, {1, Qt::red}, {3, Qt::green}, {16, Qt::green}, {18, Qt::blue}, {19, Qt::blue}})
+            QCOMPARE(stretched.pixelColor(x, 5), QColor(color));
+        QVERIFY(Image::stretchableImage(stripes, 2, 2, QSizeF(0, 10)).isNull());
     }
 
     void imageNamedScale_data()

@@ -243,7 +243,7 @@ void TestLaunch::manualLoginFromTheLoginScreen()
     QCOMPARE(app.homeNavController(), nullptr);
 
     // Blank fields send nothing.
-    login->submit();
+    login->attemptLogin();
     QCOMPARE(rig.toasts(), QStringList{QStringLiteral("请输入用户名")});
     QCOMPARE(rig.api.requests().size(), 1);
 
@@ -310,7 +310,7 @@ void TestLaunch::loginFailures()
         QTRY_VERIFY(rig.loginScreen());
         QVERIFY(rig.waitForRoot(app.loginNavController()));
         rig.loginScreen()->setCredentials(QStringLiteral("wanglei88"), QStringLiteral("wrong"));
-        rig.loginScreen()->submit();
+        rig.loginScreen()->attemptLogin();
     }
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
@@ -498,7 +498,7 @@ void TestLaunch::requestGuards()
     rig.api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}).delayed(300));
     rig.api.replyForCmd(QStringLiteral("getNewMsgCount"), FakeReply::json(QJsonArray{1, 2}));
     app.setDevicetoken(QString());
-    rig.loginScreen()->submit();
+    rig.loginScreen()->attemptLogin();
     QTRY_VERIFY(app.isLogin());
     // No token yet: the sync waits for it; the token's arrival sends it, once while it runs.
     QTRY_COMPARE(sessionCmds(rig.api), (QStringList{"init", "signin", "getNewMsgCount"}));

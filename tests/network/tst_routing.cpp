@@ -253,11 +253,14 @@ private slots:
     {
         AppSettings &s = AppSettings::instance();
         QCOMPARE(ApiAddress::urlString(), QStringLiteral("http://127.0.0.1:19080/saasapi/saasapi"));
+        QCOMPARE(ApiAddress::webBaseString(), QStringLiteral("http://127.0.0.1:19080/saasapi/"));
         s.setOverride("api/scheme", "HTTPS");
         s.setOverride("api/port", 443);
         QCOMPARE(ApiAddress::urlString(), QStringLiteral("https://127.0.0.1:443/saasapi/saasapi"));
+        QCOMPARE(ApiAddress::webBaseString(), QStringLiteral("https://127.0.0.1:443/saasapi/"));
         s.setOverride("api/scheme", "file");
         QVERIFY(!ApiAddress::url().isValid());
+        QVERIFY(!ApiAddress::webBase().isValid());
         s.clearOverrides();
     }
 

@@ -1,18 +1,12 @@
 #include "AlertView.h"
 #include "AppDelegate.h"
+#include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
-#include "FakeApiServer.h"
-#include "FakeDevices.h"
-#include "FakeKits.h"
-#include "FakeLocation.h"
-#include "FakeNavigation.h"
-#include "KZPath.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
-#include "ObjectStore.h"
 #include "PushService.h"
 #include "RouteGuideRequest.h"
 #include "ScreenRegistry.h"
@@ -21,7 +15,6 @@
 #include "Toast.h"
 #include "UserData.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QUrl>
@@ -38,10 +31,6 @@ public:
     bool isRequestEmpty() const override { return pending.isEmpty(); }
     void saveStatus(int status) override { calls << QStringLiteral("saveStatus:%1").arg(status); }
     void removeRequest() override { calls << QStringLiteral("removeRequest"); pending.clear(); }
-    void tryNaviCompete(const QString &relationId, bool compete) override
-    {
-        calls << QStringLiteral("tryNavi:%1:%2").arg(relationId).arg(compete);
-    }
 
     QString pending;
     QStringList calls;
@@ -56,31 +45,15 @@ QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLite
     return p;
 }
 
-struct Rig
+struct Rig : AppRig
 {
-    FakeApiServer api;
-    FakePushService push;
-    FakePaymentKit payment;
-    FakePositionSource position;
-    FakeReverseGeocoder geocoder;
-    FakeAnalytics analytics;
-    FakeShareKit share;
-    FakeNavigationKit navi;
-    FakeCredentialStore credentials;
     FakeRouteGuideRequest route;
-    std::unique_ptr<AppDelegate> app;
     QStringList posted;
     QList<QVariant> postedObjects;
     QObject observer;
 
     Rig()
     {
-        api.useAsApi();
-        AppSettings::instance().setOverride(QStringLiteral("violation/port"), 1);
-        api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
-        api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
-        api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
-        api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
         api.replyForCmd(QStringLiteral("appUpdateOrderPayment"), FakeReply::json(QJsonObject{{"cmd", "appUpdateOrderPayment"}, {"result", 0}}));
         for (const QString &name : {QString(NotificationName::sos_rescue_sucess), QString(NotificationName::sos_risk_sucess),
                                     QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION),
@@ -94,45 +67,17 @@ struct Rig
             });
         }
     }
-    ~Rig()
-    {
-        app.reset();
-        // Queued releases run before the next test's rig.
-        VelmorTest::flushDeletes();
-    }
+    // The delegate goes before the route store it uses.
+    ~Rig() { app.reset(); }
 
-    AppDelegate &launch()
+    // The navigation tasks answered: the tasks whose points were fetched.
+    QString answeredTasks() const
     {
-        app = std::make_unique<AppDelegate>();
-        app->setQuitHandler([](int) {});
-        app->applicationDidFinishLaunchingWithOptions();
-        return *app;
+        QStringList ids;
+        for (const RecordedRequest &r : api.requestsForCmd(QStringLiteral("navigateTaskPosition")))
+            ids << r.params().value(QStringLiteral("taskId")).toString();
+        return ids.join(QLatin1Char(','));
     }
-    // Launches, logs in by hand and waits for the home stack.
-    bool loggedIn(Qt::ApplicationState state)
-    {
-        launch();
-        if (!QTest::qWaitFor([&] { return app->loginNavController() != nullptr; }, 5000))
-            return false;
-        app->applicationStateChanged(state);
-        app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
-        const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
-                                                      && app->window()->rootViewController() == app->homeNavController(); }, 5000);
-        // The login's unread count and the home screen's first requests go out before the test starts.
-        const bool settled = QTest::qWaitFor([&] { return count("getNewMsgCount") >= 1 && count("marqueeInfo") >= 1; }, 5000);
-        QTest::qWait(50);
-        api.clearRequests();
-        return home && settled;
-    }
-    int count(const QString &cmd) const
-    {
-        int n = 0;
-        for (const RecordedRequest &r : api.requests())
-            n += r.cmd() == cmd;
-        return n;
-    }
-    AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
-    QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
     // The screen a push opened: the top of the stack presented over the home stack.
     ViewController *presentedScreen() const
     {
@@ -145,20 +90,13 @@ struct Rig
     }
 };
 
-void clearStore()
-{
-    ObjectStore::resetShared();
-    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("Models.sqlite")));
-    AppSettings::instance().preferences().clear();
-}
-
 } // namespace
 
 class TestPushPayment : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { clearStore(); }
+    void init() { AppRig::clearStore(); }
 
     void firstDecision_data();
     void firstDecision();
@@ -268,7 +206,7 @@ void TestPushPayment::dispatch_data()
     QTest::addColumn<QString>("opened");   // screen presented, "" none
     QTest::addColumn<QString>("property"); // name=value on the opened screen
     QTest::addColumn<QString>("posted");
-    QTest::addColumn<QString>("navi");     // call on the navigation requests
+    QTest::addColumn<QString>("navi");     // navigation task answered
     QTest::newRow("7") << QVariant(7) << "" << "MessageViewController" << "msgType=7" << "" << "";
     QTest::newRow("7, centre visible") << QVariant(7) << "MessageCategoryViewController" << "" << "" << "" << "";
     QTest::newRow("7, list visible") << QVariant(7) << "MessageViewController" << "" << "" << "" << "";
@@ -280,7 +218,7 @@ void TestPushPayment::dispatch_data()
     QTest::newRow("other") << QVariant(12) << "" << "MessageCategoryViewController" << "" << "" << "";
     QTest::newRow("no type") << QVariant() << "" << "MessageCategoryViewController" << "" << "" << "";
     QTest::newRow("other, centre visible") << QVariant(12) << "MessageCategoryViewController" << "" << "" << "" << "";
-    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "tryNavi:R-77:0";
+    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "R-77";
     QTest::newRow("50, other user") << QVariant(50) << "" << "" << "" << "" << "";
 }
 
@@ -306,8 +244,9 @@ void TestPushPayment::dispatch()
     QCOMPARE(rig.count("getNewMsgCount"), 1);
     // Besides the unread count, only a message list on screen asks for its own first page.
     int others = 0;
+    const QStringList expected{"getNewMsgCount", "msgListPage", "respondNavigateTaskStart", "navigateTaskPosition"};
     for (const RecordedRequest &r : rig.api.requests())
-        others += r.cmd() != QLatin1String("getNewMsgCount") && r.cmd() != QLatin1String("msgListPage");
+        others += !expected.contains(r.cmd());
     QCOMPARE(others, 0);
     ViewController *screen = rig.presentedScreen();
     QString screenName;
@@ -329,7 +268,8 @@ void TestPushPayment::dispatch()
     QCOMPARE(rig.posted.isEmpty() ? QString() : rig.posted.first(), posted);
     if (!posted.isEmpty())
         QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("救援车已出发"));
-    QCOMPARE(rig.route.calls.join(','), navi);
+    QVERIFY(rig.route.calls.isEmpty());
+    QTRY_COMPARE(rig.answeredTasks(), navi);
 }
 
 void TestPushPayment::navigationRequests()
@@ -392,14 +332,14 @@ void TestPushPayment::naviTaskInBackgroundWaitsForTheUser()
     task.insert(QStringLiteral("recvUserId"), rig.app->userData()->userId());
     rig.push.deliverPayload(task);
     QTest::qWait(50);
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.answeredTasks().isEmpty());
     QCOMPARE(rig.app->deferredNaviTask(), task);
 
     rig.app->applicationStateChanged(Qt::ApplicationActive);
     QTRY_VERIFY(rig.alert());
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.answeredTasks().isEmpty());
     rig.alert()->clickButtonAtIndex(1);
-    QTRY_COMPARE(rig.route.calls, QStringList{"tryNavi:R-77:0"});
+    QTRY_COMPARE(rig.answeredTasks(), QStringLiteral("R-77"));
     QVERIFY(rig.app->deferredNaviTask().isEmpty());
 }
 

@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+ViewController *createPicturesPage(const QString &title); // PicturesPage.cpp
+
 namespace {
 
 QPixmap swatch(const QColor &color, int size = 30)
@@ -382,6 +384,9 @@ void buildScrolling(DemoScreen *, QWidget *v)
 class IndexScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
 public:
+    // Pages made here; the shared widgets' pages follow.
+    static constexpr int ownPages = 7;
+
     IndexScreen() { setTitle(QStringLiteral("控件一览")); }
     int demoCount() const { return int(names().size()); }
     void loadView() override
@@ -410,7 +415,8 @@ public:
         case 3: next = new ListScreen; break;
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
         case 5: next = new DemoScreen(names().at(5), buildScrolling); break;
-        default: next = sharedWidgetsPages().at(ip.row - 6).make(); break;
+        case 6: next = createPicturesPage(names().at(6)); break;
+        default: next = sharedWidgetsPages().at(ip.row - ownPages).make(); break;
         }
         next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
@@ -420,7 +426,8 @@ private:
     static QStringList names()
     {
         QStringList list{QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
-                         QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉")};
+                         QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
+                         QStringLiteral("拉伸、动画与分段")};
         for (const GalleryPage &page : sharedWidgetsPages())
             list << page.name;
         return list;
@@ -448,7 +455,8 @@ int main(int argc, char *argv[])
             auto *table = static_cast<TableView *>(index->view());
             table->tapRowAtIndexPath(IndexPath(0, i));
             QCoreApplication::processEvents();
-            const auto prepare = i >= 6 ? sharedWidgetsPages().at(i - 6).prepareScreenshot : nullptr;
+            const int shared = i - IndexScreen::ownPages;
+            const auto prepare = shared >= 0 ? sharedWidgetsPages().at(shared).prepareScreenshot : nullptr;
             const std::function<void()> undo = prepare ? prepare(nav->topViewController()) : nullptr;
             QCoreApplication::processEvents();
             window.grab().save(dir + QStringLiteral("/gallery-%1.png").arg(i + 1));

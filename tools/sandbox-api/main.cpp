@@ -29,6 +29,7 @@ struct Account
 {
     QString userName;
     QString password;
+    bool guest = false;
 };
 
 QJsonObject readObject(const QString &path)
@@ -45,7 +46,8 @@ QList<Account> readAccounts(const QString &dataDir)
     const QJsonArray list = readObject(QDir(dataDir).filePath(QStringLiteral("accounts.json"))).value(QStringLiteral("accounts")).toArray();
     for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
-        accounts.append({o.value(QStringLiteral("userName")).toString(), o.value(QStringLiteral("password")).toString()});
+        accounts.append({o.value(QStringLiteral("userName")).toString(), o.value(QStringLiteral("password")).toString(),
+                         o.value(QStringLiteral("guest")).toBool()});
     }
     return accounts;
 }
@@ -126,7 +128,7 @@ FakeReply fileOrOk(const QString &dataDir, const QHash<QString, QString> &fixtur
     return FakeReply::json(ok);
 }
 
-bool writeConfig(const QString &file, quint16 apiPort, quint16 violationPort, const Account &demo)
+bool writeConfig(const QString &file, quint16 apiPort, quint16 violationPort, const QList<Account> &accounts)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -136,7 +138,13 @@ bool writeConfig(const QString &file, quint16 apiPort, quint16 violationPort, co
       << "[api]\nscheme=http\nhost=127.0.0.1\nport=" << apiPort << "\n\n"
       << "[violation]\nport=" << violationPort << "\n\n"
       << "; Sample account of the sandbox (tools/sandbox-api/data/accounts.json).\n"
-      << "[demo]\nuserName=" << demo.userName << "\npassword=" << demo.password << "\n";
+      << "[demo]\nuserName=" << accounts.first().userName << "\npassword=" << accounts.first().password << "\n";
+    for (const Account &account : accounts) {
+        if (account.guest) {
+            s << "\n[account]\nguestUserName=" << account.userName << "\nguestLoginPassword=" << account.password << "\n";
+            break;
+        }
+    }
     s.flush();
     return out.commit();
 }
@@ -212,7 +220,7 @@ int main(int argc, char *argv[])
     QObject::connect(&violation, &FakeApiServer::requestReceived, &violation, [&violation]() { violation.clearRequests(); },
                      Qt::QueuedConnection);
 
-    if (parser.isSet(writeConfigOption) && !writeConfig(parser.value(writeConfigOption), api.port(), violation.port(), accounts.first())) {
+    if (parser.isSet(writeConfigOption) && !writeConfig(parser.value(writeConfigOption), api.port(), violation.port(), accounts)) {
         qCritical("velmor-sandbox-api: cannot write %s", qPrintable(parser.value(writeConfigOption)));
         return 1;
     }

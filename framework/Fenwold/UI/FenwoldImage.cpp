@@ -137,4 +137,50 @@ QImage scaledToSize(const QImage &image, const QSizeF &size)
     return out;
 }
 
+StretchableImage stretchable(const QPixmap &image, const Geometry::EdgeInsets &capInsets)
+{
+    return StretchableImage(image, capInsets);
+}
+
+StretchableImage stretchable(const QImage &image, const Geometry::EdgeInsets &capInsets)
+{
+    return StretchableImage(QPixmap::fromImage(image), capInsets);
+}
+
+StretchableImage stretchable(const QPixmap &image, int leftCap, int topCap)
+{
+    if (image.isNull())
+        return {};
+    const QSizeF points = image.deviceIndependentSize();
+    // One cap and the stretched point after it; the rest of that axis is the other cap.
+    auto caps = [](int cap, qreal length) -> std::pair<qreal, qreal> {
+        if (cap <= 0)
+            return {0, 0};
+        const qreal lead = qMin<qreal>(cap, qMax<qreal>(0, length - 1));
+        return {lead, qMax<qreal>(0, length - lead - 1)};
+    };
+    const auto [left, right] = caps(leftCap, points.width());
+    const auto [top, bottom] = caps(topCap, points.height());
+    return StretchableImage(image, {top, left, bottom, right});
+}
+
+StretchableImage stretchable(const QImage &image, int leftCap, int topCap)
+{
+    return stretchable(QPixmap::fromImage(image), leftCap, topCap);
+}
+
+QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSizeF &size)
+{
+    if (image.isNull())
+        return {};
+    QImage out = transparentImage(size, Fenwold::Screen::screenScale());
+    if (out.isNull())
+        return {};
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    stretchable(image, leftCap, topCap).draw(painter, QRectF(QPointF(), size));
+    painter.end();
+    return out;
+}
+
 } // namespace Fenwold::Image

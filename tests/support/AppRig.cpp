@@ -1,0 +1,80 @@
+#include "AppRig.h"
+
+#include "AppSettings.h"
+#include "AppWindow.h"
+#include "KZPath.h"
+#include "NavigationController.h"
+#include "ObjectStore.h"
+#include "ScreenTestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTest>
+
+AppRig::AppRig()
+{
+    api.useAsApi();
+    KVDLocationNavigation::setInstance(&navigation);
+    AppSettings::instance().setOverride(QStringLiteral("violation/port"), 1);
+    api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
+    api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
+    api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
+    api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
+}
+
+AppRig::~AppRig()
+{
+    app.reset();
+    KVDLocationNavigation::setInstance(nullptr);
+    // Queued releases run before the next test's rig.
+    VelmorTest::flushDeletes();
+}
+
+AppDelegate &AppRig::launch()
+{
+    app = std::make_unique<AppDelegate>();
+    app->setQuitHandler([](int) {});
+    app->applicationDidFinishLaunchingWithOptions();
+    return *app;
+}
+
+bool AppRig::loggedIn(Qt::ApplicationState state)
+{
+    launch();
+    if (!QTest::qWaitFor([&] { return app->loginNavController() != nullptr; }, 5000))
+        return false;
+    app->applicationStateChanged(state);
+    app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
+    const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
+                                                  && app->window()->rootViewController() == app->homeNavController(); }, 5000);
+    // The login's unread count and the home screen's first requests go out before the test starts.
+    const bool settled = QTest::qWaitFor([&] { return count(QStringLiteral("getNewMsgCount")) >= 1
+                                                      && count(QStringLiteral("marqueeInfo")) >= 1; }, 5000);
+    QTest::qWait(50);
+    api.clearRequests();
+    navi.calls.clear();
+    return home && settled;
+}
+
+int AppRig::count(const QString &cmd) const
+{
+    return int(api.requestsForCmd(cmd).size());
+}
+
+AlertView *AppRig::alert() const
+{
+    return VelmorTest::visibleAlert(app ? app->window() : nullptr);
+}
+
+QStringList AppRig::toasts() const
+{
+    return VelmorTest::toastTexts(app ? app->window() : nullptr);
+}
+
+void AppRig::clearStore()
+{
+    ObjectStore::resetShared();
+    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("Models.sqlite")));
+    AppSettings::instance().preferences().clear();
+}
