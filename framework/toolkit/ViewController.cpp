@@ -251,4 +251,7 @@ void ViewController::loadView()
 void ViewController::setView(QWidget *view)
 {
     m_view = view;
+    // Names the screen on its view, for helpers that work from a widget (the keyboard manager).
+    if (view)
+        view->setProperty("velmorViewController", QVariant::fromValue(static_cast<QObject *>(this)));
 }
