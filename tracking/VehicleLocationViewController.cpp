@@ -188,13 +188,17 @@ void VehicleLocationViewController::realTrackReceived(const QJsonObject &reply)
         m_vehicleReqNumber = 2; // an offline vehicle gets no delayed move
 
     if (m_vehicleReqNumber == 1) {
-        if (record)
-            showPreviousFix(*record);
+        if (record) {
+            showFix(*record, true);
+            m_lat = record->latitude;
+            m_log = record->longitude;
+            m_hasFreshFix = true;
+        }
         m_moveTimer->start(kMoveMs);
         return;
     }
     if (record)
-        showCurrentFix(*record);
+        showFix(*record, false);
     cancelPoll();
     if (needRefresh())
         pollAfter(kPollMs);
@@ -217,42 +221,21 @@ void VehicleLocationViewController::setLabels(const QString &plate, float speed,
     m_updateTimeLabel->setText(time);
 }
 
-void VehicleLocationViewController::showPreviousFix(const RealTrackObj &record)
+void VehicleLocationViewController::showFix(const RealTrackObj &record, bool previous)
 {
-    setLabels(record.displayName(), record.lastPosSpeed, record.posTime);
+    const float speed = previous ? record.lastPosSpeed : record.posSpeed;
+    setLabels(record.displayName(), speed, record.posTime);
     m_vehicleAnnotation->vehicle()->serviceTypeDesc = record.serviceTypeDesc;
     const VehiclePtr session = currentVehicle();
     if (session && session->objId == record.objId) {
         session->ispublic = record.ispublic;
         session->invisibleStatus = record.invisibleStatus;
         session->serviceTypeDesc = record.serviceTypeDesc;
-        session->latitude = float(record.lastLatitude.toDouble());
-        session->longitude = float(record.lastLongitude.toDouble());
+        session->latitude = previous ? float(record.lastLatitude.toDouble()) : record.latitude;
+        session->longitude = previous ? float(record.lastLongitude.toDouble()) : record.longitude;
         session->posTime = record.posTime;
-        session->direction = record.lastPosDirection;
-        session->speed = record.lastPosSpeed;
-        session->onlineStatus = record.onlineStatus;
-    }
-    showSessionVehicle();
-    m_lat = record.latitude;
-    m_log = record.longitude;
-    m_hasFreshFix = true;
-}
-
-void VehicleLocationViewController::showCurrentFix(const RealTrackObj &record)
-{
-    setLabels(record.displayName(), record.posSpeed, record.posTime);
-    m_vehicleAnnotation->vehicle()->serviceTypeDesc = record.serviceTypeDesc;
-    const VehiclePtr session = currentVehicle();
-    if (session && session->objId == record.objId) {
-        session->ispublic = record.ispublic;
-        session->invisibleStatus = record.invisibleStatus;
-        session->serviceTypeDesc = record.serviceTypeDesc;
-        session->latitude = record.latitude;
-        session->longitude = record.longitude;
-        session->posTime = record.posTime;
-        session->direction = record.posDirection;
-        session->speed = record.posSpeed;
+        session->direction = previous ? record.lastPosDirection : record.posDirection;
+        session->speed = speed;
         session->onlineStatus = record.onlineStatus;
     }
     showSessionVehicle();

@@ -109,9 +109,9 @@ public:
 private:
     void realTrackReceived(const QJsonObject &reply);
     void realTrackFailed(const KZError &error);
-    // Steps of a reply about the marker vehicle: the previous fix (first poll) or the current one.
-    void showPreviousFix(const RealTrackObj &record);
-    void showCurrentFix(const RealTrackObj &record);
+    // A reply about the marker vehicle into the labels, the session's vehicle and the marker: its
+    // previous fix (a first poll) or its current one.
+    void showFix(const RealTrackObj &record, bool previous);
     void setLabels(const QString &plate, float speed, const QString &time);
     // The marker takes the session's vehicle; the state label follows the marker's record.
     void showSessionVehicle();
