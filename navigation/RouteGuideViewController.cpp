@@ -185,11 +185,14 @@ RouteGuideViewController *RouteGuideViewController::routeGuideViewControllerWith
 
 // ---- the page
 
-RouteGuideViewController::RouteGuideViewController(QObject *parent) : BaseViewController(parent) {}
+RouteGuideViewController::RouteGuideViewController(QObject *parent) : BaseViewController(parent)
+{
+    setFd_prefersNavigationBarHidden(true);
+}
 
 RouteGuideViewController::RouteGuideViewController(MapCoordinate start, MapCoordinate end,
                                                    std::optional<PublicVehicle> vehicle, QObject *parent)
-    : BaseViewController(parent)
+    : RouteGuideViewController(parent)
 {
     setStartCoordinate(start);
     setEndCoordinate(end);
