@@ -138,6 +138,12 @@ struct Stage
         return show(qobject_cast<RouteGuideViewController *>(
             ScreenRegistry::create(u"RouteGuideViewController"_s, {{u"loadLocalRequest"_s, true}})));
     }
+    // The page of an accepted task saved an hour ago: it polls.
+    RouteGuideViewController *showAccepted()
+    {
+        storeRequest(savedRequest(clock.now(), kHour, 1));
+        return showStored();
+    }
     FakeMapView *map() const { return maps.last(); }
     MapOverlayRenderer *lineRenderer() const
     {
@@ -367,8 +373,7 @@ private slots:
         QFETCH(MapCoordinate, end);
         QFETCH(int, status);
         Stage stage;
-        storeRequest(savedRequest(stage.clock.now(), kHour, 1));
-        RouteGuideViewController *page = stage.showStored();
+        RouteGuideViewController *page = stage.showAccepted();
         QVERIFY(page);
         QVERIFY(page->isPolling());
         stage.api.replyForCmd(u"navigateTaskPosition"_s, FakeReply::json(reply));
@@ -388,8 +393,7 @@ private slots:
     void pollEndsTask()
     {
         Stage stage;
-        storeRequest(savedRequest(stage.clock.now(), kHour, 1));
-        RouteGuideViewController *page = stage.showStored();
+        RouteGuideViewController *page = stage.showAccepted();
         QVERIFY(page);
         stage.api.replyForCmd(u"navigateTaskPosition"_s, FakeReply::json(positionReply(QJsonValue::Undefined, 3)));
         QVERIFY(stage.tick(page));
@@ -412,8 +416,7 @@ private slots:
     void failedPollAsksAgain()
     {
         Stage stage;
-        storeRequest(savedRequest(stage.clock.now(), kHour, 1));
-        RouteGuideViewController *page = stage.showStored();
+        RouteGuideViewController *page = stage.showAccepted();
         QVERIFY(page);
         stage.api.replyForCmd(u"navigateTaskPosition"_s,
                               FakeReply::json(QJsonObject{{u"result"_s, 1}, {u"resultNote"_s, u"任务不存在"_s}}));
@@ -427,8 +430,7 @@ private slots:
     void disappearingStopsPoll()
     {
         Stage stage;
-        storeRequest(savedRequest(stage.clock.now(), kHour, 1));
-        RouteGuideViewController *page = stage.showStored();
+        RouteGuideViewController *page = stage.showAccepted();
         QVERIFY(page);
         // A reply still on its way is dropped.
         stage.api.replyForCmd(u"navigateTaskPosition"_s, FakeReply::json(positionReply(QJsonValue::Undefined, 3)).delayed(200));
@@ -548,8 +550,7 @@ private slots:
     void closeNavigation()
     {
         Stage stage;
-        storeRequest(savedRequest(stage.clock.now(), kHour, 1));
-        RouteGuideViewController *page = stage.showStored();
+        RouteGuideViewController *page = stage.showAccepted();
         QVERIFY(page);
         page->closeButton()->click();
         AlertView *alert = visibleAlert(&stage.window);
