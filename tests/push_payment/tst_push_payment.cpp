@@ -8,7 +8,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PushService.h"
-#include "RouteGuideRequest.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
@@ -16,24 +16,24 @@
 #include "UserData.h"
 
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QUrl>
 
 namespace {
 
-class FakeRouteGuideRequest : public RouteGuideRequest
+// The route guidance's pending request, in the preferences as the page keeps it.
+struct PendingRoute
 {
-public:
-    FakeRouteGuideRequest() { RouteGuideRequest::setInstance(this); }
-    ~FakeRouteGuideRequest() override { RouteGuideRequest::setInstance(nullptr); }
-
-    bool isSameRequestWithRelationId(const QString &relationId) const override { return !pending.isEmpty() && relationId == pending; }
-    bool isRequestEmpty() const override { return pending.isEmpty(); }
-    void saveStatus(int status) override { calls << QStringLiteral("saveStatus:%1").arg(status); }
-    void removeRequest() override { calls << QStringLiteral("removeRequest"); pending.clear(); }
-
-    QString pending;
-    QStringList calls;
+    QVariantMap stored;
+    void setPending(const QString &taskId)
+    {
+        stored = {{QStringLiteral("taskId"), taskId},
+                  {QStringLiteral("time"), QDateTime::currentDateTime().addSecs(RouteGuideViewController::timeShiftSecs)}};
+        AppSettings::instance().preferences().setValue(RouteGuideViewController::preferenceKey(), stored);
+    }
+    // Whether the request is as it was set.
+    bool untouched() const { return RouteGuideViewController::getRequest() == stored; }
 };
 
 QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLiteral("您有一条新消息"))
@@ -47,7 +47,7 @@ QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLite
 
 struct Rig : AppRig
 {
-    FakeRouteGuideRequest route;
+    PendingRoute route;
     QStringList posted;
     QList<QVariant> postedObjects;
     QObject observer;
@@ -151,7 +151,7 @@ void TestPushPayment::firstDecision()
         rig.app->applicationStateChanged(Qt::ApplicationState(state));
         rig.api.clearRequests();
     }
-    rig.route.pending = QStringLiteral("R-other");
+    rig.route.setPending(QStringLiteral("R-other"));
     rig.push.deliverPayload(push);
     QTest::qWait(100);
 
@@ -268,7 +268,7 @@ void TestPushPayment::dispatch()
     QCOMPARE(rig.posted.isEmpty() ? QString() : rig.posted.first(), posted);
     if (!posted.isEmpty())
         QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("救援车已出发"));
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.route.untouched());
     QTRY_COMPARE(rig.answeredTasks(), navi);
 }
 
@@ -276,13 +276,13 @@ void TestPushPayment::navigationRequests()
 {
     Rig rig;
     QVERIFY(rig.loggedIn(Qt::ApplicationActive));
-    rig.route.pending = QStringLiteral("R-77");
+    rig.route.setPending(QStringLiteral("R-77"));
 
     // Accepted while in use: status stored, then the question.
     rig.push.deliverPayload(payload(51));
     QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION));
     QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("R-77"));
-    QCOMPARE(rig.route.calls, QStringList{"saveStatus:1"});
+    QCOMPARE(RouteGuideViewController::getRequest().value(QStringLiteral("status")), QVariant(1));
     QTRY_VERIFY(rig.alert());
     AlertView *alert = rig.alert();
     QCOMPARE(alert->title(), QStringLiteral("摇摇导航"));
@@ -291,37 +291,42 @@ void TestPushPayment::navigationRequests()
     QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("立即查看"));
     alert->clickButtonAtIndex(1);
     QTRY_VERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "RouteGuideViewController"));
+    auto *guide = qobject_cast<RouteGuideViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(guide);
+    QCOMPARE(guide->taskId(), QStringLiteral("R-77"));
+    QCOMPARE(guide->status(), 1);
     QCOMPARE(rig.api.requests().size(), 0);
 
-    // Route guidance on screen: it observes the notification itself; closed leaves the request.
+    // Route guidance on screen: it hears the closed push itself and ends; the shell asks nothing.
     rig.posted.clear();
-    rig.route.calls.clear();
-    rig.push.deliverPayload(payload(51));
     rig.push.deliverPayload(payload(52));
-    QCOMPARE(rig.posted.filter("NOTIFATION").size(), 2);
-    QVERIFY(rig.route.calls.isEmpty());
-    QTest::qWait(50);
-    QVERIFY(!rig.alert());
+    QCOMPARE(rig.posted.filter("NOTIFATION").size(), 1);
+    QCOMPARE(guide->status(), 2);
+    QVERIFY(RouteGuideViewController::isRequestEmpty());
+    QTRY_VERIFY(rig.alert());
+    QCOMPARE(rig.alert()->title(), QStringLiteral("对方已关闭导航！"));
+    rig.alert()->clickButtonAtIndex(0);
 
     // Closed for another request: nothing; for the pending one: deleted.
     rig.app->homeNavController()->popViewController(false);
+    rig.route.setPending(QStringLiteral("R-77"));
     rig.posted.clear();
     QVariantMap other = payload(52);
     other.insert(QStringLiteral("relationId"), QStringLiteral("R-1"));
     rig.push.deliverPayload(other);
     QVERIFY(rig.posted.isEmpty());
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.route.untouched());
     rig.push.deliverPayload(payload(52));
-    QCOMPARE(rig.route.calls, QStringList{"removeRequest"});
+    QVERIFY(RouteGuideViewController::isRequestEmpty());
     QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_CLOSED_NOTIFATION));
 
-    // Accepted while not in use opens the guidance at once.
-    rig.route.pending = QStringLiteral("R-77");
-    rig.route.calls.clear();
+    // Accepted while not in use opens the guidance at once, filled from the store.
+    rig.route.setPending(QStringLiteral("R-77"));
     rig.app->applicationStateChanged(Qt::ApplicationHidden);
     rig.push.deliverPayload(payload(51));
-    QVERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "RouteGuideViewController"));
-    QVERIFY(rig.route.calls.isEmpty());
+    guide = qobject_cast<RouteGuideViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(guide);
+    QCOMPARE(guide->taskId(), QStringLiteral("R-77"));
 }
 
 void TestPushPayment::naviTaskInBackgroundWaitsForTheUser()
