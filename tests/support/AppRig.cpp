@@ -6,6 +6,7 @@
 #include "NavigationController.h"
 #include "ObjectStore.h"
 #include "ScreenTestHelpers.h"
+#include "UserData.h"
 
 #include <QDir>
 #include <QFile>
