@@ -72,6 +72,7 @@ class TestSosPanel : public QObject
 private slots:
     void bounceOnceAndToggle();
     void touchStrip();
+    void dragGrowsAndShrinks();
     void serviceButtons_data();
     void serviceButtons();
     void homeScreenLeavesPanelClosed();
@@ -132,6 +133,34 @@ void TestSosPanel::touchStrip()
     for (const auto &[point, taken] : cases)
         QVERIFY2(rig.view->kzSlideViewShouldInterruptTouchEventAtPoint(slide, point) == taken,
                  qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+}
+
+// A drag on the closed panel grows it over the screen; one that ends closed shrinks it back.
+void TestSosPanel::dragGrowsAndShrinks()
+{
+    PanelRig rig;
+    rig.view->showSosView();
+    rig.clock.advance(1500);
+    KZSlideView *slide = rig.view->sosSlideView();
+    const QSize corner(64, 64);
+    for (const auto &[distance, opens] : QList<QPair<qreal, bool>>{{20, false}, {100, true}}) {
+        KZPanGestureRecognizer drag(slide);
+        slide->setPanOrigin(slide->pos());
+        drag.setState(KZPanGestureRecognizer::Began);
+        drag.setTranslation({0, 5});
+        slide->gestureRecognizerDidPan(&drag);
+        QCOMPARE(rig.view->geometry().size(), QSize(320, 568));
+        drag.setState(KZPanGestureRecognizer::Ended);
+        drag.setTranslation({0, distance});
+        slide->gestureRecognizerDidPan(&drag);
+        QCOMPARE(slide->isOpen(), opens);
+        QCOMPARE(rig.view->geometry().size(), opens ? QSize(320, 568) : corner);
+        rig.clock.advance(500);
+        if (opens)
+            rig.view->btnAction();
+        rig.clock.advance(500);
+        QCOMPARE(rig.view->geometry().size(), corner);
+    }
 }
 
 void TestSosPanel::serviceButtons_data()
