@@ -242,9 +242,11 @@ void TestPushPayment::dispatch()
     QVERIFY(rig.api.waitForRequests(1));
     QTest::qWait(50);
     QCOMPARE(rig.count("getNewMsgCount"), 1);
-    // Besides the unread count, only a message list on screen asks for its own first page.
+    // Besides the unread count, only a message list on screen asks for its own first page and a
+    // tracking screen for the vehicle's position.
     int others = 0;
-    const QStringList expected{"getNewMsgCount", "msgListPage", "respondNavigateTaskStart", "navigateTaskPosition"};
+    const QStringList expected{"getNewMsgCount", "msgListPage", "respondNavigateTaskStart", "navigateTaskPosition",
+                               "resuceDynamicInfo"};
     for (const RecordedRequest &r : rig.api.requests())
         others += !expected.contains(r.cmd());
     QCOMPARE(others, 0);
