@@ -138,10 +138,7 @@ void HttpTransfer::cancel()
     if (isDone())
         return;
     m_state = State::Cancelled;
-    if (m_timer)
-        m_timer->stop();
-    if (m_deadlineTimer)
-        m_deadlineTimer->stop();
+    stopTimers();
     detachReply();
     HttpClient::shared().remove(this);
 }
@@ -181,21 +178,27 @@ void HttpTransfer::run(QNetworkAccessManager *manager)
         if (m_state == State::Running)
             emit downloadProgress(received, total);
     });
-    if (m_timeout > 0) {
-        if (!m_timer) {
-            m_timer = new ClockTimer(this);
-            m_timer->setSingleShot(true);
-            connect(m_timer, &ClockTimer::timeout, this, &HttpTransfer::onTimeout);
-        }
-        m_timer->start(m_timeout);
+    arm(m_timer, m_timeout, &HttpTransfer::onTimeout);
+    arm(m_deadlineTimer, m_deadline, &HttpTransfer::onDeadline);
+}
+
+void HttpTransfer::arm(ClockTimer *&timer, int msec, void (HttpTransfer::*fired)())
+{
+    if (msec <= 0)
+        return;
+    if (!timer) {
+        timer = new ClockTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &ClockTimer::timeout, this, fired);
     }
-    if (m_deadline > 0) {
-        if (!m_deadlineTimer) {
-            m_deadlineTimer = new ClockTimer(this);
-            m_deadlineTimer->setSingleShot(true);
-            connect(m_deadlineTimer, &ClockTimer::timeout, this, &HttpTransfer::onDeadline);
-        }
-        m_deadlineTimer->start(m_deadline);
+    timer->start(msec);
+}
+
+void HttpTransfer::stopTimers()
+{
+    for (ClockTimer *timer : {m_timer, m_deadlineTimer}) {
+        if (timer)
+            timer->stop();
     }
 }
 
@@ -257,10 +260,7 @@ void HttpTransfer::fail(QNetworkReply::NetworkError error, const QString &text)
 
 void HttpTransfer::conclude(State state)
 {
-    if (m_timer)
-        m_timer->stop();
-    if (m_deadlineTimer)
-        m_deadlineTimer->stop();
+    stopTimers();
     detachReply();
     m_state = state;
     HttpClient::shared().remove(this);

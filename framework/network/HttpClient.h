@@ -81,6 +81,8 @@ private:
     void onReplyFinished();
     void onTimeout();
     void onDeadline();
+    void arm(ClockTimer *&timer, int msec, void (HttpTransfer::*fired)());
+    void stopTimers();
     void checkReplySize(qint64 received, qint64 total);
     void fail(QNetworkReply::NetworkError error, const QString &text);
     void conclude(State state);
