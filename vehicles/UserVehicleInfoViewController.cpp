@@ -392,12 +392,9 @@ void UserVehicleInfoViewController::btnAction(int tag)
     case BindDeviceTag: {
         if (!vehicle)
             return;
-        GrantedVehicle granted;
-        granted.isbind = vehicle->isBind;
-        granted.objId = vehicle->objId;
-        granted.lpno = vehicle->lpno;
-        pushScreen(ScreenRegistry::create(QStringLiteral("VehicleSettingViewController"),
-                                          {{QStringLiteral("vehicle"), ModelMapper::toJson(granted).toVariantMap()}}));
+        pushScreen(ScreenRegistry::create(
+            QStringLiteral("VehicleSettingViewController"),
+            {{QStringLiteral("vehicle"), ModelMapper::toJson(GrantedVehicle::fromVehicle(*vehicle)).toVariantMap()}}));
         break;
     }
     case UnbindTag:

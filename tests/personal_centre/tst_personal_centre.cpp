@@ -229,6 +229,15 @@ private slots:
         centre->segmentControl()->tapSegment(0);
         QCOMPARE(pager->contentOffset().x(), 0.0);
 
+        // The saved accounts open from the settings page onto the home stack.
+        settings->tableView()->tapRowAtIndexPath(IndexPath(0, 0));
+        auto *accounts = qobject_cast<AccountManagerViewController *>(home->topViewController());
+        QVERIFY(accounts);
+        QTRY_VERIFY(accounts->view()->isVisible());
+        QCOMPARE(accounts->tableView()->numberOfRowsInSection(0), 1);
+        home->popViewController(false);
+        QCOMPARE(home->topViewController(), centre);
+
         // Logout: no request; the history says no automatic login; login stack; no session; chat closed once.
         rig.api.clearRequests();
         const int disconnects = InteractionController::sharedInteractionController().disconnectCount();
@@ -355,6 +364,17 @@ private slots:
         QVERIFY(!stage.page->vehicleAfterAddNew());
     }
 
+    void archiveEntries()
+    {
+        VehicleStage stage(listReply({vehicle(u"V1"_s), vehicle(u"V2"_s)}), u"V2"_s);
+        QCOMPARE(stage.page->tableView()->numberOfRowsInSection(0), 3);
+        QCOMPARE(stage.page->tableView()->cellForRowAtIndexPath(IndexPath(0, 1))->textLabel()->text(), u"销售信息"_s);
+        stage.page->tableView()->tapRowAtIndexPath(IndexPath(0, 2));
+        QCOMPARE(stage.topName(), u"VehicleArchivesViewController"_s);
+        QCOMPARE(stage.topArguments().value(u"selectIndex"_s).toInt(), 2);
+        QCOMPARE(stage.topArguments().value(u"vehicle"_s).value<VehiclePtr>()->objId, u"V2"_s);
+    }
+
     void buttonMatrix_data()
     {
         QTest::addColumn<QJsonObject>("fields");
@@ -378,8 +398,15 @@ private slots:
         UserVehicleInfoViewController *page = stage.page;
         QCOMPARE(page->buyServiceBtn()->isVisible(), service);
         QCOMPARE(page->buyServiceBtn()->tag(), service ? 668 : 667);
-        if (service)
+        if (service) {
             QCOMPARE(page->buyServiceBtn()->currentTitle(), u"绑定设备"_s);
+            QTest::mouseClick(page->buyServiceBtn(), Qt::LeftButton);
+            QCOMPARE(stage.topName(), u"VehicleSettingViewController"_s);
+            const QVariantMap granted = stage.topArguments().value(u"vehicle"_s).toMap();
+            QCOMPARE(granted.value(u"objId"_s).toString(), u"V1"_s);
+            QCOMPARE(granted.value(u"lpno"_s).toString(), u"沪AV1"_s);
+            stage.nav->popViewController(false);
+        }
         QCOMPARE(page->delVehicleBtn()->isVisible(), del);
         QCOMPARE(page->delVehicleBtn()->tag(), del ? 670 : 669);
         QCOMPARE(page->wifiMangerBtn()->isVisible(), wifi);
