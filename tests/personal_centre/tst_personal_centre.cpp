@@ -350,6 +350,19 @@ private slots:
         }
     }
 
+    void vehicleChosenElsewhere()
+    {
+        // Outside the home stack the page follows the session's current vehicle.
+        VehicleStage stage(listReply({vehicle(u"V1"_s), vehicle(u"V2"_s), vehicle(u"V3"_s)}), u"V1"_s);
+        stage.page->pScrollView()->setCurrentSelectedIndex(2, false);
+        QCOMPARE(stage.shown(), u"V3"_s);
+        stage.user->setCurSelectedVechile(stage.user->availableObjList()->detail.privates->at(1));
+        NotificationCenter::defaultCenter().post(NotificationName::vehicle_choiced,
+                                                 QVariant::fromValue(stage.user->curSelectedVechile()));
+        QCOMPARE(stage.shown(), u"V2"_s);
+        QCOMPARE(stage.page->pScrollView()->currentSelectedIndex(), 1);
+    }
+
     void addedVehicleIsShown()
     {
         VehicleStage stage(listReply({vehicle(u"V1"_s), vehicle(u"V2"_s)}), u"V1"_s);
