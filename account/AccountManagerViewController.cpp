@@ -69,8 +69,10 @@ void AccountManagerViewController::viewDidLoad()
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
-    m_tableView->setGraphicsEffect(new QGraphicsOpacityEffect(m_tableView));
-    static_cast<QGraphicsOpacityEffect *>(m_tableView->graphicsEffect())->setOpacity(1);
+    // The table fades while the add panel slides in.
+    auto *fade = new QGraphicsOpacityEffect(m_tableView);
+    fade->setOpacity(1);
+    m_tableView->setGraphicsEffect(fade);
     m_tableView->show();
     getData();
     m_tableView->reloadData();
