@@ -207,6 +207,7 @@ private slots:
         Stage stage(screen);
 
         // Nothing registered: a placeholder chooser, kept as the session's chooser.
+        ScreenRegistry::registerScreen(QStringLiteral("VehicleChoiceViewController"), {});
         screen->vehicleChoiceBtn()->click();
         QCOMPARE(refreshes, 1);
         FolderView *folder = FolderView::currentFolder(&stage.window);

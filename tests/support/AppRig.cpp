@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "UserData.h"
 #include "KZPath.h"
 #include "NavigationController.h"
 #include "ObjectStore.h"
@@ -21,6 +22,7 @@ AppRig::AppRig()
     api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
     api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
     api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
+    api.replyForCmd(QStringLiteral("availableObjList"), QStringLiteral("replies/AvailableObjList.json"));
 }
 
 AppRig::~AppRig()
@@ -48,10 +50,17 @@ bool AppRig::loggedIn(Qt::ApplicationState state)
     app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
     const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
                                                   && app->window()->rootViewController() == app->homeNavController(); }, 5000);
-    // The login's unread count and the home screen's first requests go out before the test starts.
+    // The login's unread count, the vehicle list and the home screen's requests (its first ones and
+    // those for the chosen vehicle) go out before the test starts.
     const bool settled = QTest::qWaitFor([&] { return count(QStringLiteral("getNewMsgCount")) >= 1
-                                                      && count(QStringLiteral("marqueeInfo")) >= 1; }, 5000);
-    QTest::qWait(50);
+                                                      && count(QStringLiteral("marqueeInfo")) >= 1
+                                                      && app->userData()->availableObjList(); }, 5000);
+    for (int i = 0; i < 30; ++i) { // until no request comes for 150 ms
+        const qsizetype before = api.requests().size();
+        QTest::qWait(150);
+        if (api.requests().size() == before)
+            break;
+    }
     api.clearRequests();
     navi.calls.clear();
     return home && settled;

@@ -16,6 +16,8 @@
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
+#include "SharedWidgetsPages.h"
+#include "SharedWidgetsPagesB.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "TextField.h"
@@ -380,9 +382,18 @@ void buildScrolling(DemoScreen *, QWidget *v)
 }
 
 // The first screen: one row per demo.
+// Every page beyond the toolkit's own, in index order.
+QList<GalleryPage> extraPages()
+{
+    return sharedWidgetsPages() + sharedWidgetsPagesB();
+}
+
 class IndexScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
 public:
+    // Pages made here; the shared widgets' pages follow.
+    static constexpr int ownPages = 7;
+
     IndexScreen() { setTitle(QStringLiteral("控件一览")); }
     int demoCount() const { return int(names().size()); }
     void loadView() override
@@ -410,8 +421,9 @@ public:
         case 2: next = new DemoScreen(names().at(2), buildPopups); break;
         case 3: next = new ListScreen; break;
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
+        case 5: next = new DemoScreen(names().at(5), buildScrolling); break;
         case 6: next = createPicturesPage(names().at(6)); break;
-        default: next = new DemoScreen(names().at(5), buildScrolling); break;
+        default: next = extraPages().at(ip.row - ownPages).make(); break;
         }
         next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
@@ -420,9 +432,12 @@ public:
 private:
     static QStringList names()
     {
-        return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
-                QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
-                QStringLiteral("拉伸、动画与分段")};
+        QStringList list{QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
+                         QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
+                         QStringLiteral("拉伸、动画与分段")};
+        for (const GalleryPage &page : extraPages())
+            list << page.name;
+        return list;
     }
 };
 
@@ -447,7 +462,13 @@ int main(int argc, char *argv[])
             auto *table = static_cast<TableView *>(index->view());
             table->tapRowAtIndexPath(IndexPath(0, i));
             QCoreApplication::processEvents();
+            const int shared = i - IndexScreen::ownPages;
+            const auto prepare = shared >= 0 ? extraPages().at(shared).prepareScreenshot : nullptr;
+            const std::function<void()> undo = prepare ? prepare(nav->topViewController()) : nullptr;
+            QCoreApplication::processEvents();
             window.grab().save(dir + QStringLiteral("/gallery-%1.png").arg(i + 1));
+            if (undo)
+                undo();
             nav->popViewController(false);
         }
         return 0;

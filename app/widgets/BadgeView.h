@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 
-// A count badge: white text on a red pill (red outline), centred on an anchor point of its
-// parent; it sizes itself to its text and is hidden while the text is empty.
+// A count badge: white text on a pill (red fill and outline unless set), centred on an anchor
+// point of its parent; it sizes itself to its text and is hidden while the text is empty.
 class BadgeView : public QWidget
 {
     Q_OBJECT
@@ -18,6 +19,11 @@ public:
     // Moves the badge's centre; a badge is kept inside its parent's width.
     void setAnchor(const QPointF &anchor);
     int fontPixelSize() const { return m_fontPixelSize; }
+    QColor fillColor() const { return m_fill; }
+    void setFillColor(const QColor &color);
+    // A clear outline draws none.
+    QColor outlineColor() const { return m_outline; }
+    void setOutlineColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -28,4 +34,6 @@ private:
     QPointF m_anchor;
     int m_fontPixelSize;
     QString m_text;
+    QColor m_fill = Qt::red;
+    QColor m_outline = Qt::red;
 };

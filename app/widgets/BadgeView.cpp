@@ -21,6 +21,18 @@ void BadgeView::setText(const QString &text)
     update();
 }
 
+void BadgeView::setFillColor(const QColor &color)
+{
+    m_fill = color;
+    update();
+}
+
+void BadgeView::setOutlineColor(const QColor &color)
+{
+    m_outline = color;
+    update();
+}
+
 void BadgeView::setAnchor(const QPointF &anchor)
 {
     m_anchor = anchor;
@@ -44,8 +56,8 @@ void BadgeView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Qt::red, 1));
-    painter.setBrush(Qt::red);
+    painter.setPen(m_outline.alpha() == 0 ? QPen(Qt::NoPen) : QPen(m_outline, 1));
+    painter.setBrush(m_fill);
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, m_text);
