@@ -709,12 +709,8 @@ void HomeViewController::gotoBindVehiclePage()
     const VehiclePtr vehicle = currentVehicle();
     if (!vehicle)
         return;
-    GrantedVehicle granted;
-    granted.isbind = vehicle->isBind;
-    granted.objId = vehicle->objId;
-    granted.lpno = vehicle->lpno;
     pushScreen(ScreenRegistry::create(u"VehicleSettingViewController"_s,
-                                {{u"vehicle"_s, ModelMapper::toJson(granted).toVariantMap()}}));
+                                {{u"vehicle"_s, ModelMapper::toJson(GrantedVehicle::fromVehicle(*vehicle)).toVariantMap()}}));
 }
 
 void HomeViewController::gotoMessagePage()

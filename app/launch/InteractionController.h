@@ -25,8 +25,9 @@ public:
     // Logs the chat session in for the current app session.
     void doLogin() { ++m_loginCount; }
     int loginCount() const { return m_loginCount; }
-    // Ends the chat session (logout).
-    void disconnect() {}
+    // Ends the chat session (logout, account switch).
+    void disconnect() { ++m_disconnectCount; }
+    int disconnectCount() const { return m_disconnectCount; }
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token) { Q_UNUSED(token) }
 
 private:
@@ -34,4 +35,5 @@ private:
     std::optional<GeoCoordinate> m_vCardLocation;
     int m_publishCount = 0;
     int m_loginCount = 0;
+    int m_disconnectCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "ViewController.h"
 
 #include <QColor>
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -29,6 +30,11 @@ public:
     // A screen's root view filled with `background`, named for tests and pictures.
     static QWidget *filledView(const QString &objectName, const QColor &background);
 };
+
+// A callback handed to a screen in its arguments (QVariant::fromValue), such as a form's result
+// or success block; each screen documents what it passes.
+using ScreenBlock = std::function<void(const QVariant &result)>;
+Q_DECLARE_METATYPE(ScreenBlock)
 
 // Stands in for a screen whose subsystem does not exist yet: the line "敬请期待" under the title of
 // the entry that opened it (argument "title", else "entryTitle", else "敬请期待").

@@ -233,7 +233,30 @@ void ViewController::endAppearanceTransition()
 
 void ViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
 {
-    Q_UNUSED(begin) Q_UNUSED(appearing) Q_UNUSED(animated)
+    for (ViewController *child : childViewControllers()) {
+        if (begin)
+            child->beginAppearanceTransition(appearing, animated);
+        else
+            child->endAppearanceTransition();
+    }
+}
+
+void ViewController::addChildViewController(ViewController *child)
+{
+    if (!child || child == this || m_children.contains(child))
+        return;
+    child->setParent(this);
+    child->m_parentViewController = this;
+    m_children.append(child);
+}
+
+QList<ViewController *> ViewController::childViewControllers() const
+{
+    QList<ViewController *> out;
+    for (const auto &child : m_children)
+        if (child)
+            out.append(child);
+    return out;
 }
 
 void ViewController::setFd_interactivePopMaxAllowedInitialDistanceToLeftEdge(float distance)

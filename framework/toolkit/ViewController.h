@@ -61,6 +61,11 @@ public:
 
     // Containment and presentation.
     ViewController *parentViewController() const { return m_parentViewController; }
+    // Child screens: `child` becomes owned by this screen, has it as parent (so it finds the
+    // stack and window this screen sits in) and receives this screen's appearance calls. Its
+    // view is placed by this screen.
+    void addChildViewController(ViewController *child);
+    QList<ViewController *> childViewControllers() const;
     NavigationController *navigationController() const;
     // The nearest tab bar controller holding this screen (through its containers), if any.
     TabBarController *tabBarController() const;
@@ -180,6 +185,7 @@ private:
     bool m_lastAnimated = false;
     AppearanceState m_appearance = AppearanceState::Disappeared;
     QPointer<ViewController> m_parentViewController;
+    QList<QPointer<ViewController>> m_children;
     QPointer<AppWindow> m_window;           // set on roots and presented screens
     QPointer<ViewController> m_presenting;  // set on presented screens
     QPointer<ViewController> m_presented;   // set on presenters

@@ -417,7 +417,9 @@ private slots:
             QCOMPARE(stage.topArguments().value(u"url"_s).toString(), u"http://pk.example.test/pklist?vehicleId=V1"_s);
             QCOMPARE(stage.topArguments().value(u"title"_s).toString(), u"车辆PK"_s);
         }
-        QVERIFY(stage.api.requests().isEmpty());
+        // Only the personal centre's vehicle page asks for something: its vehicle list.
+        for (const RecordedRequest &request : stage.api.requests())
+            QCOMPARE(request.cmd(), type == u"12" ? u"availableObjList"_s : QString());
     }
 
     void menuCellTapOpensEntry()

@@ -193,3 +193,12 @@ const FieldTable<AddVehicleHis> &AddVehicleHis::fields()
     return table;
 }
 VELMOR_REGISTER_MODEL(AddVehicleHis)
+
+GrantedVehicle GrantedVehicle::fromVehicle(const Vehicle &vehicle)
+{
+    GrantedVehicle granted;
+    granted.isbind = vehicle.isBind;
+    granted.objId = vehicle.objId;
+    granted.lpno = vehicle.lpno;
+    return granted;
+}

@@ -47,6 +47,8 @@ struct GrantedVehicle : KZModel
 
     static const FieldTable<GrantedVehicle> &fields();
     QString displayName() const { return vehicleDisplayName(idName, lpno); }
+    // The hand-over record of a session vehicle: its objId, lpno and isBind.
+    static GrantedVehicle fromVehicle(const Vehicle &vehicle);
 };
 
 struct MyGrantedVehicleListDetail : KZModel
