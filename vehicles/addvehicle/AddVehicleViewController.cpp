@@ -383,7 +383,8 @@ bool AddVehicleViewController::textFieldShouldBeginEditing(TextField *textField)
         QPointer<CarInfoSelectViewController> weakPicker(picker);
         picker->setFinishHandler([self, weakPicker] {
             if (self && weakPicker)
-                self->carModelChosen(weakPicker);
+                self->carModelChosen(weakPicker->currentSelectedBrandItem(), weakPicker->currentSelectedModelItem(),
+                                     weakPicker->currentSelectedDisplacementItem());
         });
         if (NavigationController *stack = navigationController())
             stack->pushViewController(picker, true);
@@ -472,12 +473,10 @@ void AddVehicleViewController::vinDrop()
     m_scroll_vi->setContentOffset(QPointF(0, 0));
 }
 
-void AddVehicleViewController::carModelChosen(CarInfoSelectViewController *picker)
+void AddVehicleViewController::carModelChosen(const std::optional<GridItem> &brand,
+                                              const std::optional<GridItem> &model,
+                                              const std::optional<GridItem> &style)
 {
-    const std::optional<GridItem> &brand = picker->currentSelectedBrandItem();
-    const std::optional<GridItem> &model = picker->currentSelectedModelItem();
-    const std::optional<GridItem> &style = picker->currentSelectedDisplacementItem();
-
     m_brandId = brand ? brand->identification : QString();
     m_styleId = style ? style->identification : QString();
     m_productId = model ? model->identification : QString();

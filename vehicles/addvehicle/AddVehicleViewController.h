@@ -3,6 +3,7 @@
 #include "ActionSheetPicker.h"
 #include "BarCodeScanerViewController.h"
 #include "BaseViewController.h"
+#include "GridItem.h"
 #include "TextField.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class Button;
 class CarInfoSelectViewController;
@@ -104,7 +106,9 @@ public:
     void skipAddVehicle();
     void showAddVehicleDes();
     void scanBarCode();
-    void carModelChosen(CarInfoSelectViewController *picker);
+    // The car-model picker's brand, model and style (no style when the model has none).
+    void carModelChosen(const std::optional<GridItem> &brand, const std::optional<GridItem> &model,
+                        const std::optional<GridItem> &style);
     void showPickerwitharrayWith(TextField *origin);
     void showCustomDisplacement();
     void showPickerwithSpeedBoxWith(TextField *origin);
