@@ -11,6 +11,7 @@
 #include "FakeApiServer.h"
 #include "FakeClock.h"
 #include "FakeWebView.h"
+#include "KZActionSheetNetServicePicker.h"
 #include "Label.h"
 #include "NotificationNames.h"
 #include "PropertyList.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::flushDeletes;
@@ -492,6 +494,23 @@ private slots:
         QTRY_VERIFY(stage.toasts().contains(u"车牌号已存在"_s));
         QCOMPARE(stage.row(AddVehicleViewController::kPlateTag)->text(), u"粤B12345"_s);
         QCOMPARE(stage.nav->topViewController(), stage.form.data());
+    }
+
+    // The server-fed brand picker (not on the form's paths) sets the brand id and the row.
+    void serverBrandPicker()
+    {
+        Stage stage;
+        const QJsonArray brands{QJsonObject{{u"id"_s, u"B9"_s}, {u"name"_s, u"大众"_s}}};
+        stage.api.replyForCmd(u"vehicleBrandInfoV3"_s,
+                              FakeReply::json(QJsonObject{{u"result"_s, 0},
+                                                          {u"detail"_s, QJsonObject{{u"dataList"_s, brands}}}}));
+        QPointer<KZActionSheetNetServicePicker> picker =
+            stage.form->showBrandPicker(stage.row(AddVehicleViewController::kCarModelTag));
+        QTRY_VERIFY(picker && picker->hasData());
+        picker->done();
+        QCOMPARE(stage.form->brandId(), u"B9"_s);
+        QCOMPARE(stage.row(AddVehicleViewController::kCarModelTag)->text(), u"大众"_s);
+        QCOMPARE(stage.api.requests().first().cmd(), u"vehicleBrandInfoV3"_s);
     }
 
     // The scanner fills the VIN row; returns move between rows; help page or its replacement.

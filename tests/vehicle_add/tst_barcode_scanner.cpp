@@ -1,4 +1,5 @@
 #include "AppWindow.h"
+#include "BarcodeImages.h"
 #include "BarCodeScanerViewController.h"
 #include "BaseUINavigationController.h"
 #include "Button.h"
@@ -8,30 +9,17 @@
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
 
-#include <QPainter>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::flushDeletes;
 
 namespace {
 
-// A code as the camera might see it: drawn by the encoder on a grey background.
+// A code drawn at the size its kind needs.
 QImage codeImage(ZXing::BarcodeFormat format, const QString &text)
 {
     const bool linear = format != ZXing::BarcodeFormat::QRCode && format != ZXing::BarcodeFormat::DataMatrix;
-    const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(format).setMargin(10).setEncoding(ZXing::CharacterSet::UTF8)
-                                      .encode(text.toStdWString(), linear ? 400 : 300, linear ? 120 : 300);
-    QImage code(bits.width(), bits.height(), QImage::Format_Grayscale8);
-    for (int y = 0; y < bits.height(); ++y)
-        for (int x = 0; x < bits.width(); ++x)
-            code.setPixel(x, y, bits.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    QImage frame(code.width() + 80, code.height() + 80, QImage::Format_RGB32);
-    frame.fill(QColor(180, 180, 180));
-    QPainter(&frame).drawImage(40, 40, code);
-    return frame;
+    return VelmorTest::codeImage(format, text, linear ? 400 : 300, linear ? 120 : 300);
 }
 
 class PlainScreen : public BaseViewController

@@ -739,86 +739,55 @@ void AddVehicleViewController::connectionFailedWithError(KZHttpConnection *, con
     Utility::showHttpErrorMessage(error, window);
 }
 
-KZActionSheetNetServicePicker *AddVehicleViewController::showBrandPicker(TextField *origin)
+KZActionSheetNetServicePicker *AddVehicleViewController::showServerPicker(const QString &title,
+                                                                          const QJsonObject &envelope,
+                                                                          const QString &nameKey, TextField *origin,
+                                                                          std::function<void(const QVariantMap &)> chosen)
 {
     QPointer<AddVehicleViewController> self(this);
     auto *picker = new KZActionSheetNetServicePicker(
-        u"选择品牌"_s,
-        [](const KZHttpConnectionPtr &connection) {
-            connection->setParamDictionary(NetProtocolDict::vehicleBrandInfoV3());
+        title,
+        [envelope](const KZHttpConnectionPtr &connection) {
+            connection->setParamDictionary(envelope);
             connection->startRequestWithURL(ApiAddress::urlString());
         },
         [](KZHttpConnection *, const QJsonObject &reply) {
             return reply.value(u"detail"_s).toObject().value(u"dataList"_s).toArray().toVariantList();
         },
-        [](const QVariant &item) { return item.toMap().value(u"name"_s).toString(); },
-        [self](const QVariant &item, QWidget *origin) {
+        [nameKey](const QVariant &item) { return item.toMap().value(nameKey).toString(); },
+        [self, nameKey, chosen = std::move(chosen)](const QVariant &item, QWidget *origin) {
             if (!self || !item.isValid())
                 return;
-            self->m_brandId = item.toMap().value(u"id"_s).toString();
+            chosen(item.toMap());
             if (auto *field = qobject_cast<TextField *>(origin))
-                field->setText(item.toMap().value(u"name"_s).toString());
+                field->setText(item.toMap().value(nameKey).toString());
         },
         origin);
     picker->showActionSheetPicker();
     m_currentPicker = picker;
     return picker;
+}
+
+KZActionSheetNetServicePicker *AddVehicleViewController::showBrandPicker(TextField *origin)
+{
+    return showServerPicker(u"选择品牌"_s, NetProtocolDict::vehicleBrandInfoV3(), u"name"_s, origin,
+                            [this](const QVariantMap &brand) { m_brandId = brand.value(u"id"_s).toString(); });
 }
 
 KZActionSheetNetServicePicker *AddVehicleViewController::showProductPicker(TextField *origin)
 {
-    QPointer<AddVehicleViewController> self(this);
-    const QString brandId = m_brandId;
-    auto *picker = new KZActionSheetNetServicePicker(
-        u"选择车型"_s,
-        [brandId](const KZHttpConnectionPtr &connection) {
-            connection->setParamDictionary(NetProtocolDict::vehicleProductInfoV3(brandId));
-            connection->startRequestWithURL(ApiAddress::urlString());
-        },
-        [](KZHttpConnection *, const QJsonObject &reply) {
-            return reply.value(u"detail"_s).toObject().value(u"dataList"_s).toArray().toVariantList();
-        },
-        [](const QVariant &item) { return item.toMap().value(u"name"_s).toString(); },
-        [self](const QVariant &item, QWidget *origin) {
-            if (!self || !item.isValid())
-                return;
-            const QVariantMap product = item.toMap();
-            self->m_productId = product.value(u"id"_s).toString();
-            self->m_diplaceValueArray = filterArrayModel::SeparatedArray(product.value(u"displacementList"_s).toString());
-            if (auto *field = qobject_cast<TextField *>(origin))
-                field->setText(product.value(u"name"_s).toString());
-        },
-        origin);
-    picker->showActionSheetPicker();
-    m_currentPicker = picker;
-    return picker;
+    return showServerPicker(u"选择车型"_s, NetProtocolDict::vehicleProductInfoV3(m_brandId), u"name"_s, origin,
+                            [this](const QVariantMap &product) {
+                                m_productId = product.value(u"id"_s).toString();
+                                m_diplaceValueArray =
+                                    filterArrayModel::SeparatedArray(product.value(u"displacementList"_s).toString());
+                            });
 }
 
 KZActionSheetNetServicePicker *AddVehicleViewController::showStylePikcer(TextField *origin)
 {
-    QPointer<AddVehicleViewController> self(this);
-    const QString productId = m_productId;
-    auto *picker = new KZActionSheetNetServicePicker(
-        u"选择款式"_s,
-        [productId](const KZHttpConnectionPtr &connection) {
-            connection->setParamDictionary(NetProtocolDict::vehicleStyleInfoV3(productId));
-            connection->startRequestWithURL(ApiAddress::urlString());
-        },
-        [](KZHttpConnection *, const QJsonObject &reply) {
-            return reply.value(u"detail"_s).toObject().value(u"dataList"_s).toArray().toVariantList();
-        },
-        [](const QVariant &item) { return item.toMap().value(u"styleName"_s).toString(); },
-        [self](const QVariant &item, QWidget *origin) {
-            if (!self || !item.isValid())
-                return;
-            self->m_styleId = item.toMap().value(u"styleId"_s).toString();
-            if (auto *field = qobject_cast<TextField *>(origin))
-                field->setText(item.toMap().value(u"styleName"_s).toString());
-        },
-        origin);
-    picker->showActionSheetPicker();
-    m_currentPicker = picker;
-    return picker;
+    return showServerPicker(u"选择款式"_s, NetProtocolDict::vehicleStyleInfoV3(m_productId), u"styleName"_s, origin,
+                            [this](const QVariantMap &style) { m_styleId = style.value(u"styleId"_s).toString(); });
 }
 
 TextField *AddVehicleViewController::makeTransmissionField(const QRect &frame)

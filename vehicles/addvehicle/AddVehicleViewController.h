@@ -146,6 +146,11 @@ private:
     void vinLift(TextField *field);
     void vinDrop();
     bool isSmallScreen() const;
+    // A wheel of the reply's detail.dataList, named by `nameKey`; the chosen item goes to `chosen`
+    // (while the form exists) and its name into `origin`.
+    KZActionSheetNetServicePicker *showServerPicker(const QString &title, const QJsonObject &envelope,
+                                                    const QString &nameKey, TextField *origin,
+                                                    std::function<void(const QVariantMap &)> chosen);
     void finishAdd(const GrantedVehicle &vehicle);
     void close();
 
