@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "ScreenRegistry.h"
@@ -63,6 +64,8 @@ void BarCodeScanerViewController::viewDidLoad()
 void BarCodeScanerViewController::buildOverlay()
 {
     QWidget *root = view();
+    // Dark until the camera's picture arrives (and for good without a camera).
+    Fenwold::View::setBackgroundColor(root, Qt::black);
     const int width = root->width();
     const int height = root->height();
 
@@ -73,9 +76,7 @@ void BarCodeScanerViewController::buildOverlay()
 
     auto *topBar = new QWidget(overlay);
     topBar->setGeometry(0, 0, width, kBarHeight);
-    topBar->setAutoFillBackground(true);
-    topBar->setPalette(QPalette(Qt::black));
-    topBar->setStyleSheet(u"background-color: black;"_s);
+    Fenwold::View::setBackgroundColor(topBar, Qt::black);
     Label *scanLabel = Fenwold::Label::labelDefaultWithFrame(QRect(50, 40, 30, 16));
     scanLabel->setParent(topBar);
     scanLabel->setText(u"扫描"_s);
@@ -90,7 +91,7 @@ void BarCodeScanerViewController::buildOverlay()
 
     auto *bottomBar = new QWidget(overlay);
     bottomBar->setGeometry(0, height - kBarHeight, width, kBarHeight);
-    bottomBar->setStyleSheet(u"background-color: black;"_s);
+    Fenwold::View::setBackgroundColor(bottomBar, Qt::black);
     auto *bar = new ImageView(picture(u"scan_bar"_s), bottomBar);
     bar->setGeometry(0, kBarHeight - 49, width, 49);
     bar->setUserInteractionEnabled(true);

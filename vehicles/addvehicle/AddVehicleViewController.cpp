@@ -245,11 +245,13 @@ void AddVehicleViewController::buildRows()
         auto *left = new QWidget;
         left->resize(80, kRowHeight);
         auto *caption = new RichTextLabel(left);
-        caption->setGeometry(10, 0, 70, kRowHeight);
-        caption->setText(nameMarkup(row.value(u"name"_s).toString()));
         Label *style = Fenwold::Label::labelDefaultWithFrame(QRect());
         caption->setFont(style->font());
         delete style;
+        // The label is top-aligned: centre its line in the row.
+        const int lineTop = qMax(0, (kRowHeight - QFontMetrics(caption->font()).height()) / 2);
+        caption->setGeometry(10, lineTop, 70, kRowHeight - lineTop);
+        caption->setText(nameMarkup(row.value(u"name"_s).toString()));
         field->setLeftView(left);
         field->setLeftViewMode(TextField::ViewMode::Always);
 

@@ -13,13 +13,13 @@ namespace {
 constexpr int kPanelWidth = 300;
 constexpr int kPanelHeight = 165;
 
-Label *plainLabel(const QRect &frame, const QString &text, int pointSize, QWidget *parent)
+Label *plainLabel(const QRect &frame, const QString &text, int pixelSize, QWidget *parent)
 {
     auto *label = new Label(text, parent);
     label->setGeometry(frame);
     label->setTextColor(Qt::black);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pixelSize);
     label->setFont(font);
     return label;
 }
@@ -65,12 +65,12 @@ CustomDisplacementPanel::CustomDisplacementPanel(QWidget *parent, ConfirmBlock c
     m_field->setTextColor(Qt::black);
     m_field->setStyleSheet(u"background-color: white;"_s);
     QFont font = m_field->font();
-    font.setPointSize(16);
+    font.setPixelSize(16);
     m_field->setFont(font);
     m_field->setKeyboardType(::TextField::KeyboardType::DecimalPad);
     m_field->setDelegate(this);
 
-    m_units = plainLabel(QRect(205, 50, 40, 20), u"L"_s, font.pointSize(), this);
+    m_units = plainLabel(QRect(205, 50, 40, 20), u"L"_s, 16, this);
     plainLabel(QRect(70, 90, 150, 20), u"是否具有涡轮增压（T）"_s, 14, this);
 
     m_turboBox = new Button(this);
