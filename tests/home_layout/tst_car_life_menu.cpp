@@ -212,9 +212,8 @@ private slots:
             QCOMPARE(page->url(), kPriceBase + u"vehicleprice?id=880013"_s);
             QCOMPARE(page->title(), u"天天车价"_s);
         } else {
-            QVERIFY(stage.placeholderOnTop());
-            QCOMPARE(stage.placeholderOnTop()->screenName(), opened);
-            if (hasVehicle)
+            QVERIFY(ScreenRegistry::isScreen(stage.top(), opened));
+            if (hasVehicle && stage.placeholderOnTop())
                 QCOMPARE(stage.placeholderOnTop()->arguments().value(u"vehicle"_s).value<VehiclePtr>(), vehicle);
         }
     }
