@@ -814,4 +814,19 @@ TextField *AddVehicleViewController::makeTransmissionField(const QRect &frame)
     return field;
 }
 
-VELMOR_REGISTER_SCREEN(AddVehicleViewController)
+// Argument "addSuccessBlock" (optional ScreenBlock): called with the added vehicle as a
+// GrantedVehicle JSON map.
+namespace {
+const bool velmorScreen_AddVehicleViewController = [] {
+    ScreenRegistry::registerScreen(u"AddVehicleViewController"_s, [](const QVariantMap &arguments) {
+        auto *form = new AddVehicleViewController;
+        const ScreenBlock block = arguments.value(u"addSuccessBlock"_s).value<ScreenBlock>();
+        if (block)
+            form->setAddSuccessBlock([block](const GrantedVehicle &vehicle) {
+                block(ModelMapper::toJson(vehicle).toVariantMap());
+            });
+        return form;
+    });
+    return true;
+}();
+} // namespace
