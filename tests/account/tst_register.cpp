@@ -97,6 +97,15 @@ Placemark locality(const QString &name)
     return p;
 }
 
+void pickCity(const QString &name, const QString &cityId, const QString &provinceId)
+{
+    CityListData city;
+    city.cityName = name;
+    city.cityId = cityId;
+    city.provinceId = provinceId;
+    NotificationCenter::defaultCenter().post(NotificationName::switch_city, QVariant::fromValue(city));
+}
+
 // The login screen at the root of a stack in the key window, the API on a loopback server, the
 // phone's position and its geocoder faked, and a manual clock.
 struct Stage
@@ -161,6 +170,16 @@ struct Stage
         QTest::mouseClick(top<LoginViewController>()->registerButton(), Qt::LeftButton);
         return top<RegisterViewController>();
     }
+    // Opens the form, fills it valid for `mobile` with the city 北京市 and taps register.
+    void registerWith(const QString &mobile)
+    {
+        RegisterViewController *form = openRegister();
+        form->tfUserName()->setText(mobile);
+        form->tfPassword()->setText(u"secret1"_s);
+        form->emailTextField()->setText(u"n@example.cn"_s);
+        pickCity(u"北京市"_s, u"110100"_s, u"110000"_s);
+        QTest::mouseClick(form->registerButton(), Qt::LeftButton);
+    }
     // Waits until `screen` is on top.
     template <typename Screen> Screen *waitTop()
     {
@@ -168,15 +187,6 @@ struct Stage
         return top<Screen>();
     }
 };
-
-void pickCity(const QString &name, const QString &cityId, const QString &provinceId)
-{
-    CityListData city;
-    city.cityName = name;
-    city.cityId = cityId;
-    city.provinceId = provinceId;
-    NotificationCenter::defaultCenter().post(NotificationName::switch_city, QVariant::fromValue(city));
-}
 
 bool hasCheck(TableView *table, int section, int row)
 {
@@ -321,12 +331,7 @@ void TestRegister::registersAddsBindsAndLogsIn()
     stage.api.replyForCmd(u"validateDevice"_s, FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{{"alertMess", ""}}}}));
     stage.api.replyForCmd(u"bindDeviceVehicleV1"_s, FakeReply::json(QJsonObject{{"result", 0}}));
 
-    RegisterViewController *form = stage.openRegister();
-    form->tfUserName()->setText(u"13912345678"_s);
-    form->tfPassword()->setText(u"secret1"_s);
-    form->emailTextField()->setText(u"n@example.cn"_s);
-    pickCity(u"北京市"_s, u"110100"_s, u"110000"_s);
-    QTest::mouseClick(form->registerButton(), Qt::LeftButton);
+    stage.registerWith(u"13912345678"_s);
 
     auto *addForm = stage.waitTop<AddVehicleStandIn>();
     QVERIFY(addForm);
@@ -368,12 +373,7 @@ void TestRegister::skippingTheVehicleLogsIn()
 {
     Stage stage;
     stage.api.replyForCmd(u"register"_s, FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{{"userId", "u901"}}}}));
-    RegisterViewController *form = stage.openRegister();
-    form->tfUserName()->setText(u"15012345678"_s);
-    form->tfPassword()->setText(u"secret1"_s);
-    form->emailTextField()->setText(u"n@example.cn"_s);
-    pickCity(u"北京市"_s, u"110100"_s, u"110000"_s);
-    QTest::mouseClick(form->registerButton(), Qt::LeftButton);
+    stage.registerWith(u"15012345678"_s);
     auto *addForm = stage.waitTop<AddVehicleStandIn>();
     QVERIFY(addForm);
     addForm->skip();
