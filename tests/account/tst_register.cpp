@@ -11,6 +11,8 @@
 #include "FakeClock.h"
 #include "FakeKits.h"
 #include "FakeLocation.h"
+#include "FakeWebView.h"
+#include "ServiceProtocolViewController.h"
 #include "KZPath.h"
 #include "Keyboard.h"
 #include "UserLoginHis.h"
@@ -200,6 +202,7 @@ class TestRegister : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; }); }
     void checks_data();
     void checks();
     void termsBoxSwitchesTheButton();
@@ -289,6 +292,9 @@ void TestRegister::termsBoxSwitchesTheButton()
     QTest::mouseClick(form->termsBox(), Qt::LeftButton);
     QVERIFY(form->registerButton()->isEnabled());
     QCOMPARE(form->registerButton()->property("backgroundName").toString(), u"bsk_login_button"_s);
+
+    QTest::mouseClick(form->termsLabel(), Qt::LeftButton);
+    QVERIFY(stage.waitTop<ServiceProtocolViewController>());
 }
 
 void TestRegister::cityPresetFromPositionThenPicked()
