@@ -210,7 +210,7 @@ private slots:
     void registersAddsBindsAndLogsIn();
     void skippingTheVehicleLogsIn();
     void bindingQuestionAndCode();
-    void olderScanerIsIgnored();
+    void plainModeScanerAndPop();
     void pickerRequestStoreFallbackAndChoice();
 };
 
@@ -444,7 +444,7 @@ void TestRegister::bindingQuestionAndCode()
     QCOMPARE(log, (QStringList{u"bound"_s, u"skip"_s}));
 }
 
-void TestRegister::olderScanerIsIgnored()
+void TestRegister::plainModeScanerAndPop()
 {
     Stage stage;
     auto *bind = new BindDeviceViewController; // plain mode: one bind button, pops itself
@@ -465,6 +465,13 @@ void TestRegister::olderScanerIsIgnored()
     QVERIFY(bind->tf_deviceNo()->text().isEmpty());
     second->read(u"NEW-42"_s);
     QCOMPARE(bind->tf_deviceNo()->text(), u"NEW-42"_s);
+
+    // Without blocks a successful binding pops the page.
+    stage.api.replyForCmd(u"validateDevice"_s, FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{}}}));
+    stage.api.replyForCmd(u"bindDeviceVehicleV1"_s, FakeReply::json(QJsonObject{{"result", 0}}));
+    QTest::mouseClick(bind->buttonWithTag(BindDeviceViewController::BindTag), Qt::LeftButton);
+    QVERIFY(stage.waitTop<LoginViewController>());
+    QCOMPARE(stage.sent(u"bindDeviceVehicleV1"_s).first().params().value(u"deviceId"_s).toString(), u"NEW-42"_s);
 }
 
 void TestRegister::pickerRequestStoreFallbackAndChoice()
