@@ -110,6 +110,8 @@ public:
     const std::optional<UserLoginHis> &lastLoginUer() const { return m_lastLoginUer; }
     std::optional<GeoCoordinate> lastPhoneLocation() const { return m_lastPhoneLocation; }
     QString lastPhoneLocationCity() const { return m_lastPhoneLocationCity; }
+    void setLastPhoneLocation(std::optional<GeoCoordinate> location) { m_lastPhoneLocation = location; }
+    void setLastPhoneLocationCity(const QString &city) { m_lastPhoneLocationCity = city; }
     QString devicetoken() const { return m_devicetoken; }
     void setDevicetoken(const QString &token);
     // The order being paid; kept in the preferences so that a return after a restart still

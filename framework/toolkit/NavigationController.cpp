@@ -96,7 +96,13 @@ void NavigationController::flushReleased()
     m_flushScheduled = false;
     const auto released = std::exchange(m_released, {});
     for (const auto &c : released) {
-        if (c && !m_stack.contains(c))
+        if (!c || m_stack.contains(c))
+            continue;
+        if (QObject *keeper = c->keeper()) {
+            disownChild(c.data());
+            c->setParent(keeper);
+        }
+        else
             delete c.data();
     }
 }

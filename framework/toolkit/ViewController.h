@@ -84,6 +84,11 @@ public:
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
 
+    // A screen with a keeper is not deleted when a stack lets it go: the keeper takes it back as its
+    // child (and deletes it with itself), so that it can be shown again as it was.
+    QObject *keeper() const { return m_keeper; }
+    void setKeeper(QObject *keeper) { m_keeper = keeper; }
+
     // Values of the navigation stack's full-screen back pan for this screen (used while it is on
     // top). The maximum initial distance from the left edge is in points, 0 for no limit; a
     // negative value is stored as 0. The will-appear block runs right after viewWillAppear().
@@ -179,6 +184,7 @@ private:
     bool m_hidesBottomBarWhenPushed = false;
     TabBarItem m_tabBarItem;
     bool m_fdPopDisabled = false;
+    QPointer<QObject> m_keeper;
     bool m_fdBarHidden = false;
     float m_fdMaxDistance = 0;
     WillAppearInjectBlock m_fdWillAppear;
