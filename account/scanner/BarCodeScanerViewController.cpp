@@ -216,4 +216,30 @@ void BarCodeScanerViewController::stopTimer()
         m_timer->stop();
 }
 
-VELMOR_REGISTER_SCREEN(BarCodeScanerViewController)
+// Argument "finishBlock" (optional std::function<void(ViewController *scaner, const QString &codeText)>):
+// the result goes to it, for openers that are no BarCodeScanerDelegate.
+namespace {
+class FinishBlockDelegate : public QObject, public BarCodeScanerDelegate
+{
+public:
+    using Block = std::function<void(ViewController *scaner, const QString &codeText)>;
+    FinishBlockDelegate(Block block, QObject *parent) : QObject(parent), m_block(std::move(block)) {}
+    void barCodeScanerDidFinish(BarCodeScanerViewController *scaner, const BarCodeData &data) override
+    {
+        m_block(scaner, data.codeText);
+    }
+
+private:
+    Block m_block;
+};
+
+const bool velmorScreen_BarCodeScanerViewController = [] {
+    ScreenRegistry::registerScreen(u"BarCodeScanerViewController"_s, [](const QVariantMap &arguments) {
+        auto *scaner = new BarCodeScanerViewController;
+        if (auto block = arguments.value(u"finishBlock"_s).value<FinishBlockDelegate::Block>())
+            scaner->setDelegat(new FinishBlockDelegate(std::move(block), scaner));
+        return scaner;
+    });
+    return true;
+}();
+} // namespace

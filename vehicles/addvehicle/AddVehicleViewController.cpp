@@ -814,17 +814,27 @@ TextField *AddVehicleViewController::makeTransmissionField(const QRect &frame)
     return field;
 }
 
-// Argument "addSuccessBlock" (optional ScreenBlock): called with the added vehicle as a
-// GrantedVehicle JSON map.
+// Arguments, all optional: "forRegister" (true: the registration mode), "userId" (the owner),
+// "skipBlock" (std::function<void()>), "addSuccessBlock" (a ScreenBlock called with the added vehicle
+// as a GrantedVehicle JSON map, or a std::function<void(const GrantedVehicle &)>).
 namespace {
 const bool velmorScreen_AddVehicleViewController = [] {
     ScreenRegistry::registerScreen(u"AddVehicleViewController"_s, [](const QVariantMap &arguments) {
-        auto *form = new AddVehicleViewController;
-        const ScreenBlock block = arguments.value(u"addSuccessBlock"_s).value<ScreenBlock>();
-        if (block)
-            form->setAddSuccessBlock([block](const GrantedVehicle &vehicle) {
-                block(ModelMapper::toJson(vehicle).toVariantMap());
+        AddVehicleViewController *form = arguments.value(u"forRegister"_s).toBool()
+                                             ? AddVehicleViewController::initForRegister()
+                                             : new AddVehicleViewController;
+        if (arguments.contains(u"userId"_s))
+            form->setUserId(arguments.value(u"userId"_s).toString());
+        if (auto skip = arguments.value(u"skipBlock"_s).value<AddVehicleViewController::SkipBlock>())
+            form->setSkipBlock(std::move(skip));
+        const QVariant added = arguments.value(u"addSuccessBlock"_s);
+        if (auto block = added.value<AddVehicleViewController::AddSuccessBlock>()) {
+            form->setAddSuccessBlock(std::move(block));
+        } else if (const ScreenBlock screenBlock = added.value<ScreenBlock>()) {
+            form->setAddSuccessBlock([screenBlock](const GrantedVehicle &vehicle) {
+                screenBlock(ModelMapper::toJson(vehicle).toVariantMap());
             });
+        }
         return form;
     });
     return true;
