@@ -251,6 +251,41 @@ private slots:
         QCOMPARE(page->contentContainer()->contentFrame(page->webView()).y(), headHeight + 8);
     }
 
+    // Only http and https articles are loaded; the header stands without one; a time in another
+    // format leaves the time label empty.
+    void articleAddresses_data()
+    {
+        QTest::addColumn<QString>("infoUrl");
+        QTest::addColumn<QString>("publishTime");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("timeText");
+        QTest::newRow("https") << u"https://127.0.0.1:1/a.html"_s << u"2024-12-31 23:59"_s
+                               << u"https://127.0.0.1:1/a.html"_s << u"12/31  23:59"_s;
+        QTest::newRow("none") << QString() << u"2024/03/08 10:05"_s << QString() << QString();
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << u""_s << QString() << QString();
+        QTest::newRow("script") << u"javascript:alert(1)"_s << u"2024-03-08"_s << QString() << QString();
+    }
+    void articleAddresses()
+    {
+        QFETCH(QString, infoUrl);
+        QFETCH(QString, publishTime);
+        QFETCH(QString, loaded);
+        QFETCH(QString, timeText);
+        Stage stage;
+        stage.api.replyForCmd(u"cmsInfoDetail"_s,
+                              FakeReply::json(detailReply({{"infoUrl", infoUrl}, {"publishTime", publishTime}})));
+        auto *page = stage.open<VehicleInfoDetailViewController>(u"VehicleInfoDetailViewController"_s,
+                                                                 {{u"newsId"_s, u"N2"_s}});
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return page->headContainer() != nullptr; }, 5000));
+        QCOMPARE(headerLabel(page, u"titleLabel"_s)->text(), u"春季保养节"_s);
+        QCOMPARE(headerLabel(page, u"timeLabel"_s)->text(), timeText);
+        QList<QUrl> expected;
+        if (!loaded.isEmpty())
+            expected << QUrl(loaded);
+        QCOMPARE(fakeWeb(page)->loadedUrls, expected);
+    }
+
     // A guest gets the toast and nothing is sent; others confirm with the title, cut from 16
     // characters; "参加" signs up, "暂不参加" does nothing.
     void signUpConfirmation_data()
