@@ -365,6 +365,29 @@ private slots:
         QCOMPARE(stage.api.requestsForCmd(u"cmsInfoDetail"_s).size(), 1);
     }
 
+    // A failed sign-up shows the error toast and keeps the button, so the user can tap again; the
+    // sign-up runs with the progress display, which stays on.
+    void failedSignUpKeepsTheButton()
+    {
+        Stage stage;
+        stage.api.replyForCmd(u"cmsInfoDetail"_s, FakeReply::json(detailReply({{"preorderStatus", "3"}})));
+        stage.api.replyForCmd(u"cmsApply4Activity"_s,
+                              FakeReply::json(QJsonObject{{"result", 4}, {"resultNote", u"活动已结束"_s}}));
+        auto *page = stage.open<MarketActivityDetailViewController>(u"MarketActivityDetailViewController"_s,
+                                                                      {{u"newsId"_s, u"A4"_s}});
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitFor([page] { return page->headContainer() != nullptr; }, 5000));
+        QVERIFY(!page->showProgressHUD());
+        page->btnRightNav()->click();
+        QVERIFY(page->showProgressHUD());
+        QVERIFY(QTest::qWaitFor([] { return toasts() == QStringList{u"活动已结束"_s}; }, 5000));
+        QVERIFY(!page->refreshView()->isVisible());
+        QCOMPARE(page->btnRightNav()->titleForState(Button::Normal), u"取消预约"_s);
+        QVERIFY(page->btnRightNav()->isEnabled());
+        page->btnRightNav()->click();
+        QCOMPARE(stage.sent(u"cmsApply4Activity"_s, 2).size(), 2);
+    }
+
     void scrollCoupling_data()
     {
         QTest::addColumn<qreal>("container");
