@@ -100,3 +100,10 @@ void PlaceholderViewController::viewDidLoad()
 {
     readyBackBarButtonItem();
 }
+
+QJsonObject ScreenRegistry::objectArgument(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QJsonObject>())
+        return value.value<QJsonObject>();
+    return QJsonObject::fromVariantMap(value.toMap());
+}

@@ -3,6 +3,7 @@
 #include "ViewController.h"
 
 #include <QColor>
+#include <QJsonObject>
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -27,6 +28,8 @@ public:
     static ViewController *create(const QString &name, const QVariantMap &arguments = {});
     // Whether `screen` is the screen called `name`: an instance of that class, or its placeholder.
     static bool isScreen(const ViewController *screen, const QString &name);
+    // An argument that carries a JSON object, handed over as a QJsonObject or as a map.
+    static QJsonObject objectArgument(const QVariant &value);
     // A screen's root view filled with `background`, named for tests and pictures.
     static QWidget *filledView(const QString &objectName, const QColor &background);
 };

@@ -65,6 +65,10 @@ public:
     // the view is gone by then.
     virtual void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) = 0;
 
+    // The page's scroll position in points; setScrollOffset() scrolls the page there.
+    virtual QPointF scrollOffset() const { return {}; }
+    virtual void setScrollOffset(const QPointF &offset) { Q_UNUSED(offset) }
+
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     virtual void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
 
@@ -74,6 +78,7 @@ signals:
     void loadFinished(bool ok);
     void titleChanged(const QString &title);
     void urlChanged(const QUrl &url);
+    void scrollOffsetChanged(const QPointF &offset);
     void navigationRequested(const QUrl &url, WebViewDelegate::NavigationType type, bool accepted);
 
 protected:

@@ -65,6 +65,7 @@ WebEngineView::WebEngineView(QWidget *parent)
         emit loadProgressChanged(p);
     });
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
+    connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &WebView::scrollOffsetChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebView::urlChanged);
 }
 
@@ -197,4 +198,14 @@ void WebEngineView::setScalesPageToFit(bool scales)
 {
     WebView::setScalesPageToFit(scales);
     m_view->setZoomFactor(1.0);
+}
+
+QPointF WebEngineView::scrollOffset() const
+{
+    return m_page->scrollPosition();
+}
+
+void WebEngineView::setScrollOffset(const QPointF &offset)
+{
+    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(offset.x()).arg(offset.y()));
 }

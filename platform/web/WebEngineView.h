@@ -34,6 +34,8 @@ public:
     void stopLoading() override;
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) override;
     void setScalesPageToFit(bool scales) override;
+    QPointF scrollOffset() const override;
+    void setScrollOffset(const QPointF &offset) override;
 
     QWebEngineView *engineView() const { return m_view; }
     // Schemes the engine loads itself; the others are only reported to the delegate.

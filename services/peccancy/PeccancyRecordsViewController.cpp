@@ -28,11 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const bool velmorScreen_PeccancyRecordsViewController = [] {
     ScreenRegistry::registerScreen(u"PeccancyRecordsViewController"_s, [](const QVariantMap &arguments) {
-        const QVariant records = arguments.value(u"records"_s);
-        const QJsonObject answer = records.metaType() == QMetaType::fromType<QJsonObject>()
-            ? records.value<QJsonObject>()
-            : QJsonObject::fromVariantMap(records.toMap());
-        return new PeccancyRecordsViewController(answer);
+        return new PeccancyRecordsViewController(ScreenRegistry::objectArgument(arguments.value(u"records"_s)));
     });
     return true;
 }();

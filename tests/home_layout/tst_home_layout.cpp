@@ -133,7 +133,14 @@ class TestHomeLayout : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; }); }
+    void initTestCase()
+    {
+        BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; });
+        // The screens the home screen opens stand in as placeholders, which keep their arguments.
+        for (const QString &name : {u"MarketActivityDetailViewController"_s, u"VehicleInfoDetailViewController"_s,
+                                    u"VehicleServiceViewController"_s})
+            ScreenRegistry::registerScreen(name, {});
+    }
     void cleanup() { flushDeletes(); }
 
     void pageGeometry_data()

@@ -100,3 +100,9 @@ void FakeWebView::setProgress(int progress)
     m_progress = qBound(0, progress, 100);
     emit loadProgressChanged(m_progress);
 }
+
+void FakeWebView::simulateScroll(const QPointF &offset)
+{
+    m_scrollOffset = offset;
+    emit scrollOffsetChanged(offset);
+}

@@ -36,6 +36,10 @@ public:
     void finishLoad(const QString &title = {});
     void failLoad(const KZError &error = KZError(QStringLiteral("failed"), -1));
     void setProgress(int progress);
+    // The page (or the user) scrolls it: the offset is kept and announced.
+    void simulateScroll(const QPointF &offset);
+    QPointF scrollOffset() const override { return m_scrollOffset; }
+    void setScrollOffset(const QPointF &offset) override { m_scrollOffset = offset; }
     // Result that evaluateJavaScript() gives for `script` (an invalid QVariant otherwise).
     void setScriptResult(const QString &script, const QVariant &result) { m_scriptResults.insert(script, result); }
 
@@ -58,4 +62,5 @@ private:
     QList<QUrl> m_history;
     int m_historyIndex = -1;
     QHash<QString, QVariant> m_scriptResults;
+    QPointF m_scrollOffset;
 };
