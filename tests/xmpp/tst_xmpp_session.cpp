@@ -18,6 +18,8 @@
 #include "XmppRosterStorage.h"
 #include "XmppStream.h"
 
+#include <gloox/capabilities.h>
+#include <gloox/disco.h>
 #include <gloox/presence.h>
 #include <gloox/subscription.h>
 #include <gloox/subscriptionhandler.h>
@@ -405,6 +407,20 @@ void TestXmppSession::rosterPresenceAndToken()
     chat().didRegisterForRemoteNotificationsWithDeviceToken(QByteArray::fromHex("00aa11bb22cc33de"));
     QTRY_COMPARE_WITH_TIMEOUT(available().size(), 2, 10000);
     QCOMPARE(available()[1].deviceToken, QStringLiteral("00aa11bb 22cc33de"));
+
+    // Bob approves Alice and announces hashed capabilities: Alice's session asks Bob for them,
+    // checks the hash and keeps them for Bob's full JID.
+    peer.send(QStringLiteral("subscribed"), alice());
+    QTRY_COMPARE_WITH_TIMEOUT(store->userForJID(alice(), bob())->subscription, QStringLiteral("both"), 10000);
+    peer.stream.client()->disco()->addFeature("urn:xmpp:receipts");
+    gloox::Capabilities caps(peer.stream.client()->disco());
+    caps.setNode("https://peer.example/caps");
+    auto *announce = new gloox::Tag("presence");
+    announce->addChild(caps.tag());
+    peer.stream.sendElement(announce);
+    const QString bobFull = bob() + QStringLiteral("/Brasko");
+    QTRY_VERIFY_WITH_TIMEOUT(chat().xmppCapabilities()->hasFeature(bobFull, QStringLiteral("urn:xmpp:receipts")), 10000);
+    QVERIFY(!chat().xmppCapabilities()->hasFeature(bob() + QStringLiteral("/Other"), QStringLiteral("urn:xmpp:receipts")));
 
     qInstallMessageHandler(previous);
     for (const QString &line : std::as_const(g_log)) {
