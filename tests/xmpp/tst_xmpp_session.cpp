@@ -116,6 +116,19 @@ QString bob()
     return QStringLiteral("bob@") + ProsodyFixture::domain();
 }
 
+// A second server for one test, with the [chat] settings pointing at it; null when it did not start.
+std::unique_ptr<ProsodyFixture> startServer(const ProsodyFixture::Options &options)
+{
+    auto server = std::make_unique<ProsodyFixture>(options);
+    QString why;
+    if (!server->start(&why)) {
+        qWarning().noquote() << why;
+        return nullptr;
+    }
+    server->applySettings();
+    return server;
+}
+
 QStringList g_log;
 void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
@@ -139,7 +152,9 @@ private slots:
     void doLoginWhileConnectingChangesNothing();
     void streamKeepsTheConfiguredHostAndPort();
     void unknownAccountIsRegisteredThenAuthenticated();
+    void refusedRegistrationDisconnectsQuietly();
     void withoutRegistrationTheAlertShows();
+    void keepAliveEvery120Seconds();
     void certificateChecks();
     void plainServerRefusedUnlessAllowed();
     void rosterPresenceAndToken();
@@ -290,14 +305,42 @@ void TestXmppSession::unknownAccountIsRegisteredThenAuthenticated()
     QVERIFY(m_server->logText().contains(QStringLiteral("carol")));
 }
 
+void TestXmppSession::refusedRegistrationDisconnectsQuietly()
+{
+    // The account exists with another password: registration is refused, and nothing is shown.
+    QString why;
+    QVERIFY2(m_server->registerUser(QStringLiteral("erin"), QStringLiteral("not-erin"), &why), qPrintable(why));
+    QSignalSpy ended(chat().xmppStream(), &XmppStream::didDisconnect);
+    loginAs(QStringLiteral("erin"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+    QCOMPARE(ended[0][0].toInt(), int(gloox::ConnAuthenticationFailed));
+    QTest::qWait(500);
+    QVERIFY(chat().xmppStream()->isDisconnected());
+    QVERIFY(!VelmorTest::visibleAlert(m_window.get()));
+    QCOMPARE(ended.size(), 1);
+    m_clock->advance(60000);
+    QCOMPARE(m_indicator.calls.count(QStringLiteral("startConnect")), 1);
+}
+
+void TestXmppSession::keepAliveEvery120Seconds()
+{
+    loginAs(QStringLiteral("alice"));
+    QTRY_VERIFY_WITH_TIMEOUT(chat().isConnected(), 10000);
+    gloox::Client *client = chat().xmppStream()->client();
+    const long before = client->getStatistics().totalBytesSent;
+    m_clock->advance(InteractionController::kKeepAliveMsec - 1);
+    QCOMPARE(client->getStatistics().totalBytesSent, before);
+    m_clock->advance(1);
+    QCOMPARE(client->getStatistics().totalBytesSent, before + 1); // one space
+    QVERIFY(chat().isConnected());
+}
+
 void TestXmppSession::withoutRegistrationTheAlertShows()
 {
     ProsodyFixture::Options options;
     options.registration = false;
-    ProsodyFixture closed(options);
-    QString why;
-    QVERIFY2(closed.start(&why), qPrintable(why));
-    closed.applySettings();
+    const auto closed = startServer(options);
+    QVERIFY(closed);
     loginAs(QStringLiteral("dave"));
     AlertView *alert = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((alert = VelmorTest::visibleAlert(m_window.get())), 10000);
@@ -339,10 +382,8 @@ void TestXmppSession::plainServerRefusedUnlessAllowed()
 {
     ProsodyFixture::Options options;
     options.tls = false;
-    ProsodyFixture plain(options);
-    QString why;
-    QVERIFY2(plain.start(&why), qPrintable(why));
-    plain.applySettings();
+    const auto plain = startServer(options);
+    QVERIFY(plain);
     QSignalSpy ended(chat().xmppStream(), &XmppStream::didDisconnect);
     loginAs(QStringLiteral("alice"));
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
