@@ -105,8 +105,10 @@ bool ProsodyFixture::writeCertificates(QString *why)
     QFile ext(path(QStringLiteral("server.ext")));
     if (!ext.open(QIODevice::WriteOnly))
         return false;
-    ext.write("subjectAltName=DNS:" + domain().toUtf8() + ",DNS:localhost,IP:127.0.0.1\n"
-              "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    QStringList names;
+    for (const QString &name : m_options.certificateNames)
+        names << (QHostAddress(name).isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + name;
+    ext.write("subjectAltName=" + names.join(QLatin1Char(',')).toUtf8() + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     ext.close();
     return run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
                    + QStringList{QStringLiteral("-keyout"), path(QStringLiteral("ca.key")), QStringLiteral("-out"), caFile(),

@@ -20,6 +20,8 @@ public:
         QStringList extraModules;  // more modules_enabled entries
         QString extraConfig;       // more global config lines (Lua)
         QStringList users{QStringLiteral("alice"), QStringLiteral("bob")}; // password = name
+        // Names the server certificate is issued for (addresses become IP entries).
+        QStringList certificateNames{domain(), QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
     };
 
     static QString domain() { return QStringLiteral("velmor.test"); }

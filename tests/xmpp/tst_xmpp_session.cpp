@@ -369,13 +369,17 @@ void TestXmppSession::certificateChecks()
     QTest::qWait(50);
     QCOMPARE(m_indicator.calls.count(QStringLiteral("startConnect")), 1);
 
-    // A host name the certificate does not name: refused too.
-    m_server->applySettings();
-    AppSettings::instance().setOverride(QStringLiteral("chat/host"), QStringLiteral("127.0.0.2"));
+    // A certificate of the trusted CA that does not name the host: refused too.
+    ProsodyFixture::Options options;
+    options.certificateNames = {QStringLiteral("chat.example.com")};
+    const auto misnamed = startServer(options);
+    QVERIFY(misnamed);
     ended.clear();
     QVERIFY(chat().connect());
     QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 10000);
+    QCOMPARE(ended[0][0].toInt(), int(gloox::ConnTlsFailed));
     QVERIFY(!chat().isConnected());
+    QVERIFY(misnamed->logText().contains(QStringLiteral("Client connected")));
 }
 
 void TestXmppSession::plainServerRefusedUnlessAllowed()
