@@ -76,9 +76,8 @@ void FindPwdViewController::viewDidLoad()
     m_btnSubmit->setTitle(QStringLiteral("提交请求"), Button::Normal);
     m_btnSubmit->setTitleColor(Qt::white, Button::Normal);
     m_btnSubmit->setTitleFont(Fenwold::Label::defaultFont(1, true));
-    m_btnSubmit->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::stretchableImage(
-                                        Fenwold::Image::imageNamed(QStringLiteral("bsk_login_button")), 35, 12, submitFrame.size())),
-                                    Button::Normal);
+    m_btnSubmit->setBackgroundImage(
+        Fenwold::Image::stretchable(Fenwold::Image::imageNamed(QStringLiteral("bsk_login_button")), 35, 12), Button::Normal);
     connect(m_btnSubmit, &Button::clicked, this, &FindPwdViewController::forgetPassword);
     m_btnSubmit->show();
 

@@ -11,7 +11,7 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NotificationNames.h"
-#include "RouteGuideRequest.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "Utility.h"
@@ -37,6 +37,7 @@ BaseViewController::BaseViewController(QObject *parent)
 BaseViewController::~BaseViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    delete m_appStateObserver.data();
 }
 
 void BaseViewController::viewDidLoad()
@@ -49,6 +50,21 @@ void BaseViewController::viewDidLoad()
                        [this](const Notification &n) { onVehicleChoiced(n); });
     center.addObserver(this, NotificationName::my_vehicle_list_refreshed,
                        [this](const Notification &n) { onVehicleListRefresh(n); });
+}
+
+void BaseViewController::observeApplicationState(std::function<void()> onBackground, std::function<void()> onForeground)
+{
+    delete m_appStateObserver.data();
+    m_appStateObserver = new QObject(this);
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    const std::pair<QLatin1String, std::function<void()>> hooks[] = {
+        {NotificationName::application_did_enter_background, std::move(onBackground)},
+        {NotificationName::application_will_enter_foreground, std::move(onForeground)},
+    };
+    for (const auto &[name, hook] : hooks) {
+        if (hook)
+            center.addObserver(m_appStateObserver, name, [hook](const Notification &) { hook(); });
+    }
 }
 
 void BaseViewController::viewWillAppear(bool animated)
@@ -177,12 +193,11 @@ void BaseViewController::setTitle(const QString &title)
 void BaseViewController::tryGoToShakeNaviPage()
 {
     Analytics::instance().event(QStringLiteral("eventid_shakenavi"), QStringLiteral("点击摇摇导航"));
-    RouteGuideRequest &stored = RouteGuideRequest::instance();
     ViewController *screen = nullptr;
-    if (stored.isRequestEmpty()) {
+    if (RouteGuideViewController::isRequestEmpty()) {
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
-    } else if (stored.isRequestTimeOut(4)) {
-        stored.removeRequest();
+    } else if (RouteGuideViewController::isRequestTimeOut(4)) {
+        RouteGuideViewController::removeRequest();
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
     } else {
         screen = ScreenRegistry::create(QStringLiteral("RouteGuideViewController"),

@@ -65,11 +65,17 @@ public:
     virtual void onVehicleChoiced(const Notification &notification) { Q_UNUSED(notification) }
     virtual void onVehicleListRefresh(const Notification &notification);
 
+    // Runs `onBackground` when the application enters the background and `onForeground` when it
+    // comes back (application_did_enter_background, application_will_enter_foreground), for as
+    // long as this screen exists; a screen pauses its timers, polls, players and animations there.
+    // A later call replaces the earlier pair; an empty function is not called.
+    void observeApplicationState(std::function<void()> onBackground, std::function<void()> onForeground);
+
     // The title; a title view that is a Label takes the text and fits its size to it.
     void setTitle(const QString &title) override;
 
     // Logs "eventid_shakenavi" and pushes shake navigation, or the route guidance filled from the
-    // stored request (RouteGuideRequest) when there is one younger than 4 hours (an older one is
+    // stored request (RouteGuideViewController's store) when there is one younger than 4 hours (an older one is
     // removed first). The screens are made from the registry: "ShakeNavigationViewController", and
     // "RouteGuideViewController" with the argument {"loadLocalRequest": true}.
     void tryGoToShakeNaviPage();
@@ -83,4 +89,5 @@ private:
     void applyVehicleChoiceButtonState();
 
     QPointer<Button> m_vehicleChoiceBtn;
+    QPointer<QObject> m_appStateObserver; // owns the two observations of observeApplicationState
 };

@@ -1,45 +1,13 @@
 #include "ZODUVOHtmlProcessView.h"
 
+#include "FenwoldImage.h"
 #include "ImageView.h"
 
-#include <QPainter>
 #include <cmath>
 
 namespace {
 constexpr int foregroundLeftCap = 5;
 constexpr int foregroundTopCap = 4;
-
-// The picture stretched to `size` points keeping its left cap and (mirrored) right cap, and top
-// cap and bottom cap, unscaled: nine-patch drawing with one-pixel middle parts.
-QPixmap stretchable(const QImage &image, const QSize &size)
-{
-    if (image.isNull() || size.isEmpty())
-        return {};
-    const qreal dpr = image.devicePixelRatio();
-    const QSizeF points = QSizeF(image.size()) / dpr;
-    const qreal l = qMin<qreal>(foregroundLeftCap, points.width());
-    const qreal t = qMin<qreal>(foregroundTopCap, points.height());
-    const qreal r = qMax<qreal>(0, points.width() - l - 1);
-    const qreal b = qMax<qreal>(0, points.height() - t - 1);
-    QPixmap out(size * dpr);
-    out.setDevicePixelRatio(dpr);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    const qreal xs[] = {0, l, points.width() - r, points.width()};
-    const qreal ys[] = {0, t, points.height() - b, points.height()};
-    const qreal xd[] = {0, l, size.width() - r, qreal(size.width())};
-    const qreal yd[] = {0, t, size.height() - b, qreal(size.height())};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const QRectF src(xs[i] * dpr, ys[j] * dpr, (xs[i + 1] - xs[i]) * dpr, (ys[j + 1] - ys[j]) * dpr);
-            const QRectF dst(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]);
-            if (src.isEmpty() || dst.isEmpty())
-                continue;
-            p.drawImage(dst, image, src);
-        }
-    }
-    return out;
-}
 } // namespace
 
 ZODUVOHtmlProcessView::ZODUVOHtmlProcessView(const QRectF &frame, QWidget *parent)
@@ -57,7 +25,7 @@ ZODUVOHtmlProcessView::ZODUVOHtmlProcessView(const QRectF &frame, const QImage &
     : ZODUVOHtmlProcessView(frame, parent)
 {
     m_backgroundImageView->setImage(QPixmap::fromImage(backgroundImage));
-    m_foregroundImageView->setImage(stretchable(foregroundImage, size()));
+    m_foregroundImageView->setImage(Fenwold::Image::stretchable(foregroundImage, foregroundLeftCap, foregroundTopCap));
     // The caps as the picture was given: a plain picture has none.
     m_minimumForegroundWidth = 0;
     m_availableWidth = float(width()) - m_minimumForegroundWidth;

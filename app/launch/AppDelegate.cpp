@@ -70,6 +70,9 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 
 AppDelegate::~AppDelegate()
 {
+    // The position lookup calls back into the delegate: it ends before any member goes.
+    delete m_watcher;
+    m_watcher = nullptr;
     // No reply reaches a delegate that is gone.
     for (KZHttpConnectionPtr *slot : {&m_initConn, &m_loginConn, &m_msgCountConn, &m_syncConn, &m_payConn, &m_cityConn}) {
         if (*slot)
@@ -110,7 +113,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
-    m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
+    m_watcher->setBlock([this](CoordinateReverseGeocoder *, const QString &city, const GeoCoordinate &location) {
+        phoneLocationUpdated(city, location);
+    });
     m_watcher->start();
 
     Analytics &analytics = Analytics::instance();
@@ -139,17 +144,25 @@ void AppDelegate::applicationStateChanged(Qt::ApplicationState state)
         return;
     const Qt::ApplicationState before = m_appState;
     m_appState = state;
-    if (before == Qt::ApplicationActive)
+    // Screens hear of each change after the delegate's own handling.
+    auto broadcast = [](QLatin1String name) { NotificationCenter::defaultCenter().post(QString(name)); };
+    if (before == Qt::ApplicationActive) {
         applicationWillResignActive();
+        broadcast(NotificationName::application_will_resign_active);
+    }
     if (background && !m_inBackground) {
         m_inBackground = true;
         applicationDidEnterBackground();
+        broadcast(NotificationName::application_did_enter_background);
     } else if (!background && m_inBackground) {
         m_inBackground = false;
         applicationWillEnterForeground();
+        broadcast(NotificationName::application_will_enter_foreground);
     }
-    if (state == Qt::ApplicationActive)
+    if (state == Qt::ApplicationActive) {
         applicationDidBecomeActive();
+        broadcast(NotificationName::application_did_become_active);
+    }
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

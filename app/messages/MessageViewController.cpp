@@ -4,10 +4,10 @@
 #include "AnimateHud.h"
 #include "AppDelegate.h"
 #include "AppWindow.h"
-#include "FenwoldImage.h"
+#include "CellFrame.h"
 #include "FenwoldString.h"
-#include "ImageView.h"
 #include "Label.h"
+#include "KVDLocationNavigation.h"
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
 #include "SystemHandoff.h"
@@ -31,12 +31,6 @@ const bool velmorScreen_MessageViewController = [] {
 
 namespace {
 
-MessageViewController::NaviTaskHandler &naviTaskHandler()
-{
-    static MessageViewController::NaviTaskHandler handler;
-    return handler;
-}
-
 UserDataPtr currentSession()
 {
     AppDelegate *app = AppDelegate::sharedDelegate();
@@ -58,14 +52,6 @@ void showWindowHud()
 {
     if (QWidget *w = window())
         AnimateHud::showHUDAddedTo(w);
-}
-
-ImageView *framePicture(const QString &name)
-{
-    auto *view = new ImageView;
-    view->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(name)));
-    view->setContentMode(ImageView::ContentMode::ScaleToFill);
-    return view;
 }
 
 } // namespace
@@ -176,11 +162,6 @@ void MessageViewController::endLogPageView()
     Analytics::instance().endLogPageView(logPageName());
 }
 
-void MessageViewController::setNaviTaskHandler(NaviTaskHandler handler)
-{
-    naviTaskHandler() = std::move(handler);
-}
-
 int MessageViewController::rowTextHeight(qreal measured)
 {
     return measured > 20 ? int(std::floor(measured + 4)) : 20;
@@ -228,9 +209,7 @@ TableViewCell *MessageViewController::tableViewCellForRowAtIndexPath(TableView *
     cell->setGeometry(0, 0, view()->width(), n + 38);
     cell->setBackgroundColor(Qt::transparent);
     const bool last = indexPath.row == m_model->mData().size() - 1;
-    cell->setBackgroundView(framePicture(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s));
-    cell->setSelectedBackgroundView(
-        framePicture(last ? u"cell_frame_bottom_selected"_s : u"cell_frame_top_selected"_s));
+    CellFrame::apply(cell, last);
     return cell;
 }
 
@@ -287,8 +266,7 @@ void MessageViewController::tableViewDidSelectRowAtIndexPath(TableView *tableVie
         return;
     }
     case MessageListModel::Action::Navigate:
-        if (naviTaskHandler())
-            naviTaskHandler()(m_model->mData().at(row).relationId);
+        KVDLocationNavigation::tryNaviCompete(m_model->mData().at(row).relationId);
         return;
     case MessageListModel::Action::AlarmVideo:
         m_model->requestAlarmVideo(row);

@@ -87,6 +87,14 @@ inline QList<QLatin1String> all()
             select_4s_store, market_select_4s_store, CellSelected};
 }
 
+// The application's state, posted by the application delegate after its own handling of each
+// change (no payload): a screen pauses its timers, polls, players and animations in the background
+// and restarts them in the foreground (BaseViewController::observeApplicationState).
+inline constexpr QLatin1String application_will_resign_active{"application_will_resign_active"};
+inline constexpr QLatin1String application_did_enter_background{"application_did_enter_background"};
+inline constexpr QLatin1String application_will_enter_foreground{"application_will_enter_foreground"};
+inline constexpr QLatin1String application_did_become_active{"application_did_become_active"};
+
 } // namespace NotificationName
 
 // Keys of the dictionary payloads above.

@@ -107,18 +107,23 @@ QPixmap Button::currentImage() const
 
 void Button::setBackgroundImage(const QPixmap &image, int state)
 {
+    setBackgroundImage(StretchableImage(image), state);
+}
+
+void Button::setBackgroundImage(const StretchableImage &image, int state)
+{
     m_backgrounds.insert(state, image);
     update();
 }
 
 QPixmap Button::backgroundImageForState(int state) const
 {
-    return forState(m_backgrounds, state);
+    return forState(m_backgrounds, state).image();
 }
 
 QPixmap Button::currentBackgroundImage() const
 {
-    return forState(m_backgrounds, currentState());
+    return forState(m_backgrounds, currentState()).image();
 }
 
 void Button::setBackgroundColor(const QColor &color)
@@ -256,9 +261,8 @@ void Button::paintEvent(QPaintEvent *)
     }
     if (m_background.alpha() > 0)
         p.fillRect(bounds, m_background);
-    const QPixmap bg = currentBackgroundImage();
-    if (!bg.isNull())
-        p.drawPixmap(bounds, bg, QRectF(bg.rect()));
+    const StretchableImage bg = forState(m_backgrounds, currentState());
+    bg.draw(p, bounds);
     QRectF ir;
     QRectF tr;
     layoutRects(&ir, &tr);

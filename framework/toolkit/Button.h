@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Geometry.h"
+#include "StretchableImage.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -34,6 +35,8 @@ public:
     QPixmap imageForState(int state) const;
     QPixmap currentImage() const;
     void setBackgroundImage(const QPixmap &image, int state = Normal);
+    // A stretchable background is drawn in nine parts over the bounds.
+    void setBackgroundImage(const StretchableImage &image, int state = Normal);
     QPixmap backgroundImageForState(int state) const;
     QPixmap currentBackgroundImage() const;
     QFont titleFont() const { return font(); }
@@ -85,7 +88,7 @@ private:
     QHash<int, QColor> m_titleColors;
     QHash<int, QColor> m_shadowColors;
     QHash<int, QPixmap> m_images;
-    QHash<int, QPixmap> m_backgrounds;
+    QHash<int, StretchableImage> m_backgrounds;
     QPointF m_shadowOffset;
     QColor m_background = Qt::transparent;
     qreal m_cornerRadius = 0;

@@ -1,7 +1,18 @@
 #include "ImageView.h"
 
+#include "Clock.h"
+#include "ClockAnimation.h"
+
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+// Frames a second when the animation has no duration of its own.
+constexpr qint64 defaultFrameRate = 30;
+} // namespace
 
 ImageView::ImageView(QWidget *parent)
     : QWidget(parent)
@@ -18,14 +29,31 @@ ImageView::ImageView(const QPixmap &image, QWidget *parent)
 
 void ImageView::setImage(const QPixmap &image)
 {
+    setImage(StretchableImage(image));
+}
+
+void ImageView::setImage(const StretchableImage &image)
+{
     m_image = image;
     update();
 }
 
 void ImageView::setHighlightedImage(const QPixmap &image)
 {
+    setHighlightedImage(StretchableImage(image));
+}
+
+void ImageView::setHighlightedImage(const StretchableImage &image)
+{
     m_highlightedImage = image;
     update();
+}
+
+QPixmap ImageView::displayedImage() const
+{
+    if (m_animating && m_frame >= 0 && m_frame < m_animationImages.size())
+        return m_animationImages.at(m_frame);
+    return m_highlighted && !m_highlightedImage.isNull() ? m_highlightedImage.image() : m_image.image();
 }
 
 void ImageView::setHighlighted(bool highlighted)
@@ -90,7 +118,144 @@ QRectF ImageView::imageRect(const QSizeF &imageSize, const QRectF &bounds, Conte
 
 void ImageView::sizeToFit()
 {
-    resize(imageSize(m_image).toSize());
+    resize(imageSize(m_image.image()).toSize());
+}
+
+// --- frame animation -------------------------------------------------------------------------
+
+void ImageView::setAnimationImages(const QList<QPixmap> &images)
+{
+    m_animationImages = images;
+    if (images.isEmpty())
+        stopAnimating();
+    else if (m_animating)
+        showFrameAt(Clock::instance().nowMSecs() - m_animationStart);
+}
+
+void ImageView::setAnimationDuration(int ms)
+{
+    m_animationDuration = qMax(0, ms);
+}
+
+void ImageView::setAnimationRepeatCount(int count)
+{
+    m_animationRepeatCount = qMax(0, count);
+}
+
+void ImageView::startAnimating()
+{
+    if (m_animationImages.isEmpty())
+        return;
+    if (!m_frameTimer) {
+        m_frameTimer = new ClockTimer(this);
+        m_frameTimer->setSingleShot(true);
+        connect(m_frameTimer, &ClockTimer::timeout, this,
+                [this] { showFrameAt(Clock::instance().nowMSecs() - m_animationStart); });
+    }
+    m_animating = true;
+    m_animationStart = Clock::instance().nowMSecs();
+    showFrameAt(0);
+}
+
+void ImageView::stopAnimating()
+{
+    if (m_frameTimer)
+        m_frameTimer->stop();
+    if (!m_animating)
+        return;
+    m_animating = false;
+    m_frame = -1;
+    update();
+}
+
+// Shows the frame due `elapsed` ms after the start and waits for the next one, or ends after the
+// last repeat. Frame times come from the start, so late timers never make the animation drift.
+void ImageView::showFrameAt(qint64 elapsed)
+{
+    elapsed = qMax<qint64>(0, elapsed);
+    const qint64 frames = m_animationImages.size();
+    // Frame k is due at k * num / den ms.
+    const qint64 num = m_animationDuration > 0 ? m_animationDuration : 1000;
+    const qint64 den = m_animationDuration > 0 ? frames : defaultFrameRate;
+    const qint64 shown = den > 0 ? elapsed * den / num : 0;
+    if (frames == 0 || (m_animationRepeatCount > 0 && shown >= frames * m_animationRepeatCount)) {
+        stopAnimating();
+        return;
+    }
+    m_frame = int(shown % frames);
+    update();
+    // The first whole millisecond at which the next frame is due.
+    const qint64 next = ((shown + 1) * num + den - 1) / den;
+    m_frameTimer->start(int(qMax<qint64>(1, next - elapsed)));
+}
+
+// --- turning ---------------------------------------------------------------------------------
+
+qreal ImageView::rotation() const
+{
+    if (m_spinPeriod <= 0)
+        return m_rotation;
+    const qint64 elapsed = Clock::instance().nowMSecs() - m_spinStart;
+    return m_rotation + 2 * std::numbers::pi * qreal(elapsed) / m_spinPeriod;
+}
+
+void ImageView::setRotation(qreal radians)
+{
+    endTurns();
+    m_rotation = radians;
+    update();
+}
+
+void ImageView::setAnchorPoint(qreal x, qreal y)
+{
+    m_anchor = QPointF(x, y);
+    update();
+}
+
+void ImageView::endTurns()
+{
+    if (m_turn)
+        m_turn->stop();
+    stopSpinning();
+}
+
+void ImageView::rotate(qreal to, int durationMs, const QEasingCurve &curve, std::function<void()> finished)
+{
+    endTurns();
+    if (!m_turn)
+        m_turn = new ClockAnimation(this);
+    const qreal from = m_rotation;
+    m_turn->start(
+        durationMs, curve,
+        [this, from, to](qreal progress) {
+            m_rotation = from + (to - from) * progress;
+            update();
+        },
+        std::move(finished));
+}
+
+void ImageView::startSpinning(int periodMs)
+{
+    endTurns();
+    if (periodMs <= 0)
+        return;
+    if (!m_spinTimer) {
+        m_spinTimer = new ClockTimer(this);
+        connect(m_spinTimer, &ClockTimer::timeout, this, qOverload<>(&QWidget::update));
+    }
+    m_spinPeriod = periodMs;
+    m_spinStart = Clock::instance().nowMSecs();
+    m_spinTimer->start(ClockAnimation::frameInterval);
+}
+
+void ImageView::stopSpinning()
+{
+    if (m_spinPeriod <= 0)
+        return;
+    m_rotation = rotation();
+    m_spinPeriod = 0;
+    m_spinTimer->stop();
+    update();
 }
 
 void ImageView::paintEvent(QPaintEvent *)
@@ -99,6 +264,13 @@ void ImageView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_alpha);
+    const qreal angle = rotation();
+    if (angle != 0) {
+        const QPointF pivot(m_anchor.x() * width(), m_anchor.y() * height());
+        p.translate(pivot);
+        p.rotate(angle * 180 / std::numbers::pi);
+        p.translate(-pivot);
+    }
     if (m_cornerRadius > 0) {
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
@@ -106,8 +278,9 @@ void ImageView::paintEvent(QPaintEvent *)
     }
     if (m_background.alpha() > 0)
         p.fillRect(rect(), m_background);
-    const QPixmap &pix = m_highlighted && !m_highlightedImage.isNull() ? m_highlightedImage : m_image;
-    if (pix.isNull())
+    const StretchableImage &still = m_highlighted && !m_highlightedImage.isNull() ? m_highlightedImage : m_image;
+    const StretchableImage shown = m_animating ? StretchableImage(displayedImage()) : still;
+    if (shown.isNull())
         return;
-    p.drawPixmap(imageRect(imageSize(pix), QRectF(rect()), m_mode), pix, QRectF(pix.rect()));
+    shown.draw(p, imageRect(imageSize(shown.image()), QRectF(rect()), m_mode));
 }

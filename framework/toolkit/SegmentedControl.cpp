@@ -1,5 +1,7 @@
 #include "SegmentedControl.h"
 
+#include "ClockAnimation.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +28,7 @@ void SegmentedControl::setTitleForSegmentAtIndex(const QString &title, int index
 void SegmentedControl::insertSegmentWithTitle(const QString &title, int index)
 {
     index = qBound(0, index, int(m_titles.size()));
+    stopThumb();
     m_titles.insert(index, title);
     m_enabled.insert(index, true);
     m_widths.insert(index, 0);
@@ -38,6 +41,7 @@ void SegmentedControl::removeSegmentAtIndex(int index)
 {
     if (index < 0 || index >= m_titles.size())
         return;
+    stopThumb();
     m_titles.removeAt(index);
     m_enabled.removeAt(index);
     m_widths.removeAt(index);
@@ -50,6 +54,7 @@ void SegmentedControl::removeSegmentAtIndex(int index)
 
 void SegmentedControl::removeAllSegments()
 {
+    stopThumb();
     m_titles.clear();
     m_enabled.clear();
     m_widths.clear();
@@ -59,7 +64,11 @@ void SegmentedControl::removeAllSegments()
 
 void SegmentedControl::setSelectedSegmentIndex(int index)
 {
-    m_selected = (index >= 0 && index < m_titles.size()) ? index : noSegment;
+    index = (index >= 0 && index < m_titles.size()) ? index : noSegment;
+    // Confirming the selection a tap just made leaves the thumb sliding.
+    if (index != m_selected)
+        stopThumb();
+    m_selected = index;
     update();
 }
 
@@ -97,6 +106,59 @@ void SegmentedControl::setTitleColors(const QColor &normal, const QColor &select
     update();
 }
 
+void SegmentedControl::setIndicatorStyle(IndicatorStyle style)
+{
+    stopThumb();
+    m_style = style;
+    update();
+}
+
+void SegmentedControl::setIndicatorColor(const QColor &color)
+{
+    m_indicatorColor = color;
+    update();
+}
+
+void SegmentedControl::setStripeHeight(qreal height)
+{
+    m_stripeHeight = qMax<qreal>(0, height);
+    update();
+}
+
+void SegmentedControl::setThumbAnimationDuration(int ms)
+{
+    m_thumbDuration = qMax(0, ms);
+}
+
+void SegmentedControl::stopThumb()
+{
+    if (m_thumb)
+        m_thumb->stop();
+    m_thumbProgress = 1;
+}
+
+QRectF SegmentedControl::indicatorRect() const
+{
+    if (m_selected == noSegment)
+        return {};
+    const QRectF target = segmentRect(m_selected);
+    switch (m_style) {
+    case IndicatorStyle::Stripe:
+        return QRectF(target.left(), target.bottom() - m_stripeHeight, target.width(), m_stripeHeight);
+    case IndicatorStyle::Thumb:
+        if (m_thumbProgress < 1) {
+            const qreal t = m_thumbProgress;
+            auto mix = [t](qreal a, qreal b) { return a + (b - a) * t; };
+            return QRectF(QPointF(mix(m_thumbFrom.left(), target.left()), mix(m_thumbFrom.top(), target.top())),
+                          QPointF(mix(m_thumbFrom.right(), target.right()), mix(m_thumbFrom.bottom(), target.bottom())));
+        }
+        return target;
+    case IndicatorStyle::None:
+        break;
+    }
+    return target;
+}
+
 QRectF SegmentedControl::segmentRect(int index) const
 {
     if (index < 0 || index >= m_titles.size())
@@ -118,6 +180,17 @@ void SegmentedControl::tapSegment(int index)
 {
     if (!isEnabled() || !isEnabledForSegmentAtIndex(index))
         return;
+    if (m_style == IndicatorStyle::Thumb && !m_momentary && m_thumbDuration > 0 && m_selected != noSegment
+        && index != m_selected) {
+        m_thumbFrom = indicatorRect();
+        m_thumbProgress = 0;
+        if (!m_thumb)
+            m_thumb = new ClockAnimation(this);
+        m_thumb->start(m_thumbDuration, QEasingCurve::OutCubic, [this](qreal progress) {
+            m_thumbProgress = progress;
+            update();
+        });
+    }
     m_selected = index;
     update();
     emit valueChanged(index);
@@ -148,28 +221,55 @@ void SegmentedControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    const QColor normalTitle = m_normalTitle.isValid() ? m_normalTitle : m_tint;
+    const QColor selectedTitle = m_selectedTitle.isValid() ? m_selectedTitle
+        : m_style == IndicatorStyle::Stripe                 ? indicatorColor()
+                                                            : QColor(Qt::white);
+    auto drawTitles = [&](const auto &selectedLook) {
+        for (int i = 0; i < m_titles.size(); ++i) {
+            QColor text = selectedLook(i) ? selectedTitle : normalTitle;
+            if (!m_enabled[i])
+                text.setAlphaF(0.4);
+            p.setPen(text);
+            p.drawText(segmentRect(i), Qt::AlignCenter, m_titles[i]);
+        }
+    };
+    auto isSelected = [this](int i) { return i == m_selected; };
+
+    if (m_style == IndicatorStyle::Stripe) {
+        // Titles over a bar; no outline.
+        drawTitles(isSelected);
+        if (m_selected != noSegment)
+            p.fillRect(indicatorRect(), indicatorColor());
+        return;
+    }
+
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
     clip.addRoundedRect(outer, 4, 4);
     p.setClipPath(clip);
-    p.setFont(font());
-    for (int i = 0; i < m_titles.size(); ++i) {
-        const QRectF r = segmentRect(i);
-        const bool on = i == m_selected;
-        if (on)
-            p.fillRect(r, m_tint);
-        QColor text = on ? m_selectedTitle : (m_normalTitle.isValid() ? m_normalTitle : m_tint);
-        if (!m_enabled[i])
-            text.setAlphaF(0.4);
-        p.setPen(text);
-        p.drawText(r, Qt::AlignCenter, m_titles[i]);
-        if (i > 0) {
-            p.setPen(QPen(m_tint, 1));
-            p.drawLine(r.topLeft(), r.bottomLeft());
+    if (m_style == IndicatorStyle::Thumb) {
+        // Titles the thumb covers take the selected colour, also while it slides.
+        drawTitles([](int) { return false; });
+        const QRectF thumb = indicatorRect();
+        if (!thumb.isEmpty()) {
+            p.fillRect(thumb, indicatorColor());
+            p.setClipRect(thumb, Qt::IntersectClip);
+            drawTitles([](int) { return true; });
+            p.setClipPath(clip);
         }
+    } else {
+        if (m_selected != noSegment)
+            p.fillRect(segmentRect(m_selected), m_tint);
+        drawTitles(isSelected);
+    }
+    p.setPen(QPen(m_tint, 1));
+    for (int i = 1; i < m_titles.size(); ++i) {
+        const QRectF r = segmentRect(i);
+        p.drawLine(r.topLeft(), r.bottomLeft());
     }
     p.setClipping(false);
-    p.setPen(QPen(m_tint, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(outer, 4, 4);
 }

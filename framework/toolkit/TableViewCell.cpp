@@ -93,6 +93,27 @@ void TableViewCell::setSelectedBackgroundView(QWidget *view)
         updateBackgrounds();
 }
 
+namespace {
+ImageView *backgroundPicture(const StretchableImage &image)
+{
+    if (image.isNull())
+        return nullptr;
+    auto *view = new ImageView;
+    view->setImage(image);
+    return view;
+}
+} // namespace
+
+void TableViewCell::setBackgroundImage(const StretchableImage &image)
+{
+    setBackgroundView(backgroundPicture(image));
+}
+
+void TableViewCell::setSelectedBackgroundImage(const StretchableImage &image)
+{
+    setSelectedBackgroundView(backgroundPicture(image));
+}
+
 void TableViewCell::setSelected(bool selected, bool animated)
 {
     Q_UNUSED(animated)

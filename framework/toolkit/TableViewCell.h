@@ -44,6 +44,10 @@ public:
     void setBackgroundView(QWidget *view);
     QWidget *selectedBackgroundView() const { return m_selectedBackgroundView; }
     void setSelectedBackgroundView(QWidget *view);
+    // A picture as the (selected) background view: an ImageView filling the cell, so a
+    // stretchable picture is drawn in nine parts. A null picture removes the view.
+    void setBackgroundImage(const StretchableImage &image);
+    void setSelectedBackgroundImage(const StretchableImage &image);
 
     bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);

@@ -602,8 +602,11 @@ MapAnnotationView *MapView::makeView(MapAnnotation *annotation)
                 view = new MapUserLocationView(annotation, this);
         } else {
             view = dequeueReusableAnnotationView(QStringLiteral("MapPinAnnotation"));
-            if (!view)
+            if (!view) {
+                // The map's own pin shows the annotation's title in its callout when selected.
                 view = new MapPinAnnotationView(annotation, QStringLiteral("MapPinAnnotation"), this);
+                view->setCanShowCallout(true);
+            }
         }
     }
     // a view still showing another annotation is taken from it

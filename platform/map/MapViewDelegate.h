@@ -21,7 +21,8 @@ public:
     virtual ~MapViewDelegate() = default;
 
     // The view for an annotation: a new one or one from dequeueReusableAnnotationView(). None
-    // gives the default view (the user-location dot, a pin for anything else).
+    // gives the default view (the user-location dot, a pin for anything else, whose callout shows
+    // the title).
     virtual MapAnnotationView *mapViewViewForAnnotation(MapView *mapView, MapAnnotation *annotation)
     {
         Q_UNUSED(mapView) Q_UNUSED(annotation) return nullptr;

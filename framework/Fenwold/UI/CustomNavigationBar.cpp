@@ -2,6 +2,7 @@
 
 #include "BaseUINavigationController.h"
 #include "Button.h"
+#include "FenwoldImage.h"
 #include "ImageView.h"
 #include "NavigationController.h"
 
@@ -10,60 +11,6 @@
 #include <cmath>
 
 namespace {
-// A picture drawn at a width of its own: the left cap as it is, the column after it stretched,
-// the rest as it is at the right end; stretched to the height.
-QPixmap stretchSideways(const QPixmap &picture, int leftCap, const QSize &size)
-{
-    if (picture.isNull() || size.isEmpty())
-        return {};
-    const qreal ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;
-    const qreal pw = picture.width() / ratio;
-    const qreal cap = qBound<qreal>(0, leftCap, qMax<qreal>(0, pw - 1));
-    const qreal right = qMax<qreal>(0, pw - cap - 1);
-    QPixmap out(size);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    const qreal h = size.height();
-    const qreal middle = qMax<qreal>(0, size.width() - cap - right);
-    p.drawPixmap(QRectF(0, 0, cap, h), picture, QRectF(0, 0, cap * ratio, picture.height()));
-    p.drawPixmap(QRectF(cap, 0, middle, h), picture, QRectF(cap * ratio, 0, ratio, picture.height()));
-    p.drawPixmap(QRectF(cap + middle, 0, right, h), picture, QRectF((cap + 1) * ratio, 0, right * ratio,
-                                                                    picture.height()));
-    return out;
-}
-
-// A button whose background pictures stretch sideways with a left cap as its width changes.
-class CapButton : public Button
-{
-public:
-    CapButton(const QPixmap &picture, const QPixmap &highlighted, int leftCap)
-        : m_picture(picture)
-        , m_highlighted(highlighted)
-        , m_cap(leftCap)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        // Backgrounds are made for the size the button has when it is drawn.
-        if (m_renderedFor != size()) {
-            m_renderedFor = size();
-            setBackgroundImage(stretchSideways(m_picture, m_cap, size()), Normal);
-            const QPixmap highlighted = stretchSideways(m_highlighted, m_cap, size());
-            setBackgroundImage(highlighted, Highlighted);
-            setBackgroundImage(highlighted, Selected);
-        }
-        Button::paintEvent(event);
-    }
-
-private:
-    QPixmap m_picture;
-    QPixmap m_highlighted;
-    int m_cap;
-    QSize m_renderedFor;
-};
-
 constexpr int smallSystemFontSize = 12;
 } // namespace
 
@@ -153,7 +100,12 @@ Button *CustomNavigationBar::backButtonWithHighlightLeftCapWidth(const QPixmap &
                                                                  float capWidth)
 {
     m_capWidth = capWidth;
-    auto *button = new CapButton(picture, highlighted, int(capWidth));
+    // The pictures stretch sideways with the left cap as the button's width follows the title.
+    auto *button = new Button;
+    const StretchableImage lit = Fenwold::Image::stretchable(highlighted, int(capWidth), 0);
+    button->setBackgroundImage(Fenwold::Image::stretchable(picture, int(capWidth), 0), Button::Normal);
+    button->setBackgroundImage(lit, Button::Highlighted);
+    button->setBackgroundImage(lit, Button::Selected);
     QFont font = button->font();
     font.setPixelSize(smallSystemFontSize);
     font.setBold(true);

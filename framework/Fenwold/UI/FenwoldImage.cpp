@@ -137,6 +137,38 @@ QImage scaledToSize(const QImage &image, const QSizeF &size)
     return out;
 }
 
+StretchableImage stretchable(const QPixmap &image, const Geometry::EdgeInsets &capInsets)
+{
+    return StretchableImage(image, capInsets);
+}
+
+StretchableImage stretchable(const QImage &image, const Geometry::EdgeInsets &capInsets)
+{
+    return StretchableImage(QPixmap::fromImage(image), capInsets);
+}
+
+StretchableImage stretchable(const QPixmap &image, int leftCap, int topCap)
+{
+    if (image.isNull())
+        return {};
+    const QSizeF points = image.deviceIndependentSize();
+    // One cap and the stretched point after it; the rest of that axis is the other cap.
+    auto caps = [](int cap, qreal length) -> std::pair<qreal, qreal> {
+        if (cap <= 0)
+            return {0, 0};
+        const qreal lead = qMin<qreal>(cap, qMax<qreal>(0, length - 1));
+        return {lead, qMax<qreal>(0, length - lead - 1)};
+    };
+    const auto [left, right] = caps(leftCap, points.width());
+    const auto [top, bottom] = caps(topCap, points.height());
+    return StretchableImage(image, {top, left, bottom, right});
+}
+
+StretchableImage stretchable(const QImage &image, int leftCap, int topCap)
+{
+    return stretchable(QPixmap::fromImage(image), leftCap, topCap);
+}
+
 QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSizeF &size)
 {
     if (image.isNull())
@@ -144,41 +176,9 @@ QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSiz
     QImage out = transparentImage(size, Fenwold::Screen::screenScale());
     if (out.isNull())
         return {};
-    const qreal ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-    const QSizeF source = pointSize(image);
-    // Per direction: the kept head, the stretched middle and the kept tail, in points of the
-    // picture and of the target.
-    struct Cut
-    {
-        qreal head, middle, tail, targetMiddle;
-    };
-    const auto cut = [](int cap, qreal length, qreal target) {
-        if (cap <= 0 || length < 1)
-            return Cut{0, length, 0, target};
-        const qreal head = qMin<qreal>(cap, qMax<qreal>(0, length - 1));
-        const qreal tail = qMax<qreal>(0, length - head - 1);
-        return Cut{head, 1, tail, qMax<qreal>(0, target - head - tail)};
-    };
-    const Cut h = cut(leftCap, source.width(), size.width());
-    const Cut v = cut(topCap, source.height(), size.height());
-    const qreal sx[] = {0, h.head, h.head + h.middle};
-    const qreal sw[] = {h.head, h.middle, h.tail};
-    const qreal tx[] = {0, h.head, h.head + h.targetMiddle};
-    const qreal tw[] = {h.head, h.targetMiddle, h.tail};
-    const qreal sy[] = {0, v.head, v.head + v.middle};
-    const qreal sh[] = {v.head, v.middle, v.tail};
-    const qreal ty[] = {0, v.head, v.head + v.targetMiddle};
-    const qreal th[] = {v.head, v.targetMiddle, v.tail};
     QPainter painter(&out);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            if (sw[col] <= 0 || sh[row] <= 0 || tw[col] <= 0 || th[row] <= 0)
-                continue;
-            painter.drawImage(QRectF(tx[col], ty[row], tw[col], th[row]), image,
-                              QRectF(sx[col] * ratio, sy[row] * ratio, sw[col] * ratio, sh[row] * ratio));
-        }
-    }
+    stretchable(image, leftCap, topCap).draw(painter, QRectF(QPointF(), size));
     painter.end();
     return out;
 }

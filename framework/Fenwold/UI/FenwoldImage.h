@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StretchableImage.h"
+
 #include <QColor>
 #include <QImage>
 #include <QSizeF>
@@ -32,11 +34,10 @@ QString imagePathNamed(const QString &name, const QString &bundle);
 QImage imageByScalingAndCroppingForSize(const QImage &image, const QSizeF &target);
 // Stretches the image to the size (aspect ratio not kept), at the screen's scale.
 QImage scaledToSize(const QImage &image, const QSizeF &size);
-// The image drawn at `size` (points, at the screen's scale) as a stretchable picture: the left and
-// top caps (points) and the parts right of and below the one stretched column and row are drawn as
-// they are; that column and row fill the rest. A cap of 0 stretches the whole image in its
-// direction. Null for a null image or an empty size.
+// stretchable(image, leftCap, topCap) drawn into an image of `size` (points, at the screen's
+// scale), for views that take a finished picture. Null for a null image or an empty size.
 QImage stretchableImage(const QImage &image, int leftCap, int topCap, const QSizeF &size);
+
 
 // A fully transparent image of that size in points at the scale (pixels rounded up); null when
 // the size is empty.
@@ -44,5 +45,14 @@ QImage transparentImage(const QSizeF &points, qreal scale);
 
 // The image's size in points.
 QSizeF pointSize(const QImage &image);
+
+// The picture drawn in nine parts with these cap insets (points) wherever it is shown.
+StretchableImage stretchable(const QPixmap &image, const Geometry::EdgeInsets &capInsets);
+StretchableImage stretchable(const QImage &image, const Geometry::EdgeInsets &capInsets);
+// The older form: `leftCap` points kept on the left, the next column stretched, the rest kept on
+// the right; the same from the top. A cap of 0 stretches the whole picture along that axis; a cap
+// past the picture keeps all but its last column (row).
+StretchableImage stretchable(const QPixmap &image, int leftCap, int topCap);
+StretchableImage stretchable(const QImage &image, int leftCap, int topCap);
 
 } // namespace Fenwold::Image

@@ -23,38 +23,11 @@ QFont tipFont()
     return font;
 }
 
-// Draws a picture stretched over `target` keeping its left and top caps (and the same widths on
-// the right and bottom, less the one stretched row and column) at their natural size.
-void drawStretchable(QPainter &p, const QRectF &target, const QPixmap &image, qreal leftCap, qreal topCap)
-{
-    if (image.isNull())
-        return;
-    const qreal ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-    const qreal w = image.width() / ratio;
-    const qreal h = image.height() / ratio;
-    const qreal l = qMin(leftCap, w), t = qMin(topCap, h);
-    const qreal r = qMax<qreal>(0, w - l - 1), b = qMax<qreal>(0, h - t - 1);
-    const qreal xs[] = {0, l, w - r, w};
-    const qreal ys[] = {0, t, h - b, h};
-    const qreal txs[] = {target.left(), target.left() + l, target.right() - r, target.right()};
-    const qreal tys[] = {target.top(), target.top() + t, target.bottom() - b, target.bottom()};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            const QRectF src(xs[col] * ratio, ys[row] * ratio, (xs[col + 1] - xs[col]) * ratio,
-                             (ys[row + 1] - ys[row]) * ratio);
-            const QRectF dst(txs[col], tys[row], txs[col + 1] - txs[col], tys[row + 1] - tys[row]);
-            if (src.isEmpty() || dst.isEmpty())
-                continue;
-            p.drawPixmap(dst, image, src);
-        }
-    }
-}
-
 } // namespace
 
 KZTipView::KZTipView(const QRect &frame, const QString &text, QWidget *parent)
     : QWidget(parent)
-    , m_bg(QPixmap::fromImage(Fenwold::Image::kzImageNamed(QStringLiteral("tipbg"))))
+    , m_bg(Fenwold::Image::stretchable(Fenwold::Image::kzImageNamed(QStringLiteral("tipbg")), 10, 10))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
@@ -75,7 +48,7 @@ QString KZTipView::text() const
 void KZTipView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    drawStretchable(p, QRectF(rect()), m_bg, 10, 10);
+    m_bg.draw(p, QRectF(rect()));
 }
 
 double KZTipView::alpha() const

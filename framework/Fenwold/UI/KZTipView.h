@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StretchableImage.h"
+
 #include <QPixmap>
 #include <QPointF>
 #include <QWidget>
@@ -32,7 +34,7 @@ public:
 
     QString text() const;
     Label *label() const { return m_label; }
-    QPixmap background() const { return m_bg; }
+    QPixmap background() const { return m_bg.image(); }
     double alpha() const;
 
 protected:
@@ -41,7 +43,7 @@ protected:
 private:
     void setAlpha(double alpha);
 
-    QPixmap m_bg;
+    StretchableImage m_bg; // the picture "tipbg" with 10-point caps
     Label *m_label = nullptr;
     bool m_dismissing = false;
 };
