@@ -189,10 +189,12 @@ void AppDelegate::applicationDidEnterBackground()
     QSettings &prefs = preferences();
     prefs.setValue(lastEnterBackgroundKey(), double(Clock::instance().nowMSecs()) / 1000.0);
     prefs.sync();
+    InteractionController::sharedInteractionController().applicationDidEnterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground()
 {
+    InteractionController::sharedInteractionController().applicationWillEnterForeground();
     if (m_watcher)
         m_watcher->start();
     const QVariant stored = preferences().value(lastEnterBackgroundKey());

@@ -229,7 +229,9 @@ void TestLaunch::automaticLoginSendsTheSessionRequestsInOrder()
     QVERIFY(app.userData()->curSelectedVechile());
     QCOMPARE(app.userData()->curSelectedVechile()->objId, QStringLiteral("880013"));
     QCOMPARE(app.userData()->unReadMessage()->detail.allCount, 16.0);
-    QCOMPARE(InteractionController::sharedInteractionController().loginCount() > 0, true);
+    // The chat session started its login for the same account (no chat server runs here).
+    const gloox::JID chatJid = InteractionController::sharedInteractionController().xmppStream()->myJID();
+    QCOMPARE(QString::fromStdString(chatJid.full()), app.userData()->userName() + QStringLiteral("@velmor.local/Brasko"));
 }
 
 void TestLaunch::manualLoginFromTheLoginScreen()

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "PlatformTypes.h"
+#include "XmppStream.h"
+
+#include <gloox/jid.h>
+#include <gloox/presencehandler.h>
+#include <gloox/rosterlistener.h>
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcInteraction)
+
+class ClockTimer;
+class NavigationController;
+class XmppCapabilities;
+class XmppRosterStorage;
+namespace gloox {
+class Capabilities;
+class RosterManager;
+}
+
+// A part of the chat session that lives on the stream (archive and receipts, vCard module, file
+// transfer, ...). setupStream() activates the registered modules in order on every new client.
+class InteractionModule
+{
+public:
+    virtual ~InteractionModule() = default;
+    // A new gloox client was made for a connection: register handlers on it.
+    virtual void activate(gloox::Client *client) { Q_UNUSED(client) }
+    // The stream authenticated.
+    virtual void streamDidAuthenticate() {}
+};
+
+// The car-friend chat session: one XMPP stream to the chat server for the logged-in account
+// (never for the guest), with presence carrying the push token, roster, entity capabilities,
+// keep-alive and reconnection. One instance for the whole run, on the main thread.
+class InteractionController : public QObject,
+                              public gloox::RosterListener,
+                              public gloox::PresenceHandler
+{
+    Q_OBJECT
+public:
+    static constexpr int kKeepAliveMsec = 120 * 1000;
+    static constexpr int kFirstReconnectMsec = 2 * 1000;
+    static constexpr int kReconnectMsec = 20 * 1000;
+    static QString resource() { return QStringLiteral("Brasko"); }
+
+    static InteractionController &sharedInteractionController();
+
+    // Login and logout.
+    void doLogin();
+    bool connect();
+    void disconnect();
+    // How many times disconnect() ran (logout and account switches are checked by it).
+    int disconnectCount() const { return m_disconnectCount; }
+    void goOnline();
+    void goOffline();
+    gloox::JID myJID() const;
+    // Whether the stream is connected and authenticated.
+    bool isConnected() const;
+
+    // Push token forwarded by the application delegate.
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void didFailToRegisterForRemoteNotificationsWithError() {}
+    QString deviceToken() const { return m_deviceToken; }
+
+    // Application state, told by the application delegate.
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+
+    // The location in the user's own vCard and its publication (the vCard module fills these).
+    std::optional<GeoCoordinate> myvCardLocation() const { return m_vCardLocation; }
+    void setMyvCardLocation(const GeoCoordinate &location) { m_vCardLocation = location; }
+    void updateMyvCardIfNeed() {}
+
+    // Roster: add (with a subscription request), remove, and set the name (the remark) on the server.
+    void addUser(const gloox::JID &jid, const QString &nickname);
+    void removeUser(const gloox::JID &jid);
+    void setNickname(const gloox::JID &jid, const QString &nickname);
+    bool isUserInMyRoster(const gloox::JID &jid) const;
+    // Subscription requests from users not in the roster (the friend-request rule); without a
+    // handler they stay unanswered.
+    void setFriendRequestHandler(std::function<void(const gloox::JID &jid, const QString &message)> handler)
+    {
+        m_friendRequestHandler = std::move(handler);
+    }
+    // Answers a pending subscription request.
+    void answerSubscriptionRequest(const gloox::JID &jid, bool accept);
+
+    // Modules and the conversation controller of the later chat parts.
+    void addModule(InteractionModule *module);
+    void setConversationControllerBuilder(std::function<void()> builder) { m_conversationBuilder = std::move(builder); }
+
+    // The chat screens (built elsewhere): the connection indicator (told startConnect,
+    // connectSuccess, connectFailed), the navigation stack of the chat screens and the chat tab
+    // bar (progress displays). All weak.
+    QObject *indicator() const { return m_indicator; }
+    void setIndicator(QObject *indicator) { m_indicator = indicator; }
+    NavigationController *rootNavController() const { return m_rootNavController; }
+    void setRootNavController(NavigationController *controller);
+    QWidget *rootTabBarController() const { return m_rootTabBarController; }
+    void setRootTabBarController(QWidget *tabBar) { m_rootTabBarController = tabBar; }
+
+    XmppStream *xmppStream() const { return m_xmppStream; }
+    gloox::RosterManager *xmppRoster() const;
+    XmppRosterStorage *xmppRosterStorage() const { return m_rosterStorage.get(); }
+    XmppCapabilities *xmppCapabilities() const { return m_capabilities.get(); }
+    bool allowSelfSignedCertificates() const { return m_allowSelfSignedCertificates; }
+    bool allowSSLHostNameMismatch() const { return m_allowSSLHostNameMismatch; }
+    QVariantList &uploadRequestArray() { return m_uploadRequestArray; }
+    void setUploadRequestArray(const QVariantList &list) { m_uploadRequestArray = list; }
+    gloox::JID tempJid() const { return m_tempJid; }
+    void setTempJid(const gloox::JID &jid) { m_tempJid = jid; }
+
+    // gloox::RosterListener
+    void handleItemAdded(const gloox::JID &jid) override;
+    void handleItemSubscribed(const gloox::JID &jid) override;
+    void handleItemRemoved(const gloox::JID &jid) override;
+    void handleItemUpdated(const gloox::JID &jid) override;
+    void handleItemUnsubscribed(const gloox::JID &jid) override;
+    void handleRoster(const gloox::Roster &roster) override;
+    void handleRosterPresence(const gloox::RosterItem &, const std::string &, gloox::Presence::PresenceType,
+                              const std::string &) override {}
+    void handleSelfPresence(const gloox::RosterItem &, const std::string &, gloox::Presence::PresenceType,
+                            const std::string &) override {}
+    bool handleSubscriptionRequest(const gloox::JID &jid, const std::string &msg) override;
+    bool handleUnsubscriptionRequest(const gloox::JID &, const std::string &) override { return false; }
+    void handleNonrosterPresence(const gloox::Presence &) override {}
+    void handleRosterError(const gloox::IQ &) override {}
+    // gloox::PresenceHandler
+    void handlePresence(const gloox::Presence &presence) override;
+
+private:
+    InteractionController();
+    ~InteractionController() override;
+
+    void setupStream();
+    void teardownStream();
+    void clientCreated(gloox::Client *client);
+    void streamDidAuthenticate();
+    void streamDidDisconnect(int connectionError, int streamError, bool byUs);
+    void registrationFinished(int result);
+    void registrationCannotStart();
+    void reachabilityChanged(bool reachable);
+    void handleConflict();
+    void reconnectFired();
+    void stopReconnect();
+    void sendPresence(bool withPushAttributes);
+    void tellIndicator(const char *call);
+    void showProgress();
+    void hideProgress();
+    void storeRosterItem(const gloox::JID &jid);
+
+    QString m_password;
+    bool m_allowSelfSignedCertificates = false;
+    bool m_allowSSLHostNameMismatch = false;
+    QPointer<QObject> m_indicator;
+    QPointer<NavigationController> m_rootNavController;
+    QPointer<QWidget> m_rootTabBarController;
+    QString m_deviceToken;
+    XmppStream *m_xmppStream = nullptr;
+    XmppStream *m_registrationStream = nullptr;
+    ClockTimer *m_keepAlive = nullptr;
+    ClockTimer *m_reconnect = nullptr;
+    bool m_reconnectArmed = false;
+    bool m_registeredForThisLogin = false;
+    std::unique_ptr<XmppRosterStorage> m_rosterStorage;
+    std::unique_ptr<XmppCapabilities> m_capabilities;
+    gloox::Capabilities *m_ownCaps = nullptr; // owned by the current client
+    QList<InteractionModule *> m_modules;
+    std::function<void()> m_conversationBuilder;
+    std::function<void(const gloox::JID &, const QString &)> m_friendRequestHandler;
+    QVariantList m_uploadRequestArray;
+    gloox::JID m_tempJid;
+    std::optional<GeoCoordinate> m_vCardLocation;
+    int m_disconnectCount = 0;
+};

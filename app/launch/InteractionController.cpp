@@ -1,7 +1,0 @@
-#include "InteractionController.h"
-
-InteractionController &InteractionController::sharedInteractionController()
-{
-    static InteractionController controller;
-    return controller;
-}
