@@ -4,12 +4,14 @@
 #include "AppSettings.h"
 #include "KZHttpConnection.h"
 #include "KZPath.h"
+#include "ModelMapper.h"
 #include "PropertyList.h"
 #include "RequestContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QUrl>
 
 namespace ViolationCityCache {
@@ -111,12 +113,10 @@ QString cityCode(const QVariantMap &city)
 
 int identifierLength(const QVariant &value)
 {
-    bool ok = false;
-    const int n = value.toString().trimmed().toInt(&ok);
-    if (ok)
-        return n;
-    const double d = value.toDouble(&ok);
-    return ok ? int(d) : 0;
+    int n = 0;
+    if (!ModelMapping::toInt(QJsonValue::fromVariant(value), n))
+        return 0;
+    return n;
 }
 
 } // namespace ViolationCityCache

@@ -136,6 +136,8 @@ std::optional<QVariantMap> PeccancyQueryViewController::readHistoryFile(const QS
 
 void PeccancyQueryViewController::refresh()
 {
+    // What is being typed belongs to the form that is replaced.
+    resignFocusField();
     const UserDataPtr session = Session::current();
     m_hisDataPath = historyFilePath(session ? session->userId() : QString());
     const VehiclePtr vehicle = currentVehicle();
@@ -294,8 +296,12 @@ void PeccancyQueryViewController::onVehicleChoiced(const Notification &)
 
 void PeccancyQueryViewController::reloadForm()
 {
-    if (m_tableView)
-        m_tableView->reloadData();
+    if (!m_tableView)
+        return;
+    // Fields that lose the focus while the rows are rebuilt keep the new form state as it is.
+    m_reloading = true;
+    m_tableView->reloadData();
+    m_reloading = false;
 }
 
 int PeccancyQueryViewController::numberOfSectionsInTableView(TableView *)
@@ -461,7 +467,7 @@ void PeccancyQueryViewController::textFieldDidBeginEditing(TextField *textField)
 
 void PeccancyQueryViewController::textFieldDidEndEditing(TextField *textField)
 {
-    switch (textField->tag()) {
+    switch (m_reloading ? 0 : textField->tag()) {
     case PlateField:
         textField->setText(textField->text().toUpper());
         setFormValue(u"lpno"_s, textField->text());
@@ -520,6 +526,7 @@ void PeccancyQueryViewController::slideForm(int y)
 
 void PeccancyQueryViewController::cityPickerSelectCity(PeccancyCityPickerSheet *, const QVariantMap &city)
 {
+    resignFocusField();
     const QString province = city.value(u"province"_s).toString();
     const QString name = city.value(u"city"_s).toString();
     if (province == formText(u"province"_s) && name == formText(u"city"_s))

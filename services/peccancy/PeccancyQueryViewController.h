@@ -125,6 +125,7 @@ private:
     QPointer<PeccancyCityPickerSheet> m_cityPickerSheet;
     QPointer<PeccancyVehicleTypePickerSheet> m_typePickerSheet;
     QPointer<ClockAnimation> m_slide;
+    bool m_reloading = false;
 };
 
 // The partner insurer's violation query page (setting violation/partnerQueryUrl) in a web view,
