@@ -259,20 +259,6 @@ void PeccancyQueryViewController::viewDidLoad()
     table->setDelegate(this);
     m_tableView = table;
 
-    auto *footer = new QWidget;
-    footer->resize(v->width(), footerHeight);
-    auto *button = new Button(footer);
-    button->setObjectName(u"query"_s);
-    button->setGeometry(40, 10, v->width() - 80, 35);
-    button->setTitle(u"查      询"_s);
-    button->setTitleColor(Qt::white);
-    button->setTitleFont(Fenwold::Label::defaultFont(2, true));
-    button->setBackgroundImage(
-        Fenwold::Image::stretchable(Fenwold::Image::imageNamed(u"bsk_login_button"_s), 50, 20), Button::Normal);
-    connect(button, &Button::clicked, this, &PeccancyQueryViewController::doQuery);
-    m_queryButton = button;
-    m_footer = footer;
-
     m_cityPickerSheet = new PeccancyCityPickerSheet(v->geometry());
     m_cityPickerSheet->setPickerDelegate(this);
     m_typePickerSheet = new PeccancyVehicleTypePickerSheet(v);
@@ -329,9 +315,27 @@ qreal PeccancyQueryViewController::tableViewHeightForFooterInSection(TableView *
     return footerHeight;
 }
 
-QWidget *PeccancyQueryViewController::tableViewViewForFooterInSection(TableView *, int)
+qreal PeccancyQueryViewController::tableViewHeightForHeaderInSection(TableView *, int)
 {
-    return m_footer;
+    return headerHeight;
+}
+
+// The table takes the footer and replaces it at each reload: a new one each time.
+QWidget *PeccancyQueryViewController::tableViewViewForFooterInSection(TableView *tableView, int)
+{
+    auto *footer = new QWidget;
+    footer->resize(tableView->width(), footerHeight);
+    auto *button = new Button(footer);
+    button->setObjectName(u"query"_s);
+    button->setGeometry(40, 10, tableView->width() - 80, 35);
+    button->setTitle(u"查      询"_s);
+    button->setTitleColor(Qt::white);
+    button->setTitleFont(Fenwold::Label::defaultFont(2, true));
+    button->setBackgroundImage(
+        Fenwold::Image::stretchable(Fenwold::Image::imageNamed(u"bsk_login_button"_s), 50, 20), Button::Normal);
+    connect(button, &Button::clicked, this, &PeccancyQueryViewController::doQuery);
+    m_queryButton = button;
+    return footer;
 }
 
 TableViewCell *PeccancyQueryViewController::tableViewCellForRowAtIndexPath(TableView *tableView,

@@ -38,6 +38,7 @@ public:
     enum FieldTag { CityField = 1000, TypeField = 1001, PlateField = 1002, VinField = 1003, EngineField = 1004 };
     static constexpr int rowHeight = 40;
     static constexpr int footerHeight = 55;
+    static constexpr int headerHeight = 40;
     static constexpr int keyboardShift = -50;
     static constexpr int recordsDelayMs = 500;
 
@@ -88,6 +89,7 @@ public:
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     QString tableViewTitleForHeaderInSection(TableView *tableView, int section) override;
     qreal tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+    qreal tableViewHeightForHeaderInSection(TableView *tableView, int section) override;
     qreal tableViewHeightForFooterInSection(TableView *tableView, int section) override;
     QWidget *tableViewViewForFooterInSection(TableView *tableView, int section) override;
 
@@ -121,7 +123,6 @@ private:
     QPointer<TextField> m_curFocusTextField;
     QPointer<TableView> m_tableView;
     QPointer<Button> m_queryButton;
-    QPointer<QWidget> m_footer;
     QPointer<PeccancyCityPickerSheet> m_cityPickerSheet;
     QPointer<PeccancyVehicleTypePickerSheet> m_typePickerSheet;
     QPointer<ClockAnimation> m_slide;

@@ -382,7 +382,9 @@ private slots:
             typeInto(screen, PeccancyQueryViewController::PlateField, typedPlate);
             typeInto(screen, PeccancyQueryViewController::VinField, QString());
         }
-        screen->doQuery();
+        QVERIFY(screen->queryButton());
+        QCOMPARE(screen->queryButton()->titleForState(Button::Normal), u"查      询"_s);
+        screen->queryButton()->click();
         QCOMPARE(rig.toasts(), QStringList{toast});
         QTest::qWait(50);
         QVERIFY(rig.api.requestsForCmd(u"vehiclePeccQueryFor4S"_s).isEmpty());
