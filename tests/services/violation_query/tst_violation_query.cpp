@@ -533,6 +533,31 @@ private slots:
         }
     }
 
+    // The stored-record road: the saved query is repeated as a form on the violation service, whose
+    // answer (without `result`) opens the records.
+    void storedRecordRoad()
+    {
+        storeCache(cityList());
+        Rig rig;
+        PeccancyQueryViewController *screen = rig.open();
+        QVERIFY(screen);
+        rig.api.replyForCmd(u"queryPeccOperRecord"_s,
+                            FakeReply::json(QJsonObject{{"result", 0},
+                                                        {"detail", QJsonObject{{"lpno", u"沪A12345"_s},
+                                                                               {"vin", u"123456"_s},
+                                                                               {"engineNumber", u"A&B=1"_s}}}}));
+        screen->queryPeccOperRecord();
+        QVERIFY(rig.api.waitForRequests(1));
+        QCOMPARE(rig.api.requests().first().params().value("vehicleId").toString(), u"880013"_s);
+        QTRY_COMPARE(countPath(rig.violation, u"/peccancy"_s), 1);
+        const RecordedRequest &r = rig.violation.requests().last();
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(r.body, "vehicle=" + QUrl::toPercentEncoding(u"沪A12345"_s) + "&type=02&VIN=123456&EIN=A%26B%3D1&version=V2");
+        QTRY_VERIFY(screen->conectionArray().isEmpty());
+        rig.clock.advance(500);
+        QVERIFY(qobject_cast<PeccancyRecordsViewController *>(rig.top()));
+    }
+
     // Without a vehicle the form is not built: the alert offers the add-vehicle form.
     void noVehicle()
     {
