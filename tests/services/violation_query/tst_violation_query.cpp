@@ -10,6 +10,8 @@
 #include "HomeViewController.h"
 #include "Label.h"
 #include "ModelMapper.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
 #include "PeccancyPickerSheets.h"
 #include "PeccancyQueryViewController.h"
 #include "PeccancyRecordsViewController.h"
@@ -328,6 +330,23 @@ private slots:
             QCOMPARE(rowText(screen, 3, u"caption"_s), u"车架号"_s);
             QCOMPARE(rowText(screen, 3, u"field"_s), kVin.right(6));
         }
+    }
+
+    // Choosing another vehicle rebuilds the form for it.
+    void anotherVehicle()
+    {
+        storeCache(cityList());
+        Rig rig;
+        PeccancyQueryViewController *screen = rig.open();
+        QVERIFY(screen);
+        QCOMPARE(rowText(screen, 0, u"field"_s), u"上海  上海"_s);
+        auto vehicle = std::make_shared<Vehicle>(*Session::current()->curSelectedVechile());
+        vehicle->lpno = u"京N8P8F8"_s;
+        Session::current()->setCurSelectedVechile(vehicle);
+        NotificationCenter::defaultCenter().post(NotificationName::vehicle_choiced, QVariant::fromValue(vehicle));
+        QCOMPARE(rowText(screen, 0, u"field"_s), u"北京  北京"_s);
+        QCOMPARE(rowText(screen, 1, u"field"_s), u"N8P8F8"_s);
+        QCOMPARE(screen->cityId().toString(), u"110100"_s);
     }
 
     // Return in a four-row form: plate → VIN → engine → keyboard closed; the form slides up while
