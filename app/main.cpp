@@ -2,40 +2,27 @@
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "Clock.h"
+#include "CommandLine.h"
 #include "LoginViewController.h"
 #include "NavigationController.h"
 #include "ObjectStore.h"
 #include "PushService.h"
+#include "WebEngineView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 #include <QPointer>
 
-#include <memory>
-
-namespace {
-bool wantsTextOnly(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v"
-            || a == "--push" || a.startsWith("--push="))
-            return true;
-    }
-    return false;
-}
-} // namespace
+#include <optional>
 
 int main(int argc, char *argv[])
 {
-    // --help and --version need no display.
-    std::unique_ptr<QCoreApplication> appHolder(wantsTextOnly(argc, argv) ? new QCoreApplication(argc, argv)
-                                                                           : new QApplication(argc, argv));
-    QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("velmor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
 
+    // Options and settings are checked before any application object: their errors, --help and
+    // --version need no display.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmor: the connected-car owner's app."));
     parser.addHelpOption();
@@ -59,12 +46,16 @@ int main(int argc, char *argv[])
         QStringLiteral("demo-login"),
         QStringLiteral("Fill and submit the login screen with the account of the settings demo/userName and demo/password."));
     parser.addOptions({configOption, rootOption, quitOption, pushOption, screenshotOption, demoLoginOption});
-    parser.process(app);
+    if (const std::optional<int> status = CommandLine::parse(parser, CommandLine::arguments(argc, argv)))
+        return *status;
 
     AppSettings &settings = AppSettings::instance();
     settings.configure(parser.value(configOption), parser.value(rootOption));
+    if (const QString problem = settings.configurationProblem(); !problem.isEmpty())
+        return CommandLine::fail(problem);
 
     if (parser.isSet(pushOption)) {
+        QCoreApplication app(argc, argv);
         QString error;
         if (!PushService::sendPayloadFileToRunningApp(parser.value(pushOption), &error)) {
             qCritical("velmor: %s", qPrintable(error));
@@ -73,12 +64,21 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    const QString user = settings.string(QStringLiteral("demo/userName"));
+    const QString password = settings.string(QStringLiteral("demo/password"));
+    if (parser.isSet(demoLoginOption) && (user.isEmpty() || password.isEmpty()))
+        return CommandLine::fail(QStringLiteral("--demo-login needs demo/userName and demo/password in the settings "
+                                                "file (the one scripts/run writes has them)"));
+    if (const QString problem = CommandLine::displayProblem(argc, argv); !problem.isEmpty())
+        return CommandLine::fail(problem);
+
+    WebEngineView::prepareProcess();
+    QApplication app(argc, argv);
+
     AppDelegate delegate;
     delegate.applicationDidFinishLaunchingWithOptions();
 
     if (parser.isSet(demoLoginOption)) {
-        const QString user = settings.string(QStringLiteral("demo/userName"));
-        const QString password = settings.string(QStringLiteral("demo/password"));
         QObject::connect(&delegate, &AppDelegate::rootViewControllerChanged, &delegate, [&delegate, user, password](ViewController *root) {
             if (!root || root != delegate.loginNavController())
                 return;

@@ -41,7 +41,7 @@ function(velmor_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;VELMOR_TEST_DATA_ROOT=${root};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;VELMOR_TEST_DATA_ROOT=${root};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1;${VELMOR_SANITIZER_ENV};${T_ENV}")
 endfunction()
 
 # Every folder below the given ones becomes a public include folder: headers are included by

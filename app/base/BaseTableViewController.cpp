@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "KZFooterView.h"
 #include "KZNetError.h"
+#include "TabBarController.h"
 
 #include <QSet>
 
@@ -47,7 +48,7 @@ void BaseTableViewController::loadView()
     QWidget *v = view();
     const int width = v->width();
     auto *table = new TableView(m_tableStyle);
-    table->setGeometry(0, 0, width, qMax(0, v->height() - topBarsHeight));
+    table->setGeometry(0, 0, width, qMax(0, v->height() - topBarsHeight - TabBarController::bottomBarHeight(this)));
     setTableView(table);
 
     m_headerView = new EGORefreshTableHeaderView(QRectF(0, -headerHeight, width, headerHeight), table);

@@ -11,7 +11,7 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NotificationNames.h"
-#include "RouteGuideRequest.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "Utility.h"
@@ -193,12 +193,11 @@ void BaseViewController::setTitle(const QString &title)
 void BaseViewController::tryGoToShakeNaviPage()
 {
     Analytics::instance().event(QStringLiteral("eventid_shakenavi"), QStringLiteral("点击摇摇导航"));
-    RouteGuideRequest &stored = RouteGuideRequest::instance();
     ViewController *screen = nullptr;
-    if (stored.isRequestEmpty()) {
+    if (RouteGuideViewController::isRequestEmpty()) {
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
-    } else if (stored.isRequestTimeOut(4)) {
-        stored.removeRequest();
+    } else if (RouteGuideViewController::isRequestTimeOut(4)) {
+        RouteGuideViewController::removeRequest();
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
     } else {
         screen = ScreenRegistry::create(QStringLiteral("RouteGuideViewController"),

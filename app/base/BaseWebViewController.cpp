@@ -6,6 +6,7 @@
 #include "ClockAnimation.h"
 #include "Geometry.h"
 #include "SystemHandoff.h"
+#include "TabBarController.h"
 #include "WebEngineView.h"
 #include "ZODUVOHtmlProcessView.h"
 
@@ -119,7 +120,8 @@ void BaseWebViewController::loadView()
     QWidget *v = view();
     WebView *web = makeWebView();
     web->setParent(v);
-    web->setGeometry(0, 0, v->width(), qMax(0, v->height() - topBarsHeight));
+    web->setGeometry(0, 0, v->width(),
+                     qMax(0, v->height() - topBarsHeight - TabBarController::bottomBarHeight(this)));
     setWebView(web);
     web->setDelegate(this);
     web->setScalesPageToFit(true);

@@ -68,7 +68,7 @@ void CarFriendServiceMenuViewController::initModuleBtnViews()
     const QList<Tile> tiles = {
         {u"停车计时"_s, u"tools_parking_timer"_s, u"#f4f4f4"_s,
          [](CarFriendServiceMenuViewController *self) {
-             self->pushScreen(ScreenRegistry::create(u"ParkingMeterViewController"_s));
+             self->pushScreen(ScreenRegistry::create(u"ParkingMeterViewController"_s, {{u"entryTitle"_s, u"停车计时"_s}}));
          }},
         {u"天天车价"_s, u"tools_price"_s, u"#ffffff"_s,
          [](CarFriendServiceMenuViewController *self) { self->tryGotoPricePage(); }},

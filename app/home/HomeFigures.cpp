@@ -1,5 +1,7 @@
 #include "HomeFigures.h"
 
+#include "FenwoldNumber.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QUrl>
@@ -33,8 +35,9 @@ int marqueeDurationSeconds(qint64 length, const QString &frequencyText, double f
     qint64 f = frequencyText.trimmed().toLongLong(&ok);
     if (!ok || f <= 0)
         f = 1;
+    // A pass of a huge notice is held to an hour, so its milliseconds stay in range.
     if (9.0 * double(length) > freeWidth)
-        return int(length / f);
+        return int(Fenwold::Number::bounded(length / f, 0, kLongestPassSeconds, 0));
     const double seconds = std::floor(freeWidth / (9.0 * double(f)));
     return seconds < 1 ? 5 : int(seconds);
 }

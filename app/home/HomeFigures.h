@@ -14,6 +14,7 @@ int messagePictureX(qint64 count);
 // Seconds one pass of the scrolling notice takes: `length` characters, `frequencyText` as the
 // server sent it, `freeWidth` the strip's width right of its left part. A frequency that is not
 // a positive integer counts as 1, so the notice still runs and nothing divides by zero.
+constexpr int kLongestPassSeconds = 3600;
 int marqueeDurationSeconds(qint64 length, const QString &frequencyText, double freeWidth);
 
 // True when the data fetched at `timestamp` is strictly older than an hour at `now`.

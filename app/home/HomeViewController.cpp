@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldNumber.h"
 #include "FenwoldScreen.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
@@ -52,6 +53,7 @@ namespace {
 constexpr int kMenuScrollTag = 100;
 constexpr int kCaptionHeight = 34;
 constexpr int kDefaultCarouselSeconds = 5;
+constexpr int kLongestCarouselSeconds = 3600;
 
 QColor hex(const QString &text)
 {
@@ -210,11 +212,9 @@ QString HomeViewController::carouselImageUrl(const QString &largeImgUrl)
 
 int HomeViewController::carouselIntervalSeconds(const QString &picShowInterval)
 {
-    if (picShowInterval.isEmpty())
-        return kDefaultCarouselSeconds;
-    // A step that re-arms itself after 0 s would never let the event loop rest.
-    const int seconds = Fenwold::String::intValue(picShowInterval);
-    return seconds >= 1 ? seconds : kDefaultCarouselSeconds;
+    // A step that re-arms itself after 0 s would never let the event loop rest; a huge one would
+    // overflow the timer's milliseconds.
+    return int(Fenwold::Number::bounded(picShowInterval, 1, kLongestCarouselSeconds, kDefaultCarouselSeconds));
 }
 
 QString HomeViewController::displayName()
@@ -656,7 +656,7 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
         return;
     }
     if (const QString screen = screenNameForType(type); !screen.isEmpty()) {
-        QVariantMap arguments;
+        QVariantMap arguments{{u"entryTitle"_s, title}};
         if (type == u"16")
             arguments.insert(u"title"_s, title);
         pushScreen(ScreenRegistry::create(screen, arguments));

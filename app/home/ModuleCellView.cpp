@@ -15,33 +15,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-CircularProgressView::CircularProgressView(QWidget *parent)
-    : QWidget(parent), m_fill(Fenwold::Color::colorWithHexString(u"#48A223"_s))
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void CircularProgressView::setProgress(double progress, bool animated)
-{
-    Q_UNUSED(animated)
-    m_progress = std::isnan(progress) ? 0 : qBound(0.0, progress, 1.0);
-    update();
-}
-
-void CircularProgressView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = qMin(width(), height());
-    const qreal pen = qMax<qreal>(1, side * m_thickness);
-    const QRectF ring((width() - side) / 2 + pen / 2, (height() - side) / 2 + pen / 2, side - pen, side - pen);
-    painter.setPen(QPen(m_track, pen));
-    painter.drawEllipse(ring);
-    painter.setPen(QPen(m_fill, pen, Qt::SolidLine, Qt::FlatCap));
-    painter.drawArc(ring, 90 * 16, -int(std::lround(m_progress * 360 * 16)));
-}
-
 ModuleCellView::ModuleCellView(const QRectF &frame, QWidget *parent) : QWidget(parent)
 {
     setGeometry(frame.toRect());

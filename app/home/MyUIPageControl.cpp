@@ -17,6 +17,13 @@ QSizeF MyUIPageControl::sizeForNumberOfPages(int pages)
     return {21.0 * pages - 6, 3};
 }
 
+void MyUIPageControl::setCenter(const QPointF &center)
+{
+    m_center = center;
+    m_frame.moveCenter(QPointF(center.x(), center.y() + 0.5));
+    setGeometry(m_frame.toRect());
+}
+
 void MyUIPageControl::setNumberOfPages(int pages)
 {
     m_numberOfPages = qMax(0, pages);

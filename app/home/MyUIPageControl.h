@@ -30,6 +30,9 @@ public:
     QPixmap imagePageStateHightlighted() const { return m_highlighted; }
     void setImagePageStateHightlighted(const QPixmap &image) { m_highlighted = image; }
 
+    // Moves the control so that its bars stay centred on `center`.
+    void setCenter(const QPointF &center);
+
     static QSizeF sizeForNumberOfPages(int pages);
     // The bar of page `index`, or nullptr.
     Button *bar(int index) const;

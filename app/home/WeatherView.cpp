@@ -8,6 +8,8 @@
 #include "Label.h"
 
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -71,6 +73,26 @@ WeatherCellView::WeatherCellView(const QRectF &frame, QWidget *parent) : QWidget
     m_tipLabel->setTextAlignment(Qt::AlignCenter);
     m_tipLabel->setBackgroundColor(Qt::transparent);
     m_tipLabel->setAdjustsFontSizeToFitWidth(true);
+    m_tipFont = m_tipLabel->font();
+}
+
+void WeatherCellView::placeTip()
+{
+    // A text much wider than the tip would shrink to a few unreadable pixels: from below 10 px on,
+    // it takes two lines instead, a pixel smaller, in the room the cell has right of the picture.
+    QRectF tip = tipFrame(size());
+    QFont font = m_tipFont;
+    int lines = 1;
+    const qreal wide = QFontMetricsF(font).horizontalAdvance(m_text);
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (wide > 0 && size * tip.width() / wide < kSmallestTipPixels) {
+        tip.setRight(width());
+        font.setPixelSize(qMax(1, int(size) - 1));
+        lines = 2;
+    }
+    m_tipLabel->setGeometry(tip.toRect());
+    m_tipLabel->setFont(font);
+    m_tipLabel->setNumberOfLines(lines);
 }
 
 QRectF WeatherCellView::pictureFrame(const QSizeF &size)
@@ -95,6 +117,7 @@ void WeatherCellView::setText(const QString &text)
 {
     m_text = text;
     m_tipLabel->setText(text);
+    placeTip();
 }
 
 QString WeatherCellView::imageNameForWeather(const std::optional<Weather> &weather)

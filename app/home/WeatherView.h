@@ -2,6 +2,7 @@
 
 #include "HomeReplies.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -52,6 +53,9 @@ public:
 
     static QRectF pictureFrame(const QSizeF &size);
     static QRectF tipFrame(const QSizeF &size);
+    Label *tipLabel() const { return m_tipLabel; }
+    // The smallest font the tip shrinks to on one line.
+    static constexpr int kSmallestTipPixels = 10;
     // The bundle picture of a weather code (none: no record).
     static QString imageNameForWeather(const std::optional<Weather> &weather);
 
@@ -60,6 +64,8 @@ private:
     QString m_text;
     ImageView *m_imageView = nullptr;
     Label *m_tipLabel = nullptr;
+    QFont m_tipFont;
+    void placeTip();
 };
 
 // The strip over the home carousel: today's weather, driving restriction and car-wash index.

@@ -70,6 +70,9 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 
 AppDelegate::~AppDelegate()
 {
+    // The position lookup calls back into the delegate: it ends before any member goes.
+    delete m_watcher;
+    m_watcher = nullptr;
     // No reply reaches a delegate that is gone.
     for (KZHttpConnectionPtr *slot : {&m_initConn, &m_loginConn, &m_msgCountConn, &m_syncConn, &m_payConn, &m_cityConn}) {
         if (*slot)
@@ -110,7 +113,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &la
     PushService::instance().registerForRemoteNotifications();
 
     m_watcher = new CoordinateReverseGeocoder(this);
-    m_watcher->setBlock([this](const QString &city, const GeoCoordinate &location) { phoneLocationUpdated(city, location); });
+    m_watcher->setBlock([this](CoordinateReverseGeocoder *, const QString &city, const GeoCoordinate &location) {
+        phoneLocationUpdated(city, location);
+    });
     m_watcher->start();
 
     Analytics &analytics = Analytics::instance();

@@ -10,7 +10,8 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PushService.h"
-#include "RouteGuideRequest.h"
+#include "KVDLocationNavigation.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "UserData.h"
 #include "Utility.h"
@@ -125,7 +126,7 @@ void AppDelegate::tryProcessRemoteData(const QVariantMap &payload)
     const int type = msgTypeOf(payload);
     const QString relationId = payload.value(QStringLiteral("relationId")).toString();
     if (type == MsgType::kNaviAccepted || type == MsgType::kNaviClosed) {
-        if (!RouteGuideRequest::instance().isSameRequestWithRelationId(relationId))
+        if (!RouteGuideViewController::isSameRequestWithRelationId(relationId))
             return;
         const bool accepted = type == MsgType::kNaviAccepted;
         NotificationCenter::defaultCenter().post(accepted ? QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION)
@@ -171,7 +172,7 @@ void AppDelegate::processRemoteMessage(const QVariantMap &payload)
     case MsgType::kNaviTask: {
         const QString receiver = payload.value(QStringLiteral("recvUserId")).toString();
         if (m_userData && !receiver.isEmpty() && receiver == m_userData->userId())
-            RouteGuideRequest::instance().tryNaviCompete(payload.value(QStringLiteral("relationId")).toString(), false);
+            KVDLocationNavigation::tryNaviCompete(payload.value(QStringLiteral("relationId")).toString());
         break;
     }
     case MsgType::kCollision:
@@ -248,14 +249,13 @@ void AppDelegate::pushOnHomeStack(ViewController *screen)
 
 void AppDelegate::naviRequestAccepted()
 {
-    RouteGuideRequest &request = RouteGuideRequest::instance();
-    if (pageExistAndVisible(kRouteGuide) || request.isRequestEmpty())
+    if (pageExistAndVisible(kRouteGuide) || RouteGuideViewController::isRequestEmpty())
         return;
     if (!isActive()) {
         openRouteGuide();
         return;
     }
-    request.saveStatus(1);
+    RouteGuideViewController::saveStatus(1);
     QPointer<AppDelegate> self(this);
     Fenwold::AlertView::showAlertViewWithTitleMessageBlockCancelButtonTitleOtherButtonTitles(
         QStringLiteral("摇摇导航"), QStringLiteral("对方已开启位置导航，现在查看？"),
@@ -269,7 +269,7 @@ void AppDelegate::naviRequestAccepted()
 void AppDelegate::naviRequestClosed()
 {
     if (!pageExistAndVisible(kRouteGuide))
-        RouteGuideRequest::instance().removeRequest();
+        RouteGuideViewController::removeRequest();
 }
 
 void AppDelegate::applicationDidReceiveLocalNotification(const LocalNotification &notification)

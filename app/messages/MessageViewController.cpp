@@ -7,6 +7,7 @@
 #include "CellFrame.h"
 #include "FenwoldString.h"
 #include "Label.h"
+#include "KVDLocationNavigation.h"
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
 #include "SystemHandoff.h"
@@ -29,12 +30,6 @@ const bool velmorScreen_MessageViewController = [] {
 } // namespace
 
 namespace {
-
-MessageViewController::NaviTaskHandler &naviTaskHandler()
-{
-    static MessageViewController::NaviTaskHandler handler;
-    return handler;
-}
 
 UserDataPtr currentSession()
 {
@@ -167,11 +162,6 @@ void MessageViewController::endLogPageView()
     Analytics::instance().endLogPageView(logPageName());
 }
 
-void MessageViewController::setNaviTaskHandler(NaviTaskHandler handler)
-{
-    naviTaskHandler() = std::move(handler);
-}
-
 int MessageViewController::rowTextHeight(qreal measured)
 {
     return measured > 20 ? int(std::floor(measured + 4)) : 20;
@@ -276,8 +266,7 @@ void MessageViewController::tableViewDidSelectRowAtIndexPath(TableView *tableVie
         return;
     }
     case MessageListModel::Action::Navigate:
-        if (naviTaskHandler())
-            naviTaskHandler()(m_model->mData().at(row).relationId);
+        KVDLocationNavigation::tryNaviCompete(m_model->mData().at(row).relationId);
         return;
     case MessageListModel::Action::AlarmVideo:
         m_model->requestAlarmVideo(row);

@@ -3,7 +3,6 @@
 #include "BaseTableViewController.h"
 #include "MessageListModel.h"
 
-#include <functional>
 
 // The messages of one kind, 20 to a page, with pull-to-refresh and load-more; swipe to delete one
 // message, "清空" to clear the kind, and a tap acts on a pick-me-up request (23), a navigation
@@ -25,10 +24,6 @@ public:
     void beginLogPageView() override;
     void endLogPageView() override;
     QString logPageName() const;
-
-    // The navigation task service that answers a shake-navigation task (type 50).
-    using NaviTaskHandler = std::function<void(const QString &taskId)>;
-    static void setNaviTaskHandler(NaviTaskHandler handler);
 
     // Row text height: the message text in a 260 × 20000 box, bold system font 13.
     static int rowTextHeight(qreal measured);

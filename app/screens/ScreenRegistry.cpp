@@ -64,9 +64,11 @@ PlaceholderViewController::PlaceholderViewController(const QString &screenName, 
     : ViewController(parent)
     , m_screenName(screenName)
     , m_arguments(arguments)
-    , m_message(QStringLiteral("该页面即将开放"))
+    , m_message(QStringLiteral("敬请期待"))
 {
-    setTitle(screenName);
+    // Titled like the entry that opened it (ScreenRegistry::create applies a "title" argument).
+    const QString entryTitle = arguments.value(QStringLiteral("entryTitle")).toString();
+    setTitle(entryTitle.isEmpty() ? m_message : entryTitle);
 }
 
 void PlaceholderViewController::setMessage(const QString &message)
@@ -84,6 +86,12 @@ void PlaceholderViewController::loadView()
     m_label = new QLabel(m_message, view);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
+    QFont font = m_label->font();
+    font.setPixelSize(18);
+    m_label->setFont(font);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, Fenwold::Color::colorWithHexString(QStringLiteral("#8a8a8a")));
+    m_label->setPalette(palette);
     layout->addWidget(m_label);
     setView(view);
 }

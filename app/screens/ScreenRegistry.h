@@ -30,7 +30,8 @@ public:
     static QWidget *filledView(const QString &objectName, const QColor &background);
 };
 
-// Stands in for a screen whose subsystem does not exist yet: its title and a short line.
+// Stands in for a screen whose subsystem does not exist yet: the line "敬请期待" under the title of
+// the entry that opened it (argument "title", else "entryTitle", else "敬请期待").
 class PlaceholderViewController : public ViewController
 {
     Q_OBJECT

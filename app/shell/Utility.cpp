@@ -7,6 +7,7 @@
 #include "FenwoldImage.h"
 #include "FenwoldString.h"
 #include "Geometry.h"
+#include "KVDLocationManager.h"
 #include "KZError.h"
 #include "Label.h"
 #include "PositionSource.h"
@@ -129,6 +130,13 @@ bool Utility::SafeLocation(const GeoCoordinate &coordinate)
                              || status == PositionSource::Restricted;
     toast(switchedOff ? locationDisabledText() : invalidLocationText(), AppWindow::keyWindow());
     return false;
+}
+
+void Utility::locationRequestAuthorization()
+{
+    KVDLocationManager &manager = KVDLocationManager::getInstance();
+    manager.locationRequestAuthorization();
+    manager.tryShowTipMessageWhileAuthorizationStatusDenied();
 }
 
 bool Utility::isStringEmpty(const QVariant &value)

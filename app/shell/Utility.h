@@ -47,6 +47,9 @@ public:
     // on the key window: "您已禁用定位服务，请打开再尝试！" while location is switched off or not
     // allowed, else invalidLocationText(); and answers false.
     static bool SafeLocation(const GeoCoordinate &coordinate);
+    // Asks for location authorisation when it is not settled yet, then shows the location-denied
+    // alert when it was refused (once per run).
+    static void locationRequestAuthorization();
     // True for nothing, null, "", or a text of only white space and line ends.
     static bool isStringEmpty(const QVariant &value);
     static bool isStringEmpty(const QString &value);

@@ -1,7 +1,10 @@
 #include "AppSettings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 QString envValue(const char *name)
@@ -141,6 +144,58 @@ QSettings &AppSettings::preferences()
         m_preferences = std::make_unique<QSettings>(dir + QStringLiteral("/velmor.ini"), QSettings::IniFormat);
     }
     return *m_preferences;
+}
+
+namespace {
+// Why `path` is not an INI settings file, or empty: every line must be blank, a comment (; #), a
+// [group] or a key=value.
+QString iniProblem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    const QByteArray content = file.read(4 * 1024 * 1024 + 1);
+    if (content.size() > 4 * 1024 * 1024)
+        return QStringLiteral("is too large for a settings file");
+    if (content.contains('\0'))
+        return QStringLiteral("is not an INI settings file (binary content)");
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i).trimmed();
+        if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
+            line = line.mid(3).trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('=')
+            || (line.startsWith('[') && line.endsWith(']')))
+            continue;
+        return QStringLiteral("is not an INI settings file (line %1 is neither [group] nor key=value)").arg(i + 1);
+    }
+    return QString();
+}
+} // namespace
+
+QString AppSettings::configurationProblem() const
+{
+    if (!m_configFile.isEmpty()) {
+        const QFileInfo config(m_configFile);
+        QString reason;
+        if (!config.exists())
+            reason = QStringLiteral("does not exist");
+        else if (config.isDir())
+            reason = QStringLiteral("is a folder, not a settings file");
+        else
+            reason = iniProblem(m_configFile);
+        if (!reason.isEmpty())
+            return QStringLiteral("settings file %1 %2").arg(m_configFile, reason);
+    }
+    const QFileInfo root(m_dataRoot);
+    if (!root.exists())
+        return QStringLiteral("data root %1 cannot be created").arg(m_dataRoot);
+    if (!root.isDir())
+        return QStringLiteral("data root %1 is not a folder").arg(m_dataRoot);
+    QTemporaryFile probe(QDir(m_dataRoot).filePath(QStringLiteral(".write-check-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("data root %1 is not writable (%2)").arg(m_dataRoot, probe.errorString());
+    return QString();
 }
 
 QString AppSettings::usageText()

@@ -36,6 +36,10 @@ public:
 
     QString configFile() const { return m_configFile; }
     QString dataRoot() const { return m_dataRoot; }
+    // Empty when the configuration can be used; else one line naming the path and what is wrong
+    // with it: a settings file that is missing, a folder, unreadable or not INI, or a data root
+    // that is not a folder or not writable.
+    QString configurationProblem() const;
 
     // The user's preferences (an INI file under the data root), keys as the screens name them.
     QSettings &preferences();

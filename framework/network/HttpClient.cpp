@@ -18,8 +18,16 @@ HttpClient &HttpClient::shared()
 
 QNetworkAccessManager *HttpClient::manager()
 {
-    if (!m_manager)
+    if (!m_manager) {
         m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // The manager's HTTP thread must end while the application object still exists: a
+        // thread that only starts its event loop after that would run one without it.
+        static const bool cleanupRegistered = [] {
+            qAddPostRoutine([] { delete HttpClient::shared().m_manager.data(); });
+            return true;
+        }();
+        Q_UNUSED(cleanupRegistered)
+    }
     return m_manager;
 }
 
@@ -29,6 +37,19 @@ int HttpClient::timeoutSetting(const QString &key, double fallbackSeconds)
     if (!(seconds > 0))
         seconds = fallbackSeconds;
     return int(seconds * 1000.0);
+}
+
+int HttpClient::requestDeadlineMsec()
+{
+    return timeoutSetting(QStringLiteral("network/requestDeadline"), 60);
+}
+
+qint64 HttpClient::maxReplyBytesSetting()
+{
+    constexpr qint64 fallback = 8 * 1024 * 1024;
+    bool ok = false;
+    const qint64 bytes = AppSettings::instance().string(QStringLiteral("network/maxReplyBytes")).trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : fallback;
 }
 
 void HttpClient::enqueue(HttpTransfer *transfer)
@@ -69,7 +90,7 @@ void HttpTransferDeleter::operator()(HttpTransfer *transfer) const
 }
 
 HttpTransfer::HttpTransfer(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_deadline(HttpClient::requestDeadlineMsec()), m_maxReplyBytes(HttpClient::maxReplyBytesSetting())
 {
 }
 
@@ -117,8 +138,7 @@ void HttpTransfer::cancel()
     if (isDone())
         return;
     m_state = State::Cancelled;
-    if (m_timer)
-        m_timer->stop();
+    stopTimers();
     detachReply();
     HttpClient::shared().remove(this);
 }
@@ -148,18 +168,47 @@ void HttpTransfer::run(QNetworkAccessManager *manager)
         touch();
         emit uploadProgress(sent, total);
     });
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this]() {
+        if (m_reply)
+            checkReplySize(0, m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         touch();
-        emit downloadProgress(received, total);
+        checkReplySize(received, total);
+        if (m_state == State::Running)
+            emit downloadProgress(received, total);
     });
-    if (m_timeout > 0) {
-        if (!m_timer) {
-            m_timer = new ClockTimer(this);
-            m_timer->setSingleShot(true);
-            connect(m_timer, &ClockTimer::timeout, this, &HttpTransfer::onTimeout);
-        }
-        m_timer->start(m_timeout);
+    arm(m_timer, m_timeout, &HttpTransfer::onTimeout);
+    arm(m_deadlineTimer, m_deadline, &HttpTransfer::onDeadline);
+}
+
+void HttpTransfer::arm(ClockTimer *&timer, int msec, void (HttpTransfer::*fired)())
+{
+    if (msec <= 0)
+        return;
+    if (!timer) {
+        timer = new ClockTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &ClockTimer::timeout, this, fired);
     }
+    timer->start(msec);
+}
+
+void HttpTransfer::stopTimers()
+{
+    for (ClockTimer *timer : {m_timer, m_deadlineTimer}) {
+        if (timer)
+            timer->stop();
+    }
+}
+
+void HttpTransfer::checkReplySize(qint64 received, qint64 total)
+{
+    if (m_state != State::Running || m_maxReplyBytes <= 0 || qMax(received, total) <= m_maxReplyBytes)
+        return;
+    m_tooLarge = true;
+    fail(QNetworkReply::UnknownContentError,
+         QStringLiteral("Reply larger than %1 bytes").arg(m_maxReplyBytes));
 }
 
 void HttpTransfer::touch()
@@ -182,6 +231,9 @@ void HttpTransfer::onReplyFinished()
         return;
     }
     m_status = status.toInt();
+    checkReplySize(reply->bytesAvailable(), 0);
+    if (m_state != State::Running)
+        return;
     m_response = reply->readAll();
     m_responseHeaders = reply->rawHeaderPairs();
     conclude(State::Finished);
@@ -193,6 +245,12 @@ void HttpTransfer::onTimeout()
         fail(QNetworkReply::TimeoutError, QStringLiteral("No data received within the time-out"));
 }
 
+void HttpTransfer::onDeadline()
+{
+    if (m_state == State::Running)
+        fail(QNetworkReply::TimeoutError, QStringLiteral("No complete reply within the deadline"));
+}
+
 void HttpTransfer::fail(QNetworkReply::NetworkError error, const QString &text)
 {
     m_error = error;
@@ -202,8 +260,7 @@ void HttpTransfer::fail(QNetworkReply::NetworkError error, const QString &text)
 
 void HttpTransfer::conclude(State state)
 {
-    if (m_timer)
-        m_timer->stop();
+    stopTimers();
     detachReply();
     m_state = state;
     HttpClient::shared().remove(this);

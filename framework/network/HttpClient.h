@@ -19,7 +19,10 @@ class QNetworkAccessManager;
 //
 // Only http and https addresses are fetched; anything else fails (ProtocolUnknownError). The
 // time-out is a "no data" time-out on the program's Clock: it starts when the exchange leaves
-// the queue and restarts on every progress of the upload or the download.
+// the queue and restarts on every progress of the upload or the download. The deadline
+// (network/requestDeadline) bounds the whole exchange from the same start, however slowly data
+// keeps coming; both fail with TimeoutError. A reply body above network/maxReplyBytes fails at
+// once, without reading the rest (isReplyTooLarge()).
 class HttpTransfer : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,12 @@ public:
     // Milliseconds without data after which the exchange fails with TimeoutError; 0 = none.
     void setTimeout(int msec) { m_timeout = msec; }
     int timeout() const { return m_timeout; }
+    // Milliseconds for the whole exchange once it runs; 0 = none.
+    void setDeadline(int msec) { m_deadline = msec; }
+    int deadline() const { return m_deadline; }
+    // The largest reply body taken, in bytes; 0 = no limit.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
 
     // Queues the exchange on the shared client. Once only; a second call does nothing.
     void start();
@@ -55,6 +64,8 @@ public:
     // After failed(): what went wrong.
     QNetworkReply::NetworkError error() const { return m_error; }
     QString errorString() const { return m_errorString; }
+    // After failed(): the reply was refused for its size.
+    bool isReplyTooLarge() const { return m_tooLarge; }
 
     static bool isFetchableUrl(const QUrl &url);
 
@@ -69,6 +80,10 @@ private:
     void run(QNetworkAccessManager *manager);
     void onReplyFinished();
     void onTimeout();
+    void onDeadline();
+    void arm(ClockTimer *&timer, int msec, void (HttpTransfer::*fired)());
+    void stopTimers();
+    void checkReplySize(qint64 received, qint64 total);
     void fail(QNetworkReply::NetworkError error, const QString &text);
     void conclude(State state);
     void detachReply();
@@ -79,9 +94,13 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_headers;
     QByteArray m_body;
     int m_timeout = 0;
+    int m_deadline = 0;
+    qint64 m_maxReplyBytes = 0;
+    bool m_tooLarge = false;
     State m_state = State::Idle;
     QPointer<QNetworkReply> m_reply;
     ClockTimer *m_timer = nullptr;
+    ClockTimer *m_deadlineTimer = nullptr;
     int m_status = 0;
     QByteArray m_response;
     QList<QPair<QByteArray, QByteArray>> m_responseHeaders;
@@ -108,11 +127,15 @@ public:
     int runningCount() const { return int(m_running.size()); }
     int waitingCount() const { return int(m_waiting.size()); }
 
+    // The shared manager, made on first use; it goes before the application object does.
     QNetworkAccessManager *manager();
 
     // A time-out setting given in seconds (fractions allowed), in milliseconds; the fallback when
     // the setting is missing or not a positive number.
     static int timeoutSetting(const QString &key, double fallbackSeconds);
+    // network/requestDeadline (60 s) in milliseconds, and network/maxReplyBytes (8 MiB).
+    static int requestDeadlineMsec();
+    static qint64 maxReplyBytesSetting();
 
 private:
     friend class HttpTransfer;

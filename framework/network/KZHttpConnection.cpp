@@ -120,7 +120,7 @@ void KZHttpConnection::deliverFinished()
     m_responseData = m_transfer->responseData();
     m_statusCode = m_transfer->statusCode();
     KZError error;
-    const QJsonValue reply = KZNetError::decodeReply(m_responseData, &error);
+    const QJsonValue reply = KZNetError::decodeReply(*m_transfer, &error);
     KZHttpConnectionDelegate *target = delegate();
     if (!target)
         return;

@@ -24,6 +24,11 @@ QString protocolErrorText()
     return QStringLiteral("数据协议错误");
 }
 
+QString replyTooLargeText()
+{
+    return QStringLiteral("服务器返回数据过大");
+}
+
 KZError notJson(const QByteArray &body, const QJsonParseError &parseError)
 {
     QVariantMap info;
@@ -42,6 +47,8 @@ KZError networkFailure(const HttpTransfer &transfer)
     info.insert(QStringLiteral("errorCode"), int(transfer.error()));
     info.insert(QStringLiteral("errorString"), transfer.errorString());
     info.insert(QStringLiteral("url"), transfer.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    if (transfer.isReplyTooLarge())
+        return KZError(replyTooLargeText(), ReplyTooLarge, info);
     return KZError(networkFailureText(), NetworkFailure, info);
 }
 
@@ -59,6 +66,22 @@ QJsonValue decodeReply(const QByteArray &body, KZError *error)
     if (doc.isArray())
         return doc.array();
     return doc.object();
+}
+
+QJsonValue decodeReply(const HttpTransfer &transfer, KZError *error)
+{
+    KZError decodeError;
+    const QJsonValue reply = decodeReply(transfer.responseData(), &decodeError);
+    const int status = transfer.statusCode();
+    if (decodeError.isNull() && (status < 200 || status > 299)) {
+        QVariantMap info;
+        info.insert(QStringLiteral("statusCode"), status);
+        info.insert(QStringLiteral("url"), transfer.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+        decodeError = KZError(networkFailureText(), HttpStatus, info);
+    }
+    if (error)
+        *error = decodeError;
+    return decodeError.isNull() ? reply : QJsonValue(QJsonValue::Undefined);
 }
 
 } // namespace KZNetError

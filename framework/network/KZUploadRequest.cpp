@@ -156,7 +156,7 @@ void KZUploadRequest::startUpload()
 void KZUploadRequest::requestFinished()
 {
     KZError error;
-    const QJsonValue reply = KZNetError::decodeReply(m_request->responseData(), &error);
+    const QJsonValue reply = KZNetError::decodeReply(*m_request, &error);
     if (!error.isNull())
         requestFailed(error);
     else

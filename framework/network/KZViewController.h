@@ -68,9 +68,11 @@ protected:
     // The app's own progress display, shown by the API send operations; the app's screen base
     // supplies it (hideProgressDisplays() must hide it too).
     virtual void showAppProgressDisplay() {}
+    // Forgets a connection whose outcome has been handled (for screens that route their own
+    // replies).
+    void finishRouting(KZHttpConnection *connection);
 
 private:
-    void finishRouting(KZHttpConnection *connection);
 
     QList<KZHttpConnectionPtr> m_conectionArray;
     bool m_showProgressHUD = false;

@@ -75,8 +75,9 @@ void AlertView::buildPanel()
         l->setFixedSize(boxWidth - 32, s.height() + 4);
         layout->addWidget(l, 0, Qt::AlignHCenter);
     };
-    addText(m_title, 17, true);
-    addText(m_message, 13, false);
+    // Texts from replies may be of any length: they are cut before layout.
+    addText(Label::cutText(m_title, maxTitleLength), 17, true);
+    addText(Label::cutText(m_message, maxMessageLength), 13, false);
     for (TextField *f : std::as_const(m_fields)) {
         f->setParent(m_box);
         f->setFixedSize(boxWidth - 32, 28);

@@ -35,6 +35,9 @@ class AlertView : public ButtonPanel
     Q_OBJECT
 public:
     enum class Style { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
+    // Longer texts are shown cut (Label::cutText).
+    static constexpr int maxTitleLength = 200;
+    static constexpr int maxMessageLength = 1000;
 
     AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
               const QString &cancelButtonTitle, const QStringList &otherButtonTitles = {}, QWidget *parent = nullptr);

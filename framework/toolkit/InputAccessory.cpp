@@ -1,5 +1,8 @@
 #include "InputAccessory.h"
 
+#include "Keyboard.h"
+
+#include <QPointer>
 #include <QWidget>
 
 void placeInputAccessory(QWidget *control, QWidget *accessory)
@@ -10,10 +13,24 @@ void placeInputAccessory(QWidget *control, QWidget *accessory)
     if (control->hasFocus() && top && top != control) {
         accessory->setParent(top);
         accessory->resize(top->width(), accessory->height() > 0 ? accessory->height() : 25);
-        // Where a phone keyboard would begin: the lower part of the window.
-        accessory->move(0, top->height() * 6 / 10 - accessory->height());
+        // On the keyboard's top edge.
+        Keyboard &keyboard = Keyboard::instance();
+        accessory->move(0, keyboard.topIn(top) - accessory->height());
         accessory->show();
         accessory->raise();
+        // Follows the keyboard while it changes (once per accessory and keyboard).
+        const QVariant followed = accessory->property("velmorFollowsKeyboard");
+        if (followed.value<QObject *>() != &keyboard) {
+            accessory->setProperty("velmorFollowsKeyboard", QVariant::fromValue(static_cast<QObject *>(&keyboard)));
+            QPointer<QWidget> c(control);
+            QPointer<QWidget> a(accessory);
+            const auto follow = [c, a](const QRect &) {
+                if (c && a && a->property("velmorFollowsKeyboard").value<QObject *>() == &Keyboard::instance())
+                    placeInputAccessory(c, a);
+            };
+            QObject::connect(&keyboard, &Keyboard::willShow, accessory, follow);
+            QObject::connect(&keyboard, &Keyboard::willChangeFrame, accessory, follow);
+        }
     } else {
         accessory->hide();
     }

@@ -69,6 +69,69 @@ LaidOut layoutText(const QString &text, const QFont &font, qreal width, int maxL
 }
 } // namespace
 
+struct Label::Layout
+{
+    qreal width = -1;
+    QFont font;
+    int lines = 0;
+    QFont drawn;
+    QStringList textLines;
+    QSizeF size;
+};
+
+QString Label::cutText(const QString &text, int maxLength)
+{
+    if (maxLength < 1 || text.size() <= maxLength)
+        return text;
+    qsizetype keep = maxLength - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QStringLiteral("…");
+}
+
+QString Label::shownText() const
+{
+    return m_lines == 1 ? cutText(m_text, maxOneLineLength) : m_text;
+}
+
+void Label::textChanged()
+{
+    m_paintLayout.reset();
+    m_measureLayout.reset();
+    updateGeometry();
+    update();
+}
+
+const Label::Layout &Label::laidOut(qreal width, bool drawn) const
+{
+    std::shared_ptr<Layout> &cache = drawn ? m_paintLayout : m_measureLayout;
+    if (cache && cache->width == width && cache->font == font() && cache->lines == m_lines)
+        return *cache;
+    auto layout = std::make_shared<Layout>();
+    layout->width = width;
+    layout->font = font();
+    layout->lines = m_lines;
+    const QString text = shownText();
+    QFont f = font();
+    if (drawn && m_adjustsFontSize && m_lines == 1 && !text.isEmpty() && width > 0) {
+        const qreal textWidth = QFontMetricsF(f).horizontalAdvance(text);
+        if (textWidth > width) {
+            const qreal size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+            int fitted = qMax(minimumFontPixelSize, int(std::floor(size * width / textWidth)));
+            f.setPixelSize(fitted);
+            // Rounding in the metrics can leave it a hair too wide.
+            while (fitted > minimumFontPixelSize && QFontMetricsF(f).horizontalAdvance(text) > width)
+                f.setPixelSize(--fitted);
+        }
+    }
+    layout->drawn = f;
+    LaidOut out = layoutText(text, f, width, m_lines);
+    layout->textLines = std::move(out.lines);
+    layout->size = out.size;
+    cache = std::move(layout);
+    return *cache;
+}
+
 Label::Label(QWidget *parent)
     : QWidget(parent)
 {
@@ -86,8 +149,7 @@ void Label::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
-    updateGeometry();
-    update();
+    textChanged();
 }
 
 void Label::setTextColor(const QColor &color)
@@ -105,8 +167,7 @@ void Label::setTextAlignment(Qt::Alignment alignment)
 void Label::setNumberOfLines(int lines)
 {
     m_lines = qMax(0, lines);
-    updateGeometry();
-    update();
+    textChanged();
 }
 
 void Label::setShadowColor(const QColor &color)
@@ -137,7 +198,7 @@ QSizeF Label::textSize(const QSizeF &box) const
 {
     if (m_text.isEmpty())
         return QSizeF(0, 0);
-    const LaidOut l = layoutText(m_text, font(), box.width(), m_lines);
+    const Layout &l = laidOut(box.width(), false);
     return QSizeF(l.size.width(), qMin(l.size.height(), box.height() > 0 ? box.height() : l.size.height()));
 }
 
@@ -160,25 +221,13 @@ QSize Label::sizeHint() const
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
     m_adjustsFontSize = adjusts;
+    m_paintLayout.reset();
     update();
 }
 
 QFont Label::drawnFont() const
 {
-    QFont f = font();
-    const qreal width = contentsRect().width();
-    if (!m_adjustsFontSize || m_lines != 1 || m_text.isEmpty() || width <= 0)
-        return f;
-    const qreal textWidth = QFontMetricsF(f).horizontalAdvance(m_text);
-    if (textWidth <= width)
-        return f;
-    const qreal size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-    int fitted = qMax(minimumFontPixelSize, int(std::floor(size * width / textWidth)));
-    f.setPixelSize(fitted);
-    // Rounding in the metrics can leave it a hair too wide.
-    while (fitted > minimumFontPixelSize && QFontMetricsF(f).horizontalAdvance(m_text) > width)
-        f.setPixelSize(--fitted);
-    return f;
+    return laidOut(contentsRect().width(), true).drawn;
 }
 
 void Label::paintEvent(QPaintEvent *)
@@ -189,13 +238,12 @@ void Label::paintEvent(QPaintEvent *)
     if (m_text.isEmpty())
         return;
     const QRectF area(contentsRect());
-    const QFont drawn = drawnFont();
-    p.setFont(drawn);
-    const LaidOut l = layoutText(m_text, drawn, area.width(), m_lines);
-    const QFontMetricsF fm(drawn);
+    const Layout &l = laidOut(area.width(), true);
+    p.setFont(l.drawn);
+    const QFontMetricsF fm(l.drawn);
     // Only the lines that fit in the height, block centred vertically.
     const int fitting = qMax(1, int(area.height() / fm.lineSpacing()));
-    const int count = qMin(int(l.lines.size()), fitting);
+    const int count = qMin(int(l.textLines.size()), fitting);
     qreal y = area.top() + (area.height() - count * fm.lineSpacing()) / 2;
     const QColor color = m_highlighted && m_highlightedColor.isValid() ? m_highlightedColor : m_textColor;
     const int flags = int(m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
@@ -203,19 +251,17 @@ void Label::paintEvent(QPaintEvent *)
         const QRectF lineRect(area.left(), y, area.width(), fm.lineSpacing());
         if (m_shadowColor.isValid() && m_shadowColor.alpha() > 0 && !m_shadowOffset.isNull()) {
             p.setPen(m_shadowColor);
-            p.drawText(lineRect.translated(m_shadowOffset), flags, l.lines.at(i));
+            p.drawText(lineRect.translated(m_shadowOffset), flags, l.textLines.at(i));
         }
         p.setPen(color);
-        p.drawText(lineRect, flags, l.lines.at(i));
+        p.drawText(lineRect, flags, l.textLines.at(i));
         y += fm.lineSpacing();
     }
 }
 
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
-        updateGeometry();
-        update();
-    }
+    if (event->type() == QEvent::FontChange)
+        textChanged();
     QWidget::changeEvent(event);
 }

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QPointF>
 #include <QWidget>
+#include <memory>
 
 // A text label: font, colour, alignment (vertically centred, as the screens expect), a number of
 // lines (1 by default, 0 for as many as fit; a cut last line ends in "…"), an optional text shadow
-// and background colour.
+// and background colour. A one-line label lays out at most maxOneLineLength characters of its text
+// (a longer text ends in "…"); the layout is kept until text, font, width or line rule change.
 class Label : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,11 @@ public:
     bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     static constexpr int minimumFontPixelSize = 6;
+    static constexpr int maxOneLineLength = 500;
+
+    // `text` cut to at most `maxLength` characters, the last of them "…" when it was longer (a
+    // character pair is never split). For texts from replies, before any layout.
+    static QString cutText(const QString &text, int maxLength);
     // The font the text is drawn in now (the label's font, or the smaller one that fits).
     QFont drawnFont() const;
 
@@ -51,6 +58,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Layout;
+    // The lines for `width` in the drawn font, laid out once per text, font, width and line rule.
+    const Layout &laidOut(qreal width, bool drawn) const;
+    void textChanged();
+    QString shownText() const;
+
     QString m_text;
     QColor m_textColor = Qt::black;
     QColor m_highlightedColor;
@@ -61,4 +74,6 @@ private:
     QColor m_background = Qt::transparent;
     bool m_highlighted = false;
     bool m_adjustsFontSize = false;
+    mutable std::shared_ptr<Layout> m_paintLayout;
+    mutable std::shared_ptr<Layout> m_measureLayout;
 };

@@ -49,6 +49,7 @@ void NavigationBar::setTitleFont(const QFont &font)
     m_titleFont = font;
     m_titleLabel->setFont(font);
     relayout();
+    relayout();
 }
 
 void NavigationBar::applyColors()
@@ -65,7 +66,7 @@ void NavigationBar::applyColors()
 
 QString NavigationBar::titleText() const
 {
-    return m_titleLabel->text();
+    return m_title;
 }
 
 void NavigationBar::clearItems()
@@ -136,6 +137,7 @@ void NavigationBar::showItem(ViewController *screen, bool showBack, std::functio
     clearItems();
     m_screen = screen;
     if (!screen) {
+        m_title.clear();
         m_titleLabel->clear();
         return;
     }
@@ -169,7 +171,7 @@ void NavigationBar::showItem(ViewController *screen, bool showBack, std::functio
         m_titleView->show();
         m_titleLabel->hide();
     } else {
-        m_titleLabel->setText(screen->title());
+        m_title = screen->title();
         m_titleLabel->show();
     }
     applyColors();
@@ -224,6 +226,8 @@ void NavigationBar::relayout()
         m_titleView->move((width() - s.width()) / 2, (h - s.height()) / 2);
     }
     m_titleLabel->setGeometry(side, 0, titleWidth, h);
+    // A title wider than its room ends in "…" rather than losing both ends.
+    m_titleLabel->setText(QFontMetrics(m_titleLabel->font()).elidedText(m_title, Qt::ElideRight, titleWidth));
 }
 
 void NavigationBar::paintEvent(QPaintEvent *)

@@ -35,6 +35,7 @@ public:
     void showItem(ViewController *screen, bool showBack, std::function<void()> onBack);
     ViewController *screen() const { return m_screen; }
 
+    // The screen's whole title; the bar shows it cut with "…" when it does not fit.
     QString titleText() const;
     // The widgets now shown for the left and right items, in order from the edge (spaces excluded).
     QList<QWidget *> leftItemWidgets() const { return m_leftWidgets; }
@@ -57,6 +58,7 @@ private:
     QFont m_titleFont;
     QPointer<ViewController> m_screen;
     QLabel *m_titleLabel = nullptr;
+    QString m_title;
     QPointer<QWidget> m_titleView;
     QList<QWidget *> m_leftWidgets;
     QList<QWidget *> m_rightWidgets;

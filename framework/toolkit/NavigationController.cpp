@@ -5,26 +5,6 @@
 
 #include <QPainter>
 
-// The stack's root widget: lays the bar and the content out on resize.
-class NavigationView : public QWidget
-{
-public:
-    explicit NavigationView(NavigationController *owner)
-        : m_owner(owner)
-    {
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (m_owner)
-            m_owner->layoutViews();
-    }
-
-private:
-    QPointer<NavigationController> m_owner;
-};
-
 namespace {
 class StatusStrip : public QWidget
 {
@@ -47,7 +27,7 @@ private:
 } // namespace
 
 NavigationController::NavigationController(ViewController *rootViewController, QObject *parent)
-    : ViewController(parent)
+    : ContainerViewController(parent)
 {
     if (rootViewController) {
         adopt(rootViewController);
@@ -55,13 +35,7 @@ NavigationController::NavigationController(ViewController *rootViewController, Q
     }
 }
 
-NavigationController::~NavigationController()
-{
-    // Screens are QObject children and go with us; their views go with them.
-    const auto children = findChildren<ViewController *>(Qt::FindDirectChildrenOnly);
-    for (ViewController *c : children)
-        disconnect(c, nullptr, this, nullptr);
-}
+NavigationController::~NavigationController() = default;
 
 QList<ViewController *> NavigationController::viewControllers() const
 {
@@ -96,9 +70,7 @@ ViewController *NavigationController::visibleViewController() const
 void NavigationController::adopt(ViewController *controller)
 {
     m_released.removeAll(controller);
-    controller->setParent(this);
-    controller->m_parentViewController = this;
-    connect(controller, &QObject::destroyed, this, &NavigationController::removeDestroyed, Qt::UniqueConnection);
+    adoptChild(controller);
     connect(controller, &ViewController::navigationItemChanged, this, &NavigationController::refreshBar,
             Qt::UniqueConnection);
 }
@@ -129,12 +101,11 @@ void NavigationController::flushReleased()
     }
 }
 
-void NavigationController::removeDestroyed(QObject *object)
+void NavigationController::childDestroyed()
 {
     const bool wasTop = !m_stack.isEmpty() && m_stack.last().isNull();
     m_stack.removeAll(nullptr);
     m_released.removeAll(nullptr);
-    Q_UNUSED(object)
     if (wasTop)
         showTop();
 }
@@ -254,28 +225,9 @@ QRect NavigationController::contentRect() const
     return QRect(0, top, size.width(), qMax(0, size.height() - top));
 }
 
-bool NavigationController::shouldAutorotate() const
-{
-    const ViewController *top = topViewController();
-    return top && top->shouldAutorotate();
-}
-
-Qt::ScreenOrientations NavigationController::supportedInterfaceOrientations() const
-{
-    const ViewController *top = topViewController();
-    return top ? top->supportedInterfaceOrientations() : Qt::ScreenOrientations();
-}
-
-Qt::ScreenOrientation NavigationController::preferredInterfaceOrientationForPresentation() const
-{
-    const ViewController *top = topViewController();
-    return top ? top->preferredInterfaceOrientationForPresentation() : Qt::PortraitOrientation;
-}
-
 void NavigationController::loadView()
 {
-    auto *root = new NavigationView(this);
-    root->resize(Geometry::deviceSize());
+    QWidget *root = makeRootView();
     m_bar = new NavigationBar(root);
     m_statusStrip = new StatusStrip(m_bar, root);
     m_content = new QWidget(root);
@@ -331,15 +283,4 @@ void NavigationController::refreshBar()
         if (self)
             self->popViewController(true);
     });
-}
-
-void NavigationController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
-{
-    ViewController *top = topViewController();
-    if (!top)
-        return;
-    if (begin)
-        top->beginAppearanceTransition(appearing, animated);
-    else
-        top->endAppearanceTransition();
 }

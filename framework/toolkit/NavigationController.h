@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController.h"
+#include "ContainerViewController.h"
 
 class NavigationBar;
 
@@ -9,7 +9,7 @@ class NavigationBar;
 // on display, call the lifecycle in this order: old viewWillDisappear, new viewWillAppear, old
 // viewDidDisappear, new viewDidAppear. The stack owns its screens; a screen taken off the stack is
 // released when control returns to the event loop, unless it is pushed again before that.
-class NavigationController : public ViewController
+class NavigationController : public ContainerViewController
 {
     Q_OBJECT
 public:
@@ -37,28 +37,23 @@ public:
     // The area under the bar in which screens' views are shown.
     QRect contentRect() const;
 
-    // Orientation answers are the top screen's; with an empty stack: no, none, portrait.
-    bool shouldAutorotate() const override;
-    Qt::ScreenOrientations supportedInterfaceOrientations() const override;
-    Qt::ScreenOrientation preferredInterfaceOrientationForPresentation() const override;
-
 signals:
     void didShowViewController(ViewController *controller, bool animated);
 
 protected:
     void loadView() override;
-    void forwardAppearanceTransition(bool begin, bool appearing, bool animated) override;
+    // Orientation answers and appearance calls go to the top screen.
+    ViewController *shownChildViewController() const override { return topViewController(); }
+    void layoutViews() override;
+    void childDestroyed() override;
 
 private:
-    friend class NavigationView;
     void adopt(ViewController *controller);
     void release(ViewController *controller);
     void flushReleased();
     void transition(ViewController *from, ViewController *to, bool animated);
     void showTop();
-    void layoutViews();
     void refreshBar();
-    void removeDestroyed(QObject *object);
 
     QList<QPointer<ViewController>> m_stack;
     QList<QPointer<ViewController>> m_released;

@@ -55,6 +55,11 @@ public:
         m_color = color;
         update();
     }
+    void setTitleFont(const QFont &font)
+    {
+        m_font = font;
+        update();
+    }
     int indexAt(qreal y) const
     {
         if (m_titles.isEmpty())
@@ -72,10 +77,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        QFont f = font();
-        f.setPixelSize(11);
-        f.setBold(true);
-        p.setFont(f);
+        p.setFont(m_font);
         p.setPen(m_color);
         const qreal rowHeight = titleHeight();
         qreal y = (height() - rowHeight * m_titles.size()) / 2;
@@ -99,6 +101,7 @@ private:
 
     QStringList m_titles;
     QColor m_color;
+    QFont m_font;
     std::function<void(int)> m_onTouch;
     int m_last = -1;
 };
@@ -120,6 +123,9 @@ TableView::TableView(Style style, QWidget *parent)
     connect(m_deleteButton, &QPushButton::clicked, this, &TableView::commitDelete);
     auto *indexView = new SectionIndexView(this, [this](int i) { selectSectionIndex(i); });
     indexView->setColor(m_indexColor);
+    m_indexFont.setPixelSize(11);
+    m_indexFont.setBold(true);
+    indexView->setTitleFont(m_indexFont);
     indexView->hide();
     m_indexView = indexView;
     resize(320, 480);
@@ -174,6 +180,12 @@ void TableView::setSectionIndexColor(const QColor &color)
 {
     m_indexColor = color;
     static_cast<SectionIndexView *>(m_indexView)->setColor(color);
+}
+
+void TableView::setSectionIndexFont(const QFont &font)
+{
+    m_indexFont = font;
+    static_cast<SectionIndexView *>(m_indexView)->setTitleFont(font);
 }
 
 void TableView::setTableHeaderView(QWidget *view)

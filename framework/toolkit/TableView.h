@@ -4,6 +4,7 @@
 #include "ScrollView.h"
 #include "TableViewCell.h"
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -131,6 +132,9 @@ public:
     void setBackgroundColor(const QColor &color);
     QColor sectionIndexColor() const { return m_indexColor; }
     void setSectionIndexColor(const QColor &color);
+    // Font of the index titles; 11-pixel bold by default.
+    QFont sectionIndexFont() const { return m_indexFont; }
+    void setSectionIndexFont(const QFont &font);
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
 
@@ -234,6 +238,7 @@ private:
     qreal m_separatorInset = 15;
     QColor m_background;
     QColor m_indexColor = QColor(0x00, 0x7a, 0xff);
+    QFont m_indexFont;
     bool m_allowsSelection = true;
     bool m_editing = false;
     std::vector<Section> m_sections;

@@ -18,7 +18,7 @@ Toast::Toast(const QString &text, QWidget *host)
 {
     setProperty("toolkitOverlay", true);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    m_label = new Label(text, this);
+    m_label = new Label(Label::cutText(text, maxLength), this);
     QFont f = m_label->font();
     f.setPixelSize(15);
     m_label->setFont(f);

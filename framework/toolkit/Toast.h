@@ -12,6 +12,8 @@ class Toast : public QWidget
     Q_OBJECT
 public:
     static constexpr int defaultDuration = 2000;
+    // A longer text is cut (Label::cutText) before it is laid out.
+    static constexpr int maxLength = 200;
 
     // Shows `text` centred over `host` (default: the key window, else the active window).
     static Toast *showText(const QString &text, QWidget *host = nullptr, int msec = defaultDuration);

@@ -5,6 +5,7 @@
 #include "BarButtonItem.h"
 #include "Geometry.h"
 #include "NavigationController.h"
+#include "TabBarController.h"
 
 ViewController::ViewController(QObject *parent)
     : QObject(parent)
@@ -133,6 +134,21 @@ NavigationController *ViewController::navigationController() const
     return nullptr;
 }
 
+TabBarController *ViewController::tabBarController() const
+{
+    for (ViewController *p = m_parentViewController; p; p = p->m_parentViewController) {
+        if (auto *tabs = qobject_cast<TabBarController *>(p))
+            return tabs;
+    }
+    return nullptr;
+}
+
+void ViewController::setTabBarItem(const TabBarItem &item)
+{
+    m_tabBarItem = item;
+    emit tabBarItemChanged();
+}
+
 AppWindow *ViewController::window() const
 {
     const ViewController *c = this;
@@ -235,4 +251,7 @@ void ViewController::loadView()
 void ViewController::setView(QWidget *view)
 {
     m_view = view;
+    // Names the screen on its view, for helpers that work from a widget (the keyboard manager).
+    if (view)
+        view->setProperty("velmorViewController", QVariant::fromValue(static_cast<QObject *>(this)));
 }

@@ -7,10 +7,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "TabBarItem.h"
+
 class AppWindow;
 class BarButtonItem;
 class Button;
 class NavigationController;
+class TabBarController;
 
 // Base of every screen controller. The controller owns its root widget (`view()`), made on first
 // use by loadView() and followed by viewDidLoad(); the appearance calls come from whoever shows
@@ -49,12 +52,18 @@ public:
     bool hidesBackButton() const { return m_hidesBackButton; }
     void setHidesBackButton(bool hides);
 
+    // The screen's entry in a tab bar.
+    const TabBarItem &tabBarItem() const { return m_tabBarItem; }
+    void setTabBarItem(const TabBarItem &item);
+
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
 
     // Containment and presentation.
     ViewController *parentViewController() const { return m_parentViewController; }
     NavigationController *navigationController() const;
+    // The nearest tab bar controller holding this screen (through its containers), if any.
+    TabBarController *tabBarController() const;
     AppWindow *window() const;
     ViewController *presentingViewController() const;
     ViewController *presentedViewController() const { return m_presented; }
@@ -142,6 +151,7 @@ public:
 signals:
     void titleChanged(const QString &title);
     void navigationItemChanged();
+    void tabBarItemChanged();
 
 protected:
     void setView(QWidget *view);
@@ -152,6 +162,7 @@ protected:
 private:
     friend class NavigationController;
     friend class AppWindow;
+    friend class ContainerViewController;
     void setItems(QList<QPointer<BarButtonItem>> &slot, const QList<BarButtonItem *> &items);
 
     QPointer<QWidget> m_view;
@@ -161,6 +172,7 @@ private:
     QList<QPointer<BarButtonItem>> m_rightItems;
     bool m_hidesBackButton = false;
     bool m_hidesBottomBarWhenPushed = false;
+    TabBarItem m_tabBarItem;
     bool m_fdPopDisabled = false;
     bool m_fdBarHidden = false;
     float m_fdMaxDistance = 0;

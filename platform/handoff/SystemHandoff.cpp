@@ -27,6 +27,15 @@ QString queryPart(const QString &link)
     return q < 0 ? QString() : link.mid(q);
 }
 
+// Recipients of a "sms:" or "mailto:" link, each encoded so that none can add to the query.
+QString encodedRecipients(const QStringList &recipients)
+{
+    QStringList encoded;
+    for (const QString &r : recipients)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(r.trimmed(), "+@"));
+    return encoded.join(QLatin1Char(','));
+}
+
 bool isStoreScheme(const QString &scheme)
 {
     return scheme == QLatin1String("itms") || scheme == QLatin1String("itms-apps")
@@ -120,7 +129,7 @@ bool DesktopHandoff::composeText(const QStringList &recipients, const QString &b
 {
     if (!canSendText())
         return false;
-    QUrl url(QStringLiteral("sms:") + recipients.join(QLatin1Char(',')));
+    QUrl url(QStringLiteral("sms:") + encodedRecipients(recipients));
     if (!body.isEmpty()) {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
@@ -139,7 +148,7 @@ bool DesktopHandoff::composeMail(const QStringList &to, const QString &subject, 
     if (!canSendMail())
         return false;
     Q_UNUSED(isHtml) // mail programs take the body of a mailto link as text
-    QUrl url(QStringLiteral("mailto:") + to.join(QLatin1Char(',')));
+    QUrl url(QStringLiteral("mailto:") + encodedRecipients(to));
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(QUrl::toPercentEncoding(subject)));
     q.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "HttpClient.h"
 #include "ServiceSlot.h"
 
 #include <QJsonArray>
@@ -79,12 +80,10 @@ quint64 GeoHttpClient::get(const QString &path, const QList<QPair<QString, QStri
         q.addQueryItem(QStringLiteral("key"), QString::fromLatin1(QUrl::toPercentEncoding(key)));
     url.setQuery(q);
 
-    if (!m_nam)
-        m_nam = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Accept-Language", "zh-CN,zh");
-    QNetworkReply *reply = m_nam->get(request);
+    QNetworkReply *reply = HttpClient::shared().manager()->get(request);
     pending.reply = reply;
     m_pending.insert(id, pending);
 
@@ -123,8 +122,9 @@ void GeoHttpClient::cancel(quint64 id)
     auto it = m_pending.find(id);
     if (it == m_pending.end())
         return;
+    // A cancelled lookup answers nothing: its caller may be going away as it cancels.
     QPointer<QNetworkReply> r = it->reply;
-    finish(id, {}, PlatformError::make(PlatformError::Cancelled, QStringLiteral("已取消")));
+    m_pending.erase(it);
     if (r)
         r->abort();
 }

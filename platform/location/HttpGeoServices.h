@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 // The HTTP side shared by the desktop geocoder and place search: one GET per request against a
@@ -36,7 +35,6 @@ private:
 
     QString m_urlKey;
     QString m_keyKey;
-    QNetworkAccessManager *m_nam = nullptr;
     QHash<quint64, Pending> m_pending;
     quint64 m_nextId = 1;
 };

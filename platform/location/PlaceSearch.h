@@ -34,5 +34,6 @@ public:
     // Keywords go to the service unchanged; `city` narrows the search when not empty.
     virtual quint64 inputTips(const QString &keywords, const QString &city, const QObject *context, TipsCompletion done) = 0;
     virtual quint64 geocode(const QString &address, const QString &city, const QObject *context, GeocodeCompletion done) = 0;
+    // Drops the request without an answer; unknown or finished ids are ignored.
     virtual void cancel(quint64 id) = 0;
 };

@@ -20,8 +20,8 @@ struct Placemark
 };
 
 // Turns a coordinate (WGS-84) into places. Each lookup is answered once, from the event loop:
-// with places, or with an error (no service configured, network, unreadable reply, cancelled).
-// A lookup whose context object is destroyed first is dropped without an answer.
+// with places, or with an error (no service configured, network, unreadable reply). A cancelled
+// lookup, or one whose context object is destroyed first, is dropped without an answer.
 //
 // Desktop: HTTP to the service at geocoder/url (Nominatim-style "reverse" endpoint); an empty
 // address means "no service" and every lookup fails with PlatformError::NoService.
@@ -38,6 +38,6 @@ public:
 
     // Returns the lookup's id (never 0).
     virtual quint64 reverseGeocode(const GeoCoordinate &wgs84, const QObject *context, Completion done) = 0;
-    // The lookup ends with a PlatformError::Cancelled error; unknown or finished ids are ignored.
+    // Drops the lookup without an answer; unknown or finished ids are ignored.
     virtual void cancel(quint64 id) = 0;
 };

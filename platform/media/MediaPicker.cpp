@@ -18,6 +18,69 @@
 
 VELMOR_SERVICE_INSTANCE(MediaPicker, DesktopMediaPicker)
 
+namespace {
+
+int exifOrientation(QImageIOHandler::Transformations t)
+{
+    switch (int(t)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 1;
+    }
+}
+
+QImage applyOrientation(const QImage &stored, int orientation)
+{
+    const QTransform quarter = QTransform().rotate(90);
+    switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return stored.transformed(quarter).mirrored(true, false);
+    case 6: return stored.transformed(quarter);
+    case 7: return stored.transformed(quarter).mirrored(false, true);
+    case 8: return stored.transformed(QTransform().rotate(270));
+    default: return stored;
+    }
+}
+} // namespace
+
+QSize MediaPicker::uprightSize(const QSize &stored, int orientation)
+{
+    return orientation >= 5 && orientation <= 8 ? stored.transposed() : stored;
+}
+
+QImage MediaPicker::drawUpright(const QImage &stored, int orientation, const QSizeF &size)
+{
+    const QSize pixels = size.toSize();
+    if (stored.isNull() || pixels.isEmpty())
+        return {};
+    const QImage upright = applyOrientation(stored, orientation);
+    if (upright.size() == pixels)
+        return upright;
+    return upright.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+MediaPicker::Picked MediaPicker::albumPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    Picked picked;
+    picked.imageOrientation = exifOrientation(reader.transformation());
+    picked.stored = reader.read();
+    if (picked.stored.isNull())
+        return {};
+    picked.image = drawUpright(picked.stored, picked.imageOrientation,
+                               uprightSize(picked.stored.size(), picked.imageOrientation));
+    picked.filePath = path;
+    return picked;
+}
+
 bool DesktopMediaPicker::isSourceAvailable(Source source) const
 {
     if (source == Source::PhotoLibrary)
@@ -45,11 +108,9 @@ void DesktopMediaPicker::pickFromAlbum(QWidget *parent, Completion done)
     auto answered = std::make_shared<bool>(false);
     connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString &path) {
         *answered = true;
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        const Picked picked = albumPicture(path);
         if (done)
-            done({image, image.isNull() ? QString() : path}, image.isNull());
+            done(picked, picked.image.isNull());
     });
     connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
         if (!*answered && done) {
@@ -88,8 +149,12 @@ void DesktopMediaPicker::pickFromCamera(QWidget *parent, Completion done)
     connect(capture, &QImageCapture::imageCaptured, dialog, [dialog, done, answered](int, const QImage &image) {
         *answered = true;
         dialog->close();
+        // The capture arrives upright.
+        Picked picked;
+        picked.image = picked.stored = image;
+        picked.metadataOrientation = image.isNull() ? 0 : 1;
         if (done)
-            done({image, QString()}, image.isNull());
+            done(picked, image.isNull());
     });
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(dialog, &QDialog::finished, dialog, [done, answered, camera](int) {

@@ -18,8 +18,14 @@ public:
 
     struct Picked
     {
-        QImage image;
+        QImage image;     // upright
         QString filePath; // the chosen file, empty for a camera picture
+        QImage stored;    // the bitmap as stored, before its orientation is applied
+        // EXIF orientation (1-8) of the capture's metadata; 0 without metadata, as for album
+        // pictures.
+        int metadataOrientation = 0;
+        // EXIF orientation the file itself carries; 1 when it names none.
+        int imageOrientation = 1;
     };
     // `cancelled` true (and an empty picture) when the user gave up.
     using Completion = std::function<void(const Picked &picked, bool cancelled)>;
@@ -31,6 +37,15 @@ public:
 
     virtual bool isSourceAvailable(Source source) const = 0;
     virtual void pickImage(Source source, QWidget *parent, Completion done) = 0;
+
+    // `stored` with the EXIF `orientation` applied (codes 1-8; any other code draws it as it is),
+    // drawn to fill a new bitmap of exactly `size` points at scale 1. An empty size or picture
+    // gives a null image.
+    static QImage drawUpright(const QImage &stored, int orientation, const QSizeF &size);
+    // The size of `stored` once `orientation` is applied (codes 5-8 swap width and height).
+    static QSize uprightSize(const QSize &stored, int orientation);
+    // An album file as the album answers it; a null image when it cannot be read.
+    static Picked albumPicture(const QString &path);
 };
 
 class DesktopMediaPicker : public MediaPicker

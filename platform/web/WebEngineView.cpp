@@ -1,6 +1,7 @@
 #include "WebEngineView.h"
 
 #include <QVBoxLayout>
+#include <unistd.h>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -73,6 +74,16 @@ WebEngineView::~WebEngineView()
     disconnect(m_page, nullptr, this, nullptr);
     m_view->setPage(nullptr);
     delete m_page;
+}
+
+void WebEngineView::prepareProcess()
+{
+    if (::geteuid() != 0)
+        return;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-sandbox"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-sandbox").trimmed());
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 bool WebEngineView::isLoadableScheme(const QString &scheme)

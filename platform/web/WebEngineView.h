@@ -38,6 +38,9 @@ public:
     QWebEngineView *engineView() const { return m_view; }
     // Schemes the engine loads itself; the others are only reported to the delegate.
     static bool isLoadableScheme(const QString &scheme);
+    // Called by every program that may show a web page, before its application object: run as
+    // root, the engine starts only without its own sandbox (--no-sandbox, as the tests run it).
+    static void prepareProcess();
 
 private:
     friend class WebEnginePage;

@@ -11,7 +11,7 @@
 #include "FakeWebView.h"
 #include "ImageView.h"
 #include "Label.h"
-#include "RouteGuideRequest.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "ServiceMenuView.h"
@@ -94,7 +94,7 @@ private slots:
     void cleanup()
     {
         Session::setCurrent(nullptr);
-        RouteGuideRequest::instance().removeRequest();
+        RouteGuideViewController::removeRequest();
         for (Toast *toast : Toast::visibleToasts())
             delete toast;
         flushDeletes();
@@ -262,80 +262,20 @@ private slots:
         QFETCH(bool, kept);
         FakeAnalytics analytics;
         FakeClock clock;
-        RouteGuideRequest &store = RouteGuideRequest::instance();
         if (storedHoursAgo >= 0) {
-            store.saveRequest({{u"taskId"_s, u"T-9"_s}});
+            AppSettings::instance().preferences().setValue(
+                RouteGuideViewController::preferenceKey(),
+                QVariantMap{{u"taskId"_s, u"T-9"_s}, {u"time"_s, clock.now().addSecs(RouteGuideViewController::timeShiftSecs)}});
             clock.advance(qint64(storedHoursAgo) * 3600 * 1000);
         }
         Stage stage;
         analytics.calls.clear();
         stage.tap(2);
         QCOMPARE(analytics.calls.value(0), u"event:eventid_shakenavi|点击摇摇导航"_s);
-        QVERIFY(stage.placeholderOnTop());
-        QCOMPARE(stage.placeholderOnTop()->screenName(), opened);
-        QCOMPARE(stage.placeholderOnTop()->arguments().value(u"loadLocalRequest"_s).toBool(),
-                 opened == u"RouteGuideViewController"_s);
-        QCOMPARE(!store.isRequestEmpty(), kept);
-    }
-
-    void requestAge_data()
-    {
-        QTest::addColumn<qint64>("ageMsecs");
-        QTest::addColumn<bool>("timedOut");
-        const qint64 hour = 3600 * 1000;
-        QTest::newRow("just saved") << qint64(0) << false;
-        QTest::newRow("exactly 4 hours") << 4 * hour << false;
-        QTest::newRow("4 hours and 1 ms") << 4 * hour + 1 << true;
-        QTest::newRow("clock set back") << -hour << false;
-    }
-
-    void requestAge()
-    {
-        QFETCH(qint64, ageMsecs);
-        QFETCH(bool, timedOut);
-        FakeClock clock;
-        RouteGuideRequest &store = RouteGuideRequest::instance();
-        store.saveRequest({{u"taskId"_s, u"T-1"_s}});
-        // Stored 8 hours ahead of the moment of saving.
-        QCOMPARE(store.getRequest().value(u"time"_s).toDateTime(), clock.now().addSecs(28800));
-        clock.setNow(clock.now().addMSecs(ageMsecs));
-        QCOMPARE(store.isRequestTimeOut(4), timedOut);
-    }
-
-    void requestStore()
-    {
-        FakeClock clock;
-        RouteGuideRequest &store = RouteGuideRequest::instance();
-        QVERIFY(store.isRequestEmpty());
-        QVERIFY(!store.isSameRequestWithRelationId(QString()));
-
-        store.saveRequest({{u"taskId"_s, u"T-1"_s}, {u"phoneNumber"_s, u"13800000000"_s}, {u"status"_s, 0}});
-        QVERIFY(!store.isRequestEmpty());
-        QVERIFY(store.isSameRequestWithRelationId(u"T-1"_s));
-        QVERIFY(!store.isSameRequestWithRelationId(u"T-2"_s));
-        // Kept in the preferences under its key.
-        QCOMPARE(AppSettings::instance().preferences().value(u"NavigationRequest"_s).toMap().value(u"taskId"_s),
-                 QVariant(u"T-1"_s));
-
-        store.saveStatus(1);
-        const QVariantMap updated = store.getRequest();
-        QCOMPARE(updated.value(u"status"_s).toInt(), 1);
-        QCOMPARE(updated.value(u"phoneNumber"_s).toString(), u"13800000000"_s);
-        QCOMPARE(updated.value(u"time"_s).toDateTime(), clock.now().addSecs(28800));
-
-        store.removeRequest();
-        QVERIFY(store.isRequestEmpty());
-        QVERIFY(!store.isSameRequestWithRelationId(u"T-1"_s));
-
-        // A status alone makes a request, but one of unknown age: it counts as timed out.
-        store.saveStatus(2);
-        QVERIFY(!store.isRequestEmpty());
-        QCOMPARE(store.getRequest(), (QVariantMap{{u"status"_s, 2}}));
-        QVERIFY(store.isRequestTimeOut(4));
-
-        // A request saved without a task id answers no push with a blank id.
-        store.saveRequest({{u"taskId"_s, QString()}});
-        QVERIFY(!store.isSameRequestWithRelationId(QString()));
+        QVERIFY(ScreenRegistry::isScreen(stage.top(), opened));
+        if (auto *guide = qobject_cast<RouteGuideViewController *>(stage.top()))
+            QCOMPARE(guide->taskId(), u"T-9"_s); // filled from the store
+        QCOMPARE(!RouteGuideViewController::isRequestEmpty(), kept);
     }
 
     void grantedVehicles_data()

@@ -43,10 +43,11 @@ QStringList cmds(const FakeApiServer &server)
     return out;
 }
 
-// The requests of the session alone: the home screen's own requests, sent once it shows, left out.
+// The requests of the session alone: the home screen's own requests, sent once it shows, and the
+// vehicle chooser's list request, sent on the login's refresh, left out.
 QList<RecordedRequest> sessionRequests(const FakeApiServer &server)
 {
-    static const QStringList home{"firstPageData", "cmsCarouselFigureV1", "marqueeInfo", "getVehicleRest",
+    static const QStringList home{"availableObjList", "firstPageData", "cmsCarouselFigureV1", "marqueeInfo", "getVehicleRest",
                                   "getWeatherAndWashIndex", "getLastVehicleExamV1", "vehicleFuelAna4day",
                                   "isSerContactOutOfDate", "clickStatistics", "cmsHomePage"};
     QList<RecordedRequest> out = server.requests();
@@ -87,6 +88,7 @@ struct Rig
         api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
         api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
         api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
+        api.replyForCmd(QStringLiteral("availableObjList"), QStringLiteral("replies/AvailableObjList.json"));
         for (const QString &name : {QString(NotificationName::login_success), QString(NotificationName::refresh_my_vehicles), QString(NotificationName::contract_time),
                                     QString(NotificationName::refresh_msgnumber), QString(NotificationName::refresh_homepage_data),
                                     QString(NotificationName::ConditionIndexSucess), QString(NotificationName::interaction_run_light)}) {

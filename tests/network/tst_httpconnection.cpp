@@ -73,8 +73,8 @@ private slots:
         const QByteArray page = "<html><body>服务器错误</body></html>";
         QTest::newRow("object") << FakeReply::json(QJsonObject{{"result", 0}}) << true << 0 << QByteArray("{\"result\":0}");
         QTest::newRow("array") << FakeReply::raw("[]", "application/json") << true << 0 << QByteArray("[]");
-        QTest::newRow("json on 500") << FakeReply::json(QJsonObject{{"result", 9}}, 500) << true << 0
-                                     << QByteArray("{\"result\":9}");
+        // A JSON body does not make a server failure a success.
+        QTest::newRow("json on 500") << FakeReply::json(QJsonObject{{"result", 0}}, 500) << false << 2453 << QByteArray();
         QTest::newRow("html 500") << FakeReply::html(500, page) << false << 2448 << page;
         QTest::newRow("empty body") << FakeReply::empty() << false << 2448 << QByteArray("");
         QTest::newRow("cut body") << FakeReply::raw("{\"result\":0,\"de", "application/json") << false << 2448

@@ -137,7 +137,8 @@ private slots:
         QTest::newRow("array") << QByteArray("[]") << 200 << false << 2450 << QStringLiteral("数据协议错误");
         QTest::newRow("ok text") << QByteArray("{\"result\":\"ok\",\"note\":\"the note\"}") << 200 << false << 2450
                                  << QStringLiteral("the note");
-        QTest::newRow("json on 500") << QByteArray("{\"result\":0}") << 500 << true << 0 << QString();
+        QTest::newRow("json on 500") << QByteArray("{\"result\":0}") << 500 << false << 2453
+                                     << QStringLiteral("网络不给力，请稍后再试。");
         QTest::newRow("html 500") << QByteArray("<html>oops</html>") << 500 << false << 2448
                                   << QStringLiteral("服务器返回数据不是有效的Json格式");
     }
@@ -170,8 +171,10 @@ private slots:
             QCOMPARE(call.error.domain(), domain);
             if (code == 2450)
                 QCOMPARE(call.error.userInfo(), parse(reply).toObject().toVariantMap());
-            else
+            else if (code == 2448)
                 QCOMPARE(call.error.userInfo().value("responseString").toString(), QString::fromUtf8(reply));
+            else
+                QCOMPARE(call.error.userInfo().value("statusCode").toInt(), status);
         }
     }
 

@@ -169,7 +169,7 @@ private slots:
         const QStringList ok{"delegate:ok", "block:ok"};
         const QStringList fail{"delegate:fail", "block:fail"};
         QTest::newRow("json") << FakeReply::json(QJsonObject{{"fileUrl", "u"}}) << ok << 0;
-        QTest::newRow("json on 500") << FakeReply::json(QJsonObject{{"error", "x"}}, 500) << ok << 0;
+        QTest::newRow("json on 500") << FakeReply::json(QJsonObject{{"error", "x"}}, 500) << fail << 2453;
         QTest::newRow("html") << FakeReply::html(500) << fail << 2448;
         QTest::newRow("empty") << FakeReply::empty() << fail << 2448;
         QTest::newRow("closed") << FakeReply::close() << fail << 2449;

@@ -230,23 +230,18 @@ private slots:
         QVERIFY(http.requests[0].contains("q=%E4%BA%BA%E6%B0%91%20")); // keywords unchanged, blank kept
     }
 
-    void cancelledAndOrphanedLookupsAnswerNothingOrCancel()
+    void cancelledAndOrphanedLookupsAnswerNothing()
     {
         AppSettings::instance().setOverride("geocoder/url", "");
         HttpReverseGeocoder geocoder;
         int codes = 0;
-        KZError cancelled;
-        const quint64 id = geocoder.reverseGeocode({1, 1}, this, [&](const QList<Placemark> &, const KZError &e) {
-            ++codes;
-            cancelled = e;
-        });
+        const quint64 id = geocoder.reverseGeocode({1, 1}, this, [&](const QList<Placemark> &, const KZError &) { ++codes; });
         geocoder.cancel(id);
-        QCOMPARE(cancelled.code(), int(PlatformError::Cancelled));
         auto *context = new QObject;
         geocoder.reverseGeocode({1, 1}, context, [&](const QList<Placemark> &, const KZError &) { ++codes; });
         delete context;
         QTest::qWait(50);
-        QCOMPARE(codes, 1);
+        QCOMPARE(codes, 0);
     }
 
     void fakesRecordWhatWasAsked()

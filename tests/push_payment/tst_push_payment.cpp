@@ -1,50 +1,39 @@
 #include "AlertView.h"
 #include "AppDelegate.h"
+#include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
-#include "FakeApiServer.h"
-#include "FakeDevices.h"
-#include "FakeKits.h"
-#include "FakeLocation.h"
-#include "FakeNavigation.h"
-#include "KZPath.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
-#include "ObjectStore.h"
 #include "PushService.h"
-#include "RouteGuideRequest.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
 #include "Toast.h"
 #include "UserData.h"
 
-#include <QFile>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QUrl>
 
 namespace {
 
-class FakeRouteGuideRequest : public RouteGuideRequest
+// The route guidance's pending request, in the preferences as the page keeps it.
+struct PendingRoute
 {
-public:
-    FakeRouteGuideRequest() { RouteGuideRequest::setInstance(this); }
-    ~FakeRouteGuideRequest() override { RouteGuideRequest::setInstance(nullptr); }
-
-    bool isSameRequestWithRelationId(const QString &relationId) const override { return !pending.isEmpty() && relationId == pending; }
-    bool isRequestEmpty() const override { return pending.isEmpty(); }
-    void saveStatus(int status) override { calls << QStringLiteral("saveStatus:%1").arg(status); }
-    void removeRequest() override { calls << QStringLiteral("removeRequest"); pending.clear(); }
-    void tryNaviCompete(const QString &relationId, bool compete) override
+    QVariantMap stored;
+    void setPending(const QString &taskId)
     {
-        calls << QStringLiteral("tryNavi:%1:%2").arg(relationId).arg(compete);
+        stored = {{QStringLiteral("taskId"), taskId},
+                  {QStringLiteral("time"), QDateTime::currentDateTime().addSecs(RouteGuideViewController::timeShiftSecs)}};
+        AppSettings::instance().preferences().setValue(RouteGuideViewController::preferenceKey(), stored);
     }
-
-    QString pending;
-    QStringList calls;
+    // Whether the request is as it was set.
+    bool untouched() const { return RouteGuideViewController::getRequest() == stored; }
 };
 
 QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLiteral("您有一条新消息"))
@@ -56,31 +45,15 @@ QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLite
     return p;
 }
 
-struct Rig
+struct Rig : AppRig
 {
-    FakeApiServer api;
-    FakePushService push;
-    FakePaymentKit payment;
-    FakePositionSource position;
-    FakeReverseGeocoder geocoder;
-    FakeAnalytics analytics;
-    FakeShareKit share;
-    FakeNavigationKit navi;
-    FakeCredentialStore credentials;
-    FakeRouteGuideRequest route;
-    std::unique_ptr<AppDelegate> app;
+    PendingRoute route;
     QStringList posted;
     QList<QVariant> postedObjects;
     QObject observer;
 
     Rig()
     {
-        api.useAsApi();
-        AppSettings::instance().setOverride(QStringLiteral("violation/port"), 1);
-        api.replyForCmd(QStringLiteral("init"), QStringLiteral("replies/SystemInit.json"));
-        api.replyForCmd(QStringLiteral("signin"), QStringLiteral("replies/Signin.json"));
-        api.replyForCmd(QStringLiteral("getNewMsgCount"), QStringLiteral("replies/GetNewMsgCount.json"));
-        api.replyForCmd(QStringLiteral("syncPushId"), FakeReply::json(QJsonObject{{"result", 0}}));
         api.replyForCmd(QStringLiteral("appUpdateOrderPayment"), FakeReply::json(QJsonObject{{"cmd", "appUpdateOrderPayment"}, {"result", 0}}));
         for (const QString &name : {QString(NotificationName::sos_rescue_sucess), QString(NotificationName::sos_risk_sucess),
                                     QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION),
@@ -94,45 +67,17 @@ struct Rig
             });
         }
     }
-    ~Rig()
-    {
-        app.reset();
-        // Queued releases run before the next test's rig.
-        VelmorTest::flushDeletes();
-    }
+    // The delegate goes before the route store it uses.
+    ~Rig() { app.reset(); }
 
-    AppDelegate &launch()
+    // The navigation tasks answered: the tasks whose points were fetched.
+    QString answeredTasks() const
     {
-        app = std::make_unique<AppDelegate>();
-        app->setQuitHandler([](int) {});
-        app->applicationDidFinishLaunchingWithOptions();
-        return *app;
+        QStringList ids;
+        for (const RecordedRequest &r : api.requestsForCmd(QStringLiteral("navigateTaskPosition")))
+            ids << r.params().value(QStringLiteral("taskId")).toString();
+        return ids.join(QLatin1Char(','));
     }
-    // Launches, logs in by hand and waits for the home stack.
-    bool loggedIn(Qt::ApplicationState state)
-    {
-        launch();
-        if (!QTest::qWaitFor([&] { return app->loginNavController() != nullptr; }, 5000))
-            return false;
-        app->applicationStateChanged(state);
-        app->doLoginWith(QStringLiteral("wanglei88"), QStringLiteral("pw"), false);
-        const bool home = QTest::qWaitFor([&] { return app->isLogin() && app->homeNavController()
-                                                      && app->window()->rootViewController() == app->homeNavController(); }, 5000);
-        // The login's unread count and the home screen's first requests go out before the test starts.
-        const bool settled = QTest::qWaitFor([&] { return count("getNewMsgCount") >= 1 && count("marqueeInfo") >= 1; }, 5000);
-        QTest::qWait(50);
-        api.clearRequests();
-        return home && settled;
-    }
-    int count(const QString &cmd) const
-    {
-        int n = 0;
-        for (const RecordedRequest &r : api.requests())
-            n += r.cmd() == cmd;
-        return n;
-    }
-    AlertView *alert() const { return VelmorTest::visibleAlert(app->window()); }
-    QStringList toasts() const { return VelmorTest::toastTexts(app ? app->window() : nullptr); }
     // The screen a push opened: the top of the stack presented over the home stack.
     ViewController *presentedScreen() const
     {
@@ -145,20 +90,13 @@ struct Rig
     }
 };
 
-void clearStore()
-{
-    ObjectStore::resetShared();
-    QFile::remove(QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("Models.sqlite")));
-    AppSettings::instance().preferences().clear();
-}
-
 } // namespace
 
 class TestPushPayment : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { clearStore(); }
+    void init() { AppRig::clearStore(); }
 
     void firstDecision_data();
     void firstDecision();
@@ -213,7 +151,7 @@ void TestPushPayment::firstDecision()
         rig.app->applicationStateChanged(Qt::ApplicationState(state));
         rig.api.clearRequests();
     }
-    rig.route.pending = QStringLiteral("R-other");
+    rig.route.setPending(QStringLiteral("R-other"));
     rig.push.deliverPayload(push);
     QTest::qWait(100);
 
@@ -268,7 +206,7 @@ void TestPushPayment::dispatch_data()
     QTest::addColumn<QString>("opened");   // screen presented, "" none
     QTest::addColumn<QString>("property"); // name=value on the opened screen
     QTest::addColumn<QString>("posted");
-    QTest::addColumn<QString>("navi");     // call on the navigation requests
+    QTest::addColumn<QString>("navi");     // navigation task answered
     QTest::newRow("7") << QVariant(7) << "" << "MessageViewController" << "msgType=7" << "" << "";
     QTest::newRow("7, centre visible") << QVariant(7) << "MessageCategoryViewController" << "" << "" << "" << "";
     QTest::newRow("7, list visible") << QVariant(7) << "MessageViewController" << "" << "" << "" << "";
@@ -280,7 +218,7 @@ void TestPushPayment::dispatch_data()
     QTest::newRow("other") << QVariant(12) << "" << "MessageCategoryViewController" << "" << "" << "";
     QTest::newRow("no type") << QVariant() << "" << "MessageCategoryViewController" << "" << "" << "";
     QTest::newRow("other, centre visible") << QVariant(12) << "MessageCategoryViewController" << "" << "" << "" << "";
-    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "tryNavi:R-77:0";
+    QTest::newRow("50, own user") << QVariant(50) << "" << "" << "" << "" << "R-77";
     QTest::newRow("50, other user") << QVariant(50) << "" << "" << "" << "" << "";
 }
 
@@ -304,10 +242,13 @@ void TestPushPayment::dispatch()
     QVERIFY(rig.api.waitForRequests(1));
     QTest::qWait(50);
     QCOMPARE(rig.count("getNewMsgCount"), 1);
-    // Besides the unread count, only a message list on screen asks for its own first page.
+    // Besides the unread count, only a message list on screen asks for its own first page and a
+    // tracking screen for the vehicle's position.
     int others = 0;
+    const QStringList expected{"getNewMsgCount", "msgListPage", "respondNavigateTaskStart", "navigateTaskPosition",
+                               "resuceDynamicInfo"};
     for (const RecordedRequest &r : rig.api.requests())
-        others += r.cmd() != QLatin1String("getNewMsgCount") && r.cmd() != QLatin1String("msgListPage");
+        others += !expected.contains(r.cmd());
     QCOMPARE(others, 0);
     ViewController *screen = rig.presentedScreen();
     QString screenName;
@@ -329,20 +270,21 @@ void TestPushPayment::dispatch()
     QCOMPARE(rig.posted.isEmpty() ? QString() : rig.posted.first(), posted);
     if (!posted.isEmpty())
         QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("救援车已出发"));
-    QCOMPARE(rig.route.calls.join(','), navi);
+    QVERIFY(rig.route.untouched());
+    QTRY_COMPARE(rig.answeredTasks(), navi);
 }
 
 void TestPushPayment::navigationRequests()
 {
     Rig rig;
     QVERIFY(rig.loggedIn(Qt::ApplicationActive));
-    rig.route.pending = QStringLiteral("R-77");
+    rig.route.setPending(QStringLiteral("R-77"));
 
     // Accepted while in use: status stored, then the question.
     rig.push.deliverPayload(payload(51));
     QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION));
     QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("R-77"));
-    QCOMPARE(rig.route.calls, QStringList{"saveStatus:1"});
+    QCOMPARE(RouteGuideViewController::getRequest().value(QStringLiteral("status")), QVariant(1));
     QTRY_VERIFY(rig.alert());
     AlertView *alert = rig.alert();
     QCOMPARE(alert->title(), QStringLiteral("摇摇导航"));
@@ -351,37 +293,42 @@ void TestPushPayment::navigationRequests()
     QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("立即查看"));
     alert->clickButtonAtIndex(1);
     QTRY_VERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "RouteGuideViewController"));
+    auto *guide = qobject_cast<RouteGuideViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(guide);
+    QCOMPARE(guide->taskId(), QStringLiteral("R-77"));
+    QCOMPARE(guide->status(), 1);
     QCOMPARE(rig.api.requests().size(), 0);
 
-    // Route guidance on screen: it observes the notification itself; closed leaves the request.
+    // Route guidance on screen: it hears the closed push itself and ends; the shell asks nothing.
     rig.posted.clear();
-    rig.route.calls.clear();
-    rig.push.deliverPayload(payload(51));
     rig.push.deliverPayload(payload(52));
-    QCOMPARE(rig.posted.filter("NOTIFATION").size(), 2);
-    QVERIFY(rig.route.calls.isEmpty());
-    QTest::qWait(50);
-    QVERIFY(!rig.alert());
+    QCOMPARE(rig.posted.filter("NOTIFATION").size(), 1);
+    QCOMPARE(guide->status(), 2);
+    QVERIFY(RouteGuideViewController::isRequestEmpty());
+    QTRY_VERIFY(rig.alert());
+    QCOMPARE(rig.alert()->title(), QStringLiteral("对方已关闭导航！"));
+    rig.alert()->clickButtonAtIndex(0);
 
     // Closed for another request: nothing; for the pending one: deleted.
     rig.app->homeNavController()->popViewController(false);
+    rig.route.setPending(QStringLiteral("R-77"));
     rig.posted.clear();
     QVariantMap other = payload(52);
     other.insert(QStringLiteral("relationId"), QStringLiteral("R-1"));
     rig.push.deliverPayload(other);
     QVERIFY(rig.posted.isEmpty());
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.route.untouched());
     rig.push.deliverPayload(payload(52));
-    QCOMPARE(rig.route.calls, QStringList{"removeRequest"});
+    QVERIFY(RouteGuideViewController::isRequestEmpty());
     QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_CLOSED_NOTIFATION));
 
-    // Accepted while not in use opens the guidance at once.
-    rig.route.pending = QStringLiteral("R-77");
-    rig.route.calls.clear();
+    // Accepted while not in use opens the guidance at once, filled from the store.
+    rig.route.setPending(QStringLiteral("R-77"));
     rig.app->applicationStateChanged(Qt::ApplicationHidden);
     rig.push.deliverPayload(payload(51));
-    QVERIFY(ScreenRegistry::isScreen(rig.app->homeNavController()->topViewController(), "RouteGuideViewController"));
-    QVERIFY(rig.route.calls.isEmpty());
+    guide = qobject_cast<RouteGuideViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(guide);
+    QCOMPARE(guide->taskId(), QStringLiteral("R-77"));
 }
 
 void TestPushPayment::naviTaskInBackgroundWaitsForTheUser()
@@ -392,14 +339,14 @@ void TestPushPayment::naviTaskInBackgroundWaitsForTheUser()
     task.insert(QStringLiteral("recvUserId"), rig.app->userData()->userId());
     rig.push.deliverPayload(task);
     QTest::qWait(50);
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.answeredTasks().isEmpty());
     QCOMPARE(rig.app->deferredNaviTask(), task);
 
     rig.app->applicationStateChanged(Qt::ApplicationActive);
     QTRY_VERIFY(rig.alert());
-    QVERIFY(rig.route.calls.isEmpty());
+    QVERIFY(rig.answeredTasks().isEmpty());
     rig.alert()->clickButtonAtIndex(1);
-    QTRY_COMPARE(rig.route.calls, QStringList{"tryNavi:R-77:0"});
+    QTRY_COMPARE(rig.answeredTasks(), QStringLiteral("R-77"));
     QVERIFY(rig.app->deferredNaviTask().isEmpty());
 }
 

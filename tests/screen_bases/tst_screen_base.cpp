@@ -1,4 +1,5 @@
 #include "AnimateHud.h"
+#include "AppSettings.h"
 #include "AppWindow.h"
 #include "FakeApiServer.h"
 #include "FakeClock.h"
@@ -11,12 +12,13 @@
 #include "Label.h"
 #include "NavigationBar.h"
 #include "NotificationNames.h"
-#include "RouteGuideRequest.h"
+#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "Session.h"
 #include "TestMain.h"
 
+#include <QSettings>
 #include <QTest>
 
 using VelmorTest::flushDeletes;
@@ -91,7 +93,7 @@ private slots:
         ScreenRegistry::registerScreen(QStringLiteral("VehicleChoiceViewController"), {});
         ScreenRegistry::registerScreen(QStringLiteral("ShakeNavigationViewController"), {});
         ScreenRegistry::registerScreen(QStringLiteral("RouteGuideViewController"), {});
-        RouteGuideRequest::instance().removeRequest();
+        RouteGuideViewController::removeRequest();
         flushDeletes();
     }
 
@@ -207,6 +209,7 @@ private slots:
         Stage stage(screen);
 
         // Nothing registered: a placeholder chooser, kept as the session's chooser.
+        ScreenRegistry::registerScreen(QStringLiteral("VehicleChoiceViewController"), {});
         screen->vehicleChoiceBtn()->click();
         QCOMPARE(refreshes, 1);
         FolderView *folder = FolderView::currentFolder(&stage.window);
@@ -286,9 +289,13 @@ private slots:
         QFETCH(bool, removed);
         FakeAnalytics analytics;
         FakeClock clock;
-        RouteGuideRequest &stored = RouteGuideRequest::instance();
+        // The shell's side only: the screens stay placeholders.
+        ScreenRegistry::registerScreen(QStringLiteral("RouteGuideViewController"), {});
         if (storedHoursAgo >= 0) {
-            stored.saveRequest({{QStringLiteral("taskId"), QStringLiteral("T-1")}});
+            AppSettings::instance().preferences().setValue(
+                RouteGuideViewController::preferenceKey(),
+                QVariantMap{{QStringLiteral("taskId"), QStringLiteral("T-1")},
+                            {QStringLiteral("time"), clock.now().addSecs(RouteGuideViewController::timeShiftSecs)}});
             clock.advance(qint64(storedHoursAgo) * 3600 * 1000);
         }
         auto *screen = new PlainScreen;
@@ -301,7 +308,7 @@ private slots:
         QCOMPARE(top->screenName(), opened);
         QCOMPARE(top->arguments().value(QStringLiteral("loadLocalRequest")).toBool(),
                  opened == QLatin1String("RouteGuideViewController"));
-        QCOMPARE(stored.isRequestEmpty(), storedHoursAgo < 0 || removed);
+        QCOMPARE(RouteGuideViewController::isRequestEmpty(), storedHoursAgo < 0 || removed);
     }
 
     void appProgressDisplay()

@@ -8,7 +8,9 @@ void FakeMediaPicker::pickImage(Source source, QWidget *parent, Completion done)
 {
     Q_UNUSED(parent)
     requests << source;
-    const Picked picked = isSourceAvailable(source) ? answer : Picked();
+    Picked picked = isSourceAvailable(source) ? answer : Picked();
+    if (picked.stored.isNull())
+        picked.stored = picked.image; // an answer given upright is stored so
     m_queue.add(nullptr, [done, picked]() { if (done) done(picked, picked.image.isNull()); }, {});
 }
 

@@ -25,7 +25,8 @@ public:
     void pickImage(Source source, QWidget *parent, Completion done) override;
 
     bool cameraAvailable = true;
-    Picked answer;          // what the user "picks"; a null image answers cancelled
+    Picked answer;          // what the user "picks"; a null image answers cancelled; no stored
+                            // picture means the image as it stands
     QList<Source> requests; // sources asked for
 
 private:

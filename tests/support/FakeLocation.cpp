@@ -2,13 +2,6 @@
 
 #include "Clock.h"
 
-namespace {
-KZError cancelledError()
-{
-    return PlatformError::make(PlatformError::Cancelled, QStringLiteral("已取消"));
-}
-} // namespace
-
 void FakePositionSource::sendPosition(double latitude, double longitude)
 {
     if (!updating)
@@ -31,8 +24,7 @@ quint64 FakeReverseGeocoder::reverseGeocode(const GeoCoordinate &wgs84, const QO
     requests << wgs84;
     const QList<Placemark> answer = places;
     const KZError err = error;
-    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<Placemark>(), err); },
-                       [done]() { done({}, cancelledError()); });
+    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<Placemark>(), err); }, {});
 }
 
 quint64 FakePlaceSearch::inputTips(const QString &keywords, const QString &city, const QObject *context,
@@ -42,8 +34,7 @@ quint64 FakePlaceSearch::inputTips(const QString &keywords, const QString &city,
     tipRequests << keywords;
     const QList<PlaceTip> answer = tips;
     const KZError err = error;
-    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<PlaceTip>(), err); },
-                       [done]() { done({}, cancelledError()); });
+    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<PlaceTip>(), err); }, {});
 }
 
 quint64 FakePlaceSearch::geocode(const QString &address, const QString &city, const QObject *context,
@@ -53,6 +44,5 @@ quint64 FakePlaceSearch::geocode(const QString &address, const QString &city, co
     geocodeRequests << address;
     const QList<GeoCoordinate> answer = locations;
     const KZError err = error;
-    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<GeoCoordinate>(), err); },
-                       [done]() { done({}, cancelledError()); });
+    return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<GeoCoordinate>(), err); }, {});
 }

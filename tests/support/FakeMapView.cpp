@@ -26,6 +26,7 @@ void FakeMapView::clearRecords()
 {
     cameraCalls.clear();
     addedAnnotations.clear();
+    addedTitles.clear();
     removedAnnotations.clear();
     addedOverlays.clear();
     removedOverlays.clear();
@@ -132,6 +133,8 @@ void FakeMapView::setZoomLevel(double zoom, bool animated)
 void FakeMapView::addAnnotation(MapAnnotation *annotation)
 {
     addedAnnotations.append(annotation);
+    if (annotation)
+        addedTitles.append(annotation->title());
     MapView::addAnnotation(annotation);
 }
 

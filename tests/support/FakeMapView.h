@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 // A map for tests: a real MapView (320 x 480 unless resized) that records what the app asked of
 // it and can act as the user would. Install() makes MapView::create() return fakes while the
@@ -30,6 +31,7 @@ public:
     // ---- records
     QList<CameraCall> cameraCalls;
     QList<QPointer<MapAnnotation>> addedAnnotations;
+    QStringList addedTitles; // the title of each added annotation, kept after it is gone
     QList<QPointer<MapAnnotation>> removedAnnotations;
     QList<QPointer<MapOverlay>> addedOverlays;
     QList<QPointer<MapOverlay>> removedOverlays;

@@ -54,7 +54,11 @@ quint64 FakeDrivingRouteSearch::searchDrivingRoute(const GeoCoordinate &start, c
 {
     searches << qMakePair(start, end);
     const int code = errorCode;
-    return m_queue.add(context, [done, code, start, end]() {
-        done(code, code == kSuccess ? NavigationKit::straightRoute(start, end) : PlannedRoute());
+    const PlannedRoute given = answer;
+    return m_queue.add(context, [done, code, start, end, given]() {
+        if (code != kSuccess)
+            done(code, PlannedRoute());
+        else
+            done(code, given.isEmpty() ? NavigationKit::straightRoute(start, end) : given);
     }, {});
 }

@@ -52,6 +52,7 @@ public:
     void cancel(quint64 id) override { cancelled << id; m_queue.cancel(id); }
 
     int errorCode = kSuccess; // answered to every search; success gives a straight route
+    PlannedRoute answer;      // given on success in place of the straight route when not empty
     QList<QPair<GeoCoordinate, GeoCoordinate>> searches;
     QList<quint64> cancelled;
 

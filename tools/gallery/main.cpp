@@ -7,6 +7,7 @@
 #include "AppWindow.h"
 #include "BarButtonItem.h"
 #include "Clock.h"
+#include "CommandLine.h"
 #include "Button.h"
 #include "KZPageView.h"
 #include "KZSlideView.h"
@@ -16,6 +17,8 @@
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
+#include "SharedWidgetsPages.h"
+#include "SharedWidgetsPagesB.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "TextField.h"
@@ -24,7 +27,11 @@
 #include "WebEngineView.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -380,9 +387,18 @@ void buildScrolling(DemoScreen *, QWidget *v)
 }
 
 // The first screen: one row per demo.
+// Every page beyond the toolkit's own, in index order.
+QList<GalleryPage> extraPages()
+{
+    return sharedWidgetsPages() + sharedWidgetsPagesB();
+}
+
 class IndexScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
 {
 public:
+    // Pages made here; the shared widgets' pages follow.
+    static constexpr int ownPages = 7;
+
     IndexScreen() { setTitle(QStringLiteral("控件一览")); }
     int demoCount() const { return int(names().size()); }
     void loadView() override
@@ -410,8 +426,9 @@ public:
         case 2: next = new DemoScreen(names().at(2), buildPopups); break;
         case 3: next = new ListScreen; break;
         case 4: next = new DemoScreen(names().at(4), buildWeb); break;
+        case 5: next = new DemoScreen(names().at(5), buildScrolling); break;
         case 6: next = createPicturesPage(names().at(6)); break;
-        default: next = new DemoScreen(names().at(5), buildScrolling); break;
+        default: next = extraPages().at(ip.row - ownPages).make(); break;
         }
         next->readyBackBarButtonItem();
         navigationController()->pushViewController(next, true);
@@ -420,34 +437,87 @@ public:
 private:
     static QStringList names()
     {
-        return {QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
-                QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
-                QStringLiteral("拉伸、动画与分段")};
+        QStringList list{QStringLiteral("标签、按钮与开关"), QStringLiteral("输入框"), QStringLiteral("提示框、操作表与提示条"),
+                         QStringLiteral("分组列表"), QStringLiteral("网页"), QStringLiteral("下拉刷新、瀑布流、翻页与抽屉"),
+                         QStringLiteral("拉伸、动画与分段")};
+        for (const GalleryPage &page : extraPages())
+            list << page.name;
+        return list;
     }
 };
+
+// Waits (at most 15 s) until the web view of `screen`, if it has one, has finished its page and
+// shown it.
+void waitForWebPage(ViewController *screen)
+{
+    WebView *web = screen && screen->view() ? screen->view()->findChild<WebView *>() : nullptr;
+    if (!web)
+        return;
+    QEventLoop loop;
+    QObject::connect(web, &WebView::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The engine paints the loaded page a moment later, in its own frames.
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("velmor-gallery"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Every control of the screen toolkit in a phone-sized window."));
+    parser.addHelpOption();
+    const QCommandLineOption shotsOption(QStringLiteral("screenshots"),
+                                         QStringLiteral("Save the index and every demo screen as PNG files in the folder and exit."),
+                                         QStringLiteral("dir"));
+    const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("Settings file (INI)."), QStringLiteral("file"));
+    const QCommandLineOption rootOption(QStringLiteral("data-root"), QStringLiteral("Folder for caches and preferences."),
+                                        QStringLiteral("dir"));
+    parser.addOptions({shotsOption, configOption, rootOption});
+    if (const std::optional<int> status = CommandLine::parse(parser, CommandLine::arguments(argc, argv)))
+        return *status;
+    AppSettings::instance().configure(parser.value(configOption), parser.value(rootOption));
+    if (const QString problem = AppSettings::instance().configurationProblem(); !problem.isEmpty())
+        return CommandLine::fail(problem);
+    if (const QString problem = CommandLine::displayProblem(argc, argv); !problem.isEmpty())
+        return CommandLine::fail(problem);
+    WebEngineView::prepareProcess();
+
     QApplication app(argc, argv);
-    AppSettings::instance().configure(app.arguments());
     AppWindow window;
     window.setWindowTitle(QStringLiteral("Velmor toolkit gallery"));
     auto *nav = new BaseUINavigationController(new IndexScreen, &window);
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
     // --screenshots DIR: saves the index and every demo screen as PNG files and quits.
-    const int shotsArg = app.arguments().indexOf(QStringLiteral("--screenshots"));
-    if (shotsArg > 0 && shotsArg + 1 < app.arguments().size()) {
-        const QString dir = app.arguments().at(shotsArg + 1);
+    if (parser.isSet(shotsOption)) {
+        const QDir dir(parser.value(shotsOption));
+        auto save = [&](const QString &name) {
+            if (window.grab().save(dir.filePath(name)))
+                return true;
+            CommandLine::fail(QStringLiteral("cannot write %1").arg(dir.filePath(name)));
+            return false;
+        };
         auto *index = static_cast<IndexScreen *>(nav->topViewController());
-        window.grab().save(dir + QStringLiteral("/gallery-0.png"));
+        if (!save(QStringLiteral("gallery-0.png")))
+            return 1;
         for (int i = 0; i < index->demoCount(); ++i) {
             auto *table = static_cast<TableView *>(index->view());
             table->tapRowAtIndexPath(IndexPath(0, i));
             QCoreApplication::processEvents();
-            window.grab().save(dir + QStringLiteral("/gallery-%1.png").arg(i + 1));
+            waitForWebPage(nav->topViewController());
+            const int shared = i - IndexScreen::ownPages;
+            const auto prepare = shared >= 0 ? extraPages().at(shared).prepareScreenshot : nullptr;
+            const std::function<void()> undo = prepare ? prepare(nav->topViewController()) : nullptr;
+            QCoreApplication::processEvents();
+            const bool saved = save(QStringLiteral("gallery-%1.png").arg(i + 1));
+            if (undo)
+                undo();
+            if (!saved)
+                return 1;
             nav->popViewController(false);
         }
         return 0;

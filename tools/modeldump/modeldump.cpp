@@ -17,6 +17,11 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool showIssues = args.removeAll(QStringLiteral("--issues")) > 0;
+    const char *usage = "usage: modeldump --list | modeldump CLASS FILE [--issues]\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out << usage;
+        return 0;
+    }
 
     if (args == QStringList{QStringLiteral("--list")}) {
         for (const QString &name : ModelRegistry::instance().classNames())
@@ -24,7 +29,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (args.size() != 2) {
-        err << "usage: modeldump --list | modeldump CLASS FILE [--issues]\n";
+        err << usage;
         return 2;
     }
     QFile file(args.at(1));

@@ -25,6 +25,12 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     const BuilderRegistry &registry = BuilderRegistry::instance();
+    const char *usage = "usage: protodump [--all] | --list | --sessions | [--session NAME] [--builder NAME]... "
+                        "[--labelled]\n";
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out << usage;
+        return 0;
+    }
 
     if (args == QStringList{QStringLiteral("--list")}) {
         for (const QString &name : registry.builderNames())
@@ -50,8 +56,7 @@ int main(int argc, char *argv[])
         } else if ((arg == QLatin1String("--session") || arg == QLatin1String("--builder")) && i + 1 < args.size()) {
             (arg == QLatin1String("--session") ? sessions : builders).append(args.at(++i));
         } else {
-            err << "usage: protodump [--all] | --list | --sessions | [--session NAME] [--builder NAME]... "
-                   "[--labelled]\n";
+            err << usage;
             return 2;
         }
     }

@@ -12,6 +12,7 @@
 // the demo account for `velmor --demo-login`.
 
 #include "AppSettings.h"
+#include "CommandLine.h"
 #include "FakeApiServer.h"
 
 #include <QCommandLineParser>
@@ -155,7 +156,6 @@ bool writeConfig(const QString &file, quint16 apiPort, quint16 violationPort, co
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmor-sandbox-api"));
 
     QCommandLineParser parser;
@@ -176,10 +176,21 @@ int main(int argc, char *argv[])
                                             QStringLiteral("Folder of reply fixtures answering the commands data/ has no file for."),
                                             QStringLiteral("dir"), QStringLiteral(VELMOR_FIXTURES_DIR "/replies"));
     parser.addOptions({configOption, portOption, violationOption, dataOption, fixturesOption, writeConfigOption});
-    parser.process(app);
+    if (const std::optional<int> status = CommandLine::parse(parser, CommandLine::arguments(argc, argv)))
+        return *status;
+    for (const QCommandLineOption &option : {portOption, violationOption}) {
+        bool ok = false;
+        const int value = parser.value(option).toInt(&ok);
+        if (parser.isSet(option) && (!ok || value < 0 || value > 65535))
+            return CommandLine::fail(QStringLiteral("--%1: '%2' is not a port number (0 to 65535)")
+                                         .arg(option.names().constFirst(), parser.value(option)));
+    }
 
+    QCoreApplication app(argc, argv);
     AppSettings &settings = AppSettings::instance();
     settings.configure(parser.value(configOption), QDir::temp().filePath(QStringLiteral("velmor-sandbox-api")));
+    if (const QString problem = settings.configurationProblem(); !problem.isEmpty())
+        return CommandLine::fail(problem);
     const auto port = [&](const QCommandLineOption &option, const QString &key, int fallback) {
         bool ok = true;
         const int value = parser.isSet(option) ? parser.value(option).toInt(&ok) : settings.integer(key, fallback);

@@ -83,6 +83,7 @@ ActionSheetPicker::ActionSheetPicker(QObject *target, SuccessAction successActio
     , m_successAction(std::move(successAction))
     , m_cancelAction(std::move(cancelAction))
     , m_origin(origin)
+    , m_hadOrigin(origin != nullptr)
 {
 }
 
@@ -116,6 +117,16 @@ QWidget *ActionSheetPicker::hostWindow() const
     if (AppWindow *key = AppWindow::keyWindow())
         return key;
     return QApplication::activeWindow();
+}
+
+PickerView *ActionSheetPicker::makePickerView(PickerViewDataSource *dataSource, PickerViewDelegate *delegate)
+{
+    auto *wheel = new PickerView(QRect(0, toolbarHeight, viewSize().width(), pickerHeight));
+    wheel->setShowsSelectionIndicator(true);
+    wheel->setDelegate(delegate);
+    wheel->setDataSource(dataSource);
+    setPickerView(wheel);
+    return wheel;
 }
 
 QSize ActionSheetPicker::viewSize() const

@@ -7,6 +7,8 @@
 #include <functional>
 
 class PickerView;
+class PickerViewDataSource;
+class PickerViewDelegate;
 class QPushButton;
 class QWidget;
 class Label;
@@ -40,6 +42,8 @@ public:
     const SuccessAction &successAction() const { return m_successAction; }
     const CancelAction &cancelAction() const { return m_cancelAction; }
     QWidget *origin() const { return m_origin; }
+    // An origin was given and has been destroyed since (its screen went away).
+    bool originGone() const { return m_hadOrigin && !m_origin; }
     // The wheel configured when showing (null before, or when the subclass gives none).
     PickerView *pickerView() const;
     void setPickerView(PickerView *pickerView);
@@ -66,6 +70,9 @@ protected:
     // Asked once when showing; the wheel to put under the toolbar (its frame is kept), or null
     // for none. The subclass usually also stores it with setPickerView().
     virtual PickerView *configuredPickerView() = 0;
+    // A wheel across the sheet under the toolbar, showing the selection band, fed by `dataSource`
+    // and `delegate`; stored with setPickerView(). For configuredPickerView().
+    PickerView *makePickerView(PickerViewDataSource *dataSource, PickerViewDelegate *delegate);
     // Done was tapped.
     virtual void notifyTargetDidSucceedWithAction(QObject *target, const SuccessAction &action, QWidget *origin) = 0;
     // Cancel was tapped.
@@ -89,6 +96,7 @@ private:
     SuccessAction m_successAction;
     CancelAction m_cancelAction;
     QPointer<QWidget> m_origin;
+    bool m_hadOrigin;
     QPointer<PickerView> m_pickerView;
     QPointer<Sheet> m_sheet;
     bool m_shown = false;

@@ -167,9 +167,11 @@ void BaseUINavigationController::setTabBarItemWithTitleNormalImageHighlitedImage
         const QImage image = Fenwold::Image::imageNamed(name);
         return image.isNull() ? QImage() : Fenwold::Image::scaledToSize(image, side);
     };
-    m_tabBarItem.title = title;
-    m_tabBarItem.image = picture(normalImage);
-    m_tabBarItem.selectedImage = picture(highlitedImage);
+    TabBarItem item = tabBarItem();
+    item.title = title;
+    item.image = picture(normalImage);
+    item.selectedImage = picture(highlitedImage);
+    setTabBarItem(item);
 }
 
 void BaseUINavigationController::goBack(NavigationController *navigationController)

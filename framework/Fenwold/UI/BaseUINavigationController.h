@@ -74,21 +74,13 @@ class BaseUINavigationController : public NavigationController
 {
     Q_OBJECT
 public:
-    // The tab item of the stack: title, picture and selected picture (30 x 30 points).
-    struct TabBarItem
-    {
-        QString title;
-        QImage image;
-        QImage selectedImage;
-    };
-
     // initWithCustomStyleWithRootViewController
     explicit BaseUINavigationController(ViewController *rootViewController = nullptr, QObject *parent = nullptr);
     ~BaseUINavigationController() override;
 
+    // The stack's tab item: the title, the pictures redrawn at 30 x 30 points.
     void setTabBarItemWithTitleNormalImageHighlitedImage(const QString &title, const QString &normalImage,
                                                          const QString &highlitedImage);
-    const TabBarItem &tabBarItem() const { return m_tabBarItem; }
 
     // Pushing a screen already on the stack does nothing. The pushed screen hides the bottom bar
     // unless it is the first one.
@@ -112,5 +104,4 @@ protected:
 private:
     FullscreenPopGestureRecognizer *m_popGesture = nullptr;
     bool m_appearanceEnabled = true;
-    TabBarItem m_tabBarItem;
 };

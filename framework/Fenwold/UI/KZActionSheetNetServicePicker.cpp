@@ -96,12 +96,8 @@ PickerView *KZActionSheetNetServicePicker::configuredPickerView()
 {
     if (!m_initConnection)
         return nullptr;
-    auto *wheel = new PickerView(QRect(0, toolbarHeight, viewSize().width(), pickerHeight));
-    wheel->setShowsSelectionIndicator(true);
-    wheel->setDelegate(this);
-    wheel->setDataSource(this);
+    PickerView *wheel = makePickerView(this, this);
     wheel->selectRow(m_selectedIndex, 0, false);
-    setPickerView(wheel);
     if (!m_hasData && !m_connection) {
         m_connection = std::make_shared<KZHttpConnection>(this, QVariant());
         m_initConnection(m_connection);

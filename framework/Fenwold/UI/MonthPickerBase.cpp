@@ -57,12 +57,7 @@ QDateTime MonthPickerBase::clampMonth(const QDateTime &month) const
 
 PickerView *MonthPickerBase::configuredPickerView()
 {
-    auto *wheel = new PickerView(QRect(0, toolbarHeight, viewSize().width(), pickerHeight));
-    wheel->setShowsSelectionIndicator(true);
-    wheel->setDelegate(this);
-    wheel->setDataSource(this);
-    setPickerView(wheel);
-    return wheel;
+    return makePickerView(this, this);
 }
 
 void MonthPickerBase::notifyTargetDidSucceedWithAction(QObject *target, const SuccessAction &action, QWidget *origin)

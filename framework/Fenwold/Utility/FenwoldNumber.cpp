@@ -1,5 +1,7 @@
 #include "FenwoldNumber.h"
 
+#include "FenwoldString.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -7,6 +9,25 @@
 #include <limits>
 
 namespace Fenwold::Number {
+
+qint64 bounded(const QVariant &value, qint64 low, qint64 high, qint64 fallback)
+{
+    double number = 0;
+    bool ok = false;
+    if (value.metaType().id() == QMetaType::QString) {
+        static const QRegularExpression startsWithNumber(QStringLiteral("^\\s*[+-]?(\\d|\\.\\d)"));
+        const QString text = value.toString();
+        ok = startsWithNumber.match(text).hasMatch();
+        number = ok ? Fenwold::String::doubleValue(text) : 0;
+    } else if (value.isValid() && !value.isNull()) {
+        number = value.toDouble(&ok);
+    }
+    if (!ok || std::isnan(number) || number < double(low))
+        return fallback;
+    if (number >= double(high))
+        return high;
+    return qint64(number);
+}
 
 double doubleValue(const QVariant &number)
 {

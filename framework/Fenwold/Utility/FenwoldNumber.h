@@ -21,6 +21,11 @@ QVariant addInt(const QVariant &number, qint32 value);
 QVariant addFloat(const QVariant &number, float value);
 QVariant addDouble(const QVariant &number, double value);
 
+// A count or interval read from a reply, made safe before any arithmetic on it: a number, or a
+// text that starts with one (read as Fenwold::String reads numbers); above `high` (infinity
+// too) it is `high`; below `low`, NaN or not a number at all it is `fallback`.
+qint64 bounded(const QVariant &value, qint64 low, qint64 high, qint64 fallback);
+
 qint32 int32Value(const QVariant &number);
 float floatValue(const QVariant &number);
 double doubleValue(const QVariant &number);

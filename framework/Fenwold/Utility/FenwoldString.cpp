@@ -248,4 +248,23 @@ double doubleValue(const QString &text)
     return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
 
+namespace detail {
+extern const char kPinyinInitials[20903];
+}
+
+namespace {
+constexpr char16_t kFirstHan = 0x4E00;
+constexpr char16_t kLastHan = 0x9FA5;
+} // namespace
+
+bool isHanCharacter(char16_t character)
+{
+    return character >= kFirstHan && character <= kLastHan;
+}
+
+char16_t firstLetterOfHanCharacter(char16_t character)
+{
+    return isHanCharacter(character) ? char16_t(detail::kPinyinInitials[character - kFirstHan]) : character;
+}
+
 } // namespace Fenwold::String

@@ -74,4 +74,10 @@ QString Base64DecodedString(const QString &text);
 // The size the text takes drawn with the font, wrapped by words within the box width.
 QSizeF boundingRectWithSize(const QString &text, const QSizeF &box, const QFont &font);
 
+// Whether the character is one of the common Han characters U+4E00..U+9FA5.
+bool isHanCharacter(char16_t character);
+// The lower-case letter that begins the Mandarin reading of a character in U+4E00..U+9FA5 (from a
+// fixed table); any other character is returned as it is.
+char16_t firstLetterOfHanCharacter(char16_t character);
+
 } // namespace Fenwold::String

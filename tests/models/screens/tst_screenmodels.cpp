@@ -35,6 +35,8 @@ const QStringList kReplyClasses = {
     QStringLiteral("VehicleSummary"), QStringLiteral("FourEmergencySummary"),
     QStringLiteral("VehicleFuelAna"), QStringLiteral("vehicleFuelAna4day"),
     QStringLiteral("VehicleHistoryInfo"),
+    // rescue and survey vehicle tracking
+    QStringLiteral("VehiclePosition"), QStringLiteral("SOSSegTrackPath"),
 };
 
 QJsonObject readObject(const QString &path)

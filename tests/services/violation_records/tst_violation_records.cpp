@@ -163,8 +163,9 @@ private slots:
             auto *normal = qobject_cast<ImageView *>(stage.cell(0, row)->backgroundView());
             auto *pressed = qobject_cast<ImageView *>(stage.cell(0, row)->selectedBackgroundView());
             QVERIFY(normal && pressed);
-            QCOMPARE(normal->image().toImage(), Fenwold::Image::imageNamed(name));
-            QCOMPARE(pressed->image().toImage(), Fenwold::Image::imageNamed(name + u"_selected"_s));
+            const auto argb = [](const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); };
+            QCOMPARE(argb(normal->image().toImage()), argb(Fenwold::Image::imageNamed(name)));
+            QCOMPARE(argb(pressed->image().toImage()), argb(Fenwold::Image::imageNamed(name + u"_selected"_s)));
             QVERIFY(!normal->image().isNull());
             QCOMPARE(normal->stretchable().capInsets().left, 25.0);
             QCOMPARE(normal->stretchable().capInsets().top, 10.0);

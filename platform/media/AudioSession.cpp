@@ -1,0 +1,5 @@
+#include "AudioSession.h"
+
+#include "ServiceSlot.h"
+
+VELMOR_SERVICE_INSTANCE(AudioSession, DesktopAudioSession)

@@ -1,0 +1,5 @@
+#include "ProximitySensor.h"
+
+#include "ServiceSlot.h"
+
+VELMOR_SERVICE_INSTANCE(ProximitySensor, DesktopProximitySensor)

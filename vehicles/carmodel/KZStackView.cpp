@@ -1,0 +1,319 @@
+#include "KZStackView.h"
+
+#include "Clock.h"
+#include "ClockAnimation.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// The soft shade along a panel's left edge: clear on the left to black at 5 % on the right.
+class PanelShade : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width(), 0);
+        g.setColorAt(0, QColor(0, 0, 0, 0));
+        g.setColorAt(1, QColor(0, 0, 0, 13));
+        p.fillRect(rect(), g);
+    }
+};
+
+// Turns mouse drags on a panel into the stack's pan calls.
+class PanRecognizer : public QObject
+{
+public:
+    PanRecognizer(KZStackView *stack, QWidget *panel)
+        : QObject(panel), m_stack(stack), m_panel(panel)
+    {
+        panel->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_panel || !m_stack)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            m_last = e->globalPosition();
+            m_lastTime = Clock::instance().nowMSecs();
+            m_velocity = 0;
+            m_active = false;
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (!(e->buttons() & Qt::LeftButton))
+                return false;
+            const qreal dx = e->globalPosition().x() - m_last.x();
+            if (!m_active && qAbs(dx) < 8)
+                return false;
+            const qint64 now = Clock::instance().nowMSecs();
+            if (now > m_lastTime)
+                m_velocity = dx * 1000.0 / qreal(now - m_lastTime);
+            m_last = e->globalPosition();
+            m_lastTime = now;
+            const auto state = m_active ? KZStackView::GestureState::Changed : KZStackView::GestureState::Began;
+            m_active = true;
+            m_stack->dragTableView(panelIndex(), state, dx);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!m_active)
+                return false;
+            m_active = false;
+            m_stack->dragTableView(panelIndex(), KZStackView::GestureState::Ended, 0, m_velocity);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    int panelIndex() const { return int(m_stack->stackViewArray().indexOf(m_panel)); }
+
+    QPointer<KZStackView> m_stack;
+    QWidget *m_panel;
+    QPointF m_last;
+    qint64 m_lastTime = 0;
+    qreal m_velocity = 0;
+    bool m_active = false;
+};
+
+} // namespace
+
+KZStackView::KZStackView(const QRectF &frame, QWidget *parent)
+    : QWidget(parent)
+{
+    setGeometry(frame.toRect());
+    setUP();
+}
+
+KZStackView::~KZStackView() = default;
+
+void KZStackView::setUP()
+{
+    m_stackViewNumber = 0;
+    m_offsetArray.clear();
+    m_stackViewArray.clear();
+}
+
+QRectF KZStackView::panelFrame(int index) const
+{
+    if (index < 0 || index >= m_stackViewArray.size())
+        return {};
+    return QRectF(m_panelX.at(index), 0, width() - m_offsetArray.value(index), height());
+}
+
+void KZStackView::reloadData()
+{
+    for (QWidget *panel : std::as_const(m_stackViewArray))
+        delete panel;
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    m_stackViewArray.clear();
+    m_panelX.clear();
+    m_hidden.clear();
+    KZStackViewDataSource *ds = m_dataSource.get();
+    m_stackViewNumber = ds ? qMax(0, ds->numberOfStackView(this)) : 0;
+    m_offsetArray.clear();
+    for (int i = 0; i < m_stackViewNumber; ++i)
+        m_offsetArray.append(ds->stackViewViewOffSetAtIndex(this, i));
+    const qreal w = width();
+    const qreal h = height();
+    for (int i = 0; i < m_stackViewNumber; ++i) {
+        auto *container = new QWidget(this);
+        container->setAttribute(Qt::WA_StyledBackground, false);
+        const qreal x = i == 0 ? 0 : w;
+        container->setGeometry(QRectF(x, 0, w - m_offsetArray.at(i), h).toRect());
+        m_stackViewArray.append(container);
+        m_panelX.append(x);
+        m_hidden.append(i != 0);
+        if (QWidget *content = ds->stackViewCustomViewAtIndexWithContainerView(this, i, container)) {
+            content->setParent(container);
+            content->lower();
+            content->show();
+        }
+        if (i >= 1) {
+            auto *shade = new PanelShade(container);
+            shade->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Centred on the left edge: only its right half lies inside the container.
+            shade->setGeometry(QRectF(-kShadeWidth / 2, -h / 2, kShadeWidth, 2 * h).toRect());
+            shade->raise();
+            addPanGestureRecognizer(container);
+        }
+        container->setVisible(i == 0);
+    }
+}
+
+bool KZStackView::viewHiddenAtIndex(int index) const
+{
+    if (index < 0 || index >= m_stackViewNumber || index >= m_hidden.size())
+        return true;
+    return m_hidden.at(index);
+}
+
+void KZStackView::setPanelX(int index, qreal x)
+{
+    m_panelX[index] = x;
+    QWidget *panel = m_stackViewArray.at(index);
+    panel->move(qRound(x), 0);
+}
+
+void KZStackView::settle()
+{
+    if (!m_animation)
+        return;
+    m_animation->stop();
+    for (int i = 1; i < m_stackViewArray.size(); ++i) {
+        if (m_hidden.at(i)) {
+            setPanelX(i, width());
+            m_stackViewArray.at(i)->hide();
+        }
+    }
+}
+
+void KZStackView::resetTablePositionFromIndex(int index)
+{
+    if (index < 1 || index >= m_stackViewArray.size())
+        return;
+    for (int i = index; i < m_stackViewArray.size(); ++i) {
+        setPanelX(i, width());
+        m_hidden[i] = true;
+        m_stackViewArray.at(i)->hide();
+    }
+}
+
+void KZStackView::movePanels(const QList<int> &panels, const QList<qreal> &targets, int durationMs,
+                             Completion completion)
+{
+    settle();
+    QList<qreal> starts;
+    for (int i : panels)
+        starts.append(m_panelX.at(i));
+    QPointer<KZStackView> self(this);
+    m_animation = ClockAnimation::start(
+        this, durationMs,
+        [this, panels, starts, targets](qreal t) {
+            for (int k = 0; k < panels.size(); ++k)
+                if (panels.at(k) < m_stackViewArray.size())
+                    setPanelX(panels.at(k), starts.at(k) + (targets.at(k) - starts.at(k)) * t);
+        },
+        [self, panels, completion] {
+            if (!self)
+                return;
+            for (int i : panels)
+                if (i < self->m_stackViewArray.size() && self->m_hidden.at(i))
+                    self->m_stackViewArray.at(i)->hide();
+            if (completion)
+                completion();
+        },
+        QEasingCurve::InOutQuad);
+}
+
+void KZStackView::hideStackViewFromIndex(int index, bool animated, Completion completion)
+{
+    if (!animated || index < 1 || index >= m_stackViewArray.size()) {
+        settle();
+        resetTablePositionFromIndex(index);
+        if (completion)
+            completion();
+        return;
+    }
+    QList<int> panels;
+    QList<qreal> targets;
+    for (int i = index; i < m_stackViewArray.size(); ++i) {
+        m_hidden[i] = true;
+        panels.append(i);
+        targets.append(width());
+    }
+    movePanels(panels, targets, kAnimationMs, std::move(completion));
+}
+
+void KZStackView::showStackViewAtIndex(int index, bool animated, Completion completion)
+{
+    if (index < 0 || index >= m_stackViewArray.size())
+        return;
+    settle();
+    m_hidden[index] = false;
+    QWidget *panel = m_stackViewArray.at(index);
+    panel->show();
+    panel->raise();
+    if (!animated) {
+        setPanelX(index, m_offsetArray.at(index));
+        if (completion)
+            completion();
+        return;
+    }
+    movePanels({index}, {m_offsetArray.at(index)}, kAnimationMs, std::move(completion));
+}
+
+void KZStackView::addPanGestureRecognizer(QWidget *view)
+{
+    if (!view || view->findChild<PanRecognizer *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    new PanRecognizer(this, view);
+}
+
+void KZStackView::removePanGestureRecognizer(QWidget *view)
+{
+    if (!view)
+        return;
+    const QList<PanRecognizer *> pans = view->findChildren<PanRecognizer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!pans.isEmpty()) {
+        view->removeEventFilter(pans.last());
+        delete pans.last();
+    }
+}
+
+void KZStackView::dragTableView(int p, GestureState state, qreal translationX, qreal velocityX)
+{
+    if (p < 0 || p >= m_stackViewArray.size())
+        return;
+    const qreal o = m_offsetArray.at(p);
+    const qreal w = width() - o;
+    if (state != GestureState::Ended) {
+        for (int i = p; i < m_stackViewArray.size(); ++i) {
+            if (m_hidden.at(i))
+                continue;
+            const qreal panelWidth = width() - m_offsetArray.at(i);
+            const qreal centre = qMax(m_panelX.at(i) + panelWidth / 2 + translationX, o + w / 2);
+            setPanelX(i, centre - panelWidth / 2);
+        }
+        return;
+    }
+    if (p < 1)
+        return;
+    if (velocityX > kHideVelocity || m_panelX.at(p) > w * 2 / 3) {
+        hideStackViewFromIndex(p, true);
+        return;
+    }
+    QList<int> panels;
+    QList<qreal> targets;
+    for (int i = p; i < m_stackViewArray.size(); ++i) {
+        if (m_hidden.at(i))
+            continue;
+        panels.append(i);
+        targets.append(m_offsetArray.at(i));
+    }
+    movePanels(panels, targets, kSnapBackMs, {});
+}
+
+void KZStackView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (int i = 0; i < m_stackViewArray.size(); ++i) {
+        if (m_hidden.at(i))
+            m_panelX[i] = width();
+        m_stackViewArray.at(i)->setGeometry(QRectF(m_panelX.at(i), 0, width() - m_offsetArray.at(i), height()).toRect());
+    }
+}
