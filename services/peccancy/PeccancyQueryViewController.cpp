@@ -18,6 +18,7 @@
 #include "KZNetError.h"
 #include "KZPath.h"
 #include "KZWaitIndicator.h"
+#include "Keyboard.h"
 #include "Label.h"
 #include "NetProtocolDict.h"
 #include "PropertyList.h"
@@ -264,6 +265,10 @@ void PeccancyQueryViewController::viewDidLoad()
     m_typePickerSheet = new PeccancyVehicleTypePickerSheet(v);
     m_typePickerSheet->setPickerDelegate(this);
 
+    Keyboard &keyboard = Keyboard::instance();
+    connect(&keyboard, &Keyboard::willShow, this, &PeccancyQueryViewController::keyboardWillShow);
+    connect(&keyboard, &Keyboard::willHide, this, &PeccancyQueryViewController::keyboardWillHide);
+
     table->show();
     table->reloadData();
 }
@@ -466,7 +471,6 @@ bool PeccancyQueryViewController::textFieldShouldBeginEditing(TextField *textFie
 void PeccancyQueryViewController::textFieldDidBeginEditing(TextField *textField)
 {
     m_curFocusTextField = textField;
-    keyboardWillShow();
 }
 
 void PeccancyQueryViewController::textFieldDidEndEditing(TextField *textField)
@@ -487,7 +491,6 @@ void PeccancyQueryViewController::textFieldDidEndEditing(TextField *textField)
     }
     if (m_curFocusTextField == textField)
         m_curFocusTextField = nullptr;
-    keyboardWillHide();
 }
 
 bool PeccancyQueryViewController::textFieldShouldReturn(TextField *textField)

@@ -73,7 +73,8 @@ public:
     void queryPeccOperRecord();
     void goToRecordsview(const QJsonObject &records);
 
-    // The keyboard is about to show or hide: the form slides up by 50 points or back.
+    // The keyboard is about to show or hide (Keyboard's announcements): the form slides up by 50
+    // points or back, in 0.3 s.
     void keyboardWillShow();
     void keyboardWillHide();
 

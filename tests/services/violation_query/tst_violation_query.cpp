@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "FakeApiServer.h"
 #include "FakeClock.h"
+#include "FakeKeyboard.h"
 #include "FakeWebView.h"
 #include "FenwoldDictionary.h"
 #include "HomeViewController.h"
@@ -350,11 +351,12 @@ private slots:
     }
 
     // Return in a four-row form: plate → VIN → engine → keyboard closed; the form slides up while
-    // a field is edited.
+    // the keyboard shows.
     void returnOrder()
     {
         startSession(u"粤A12345"_s);
         storeCache(cityList());
+        FakeKeyboard keyboard;
         Rig rig;
         QVERIFY(QTest::qWaitForWindowActive(&rig.window));
         PeccancyQueryViewController *screen = rig.open();
@@ -365,7 +367,10 @@ private slots:
         QVERIFY(plate && vin && engine);
         plate->setFocus();
         QTRY_VERIFY(plate->hasFocus());
-        rig.clock.advance(300);
+        keyboard.show();
+        rig.clock.advance(150);
+        QVERIFY(screen->tableView()->y() < 0 && screen->tableView()->y() > -50);
+        rig.clock.advance(150);
         QCOMPARE(screen->tableView()->y(), -50);
         screen->textFieldShouldReturn(plate);
         QTRY_VERIFY(vin->hasFocus());
@@ -373,6 +378,7 @@ private slots:
         QTRY_VERIFY(engine->hasFocus());
         screen->textFieldShouldReturn(engine);
         QTRY_VERIFY(!engine->hasFocus());
+        keyboard.hide();
         rig.clock.advance(300);
         QCOMPARE(screen->tableView()->y(), 0);
     }
