@@ -58,6 +58,11 @@ void BaseWebViewController::setWebViewFactory(WebViewFactory factory)
     factorySlot() = std::move(factory);
 }
 
+WebView *BaseWebViewController::createWebView()
+{
+    return makeWebView();
+}
+
 void BaseWebViewController::setBundledPage(const QString &path)
 {
     m_url = path;

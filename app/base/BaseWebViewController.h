@@ -82,6 +82,8 @@ public:
     // QtWebEngine view.
     using WebViewFactory = std::function<WebView *()>;
     static void setWebViewFactory(WebViewFactory factory);
+    // A new web view from that factory (not owned by anyone yet).
+    static WebView *createWebView();
 
 private:
     void showBackAndCloseButtons();

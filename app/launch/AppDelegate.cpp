@@ -19,7 +19,6 @@
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
-#include "PropertyList.h"
 #include "PushService.h"
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
@@ -27,6 +26,7 @@
 #include "ShareKit.h"
 #include "SplashViewController.h"
 #include "Utility.h"
+#include "ViolationCityCache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -441,18 +441,12 @@ void AppDelegate::initFailed()
 
 QString AppDelegate::cityDataPath()
 {
-    return QDir(KZPath::appDocumentDir()).filePath(QStringLiteral("queryCityData.plist"));
+    return ViolationCityCache::path();
 }
 
 QString AppDelegate::cityListUrl()
 {
-    const AppSettings &settings = AppSettings::instance();
-    QUrl url;
-    url.setScheme(ApiAddress::url().scheme() == QLatin1String("https") ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(settings.string(QStringLiteral("api/host"), QStringLiteral("127.0.0.1")));
-    url.setPort(settings.integer(QStringLiteral("violation/port"), 7999));
-    url.setPath(QStringLiteral("/peccancy/city"));
-    return url.toString();
+    return ViolationCityCache::serviceUrl(QStringLiteral("/peccancy/city"));
 }
 
 void AppDelegate::initCityData()
@@ -463,20 +457,13 @@ void AppDelegate::initCityData()
         return;
     if (m_cityConn && !m_cityConn->isFinished())
         return;
-    const QByteArray body = KZHttpConnection::formBody({{QStringLiteral("appCode"), RequestContext::current().appName()}});
-    send(m_cityConn, body, cityListUrl(), AppDelegateTag::kCityList);
+    send(m_cityConn, ViolationCityCache::appCodeBody(), cityListUrl(), AppDelegateTag::kCityList);
 }
 
 void AppDelegate::cityListFailed(const KZError &error)
 {
     // The service sends no `result`, so its answer arrives here with the reply as user-info.
-    const QVariantList provinces = error.userInfo().value(QStringLiteral("provinces")).toList();
-    if (provinces.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(cityDataPath()).absolutePath());
-    QString writeError;
-    if (!PropertyList::writeFile(cityDataPath(), error.userInfo(), &writeError))
-        qWarning("velmor: the violation city list could not be stored: %s", qPrintable(writeError));
+    ViolationCityCache::write(error.userInfo());
 }
 
 // --- session requests --------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "Toast.h"
 #include "UserData.h"
 #include "UserLoginHis.h"
+#include "ViolationCityCache.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -469,6 +470,9 @@ void TestLaunch::violationCityList()
         QVERIFY(stored.ok());
         QCOMPARE(stored.value.toMap().value("version").toString(), QStringLiteral("7"));
         QCOMPARE(stored.value.toMap().value("provinces").toList().size(), 1);
+        // The same file every reader of the violation city cache reads.
+        QCOMPARE(AppDelegate::cityDataPath(), ViolationCityCache::path());
+        QCOMPARE(ViolationCityCache::read().value("version").toString(), QStringLiteral("7"));
 
         // With the list stored nothing more is sent.
         app.initCityData();

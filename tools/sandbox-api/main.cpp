@@ -5,6 +5,8 @@
 //            "signin" checks params.userName/password against data/accounts.json
 //            GET /img/<name>  ->  data/img/<name>; "{{sandbox}}" in data/ replies is the sandbox's address
 //   violation POST /peccancy/city                          ->  data/peccancy_city.json
+//             POST /peccancy/version                       ->  data/peccancy_version.json
+//             POST /peccancy                               ->  data/peccancy_records.json
 //
 // With --write-config FILE it writes a settings file that points the app at itself and names
 // the demo account for `velmor --demo-login`.
@@ -224,6 +226,10 @@ int main(int argc, char *argv[])
         log << "violation: " << request.path << Qt::endl;
         if (request.path == QLatin1String("/peccancy/city"))
             return fileOrOk(dataDir, {}, QStringLiteral("peccancy_city"), QString());
+        if (request.path == QLatin1String("/peccancy/version"))
+            return fileOrOk(dataDir, {}, QStringLiteral("peccancy_version"), QString());
+        if (request.path == QLatin1String("/peccancy"))
+            return fileOrOk(dataDir, {}, QStringLiteral("peccancy_records"), QString());
         return FakeReply::html(404);
     });
     // Nothing is kept of what was received.
