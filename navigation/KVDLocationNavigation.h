@@ -42,7 +42,7 @@ public:
     // Plans a route between two WGS-84 points and shows the guidance. The names are not used by
     // the kit. The completion gets true once the planning starts, false when the kit's services
     // cannot start.
-    void mapNaviFromCoorNameFromCoorToNameToComplete(const GeoCoordinate &from, const QString &nameFrom,
+    virtual void mapNaviFromCoorNameFromCoorToNameToComplete(const GeoCoordinate &from, const QString &nameFrom,
                                                      const GeoCoordinate &to, const QString &nameTo,
                                                      Completion complete = {});
 
