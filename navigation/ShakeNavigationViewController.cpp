@@ -137,22 +137,12 @@ ShakeNavigationViewController::SearchType ShakeNavigationViewController::searchT
 
 QString ShakeNavigationViewController::historyTableForType(SearchType type)
 {
-    switch (type) {
-    case kMobile: return u"mobile"_s;
-    case kAlias: return u"idName"_s;
-    case kPlate: break;
-    }
-    return u"lpno"_s;
+    return type == kMobile ? u"mobile"_s : type == kAlias ? u"idName"_s : u"lpno"_s;
 }
 
 QString ShakeNavigationViewController::historyKeyForType(SearchType type)
 {
-    switch (type) {
-    case kMobile: return u"mobilePhone"_s;
-    case kAlias: return u"idName"_s;
-    case kPlate: break;
-    }
-    return u"licensePlateNo"_s;
+    return type == kMobile ? u"mobilePhone"_s : type == kAlias ? u"idName"_s : u"licensePlateNo"_s;
 }
 
 ShakeNavigationViewController::SearchType ShakeNavigationViewController::searchType() const
@@ -842,13 +832,7 @@ void ShakeNavigationViewController::sendReq()
             if (self)
                 self->taskSent(reply, start, end);
         },
-        [self](KZHttpConnection *, const KZError &error) {
-            if (!self)
-                return;
-            AnimateHud::hideAllHUDsForView(self->view(), true);
-            Utility::showHttpErrorMessage(error, self->view());
-        },
-        this);
+        hudFailHandler(), this);
 }
 
 void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordinate start, MapCoordinate end)
