@@ -335,6 +335,9 @@ private slots:
         double width = 0;
         QVERIFY(scale->barMeters(&width) > 0);
         QVERIFY(width > 0 && width <= MapScaleView::kMaxBarWidth);
+        // The map ends at the bottom of the screen's view, the scale bar inside it.
+        QCOMPARE(stage.map()->geometry().bottom() + 1, page->view()->height());
+        QVERIFY(stage.map()->rect().contains(scale->geometry()));
 
         // The type list: its rows, and a row's choice.
         page->btnAction(page->button(Nav::kTypeButtonTag));
