@@ -44,6 +44,12 @@ float VehicleAnnotation::angleForDirection(float direction)
     return angle;
 }
 
+void VehicleAnnotation::turnPicture(ImageView *picture, float from, float to)
+{
+    picture->setRotation(from);
+    picture->rotate(to, kTurnMs, easeInEaseOut());
+}
+
 QString VehicleAnnotation::imageNameForVehicle(const Vehicle &vehicle)
 {
     if ((vehicle.longitude == 0 && vehicle.latitude == 0) || vehicle.existsContract == 0)
@@ -80,9 +86,7 @@ void VehicleAnnotation::setVehicle(VehiclePtr vehicle)
 
     if (auto *vehicleView = qobject_cast<VehicleAnnotationView *>(view)) {
         const float target = angleForDirection(record.direction);
-        ImageView *picture = vehicleView->imageView();
-        picture->setRotation(m_lastDirection);
-        picture->rotate(target, kTurnMs, easeInEaseOut());
+        turnPicture(vehicleView->imageView(), m_lastDirection, target);
         m_lastDirection = target;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapAnnotation.h"
+#include "ImageView.h"
 #include "MapView.h"
 #include "Vehicle.h"
 
@@ -43,6 +44,9 @@ public:
     // The angle of a heading in degrees: direction / 180 * π, turned into (-π, π] for headings
     // beyond 180° (270° gives -π/2).
     static float angleForDirection(float direction);
+    // Turns a marker picture from `from` to `to` (radians) in 0.3 s, easing in and out; it keeps
+    // the end angle.
+    static void turnPicture(ImageView *picture, float from, float to);
     // The picture of a marker for `vehicle`: none without a position or a service contract, else
     // "bsk_common_map_car", or "bsk_common_map_car_disable" while the session's current vehicle is
     // offline. Empty for none.

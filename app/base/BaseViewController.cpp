@@ -206,6 +206,17 @@ void BaseViewController::tryGoToShakeNaviPage()
     pushScreen(screen);
 }
 
+std::function<void(KZHttpConnection *, const KZError &)> BaseViewController::hudFailHandler()
+{
+    QPointer<BaseViewController> self(this);
+    return [self](KZHttpConnection *, const KZError &error) {
+        if (!self)
+            return;
+        AnimateHud::hideAllHUDsForView(self->view(), true);
+        Utility::showHttpErrorMessage(error, self->view());
+    };
+}
+
 void BaseViewController::pushScreen(ViewController *screen)
 {
     if (!screen)

@@ -80,6 +80,11 @@ public:
     // "RouteGuideViewController" with the argument {"loadLocalRequest": true}.
     void tryGoToShakeNaviPage();
 
+    // A fail handler for KZHttpRequestManager posts made with the progress display on: hides the
+    // display over this screen and shows the error (Utility::showHttpErrorMessage); nothing once
+    // the screen is gone.
+    std::function<void(KZHttpConnection *, const KZError &)> hudFailHandler();
+
 protected:
     void showProgressDisplay() override;
     void hideProgressDisplays() override;

@@ -690,13 +690,7 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
                 self->pushScreen(new BaseWebViewController(first.url, pageTitle));
             }
         },
-        [self](KZHttpConnection *, const KZError &error) {
-            if (!self)
-                return;
-            AnimateHud::hideAllHUDsForView(self->view(), true);
-            Utility::showHttpErrorMessage(error, self->view());
-        },
-        this);
+        hudFailHandler(), this);
 }
 
 void HomeViewController::gotoAddVehiclePage()
