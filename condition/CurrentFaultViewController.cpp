@@ -4,6 +4,8 @@
 #include "AppSettings.h"
 #include "Button.h"
 #include "CellFrame.h"
+#include "ClockAnimation.h"
+#include "ConditionLook.h"
 #include "Clock.h"
 #include "FaultHistoryListViewController.h"
 #include "FaultListViewController.h"
@@ -39,6 +41,8 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using ConditionLook::picture;
+using ConditionLook::systemFont;
 
 // Argument: "conditionIndex", the score text the home condition tile shows.
 namespace {
@@ -63,16 +67,6 @@ const QString kCheckingCell = u"CheckingCell"_s;
 const QString kFamilyCell = u"Cell"_s;
 const QString kFamilyKeys[CurrentFaultViewController::familyCount] = {u"power"_s, u"chassis"_s, u"body"_s,
                                                                      u"genericNetwork"_s, u"other"_s};
-
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
-QFont systemFont(int pixels, bool bold = false)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
-}
 
 QWidget *hairline(QWidget *parent, const QRectF &frame)
 {
@@ -104,6 +98,7 @@ qint64 leadingInteger(const QString &text)
 
 CurrentFaultViewController::CurrentFaultViewController(QObject *parent)
     : BaseViewController(parent)
+    , m_fade(new ClockAnimation(this))
 {
 }
 
@@ -161,8 +156,7 @@ const QList<CurrentFaultViewController::Family> &CurrentFaultViewController::fam
 
 QString CurrentFaultViewController::checkIconName(const QString &code)
 {
-    static const QString letters = u"PCBU"_s;
-    const int at = code.isEmpty() ? -1 : int(letters.indexOf(code.at(0)));
+    const int at = ConditionLook::familyIndex(code);
     return at >= 0 ? families().at(at).icon : QString();
 }
 
@@ -179,15 +173,10 @@ void CurrentFaultViewController::loadCheckRows()
     for (const QJsonValue &row : m_jsonDict.value(u"ROW"_s).toArray()) {
         const QJsonObject object = row.toObject();
         m_rows.append(object);
-        const QString code = object.value(u"c"_s).toString();
-        if (code.startsWith(u'P'))
-            ++m_codeP;
-        else if (code.startsWith(u'C'))
-            ++m_codeC;
-        else if (code.startsWith(u'B'))
-            ++m_codeB;
-        else if (code.startsWith(u'U'))
-            ++m_codeU;
+        float *counts[] = {&m_codeP, &m_codeC, &m_codeB, &m_codeU};
+        const int family = ConditionLook::familyIndex(object.value(u"c"_s).toString());
+        if (family >= 0)
+            ++*counts[family];
     }
 }
 
@@ -336,12 +325,12 @@ void CurrentFaultViewController::checkStart()
     if (m_messageLb)
         m_messageLb->hide();
     m_starView->hide();
-    Fenwold::Animation::setWidgetOpacity(m_checkingTableView, 1);
     m_checkingTableView->show();
     if (m_checkingTableView->contentOffset().y() != 0)
         m_checkingTableView->setContentOffset(QPointF(0, 0));
     m_scrollRow = 0;
-    ++m_checkGeneration;
+    m_fade->stop();
+    Fenwold::Animation::setWidgetOpacity(m_checkingTableView, 1);
     if (m_tableView)
         m_tableView->hide();
     m_progress->show();
@@ -433,18 +422,19 @@ void CurrentFaultViewController::checkComplete()
     animPointerRemove();
     m_noteLbl->setText(completeText());
 
-    // The check list fades out, then the families show; a check started meanwhile keeps its list.
-    const quint64 generation = m_checkGeneration;
+    // The check list fades out, then the families show; a check started meanwhile stops the fade
+    // and keeps its list.
     QPointer<TableView> checking = m_checkingTableView;
-    Fenwold::Animation::setWidgetOpacity(checking, 0);
-    ClockTimer::singleShot(kFadeMs, this, [this, checking, generation] {
-        if (generation != m_checkGeneration || !checking)
-            return;
-        checking->hide();
-        Fenwold::Animation::setWidgetOpacity(checking, 1);
-        if (m_tableView)
-            m_tableView->show();
-    });
+    m_fade->start(kFadeMs, QEasingCurve::InOutQuad,
+                  [checking](qreal p) { Fenwold::Animation::setWidgetOpacity(checking, 1 - p); },
+                  [this, checking] {
+                      if (!checking)
+                          return;
+                      checking->hide();
+                      Fenwold::Animation::setWidgetOpacity(checking, 1);
+                      if (m_tableView)
+                          m_tableView->show();
+                  });
 
     if (m_messageLb)
         m_messageLb->show();

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+class ClockAnimation;
 class ClockTimer;
 
 // "车况指数": the vehicle's condition score with its stars, an animated check that runs through the
@@ -122,7 +123,7 @@ private:
     float m_codeB = 0;
     float m_codeU = 0;
     float m_scrollRow = 0;
-    quint64 m_checkGeneration = 0;
+    ClockAnimation *m_fade;
     QPointer<ClockTimer> m_timer;
     QList<QList<DetailData>> m_troubleArray;
     QImage m_screenShot;

@@ -1,5 +1,6 @@
 #include "FaultHisListCell.h"
 
+#include "ConditionLook.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -11,18 +12,10 @@
 #include "Label.h"
 
 using namespace Qt::StringLiterals;
+using ConditionLook::picture;
+using ConditionLook::systemFont;
 
 namespace {
-QFont systemFont(int pixels)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, false);
-}
-
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 Label *makeLabel(QWidget *parent, int pixels, Qt::Alignment alignment)
 {
     auto *label = new Label(parent);
@@ -61,10 +54,9 @@ qreal FaultHisListCell::getCellViewHeight(const FaultListData &model)
 
 QString FaultHisListCell::familyIconName(const QString &code)
 {
-    static const QString letters = u"PCBU"_s;
     static const QStringList names = {u"bsk_condition_history_power"_s, u"bsk_condition_history_site"_s,
                                       u"bsk_condition_history_body"_s, u"bsk_condition_history_signal"_s};
-    const int at = code.isEmpty() ? -1 : int(letters.indexOf(code.at(0)));
+    const int at = ConditionLook::familyIndex(code);
     return at >= 0 ? names.at(at) : u"bsk_condition_history_other"_s;
 }
 

@@ -1,6 +1,7 @@
 #include "FaultListViewController.h"
 
 #include "CellFrame.h"
+#include "ConditionLook.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "Geometry.h"
@@ -11,6 +12,7 @@
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
+using ConditionLook::systemFont;
 
 namespace {
 constexpr int kCodeTag = 1000;
@@ -34,10 +36,6 @@ Label *makeLabel(QWidget *content, int tag, const QFont &font, const QColor &col
     return label;
 }
 
-QFont systemFont(int pixels, bool bold = false)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
-}
 } // namespace
 
 FaultListViewController::FaultListViewController(QObject *parent)

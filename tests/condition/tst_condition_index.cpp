@@ -1,4 +1,4 @@
-#include "AppDelegate.h"
+#include "ConditionStage.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "BaseUINavigationController.h"
@@ -32,11 +32,6 @@ using VelmorTest::toastTexts;
 
 namespace {
 
-class PlainScreen : public BaseViewController
-{
-    Q_OBJECT
-};
-
 QJsonArray faults(int count)
 {
     QJsonArray list;
@@ -62,42 +57,21 @@ void storeCheckList(const QStringList &codes)
         QString::fromUtf8(QJsonDocument(QJsonObject{{"ROW", rows}}).toJson(QJsonDocument::Compact)));
 }
 
-// A logged-in user with the vehicle V1, the API on a loopback server, a manual clock and a shown
-// window with a plain root screen.
-struct Stage
+// The common stage with a share kit, the system configuration's examination time and the reply
+// to the fault codes' request.
+struct Stage : ConditionStage
 {
-    FakeClock clock;
-    FakeApiServer api;
     FakeShareKit share;
-    AppDelegate app;
-    std::shared_ptr<UserData> user = std::make_shared<UserData>();
     std::shared_ptr<SystemInit> init = std::make_shared<SystemInit>();
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
     CurrentFaultViewController *screen = nullptr;
 
     explicit Stage(const QString &examTime = {}, const QJsonObject &reply = troubleReply({}))
     {
-        api.useAsApi();
         api.replyForCmd(u"getVehicleExamEvent"_s, FakeReply::json(reply));
         init->detail.sysConfig.examTime = examTime;
         app.setSysInitData(init);
-        auto vehicle = std::make_shared<Vehicle>();
-        vehicle->objId = u"V1"_s;
-        user->setCurSelectedVechile(vehicle);
-        app.setUserData(user);
-        app.setIsLogin(true);
-        nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
     }
-    ~Stage()
-    {
-        delete nav;
-        flushDeletes();
-        AppSettings::instance().preferences().remove(CurrentFaultViewController::troubleJsonKey());
-    }
+    ~Stage() { AppSettings::instance().preferences().remove(CurrentFaultViewController::troubleJsonKey()); }
 
     // Opens the screen with a score and waits for the fault codes' reply.
     bool open(const QString &score = u"87"_s)

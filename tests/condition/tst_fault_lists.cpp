@@ -1,4 +1,4 @@
-#include "AppDelegate.h"
+#include "ConditionStage.h"
 #include "AppSettings.h"
 #include "ActivityIndicatorView.h"
 #include "AppWindow.h"
@@ -26,11 +26,6 @@ using VelmorTest::toastTexts;
 
 namespace {
 
-class PlainScreen : public BaseViewController
-{
-    Q_OBJECT
-};
-
 FaultListData record(const QString &time, const QString &code = u"P0100"_s)
 {
     FaultListData r;
@@ -54,36 +49,8 @@ QJsonObject historyReply(const QStringList &times, int pageNo, int pages)
                        {"detail", QJsonObject{{"troubleCodeList", list}}}};
 }
 
-// A logged-in user whose current vehicle is V1, the API on a loopback server, a manual clock and
-// a shown window holding a plain root screen.
-struct Stage
+struct Stage : ConditionStage
 {
-    FakeClock clock;
-    FakeApiServer api;
-    AppDelegate app;
-    std::shared_ptr<UserData> user = std::make_shared<UserData>();
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
-
-    Stage()
-    {
-        api.useAsApi();
-        auto vehicle = std::make_shared<Vehicle>();
-        vehicle->objId = u"V1"_s;
-        user->setCurSelectedVechile(vehicle);
-        app.setUserData(user);
-        app.setIsLogin(true);
-        nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-    }
-    ~Stage()
-    {
-        delete nav;
-        flushDeletes();
-    }
-
     FaultHistoryListViewController *openHistory()
     {
         auto *screen = qobject_cast<FaultHistoryListViewController *>(
