@@ -563,7 +563,7 @@ private slots:
         emit stage.home->dataController()->conditionChanged(u"87"_s, 87, false);
         stage.home->conditionTileLeftTapped();
         QCOMPARE(stage.topName(), u"CurrentFaultViewController"_s);
-        QCOMPARE(stage.topArguments().value(u"conditionIndex"_s).toString(), u"87"_s);
+        QCOMPARE(stage.nav->topViewController()->property("conditionIndex").toString(), u"87"_s);
         stage.nav->popViewController(false);
         stage.home->conditionTileRightTapped();
         QCOMPARE(stage.topName(), u"VehicleFuelAnaViewController"_s);
