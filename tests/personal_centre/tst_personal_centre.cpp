@@ -177,6 +177,11 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion(kVersion);
+        // The pages are checked by what they pass to the screens they open: those open as
+        // placeholders, which keep their arguments (the screens have tests of their own).
+        for (const QString &name : {u"AddVehicleViewController"_s, u"PublicVehicleViewController"_s,
+                                    u"CurrentWIFIStateViewController"_s, u"VehicleArchivesViewController"_s})
+            ScreenRegistry::registerScreen(name, {});
     }
 
     // ---- personal centre and logout, on the whole application -----------------------------------
