@@ -150,10 +150,19 @@ void UserInfoViewController::hideKeyboard()
 {
     if (!tableView())
         return;
+    // Every field shows its working value, so storing them all keeps what was typed anywhere.
     for (TextField *field : tableView()->findChildren<TextField *>()) {
         if (field->hasFocus())
             field->resignFirstResponder();
+        else if (field->isVisible())
+            storeField(field);
     }
+}
+
+void UserInfoViewController::showValue(int section, int row, const QString &text)
+{
+    if (TextField *field = fieldAt(section, row))
+        field->setText(text);
 }
 
 void UserInfoViewController::showSelectCity(const QVariant &city)
@@ -192,9 +201,7 @@ void UserInfoViewController::showBirthDayPiker()
         u"请选择生日"_s, ActionSheetDatePicker::Mode::Date, selected, view(), [self](const QDateTime &date) {
             if (!self)
                 return;
-            self->m_birthDay = date.date().toString(kDateFormat);
-            if (TextField *field = self->fieldAt(4, 0))
-                field->setText(self->m_birthDay);
+            self->setBirthDay(date.date().toString(kDateFormat));
         });
     m_datePicker->setMinimumDate(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     m_datePicker->setMaximumDate(now);

@@ -22,24 +22,24 @@ public:
 
     explicit UserInfoViewController(QObject *parent = nullptr);
 
-    // Working values.
+    // Working values; a setter also shows the value in its row.
     QString userName() const { return m_userName; }
-    void setUserName(const QString &v) { m_userName = v; }
+    void setUserName(const QString &v) { m_userName = v; showValue(0, 0, v); }
     QString oldPassWord() const { return m_oldPassWord; }
-    void setOldPassWord(const QString &v) { m_oldPassWord = v; }
+    void setOldPassWord(const QString &v) { m_oldPassWord = v; showValue(0, 1, v); }
     QString ewPassWord() const { return m_ewPassWord; }
-    void setEwPassWord(const QString &v) { m_ewPassWord = v; }
+    void setEwPassWord(const QString &v) { m_ewPassWord = v; showValue(0, 2, v); }
     QString reNewPassWord() const { return m_reNewPassWord; }
-    void setReNewPassWord(const QString &v) { m_reNewPassWord = v; }
+    void setReNewPassWord(const QString &v) { m_reNewPassWord = v; showValue(0, 3, v); }
     QString phoneNum() const { return m_phoneNum; }
-    void setPhoneNum(const QString &v) { m_phoneNum = v; }
+    void setPhoneNum(const QString &v) { m_phoneNum = v; showValue(1, 0, v); }
     QString email() const { return m_email; }
-    void setEmail(const QString &v) { m_email = v; }
+    void setEmail(const QString &v) { m_email = v; showValue(2, 0, v); }
     QString cityName() const { return m_cityName; }
     QString cityId() const { return m_cityId; }
     QString provId() const { return m_provId; }
     QString birthDay() const { return m_birthDay; }
-    void setBirthDay(const QString &v) { m_birthDay = v; }
+    void setBirthDay(const QString &v) { m_birthDay = v; showValue(4, 0, v); }
 
     // The text field of a row now shown (null for the city row or a row out of sight).
     TextField *fieldAt(int section, int row) const;
@@ -79,6 +79,7 @@ public:
 
 private:
     void storeField(TextField *field);
+    void showValue(int section, int row, const QString &text);
     void save(int section);
     void send(const QJsonObject &request, int tag);
 

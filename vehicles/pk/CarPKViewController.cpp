@@ -80,7 +80,8 @@ bool CarPKViewController::webViewShouldStartLoadWithRequestNavigationType(WebVie
         const QString link = url.toString();
         QString command = link.mid(link.indexOf(u':') + 1);
         command.remove(u"//"_s);
-        if (command == u"shareView"_s) {
+        // QUrl lowers the case of a host, so "kvdfunction://shareView" arrives as "shareview".
+        if (command.compare(u"shareView"_s, Qt::CaseInsensitive) == 0) {
             // After the engine's navigation call has returned: the share sheet runs its own loop.
             QPointer<CarPKViewController> self(this);
             QMetaObject::invokeMethod(
