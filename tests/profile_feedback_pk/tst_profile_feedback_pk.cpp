@@ -17,7 +17,9 @@
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "Session.h"
+#include "TableView.h"
 #include "TestMain.h"
+#include "TextField.h"
 #include "UserData.h"
 #include "UserInfoViewController.h"
 #include "UserLoginHis.h"
@@ -242,6 +244,32 @@ private slots:
         QCOMPARE(stored[section], value);
     }
 
+    void rowsFieldsAndReturnKeys()
+    {
+        Stage stage;
+        auto *info = new UserInfoViewController;
+        stage.show(info);
+        TextField *name = info->fieldAt(0, 0);
+        QVERIFY(name && name->isReadOnly());
+        QCOMPARE(name->text(), u"wanglei88"_s);
+        QCOMPARE(info->fieldAt(1, 0)->text(), u"13900000001"_s);
+        // Typed passwords reach the save through the return key of the last row.
+        info->fieldAt(0, 1)->setText(u"old-pass"_s);
+        info->fieldAt(0, 2)->setText(u"new-pass"_s);
+        info->fieldAt(0, 3)->setText(u"new-pass"_s);
+        QVERIFY(info->textFieldShouldReturn(info->fieldAt(0, 1)));
+        QVERIFY(info->fieldAt(0, 2)->hasFocus());
+        QVERIFY(stage.api.requests().isEmpty());
+        info->textFieldShouldReturn(info->fieldAt(0, 3));
+        const auto sent = stage.sent(u"changePassword"_s);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().params().value(u"newPassword"_s).toString(), u"new-pass"_s);
+
+        // The city row shows the grey prompt and opens the city picker.
+        info->tableViewDidSelectRowAtIndexPath(info->tableView(), IndexPath::forRow(0, 3));
+        QVERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"NewCitySelectViewController"_s));
+    }
+
     void failedSaveKeepsSession()
     {
         Stage stage;
@@ -432,6 +460,14 @@ private slots:
         web->finishLoad();
         QVERIFY(web->simulateNavigation(QUrl(u"http://pk.example/other"_s)));
         QVERIFY(page->loadingTimer());
+    }
+
+    void pkLoadsOnlyServerAddresses()
+    {
+        Stage stage;
+        auto *page = new CarPKViewController(u"javascript:alert(1)"_s, u"车辆PK"_s);
+        stage.show(page);
+        QVERIFY(qobject_cast<FakeWebView *>(page->webView())->loadedUrls.isEmpty());
     }
 };
 
