@@ -8,6 +8,7 @@
 #include "FakeApiServer.h"
 #include "FakeClock.h"
 #include "FakeDevices.h"
+#include "FakeKeyboard.h"
 #include "FakeKits.h"
 #include "FakeWebView.h"
 #include "FeedBackViewController.h"
@@ -16,6 +17,7 @@
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
+#include "ScrollView.h"
 #include "Session.h"
 #include "TableView.h"
 #include "TestMain.h"
@@ -366,6 +368,23 @@ private slots:
         QCOMPARE(remark->text().size(), 120);
         QCOMPARE(remark->text().at(10), u'Z');
         QCOMPARE(remark->text().right(1), pasted.mid(118, 1));
+    }
+
+    void keyboardLift()
+    {
+        Stage stage;
+        FakeKeyboard keyboard;
+        auto *form = new FeedBackViewController;
+        stage.show(form);
+        ScrollView *scroll = form->scrollView();
+        QCOMPARE(scroll->contentSize().height(), scroll->height() + 15);
+        form->complaintDesc()->setFocus();
+        keyboard.show();
+        QCOMPARE(scroll->contentSize().height(), scroll->height() + 390);
+        stage.clock.advance(400);
+        QTRY_COMPARE(scroll->contentOffset().y(), 200.0);
+        keyboard.hide();
+        QCOMPARE(scroll->contentSize().height(), scroll->height() + 15);
     }
 
     void storeComplaintBranch()
