@@ -9,6 +9,7 @@
 #include "FakeApiServer.h"
 #include "FakeClock.h"
 #include "FakeKits.h"
+#include "CarPKViewController.h"
 #include "FakeWebView.h"
 #include "HomeDataController.h"
 #include "HomeViewController.h"
@@ -421,8 +422,10 @@ private slots:
         if (type == u"16")
             QCOMPARE(stage.nav->topViewController()->title(), u"代驾服务"_s);
         if (type == u"11") {
-            QCOMPARE(stage.topArguments().value(u"url"_s).toString(), u"http://pk.example.test/pklist?vehicleId=V1"_s);
-            QCOMPARE(stage.topArguments().value(u"title"_s).toString(), u"车辆PK"_s);
+            auto *pk = qobject_cast<CarPKViewController *>(stage.nav->topViewController());
+            QVERIFY(pk);
+            QCOMPARE(pk->url(), u"http://pk.example.test/pklist?vehicleId=V1"_s);
+            QCOMPARE(pk->title(), u"车辆PK"_s);
         }
         // Only the personal centre's vehicle page asks for something: its vehicle list.
         for (const RecordedRequest &request : stage.api.requests())
