@@ -177,6 +177,10 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion(kVersion);
+        // The forms this page opens stand in as placeholders, which keep the arguments they got.
+        ScreenRegistry::registerScreen(u"CurrentWIFIStateViewController"_s, {});
+        ScreenRegistry::registerScreen(u"PublicVehicleViewController"_s, {});
+        ScreenRegistry::registerScreen(u"AddVehicleViewController"_s, {});
     }
 
     // ---- personal centre and logout, on the whole application -----------------------------------
