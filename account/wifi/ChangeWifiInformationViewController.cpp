@@ -127,8 +127,10 @@ void ChangeWifiInformationViewController::viewDidLoad()
                                  m_formaWifiName);
     Label *note = makeCaption(QRect(x, m_renameWifiText->geometry().bottom() + 1 + 5, wide, kFieldHeight),
                               QStringLiteral("注意:WIFI名称不得超过12个汉字、英文字母或\n者数字的组合"), v);
-    note->setNumberOfLines(2);
+    note->setNumberOfLines(0);
     note->setTextAlignment(Qt::AlignCenter);
+    // Two lines where they fit; a narrow screen wraps the first once more.
+    note->resize(note->width(), qMax(kFieldHeight, int(Utility::labelHeight(note)) + 4));
     Label *passCaption = makeCaption(QRect(x, note->geometry().bottom() + 1 + 20, w * 4 / 10, kFieldHeight),
                                      QStringLiteral("修改Wi-Fi密码"), v);
     m_renamePassWordText = makeField(passCaption->geometry().bottom() + 1 + 3, QStringLiteral("请输入新的Wi-Fi密码"),
@@ -152,10 +154,9 @@ TextField *ChangeWifiInformationViewController::makeField(int y, const QString &
     const int w = view()->width();
     TextField *field = Fenwold::TextField::textFieldDefaultWithFrame(QRect(w / 10, y, w * 8 / 10, kFieldHeight));
     field->setParent(view());
-    field->setAutoFillBackground(true);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    field->setPalette(palette);
+    QPixmap white(1, 1);
+    white.fill(Qt::white);
+    field->setBackground(white);
     field->setDelegate(this);
     auto *pad = new QWidget;
     pad->resize(5, kFieldHeight);
