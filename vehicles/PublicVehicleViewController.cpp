@@ -88,6 +88,7 @@ void PublicVehicleViewController::viewDidLoad()
     m_contentView->setPlaceholder(QStringLiteral("请输入您希望分享的信息"));
     m_contentView->setShowAccessoryView(true);
     m_contentView->setDelegate(this);
+    m_contentView->setStyleSheet(QStringLiteral("background: white;"));
     m_contentView->show();
 
     const int top = m_contentView->geometry().bottom() + 1 + 10;
@@ -139,6 +140,7 @@ QWidget *PublicVehicleViewController::tableViewViewForHeaderInSection(TableView 
     label->setGeometry(0, 0, tableView->width(), kHeaderHeight);
     label->setFont(Fenwold::Label::defaultFont(0, false));
     label->setTextColor(Fenwold::Color::colorWithHexString(QStringLiteral("#6D6D6D")));
+    label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(QStringLiteral("请选择您希望分享的类型"));
     return header;
 }
