@@ -139,10 +139,11 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion(kVersion);
-        // The forms this page opens stand in as placeholders, which keep the arguments they got.
-        ScreenRegistry::registerScreen(u"CurrentWIFIStateViewController"_s, {});
-        ScreenRegistry::registerScreen(u"PublicVehicleViewController"_s, {});
-        ScreenRegistry::registerScreen(u"AddVehicleViewController"_s, {});
+        // The pages are checked by what they pass to the screens they open: those open as
+        // placeholders, which keep their arguments (the screens have tests of their own).
+        for (const QString &name : {u"AddVehicleViewController"_s, u"PublicVehicleViewController"_s,
+                                    u"CurrentWIFIStateViewController"_s, u"VehicleArchivesViewController"_s})
+            ScreenRegistry::registerScreen(name, {});
     }
 
     // ---- personal centre and logout, on the whole application -----------------------------------
