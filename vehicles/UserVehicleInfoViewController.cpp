@@ -101,19 +101,6 @@ void UserVehicleInfoViewController::getVehicle()
     startHttpConnectionWithRequestDataWithTag(NetProtocolDict::availableObjList(), VehicleListRequest);
 }
 
-void UserVehicleInfoViewController::showWindowProgress()
-{
-    QWidget *host = window() ? static_cast<QWidget *>(window()) : view();
-    AnimateHud::showHUDAddedTo(host);
-}
-
-void UserVehicleInfoViewController::hideWindowProgress()
-{
-    if (QWidget *host = window())
-        AnimateHud::hideAllHUDsForView(host, true);
-    hideProgressDisplays();
-}
-
 // --- building -----------------------------------------------------------------------------------
 
 void UserVehicleInfoViewController::refrshVehicleView()

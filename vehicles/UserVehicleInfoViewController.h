@@ -89,8 +89,6 @@ private:
     void createBaseInfoView();
     void createServiceView();
     void openShareForm(bool endHiddenMode);
-    void showWindowProgress();
-    void hideWindowProgress();
     int pageWidth() const;
     Button *makeButton(const QString &title, const QString &color, int tag, QWidget *parent);
     void placeInContent(QWidget *widget, const QRect &frame);

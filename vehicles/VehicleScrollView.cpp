@@ -14,7 +14,7 @@ Button *makeArrow(const QString &picture, QWidget *parent)
 {
     const QImage image = Fenwold::Image::imageNamed(picture);
     auto *arrow = new Button(parent);
-    const QSize natural = image.isNull() ? QSize(24, 44) : image.size();
+    const QSize natural = image.isNull() ? QSize(30, 54) : image.deviceIndependentSize().toSize();
     arrow->resize(natural);
     if (!image.isNull())
         arrow->setImage(QPixmap::fromImage(Fenwold::Image::scaledToSize(image, QSizeF(natural) / 2)));
@@ -63,10 +63,14 @@ void VehicleScrollView::reloadScrollViewContent()
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("vehiclePage"));
         auto *picture = new KZImageView(page);
+        picture->setObjectName(QStringLiteral("vehiclePicture"));
         picture->setGeometry((pageWidth - side) / 2, m_left->y(), side, side);
-        if (!iconBase.isNull() && vehicle)
-            picture->setImageWithURL(iconBase + vehicle->picture,
-                                     QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("mor"))));
+        picture->setCornerRadius(side / 2.0);
+        const QPixmap placeholder = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("mor")));
+        if (!iconBase.isEmpty() && vehicle)
+            picture->setImageWithURL(iconBase + vehicle->picture, placeholder);
+        else
+            picture->setImage(placeholder);
         Label *plate = Fenwold::Label::labelDefaultWithFrame(QRect(0, picture->geometry().bottom() + 1 + 10, pageWidth, 20));
         plate->setParent(page);
         plate->setObjectName(QStringLiteral("plateLabel"));
@@ -82,13 +86,29 @@ void VehicleScrollView::reloadScrollViewContent()
     }
 }
 
+int VehicleScrollView::clampedIndex(int index, int count)
+{
+    return qMax(0, qMin(index, count - 1));
+}
+
+VehicleScrollView::Arrows VehicleScrollView::arrowsFor(int index, int count)
+{
+    return {index >= 1, index < count - 1};
+}
+
+int VehicleScrollView::pageForOffset(qreal offsetX, qreal pageWidth)
+{
+    return pageWidth > 0 ? int(std::floor(offsetX / pageWidth + 0.5)) : 0;
+}
+
 void VehicleScrollView::setCurrentSelectedIndex(int index, bool animated)
 {
-    if (index > m_vehicleArr.size() - 1)
-        index = qMax(0, int(m_vehicleArr.size()) - 1);
+    const int count = int(m_vehicleArr.size());
+    index = clampedIndex(index, count);
     m_scrollView->setContentOffset(QPointF(index * m_scrollView->width(), m_scrollView->contentOffset().y()), animated);
-    m_right->setVisible(index < m_vehicleArr.size() - 1);
-    m_left->setVisible(index >= 1);
+    const Arrows arrows = arrowsFor(index, count);
+    m_right->setVisible(arrows.right);
+    m_left->setVisible(arrows.left);
     const bool changed = index != m_currentSelectedIndex;
     m_currentSelectedIndex = index;
     if (changed && m_refreshCurrVehicle)
@@ -109,5 +129,12 @@ void VehicleScrollView::scrollViewDidEndDecelerating(ScrollView *scrollView)
 {
     if (scrollView != m_scrollView || m_scrollView->width() <= 0)
         return;
-    setCurrentSelectedIndex(int(std::floor(m_scrollView->contentOffset().x() / m_scrollView->width() + 0.5)));
+    setCurrentSelectedIndex(pageForOffset(m_scrollView->contentOffset().x(), m_scrollView->width()));
+}
+
+void VehicleScrollView::deleteVehicle(const QString &objId)
+{
+    m_vehicleArr.removeIf([&objId](const VehiclePtr &vehicle) { return vehicle && vehicle->objId == objId; });
+    reloadScrollViewContent();
+    setCurrentSelectedIndex(m_currentSelectedIndex - 1, false);
 }

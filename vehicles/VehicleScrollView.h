@@ -27,12 +27,28 @@ public:
     Button *switchVehicleLeftBtn() const { return m_left; }
     Button *switchVehicleRightBtn() const { return m_right; }
 
-    // An index past the end selects the last page.
+    // The page an index selects: one past the end selects the last page, one before the first the
+    // first (0 for no vehicle).
+    static int clampedIndex(int index, int count);
+    // Which arrows show on page `index` of `count`.
+    struct Arrows
+    {
+        bool left = false;
+        bool right = false;
+        bool operator==(const Arrows &) const = default;
+    };
+    static Arrows arrowsFor(int index, int count);
+    // The page a swipe rests on: the offset in pages, rounded to the nearest, halves up.
+    static int pageForOffset(qreal offsetX, qreal pageWidth);
+
     void setCurrentSelectedIndex(int index, bool animated = true);
     void reloadScrollViewContent();
     void switchVehicle();
     void switchVehicleRight();
     void scrollViewDidEndDecelerating(ScrollView *scrollView) override;
+    // Removes the vehicle with `objId`, rebuilds the pages and selects the page before the one
+    // shown. Nothing in the program calls it.
+    void deleteVehicle(const QString &objId);
 
 private:
     QList<VehiclePtr> m_vehicleArr;

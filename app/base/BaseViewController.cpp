@@ -227,6 +227,28 @@ void BaseViewController::pushScreen(ViewController *screen)
         delete screen;
 }
 
+namespace {
+QWidget *progressHost(BaseViewController *screen)
+{
+    if (QWidget *host = screen->window())
+        return host;
+    if (QWidget *host = AppWindow::keyWindow())
+        return host;
+    return screen->view();
+}
+} // namespace
+
+void BaseViewController::showWindowProgress()
+{
+    AnimateHud::showHUDAddedTo(progressHost(this));
+}
+
+void BaseViewController::hideWindowProgress()
+{
+    AnimateHud::hideAllHUDsForView(progressHost(this), true);
+    hideProgressDisplays();
+}
+
 void BaseViewController::showProgressDisplay()
 {
     AnimateHud::showHUDAddedTo(view());

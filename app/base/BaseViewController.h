@@ -57,6 +57,11 @@ public:
     // Pushes `screen` (taking it) with animation on this screen's stack; without a stack the screen
     // is deleted.
     void pushScreen(ViewController *screen);
+    // The app's progress display over the window the screen sits in (the key window while it sits
+    // in none, else its view); hideWindowProgress() hides every display of that window and of
+    // this screen's view.
+    void showWindowProgress();
+    void hideWindowProgress();
     // Posts refresh_my_vehicles and opens the vehicle chooser as a folder in the window, split
     // at folderSplitY. The chooser is the session's one; made from the screen registry
     // ("VehicleChoiceViewController") when the session has none yet.

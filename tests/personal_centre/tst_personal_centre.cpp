@@ -20,6 +20,7 @@
 #include "NotificationNames.h"
 #include "PropertyList.h"
 #include "ScreenRegistry.h"
+#include "ScreenStage.h"
 #include "ScreenTestHelpers.h"
 #include "SegmentedControl.h"
 #include "Session.h"
@@ -74,50 +75,16 @@ QString screenName(ViewController *screen)
     return screen ? QString::fromLatin1(screen->metaObject()->className()) : QString();
 }
 
-// A screen at the root of a stack in the key window, a session of user "wanglei88" (id 100238),
-// the application delegate not launched and the API on a loopback server.
-struct Stage
+// A screen at the root of a stack in the key window (see ScreenStage), with the stack's top by name.
+struct Stage : VelmorTest::ScreenStage
 {
-    FakeClock clock;
-    FakeApiServer api;
-    FakeAnalytics analytics;
-    FakeCredentialStore credentials;
-    AppDelegate app;
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
-    UserDataPtr user = std::make_shared<UserData>();
-
-    Stage()
-    {
-        api.useAsApi();
-        user->setUserId(u"100238"_s);
-        user->setUserName(u"wanglei88"_s);
-        app.setUserData(user);
-        app.setIsLogin(true);
-    }
-    void show(ViewController *root)
-    {
-        nav = new BaseUINavigationController(root);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-    ~Stage()
-    {
-        window.setRootViewController(nullptr);
-        delete nav;
-        flushDeletes();
-        AppRig::clearStore();
-    }
+    void show(ViewController *root) { QVERIFY(ScreenStage::show(root)); }
     QString topName() const { return screenName(nav->topViewController()); }
     QVariantMap topArguments() const
     {
         auto *placeholder = qobject_cast<PlaceholderViewController *>(nav->topViewController());
         return placeholder ? placeholder->arguments() : QVariantMap();
     }
-    AlertView *alert() { return VelmorTest::visibleAlert(&window); }
-    QStringList toasts() { return VelmorTest::toastTexts(&window); }
     // Answers the alert shown now with button `index` and lets its block run.
     void answerAlert(int index)
     {
@@ -126,11 +93,6 @@ struct Stage
         shown->clickButtonAtIndex(index);
         clock.advance(1000);
         QCoreApplication::processEvents();
-    }
-    QList<RecordedRequest> sent(const QString &cmd, int count = 1)
-    {
-        static_cast<void>(QTest::qWaitFor([&]() { return api.requestsForCmd(cmd).size() >= count; }, 3000));
-        return api.requestsForCmd(cmd);
     }
 };
 
