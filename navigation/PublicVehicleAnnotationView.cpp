@@ -22,11 +22,16 @@ PublicVehicleAnnotationView::PublicVehicleAnnotationView(MapAnnotation *annotati
                                                          QWidget *parent)
     : MapAnnotationView(annotation, reuseIdentifier, parent)
 {
-    setGeometry(-kSize / 2, -kSize / 2, kSize, kSize);
+    // The name label stands 15 pt left of and 28 pt above the 40-pt pin; the view takes in both
+    // (a child outside its view is not drawn), and the centre offset keeps the pin on the point.
+    const QRect pin(kLabelLeft, kLabelAbove, kSize, kSize);
+    setGeometry(0, 0, kLabelWidth, kLabelAbove + kSize);
     makeImageView(ImageView::ContentMode::Center);
+    m_imageView->setGeometry(pin);
+    setCenterOffset(QPointF(0, height() / 2.0 - QRectF(pin).center().y()));
 
     m_nameLabel = new Label(this);
-    m_nameLabel->setGeometry(-15, -28, 70, 20);
+    m_nameLabel->setGeometry(pin.x() - kLabelLeft, pin.y() - kLabelAbove, kLabelWidth, 20);
     m_nameLabel->setTextColor(Qt::white);
     QFont font = m_nameLabel->font();
     font.setPixelSize(12);

@@ -15,6 +15,9 @@ class PublicVehicleAnnotationView : public MapAnnotationView
     Q_OBJECT
 public:
     static constexpr int kSize = 40;
+    static constexpr int kLabelLeft = 15;
+    static constexpr int kLabelAbove = 28;
+    static constexpr int kLabelWidth = 70;
 
     // 40 x 40 at (-20, -20); the icon centred at its own size, "bsk_common_map_car" until set.
     PublicVehicleAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier, QWidget *parent = nullptr);

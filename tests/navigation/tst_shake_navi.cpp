@@ -249,6 +249,10 @@ private slots:
         QCOMPARE(shown(made), icon(image));
         QCOMPARE(made->nameLabel()->text(), u"浙A1"_s); // no alias: the plate
         QVERIFY(!made->nameLabel()->isHidden());
+        // The label lies inside the view (a child outside it is not drawn), the pin centred on the point.
+        QVERIFY(made->rect().contains(made->nameLabel()->geometry()));
+        QCOMPARE(QPointF(made->geometry().topLeft()) + QRectF(made->imageView()->geometry()).center(),
+                 map.viewport().toPixel(MapProjection::pointForCoordinate(pin->coordinate())));
 
         pin->setPublicVehicle(v);
         const float expected = turns ? float(-std::numbers::pi / 2) : 0.0f;
