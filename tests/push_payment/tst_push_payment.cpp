@@ -242,11 +242,11 @@ void TestPushPayment::dispatch()
     QVERIFY(rig.api.waitForRequests(1));
     QTest::qWait(50);
     QCOMPARE(rig.count("getNewMsgCount"), 1);
-    // Besides the unread count, only a message list on screen asks for its own first page and a
-    // tracking screen for the vehicle's position.
+    // Besides the unread count, only a message list on screen asks for its own first page, a
+    // tracking screen for the vehicle's position and the rescue list for its page and status.
     int others = 0;
     const QStringList expected{"getNewMsgCount", "msgListPage", "respondNavigateTaskStart", "navigateTaskPosition",
-                               "resuceDynamicInfo"};
+                               "resuceDynamicInfo", "resuceOrgList", "vehicleRescueDetail"};
     for (const RecordedRequest &r : rig.api.requests())
         others += !expected.contains(r.cmd());
     QCOMPARE(others, 0);
