@@ -26,10 +26,10 @@ QStringList SoftwareShareViewController::rowTitles()
 QString SoftwareShareViewController::mailtoAddress(const QString &storeUrl)
 {
     const QString link = u"<a href='%1'>%1</a>"_s.arg(storeUrl.toHtmlEscaped());
-    const QString address = u"mailto:?cc=&subject=软件分享&body="_s
-                            + u"《Korvane》是一款非常好用的软件，强烈推荐! \n下载地址："_s + link;
-    // Escaped as a whole, keeping the address's own delimiters.
-    return QString::fromLatin1(QUrl::toPercentEncoding(address, ":?=&"));
+    const QString body = u"《Korvane》是一款非常好用的软件，强烈推荐! \n下载地址："_s + link;
+    // Each value escaped whole, so an "&" of the store address cannot end the body early.
+    return u"mailto:?cc=&subject="_s + QString::fromLatin1(QUrl::toPercentEncoding(u"软件分享"_s))
+           + u"&body="_s + QString::fromLatin1(QUrl::toPercentEncoding(body));
 }
 
 void SoftwareShareViewController::viewDidLoad()

@@ -257,7 +257,9 @@ private slots:
         const QString link = handoff.openedUrls().value(0);
         QVERIFY(link.startsWith(u"mailto:?cc=&subject=%E8%BD%AF"_s));
         QVERIFY(!link.contains(u' ') && !link.contains(u'<') && !link.contains(u'\n'));
-        const QString body = QUrl::fromPercentEncoding(link.toLatin1());
+        QCOMPARE(link.count(u'&'), 2);
+        const QString body = QUrl::fromPercentEncoding(link.section(u"&body="_s, 1).toLatin1());
+        QVERIFY(body.startsWith(u"《Korvane》是一款非常好用的软件，强烈推荐! \n下载地址："_s));
         QVERIFY(body.contains(u"<a href='https://store.example/app?id=1&amp;x=2'>https://store.example/app?id=1&amp;x=2</a>"_s));
 
         share->didSelectRow(2);
