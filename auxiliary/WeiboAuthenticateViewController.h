@@ -25,6 +25,8 @@ public:
     void viewDidLoad() override;
     bool webViewShouldStartLoadWithRequestNavigationType(WebView *webView, const QUrl &url,
                                                          NavigationType type) override;
+    // No progress bar on this page.
+    void webViewDidStartLoad(WebView *webView) override { Q_UNUSED(webView) }
     void webViewDidFinishLoad(WebView *webView) override { Q_UNUSED(webView) }
     // A "velmor://" answer (as text: its Base64 does not survive parsing as a host name) is read,
     // stored and ends the screen; false for any other link.

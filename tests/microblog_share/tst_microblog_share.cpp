@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "Clock.h"
 #include "FakeWebView.h"
 #include "HelpViewController.h"
 #include "ImageView.h"
@@ -177,6 +178,7 @@ private slots:
         QVERIFY(!stage.form->checkAuthenticate());
         FakeWebView *web = stage.loginWeb();
         QVERIFY(web);
+        QVERIFY(!stage.login()->loadingTimer() || !stage.login()->loadingTimer()->isActive());
         QVERIFY(!web->simulateNavigation(QUrl(u"velmor://abc"_s)));
         QVERIFY(web->loadedUrls.size() == 1);
         QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() == stage.form; }, 3000));
