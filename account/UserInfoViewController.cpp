@@ -372,12 +372,12 @@ TableViewCell *UserInfoViewController::tableViewCellForRowAtIndexPath(TableView 
         value->setText(none ? u"请选择城市"_s : m_cityName);
         value->setTextColor(none ? QColor(u"#ABABAB"_s) : QColor(Qt::black));
     } else {
-        const FieldRow spec = fieldRow(section, row);
-        cell = tableView->dequeueReusableCellWithIdentifier(spec.identifier);
+        const FieldRow entry = fieldRow(section, row);
+        cell = tableView->dequeueReusableCellWithIdentifier(entry.identifier);
         if (!cell) {
-            cell = new TableViewCell(TableViewCell::Style::Default, spec.identifier);
+            cell = new TableViewCell(TableViewCell::Style::Default, entry.identifier);
             TextField *field = Fenwold::TextField::textFieldDefaultWithFrameWithFontWithLabel(
-                QRect(0, 4, tableView->width() - 20, 36), 0, spec.caption);
+                QRect(0, 4, tableView->width() - 20, 36), 0, entry.caption);
             field->setParent(cell->contentView());
             field->setDelegate(this);
             field->show();
@@ -385,16 +385,16 @@ TableViewCell *UserInfoViewController::tableViewCellForRowAtIndexPath(TableView 
         auto *field = cell->contentView()->findChild<TextField *>();
         if (QWidget *left = field->leftView()) {
             if (auto *label = qobject_cast<Label *>(left))
-                label->setText(spec.caption);
+                label->setText(entry.caption);
             left->resize(80, left->height());
         }
         field->setProperty(kSectionProperty, section);
         field->setProperty(kRowProperty, row);
-        field->setTag(spec.tag);
-        field->setKeyboardType(spec.keyboard);
-        field->setPlaceholder(spec.placeholder);
-        field->setReturnKeyType(spec.returnKey);
-        field->setSecureTextEntry(spec.secure);
+        field->setTag(entry.tag);
+        field->setKeyboardType(entry.keyboard);
+        field->setPlaceholder(entry.placeholder);
+        field->setReturnKeyType(entry.returnKey);
+        field->setSecureTextEntry(entry.secure);
         field->setReadOnly(section == 0 && row == 0);
         field->setClearButtonMode(TextField::ViewMode::WhileEditing);
         const QString values[] = {m_userName, m_oldPassWord, m_ewPassWord, m_reNewPassWord};
