@@ -168,7 +168,7 @@ void FaultHistoryListViewController::scrollViewDidEndDragging(ScrollView *scroll
 {
     if (m_header)
         m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || scrollView->contentOffset().y() + scrollView->height() <= scrollView->contentSize().height())
+    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
         return;
     if (m_curPageNo >= m_pages) {
         if (m_footer)

@@ -358,7 +358,7 @@ void SOSOrgListViewController::scrollViewDidEndDragging(ScrollView *scrollView, 
         return;
     if (m_header)
         m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || scrollView->contentOffset().y() + scrollView->height() <= scrollView->contentSize().height())
+    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
         return;
     if (m_curPageNo >= m_pages) {
         if (m_footer)

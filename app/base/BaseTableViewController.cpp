@@ -190,7 +190,7 @@ void BaseTableViewController::scrollViewDidEndDragging(ScrollView *scrollView, b
         m_headerView->egoRefreshScrollViewDidEndDragging(scrollView);
     if (!self || m_isLoading)
         return;
-    const bool pastTheEnd = scrollView->contentOffset().y() + scrollView->height() > scrollView->contentSize().height();
+    const bool pastTheEnd = scrollView->isScrolledPastContentEnd();
     if (!pastTheEnd)
         return;
     if (m_curPageNo >= m_pages) {

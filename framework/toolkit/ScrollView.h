@@ -52,6 +52,8 @@ public:
     EdgeInsets contentInset() const { return m_inset; }
     void setContentInset(const EdgeInsets &inset);
     QPointF minimumContentOffset() const;
+    // Whether the view's bottom edge is beyond the end of the content (a drag past the last row).
+    bool isScrolledPastContentEnd() const { return m_offset.y() + height() > m_contentSize.height(); }
     QPointF maximumContentOffset() const;
     // Scrolls the least distance that shows `rect` (content coordinates).
     void scrollRectToVisible(const QRectF &rect, bool animated = false);

@@ -95,7 +95,7 @@ void VehicleServiceViewController::scrollViewDidEndDragging(ScrollView *scrollVi
         headerView()->egoRefreshScrollViewDidEndDragging(scrollView);
     if (!self || isLoading())
         return;
-    if (scrollView->contentOffset().y() + scrollView->height() <= scrollView->contentSize().height())
+    if (!scrollView->isScrolledPastContentEnd())
         return;
     if (isEverythingLoaded()) {
         if (footerView())

@@ -347,7 +347,7 @@ void KZWaterFlowView::scrollViewDidScroll(ScrollView *)
     m_refreshHeaderView->egoRefreshScrollViewDidScroll(this);
     if (!self)
         return;
-    if (contentOffset().y() + height() > contentSize().height() && !m_loadingmore) {
+    if (isScrolledPastContentEnd() && !m_loadingmore) {
         m_loadingmore = true;
         if (m_noMoreData)
             m_footerView->showTitleWithActivity(noMoreDataText(), false);
