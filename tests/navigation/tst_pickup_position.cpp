@@ -8,6 +8,7 @@
 #include "FakeApiServer.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
+#include "FakeNavigation.h"
 #include "KVDLocationNavigation.h"
 #include "MapAnnotationView.h"
 #include "MapUserLocationFeed.h"
@@ -31,28 +32,6 @@ using VelmorTest::toastTexts;
 using VelmorTest::visibleAlert;
 
 namespace {
-
-// Records the hand-offs instead of planning a route.
-class RecordingNavigation : public KVDLocationNavigation
-{
-public:
-    struct HandOff
-    {
-        GeoCoordinate from;
-        QString nameFrom;
-        GeoCoordinate to;
-        QString nameTo;
-    };
-    RecordingNavigation() { KVDLocationNavigation::setInstance(this); }
-    ~RecordingNavigation() override { KVDLocationNavigation::setInstance(nullptr); }
-    void mapNaviFromCoorNameFromCoorToNameToComplete(const GeoCoordinate &from, const QString &nameFrom,
-                                                     const GeoCoordinate &to, const QString &nameTo,
-                                                     Completion) override
-    {
-        handOffs.append({from, nameFrom, to, nameTo});
-    }
-    QList<HandOff> handOffs;
-};
 
 QJsonObject detailReply(const QString &address, const QString &fromLat = u"0"_s)
 {

@@ -44,28 +44,6 @@ const QString kPlace = u"西湖大道1号"_s;
 
 using Nav = ShakeNavigationViewController;
 
-// Records the turn-by-turn hand-offs instead of starting them.
-class RecordingNavigation : public KVDLocationNavigation
-{
-public:
-    RecordingNavigation() { KVDLocationNavigation::setInstance(this); }
-    ~RecordingNavigation() override { KVDLocationNavigation::setInstance(nullptr); }
-    void mapNaviFromCoorNameFromCoorToNameToComplete(const GeoCoordinate &from, const QString &nameFrom,
-                                                     const GeoCoordinate &to, const QString &nameTo,
-                                                     Completion) override
-    {
-        calls.append({from, nameFrom, to, nameTo});
-    }
-    struct Call
-    {
-        GeoCoordinate from;
-        QString nameFrom;
-        GeoCoordinate to;
-        QString nameTo;
-    };
-    QList<Call> calls;
-};
-
 QJsonObject ok(const QJsonObject &detail)
 {
     return QJsonObject{{u"result"_s, 0}, {u"detail"_s, detail}};
@@ -569,11 +547,11 @@ private slots:
 
         // The navigate button: the user to the pin, both in WGS-84.
         page->btnAction(page->button(Nav::kNavigateButtonTag));
-        QCOMPARE(stage.navigation.calls.size(), 1);
-        QCOMPARE(stage.navigation.calls.first().nameFrom, u"我的位置"_s);
-        QCOMPARE(stage.navigation.calls.first().nameTo, u"车辆位置"_s);
+        QCOMPARE(stage.navigation.handOffs.size(), 1);
+        QCOMPARE(stage.navigation.handOffs.first().nameFrom, u"我的位置"_s);
+        QCOMPARE(stage.navigation.handOffs.first().nameTo, u"车辆位置"_s);
         const MapCoordinate to = CoordinateConverter::gcj02ToWgs84(MapCoordinate(30.301, 120.201));
-        QVERIFY(qAbs(stage.navigation.calls.first().to.latitude - to.latitude) < 1e-9);
+        QVERIFY(qAbs(stage.navigation.handOffs.first().to.latitude - to.latitude) < 1e-9);
 
         // Released: the callout goes with the button, and moves fetch again.
         page->mapViewDidDeselectAnnotationView(map, map->viewForAnnotation(pin));
@@ -597,7 +575,7 @@ private slots:
         stage.searchAndChoose(u"浙A1"_s, searchItem(u"浙A1"_s, 0, 0));
         stage.page->btnAction(stage.page->button(Nav::kNavigateButtonTag));
         QCOMPARE(stage.toasts(), QStringList{u"您选择的车辆暂无位置信息，无法为您提供导航服务"_s});
-        QVERIFY(stage.navigation.calls.isEmpty());
+        QVERIFY(stage.navigation.handOffs.isEmpty());
     }
 
     void mapSelectSendsChosenPoint()

@@ -5,6 +5,7 @@
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NavigationController.h"
+#include "SOSMapViewController.h"
 #include "SOSOrgListViewController.h"
 #include "SOSTableViewCell.h"
 #include "ScreenRegistry.h"
@@ -97,6 +98,7 @@ private slots:
     void callRule_data();
     void callRule();
     void statusBannerAndPush();
+    void mapButtonsOpenTheMap();
 };
 
 // Page 0 then page 1 of 2: rows numbered across pages, footers, drag past the last page sends
@@ -240,6 +242,30 @@ void TestRescueList::statusBannerAndPush()
     ViewController *top = rig.app->homeNavController()->topViewController();
     QVERIFY(ScreenRegistry::isScreen(top, "SOSVehicleDetailViewController"));
     QCOMPARE(top->property("sosDataType").toInt(), 1);
+}
+
+// "  地图  " opens every organisation loaded; a row's map button opens that one.
+void TestRescueList::mapButtonsOpenTheMap()
+{
+    Rig rig;
+    QVERIFY(rig.loggedIn(Qt::ApplicationActive));
+    rig.api.enqueue(FakeReply::json(page(0, 1, 2)));
+    QVERIFY(rig.open());
+    NavigationController *nav = rig.app->homeNavController();
+
+    rig.screen->mapView();
+    auto *map = qobject_cast<SOSMapViewController *>(nav->topViewController());
+    QVERIFY(map);
+    QCOMPARE(map->MapViewType(), int(SOSMapViewController::kOrgListType));
+    QCOMPARE(map->mdata().size(), 2);
+    QVERIFY(map->dicData().isEmpty());
+    nav->popViewController(false);
+
+    rig.screen->goMap(1);
+    map = qobject_cast<SOSMapViewController *>(nav->topViewController());
+    QVERIFY(map);
+    QCOMPARE(map->MapViewType(), int(SOSMapViewController::kOrgType));
+    QCOMPARE(map->singleData().orgName, QStringLiteral("救援2"));
 }
 
 VELMOR_TEST_MAIN(TestRescueList)

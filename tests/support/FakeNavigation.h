@@ -2,6 +2,7 @@
 
 #include "DrivingRouteSearch.h"
 #include "FakeAnswerQueue.h"
+#include "KVDLocationNavigation.h"
 #include "NavigationKit.h"
 
 #include <QStringList>
@@ -58,4 +59,30 @@ public:
 
 private:
     FakeAnswerQueue m_queue;
+};
+
+// Records the turn-by-turn hand-offs in place of planning a route; installed as the shared
+// KVDLocationNavigation while it lives (the one installed before comes back afterwards).
+class RecordingNavigation : public KVDLocationNavigation
+{
+public:
+    struct HandOff
+    {
+        GeoCoordinate from;
+        QString nameFrom;
+        GeoCoordinate to;
+        QString nameTo;
+    };
+    RecordingNavigation() : m_previous(&KVDLocationNavigation::getInstance()) { KVDLocationNavigation::setInstance(this); }
+    ~RecordingNavigation() override { KVDLocationNavigation::setInstance(m_previous); }
+    void mapNaviFromCoorNameFromCoorToNameToComplete(const GeoCoordinate &from, const QString &nameFrom,
+                                                     const GeoCoordinate &to, const QString &nameTo,
+                                                     Completion) override
+    {
+        handOffs.append({from, nameFrom, to, nameTo});
+    }
+    QList<HandOff> handOffs;
+
+private:
+    KVDLocationNavigation *m_previous;
 };
