@@ -53,10 +53,7 @@ const gloox::Tag *lastQuery(const gloox::Tag *iq)
 
 XMPPSearchModule::XMPPSearchModule() = default;
 
-XMPPSearchModule::~XMPPSearchModule()
-{
-    deactivate();
-}
+XMPPSearchModule::~XMPPSearchModule() = default;
 
 void XMPPSearchModule::setSearchHost(const QString &host)
 {
@@ -78,7 +75,7 @@ void XMPPSearchModule::removeDelegate(XMPPSearchModuleDelegate *delegate)
 
 void XMPPSearchModule::activate(gloox::Client *client)
 {
-    deactivate();
+    // A former client went with its handlers.
     m_client = client;
     if (!client)
         return;

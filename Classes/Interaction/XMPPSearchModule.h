@@ -49,7 +49,9 @@ public:
     void addDelegate(XMPPSearchModuleDelegate *delegate);
     void removeDelegate(XMPPSearchModuleDelegate *delegate);
 
-    // Sends through `client` (the current stream's); without one requests are only recorded.
+    // Sends through `client` (each new client of the stream); without one requests are only
+    // recorded. deactivate() unregisters from the current client, which must still exist; call it
+    // before the module goes while its client lives.
     void activate(gloox::Client *client) override;
     void deactivate();
 
