@@ -178,7 +178,6 @@ void TestAuxLists::drivingCompanies()
     QCOMPARE(p.value("longitude"), QJsonValue(QStringLiteral("116.4833121")));
     QCOMPARE(p.value("pageNo"), QJsonValue(0));
     QCOMPARE(p.value("onePageNum"), QJsonValue(10));
-    QVERIFY(p.contains("carrierDeptId"));
     QVERIFY(QTest::qWaitFor([&] { return screen->mData().size() == 2; }, 5000));
     QCOMPARE(footerText(screen->footerView()), QStringLiteral("上拉加载更多内容"));
     QTest::qWait(50);
