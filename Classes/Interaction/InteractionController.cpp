@@ -2,6 +2,12 @@
 
 #include "AnimateHud.h"
 #include "AppDelegate.h"
+#include "AppDelegateTabBar.h"
+#include "ConnectionIndicator.h"
+#include "FenwoldImage.h"
+#include "KZTabBarControllerChat.h"
+#include "Label.h"
+#include "ScreenRegistry.h"
 #include "Clock.h"
 #include "GuestAccount.h"
 #include "NavigationController.h"
@@ -147,6 +153,7 @@ void InteractionController::setRootNavController(NavigationController *controlle
 
 void InteractionController::doLogin()
 {
+    ++m_loginCount;
     if (connect())
         return;
     QTimer::singleShot(0, this, [this]() { connect(); });
@@ -501,12 +508,62 @@ void InteractionController::tellIndicator(const char *call)
 
 void InteractionController::showProgress()
 {
-    if (m_rootTabBarController)
-        AnimateHud::showHUDAddedTo(m_rootTabBarController);
+    if (m_rootTabBarController && m_rootTabBarController->viewIfLoaded())
+        AnimateHud::showHUDAddedTo(m_rootTabBarController->viewIfLoaded());
 }
 
 void InteractionController::hideProgress()
 {
-    if (m_rootTabBarController)
-        AnimateHud::hideAllHUDsForView(m_rootTabBarController, true);
+    if (m_rootTabBarController && m_rootTabBarController->viewIfLoaded())
+        AnimateHud::hideAllHUDsForView(m_rootTabBarController->viewIfLoaded(), true);
+}
+
+KZTabBarController *InteractionController::rootTabBarController()
+{
+    auto picture = [](const char *name) {
+        return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
+    };
+    auto *tabBar = new KZTabBarController(picture("bsk_chat_tabbg-d"), picture("bsk_chat_tabbg-a"));
+    tabBar->setViewControllers({ScreenRegistry::create(QStringLiteral("PublicContainerViewController")),
+                                ScreenRegistry::create(QStringLiteral("ConversationViewController")),
+                                ScreenRegistry::create(QStringLiteral("ContactViewController"))});
+    tabBar->setBarHeight(40);
+    tabBar->setIcons({QStringLiteral("bsk_chat_tab-nearby"), QStringLiteral("bsk_chat_tab-chat"),
+                      QStringLiteral("bsk_chat_tab-friend")});
+    tabBar->setDelegate(this);
+
+    // Not placed in any view; it dies with the tab bar it was made with.
+    auto *indicator = new ConnectionIndicator(QRect(200, 7, 80, 30));
+    QObject::connect(tabBar, &QObject::destroyed, indicator, &QObject::deleteLater);
+    m_indicator = indicator;
+    m_rootTabBarController = tabBar;
+    AppDelegateTabBar::setTabBarController(tabBar);
+
+    QWidget *view = tabBar->view();
+    view->setGeometry(0, 64, view->width(), view->height() - 64);
+    QPointer<KZTabBarController> guard(tabBar);
+    ClockTimer::singleShot(500, tabBar, [this, guard]() {
+        if (guard && !isConnected())
+            AnimateHud::showHUDAddedTo(guard->view());
+    });
+    tabBar->readyBackBarButtonItem();
+    return tabBar;
+}
+
+void InteractionController::tabBarControllerDidSelectViewController(KZTabBarController *tabBarController,
+                                                                    ViewController *viewController)
+{
+    Q_UNUSED(viewController)
+    const int index = tabBarController->getSelectViewControllerIndex();
+    const QString title = KZTabBarControllerChat::titleForIndex(index);
+    tabBarController->setTitle(title);
+    if (auto *label = qobject_cast<Label *>(tabBarController->titleView()))
+        label->setText(title);
+    tabBarController->readyBackBarButtonItem();
+    if (index == 2)
+        KZTabBarControllerChat::installAddRosterButton(tabBarController);
+    else if (index == 1)
+        tabBarController->clearRightBarButtonItems();
+    else if (index == 0)
+        KZTabBarControllerChat::installFaceButton(tabBarController);
 }

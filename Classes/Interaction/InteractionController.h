@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KZTabBarController.h"
 #include "PlatformTypes.h"
 #include "XmppStream.h"
 
@@ -44,7 +45,8 @@ public:
 // keep-alive and reconnection. One instance for the whole run, on the main thread.
 class InteractionController : public QObject,
                               public gloox::RosterListener,
-                              public gloox::PresenceHandler
+                              public gloox::PresenceHandler,
+                              public KZTabBarControllerDelegate
 {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
 
     // Login and logout.
     void doLogin();
+    // How many times doLogin() ran.
+    int loginCount() const { return m_loginCount; }
     bool connect();
     void disconnect();
     // How many times disconnect() ran (logout and account switches are checked by it).
@@ -99,15 +103,20 @@ public:
     void addModule(InteractionModule *module);
     void setConversationControllerBuilder(std::function<void()> builder) { m_conversationBuilder = std::move(builder); }
 
-    // The chat screens (built elsewhere): the connection indicator (told startConnect,
-    // connectSuccess, connectFailed), the navigation stack of the chat screens and the chat tab
-    // bar (progress displays). All weak.
+    // The chat screens: the connection indicator (told startConnect, connectSuccess,
+    // connectFailed) and the navigation stack of the chat screens. Both weak.
     QObject *indicator() const { return m_indicator; }
     void setIndicator(QObject *indicator) { m_indicator = indicator; }
     NavigationController *rootNavController() const { return m_rootNavController; }
     void setRootNavController(NavigationController *controller);
-    QWidget *rootTabBarController() const { return m_rootTabBarController; }
-    void setRootTabBarController(QWidget *tabBar) { m_rootTabBarController = tabBar; }
+    // Assembles the chat tab bar (public vehicles, conversations, contacts) with a new connection
+    // indicator; the caller owns it, the session and the application delegate hold it weakly.
+    KZTabBarController *rootTabBarController();
+    KZTabBarController *currentTabBarController() const { return m_rootTabBarController; }
+
+    // KZTabBarControllerDelegate: the navigation bar of the selected page.
+    void tabBarControllerDidSelectViewController(KZTabBarController *tabBarController,
+                                                 ViewController *viewController) override;
 
     XmppStream *xmppStream() const { return m_xmppStream; }
     gloox::RosterManager *xmppRoster() const;
@@ -164,7 +173,7 @@ private:
     bool m_allowSSLHostNameMismatch = false;
     QPointer<QObject> m_indicator;
     QPointer<NavigationController> m_rootNavController;
-    QPointer<QWidget> m_rootTabBarController;
+    QPointer<KZTabBarController> m_rootTabBarController;
     QString m_deviceToken;
     XmppStream *m_xmppStream = nullptr;
     XmppStream *m_registrationStream = nullptr;
@@ -182,4 +191,5 @@ private:
     gloox::JID m_tempJid;
     std::optional<GeoCoordinate> m_vCardLocation;
     int m_disconnectCount = 0;
+    int m_loginCount = 0;
 };
