@@ -2,6 +2,7 @@
 
 #include "ViewController.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
