@@ -164,6 +164,13 @@ void WeiboTextView::setText(const QString &text)
     redraw();
 }
 
+void WeiboTextView::setDelegate(LinkButtonDelegate *delegate)
+{
+    m_delegate = delegate;
+    for (LinkButton *button : std::as_const(m_linkButtonDictionary))
+        button->setDelegate(delegate);
+}
+
 void WeiboTextView::setFont(const QFont &font)
 {
     if (font == m_font)

@@ -96,7 +96,8 @@ public:
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color);
     LinkButtonDelegate *delegate() const { return m_delegate.get(); }
-    void setDelegate(LinkButtonDelegate *delegate) { m_delegate = delegate; }
+    // Also given to the link buttons already laid out.
+    void setDelegate(LinkButtonDelegate *delegate);
     qreal wrapWidth() const { return m_width; }
 
     const QList<ExpressionMark> &iconRangeArray() const { return m_iconRangeArray; }

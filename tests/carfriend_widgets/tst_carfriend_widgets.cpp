@@ -155,7 +155,6 @@ private slots:
         WeiboTextView view(QRectF(0, 0, 90, 0));
         view.show();
         LinkSpy spy;
-        view.setDelegate(&spy);
         LinkButton *link = nullptr;
         for (int n = 5; n < 80 && !link; ++n) {
             view.setText(u"http://"_s + QString(n, u'a') + u".com"_s);
@@ -164,6 +163,7 @@ private slots:
                 link = candidate;
         }
         QVERIFY(link);
+        view.setDelegate(&spy); // reaches the buttons already laid out
         QCOMPARE(view.linkButtonDictionary().size(), 1);
         const QList<Button *> buttons = link->buttonArray();
         QString titles;
