@@ -46,6 +46,7 @@ const QStringList kModelClasses = {
     // public vehicles, pick-me-up, rescue organisations
     "SearchVehicleInfo", "SearchVehicleInfoDetail", "SearchVehicleItem", "FindVehicleList",
     "PublicVehicleDetail", "PublicVehicle", "PickMeUpDetail", "PickMeUpDetailDetail",
+    "PickMeUpList", "PickMeUpListDetail", "Item",
     "GetSOSDeptList", "SOSListDetail", "SOSDetail",
     // merchants, businesses, points of interest
     "SpecialServiceInfo", "FindBusinessList", "FindBusinessDetailList", "FindBusinessDetail",
@@ -71,7 +72,7 @@ const QStringList kModelClasses = {
 
 // The replies with a fixture and its expected write-back.
 const QStringList kReplyClasses = {
-    "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "GetSOSDeptList",
+    "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "PickMeUpList", "GetSOSDeptList",
     "SpecialServiceInfo", "FindBusinessList", "POISearchDistance",
     "CmsDeptScope", "VehicleInfoList", "MaketActivityList", "VehicleInfoDetail",
     "MarketActivityDetail", "DepartmentDetail", "OrderHistory", "Car4sStore",
