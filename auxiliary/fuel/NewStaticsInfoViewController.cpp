@@ -21,6 +21,7 @@
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
+#include "TaggedViews.h"
 #include "Utility.h"
 
 using namespace Qt::StringLiterals;
@@ -298,7 +299,7 @@ void NewStaticsInfoViewController::showFigures(const QJsonObject &reply)
     if (m_dispalceProgressView)
         m_dispalceProgressView->setProgress(d.defeatSameDisplRate);
     for (const TaggedField &field : kTagged) {
-        if (auto *label = qobject_cast<Label *>(Fenwold::View::subViewWithTag(view(), field.tag))) {
+        if (auto *label = viewWithTag<Label>(view(), field.tag)) {
             const QString text = d.*field.member;
             label->setText(Fenwold::String::isStringEmpty(text) ? u"--"_s : text);
         }
@@ -318,7 +319,7 @@ void NewStaticsInfoViewController::clearFigures()
     if (m_dispalceProgressView)
         m_dispalceProgressView->setProgress(0);
     for (const TaggedField &field : kTagged) {
-        if (auto *label = qobject_cast<Label *>(Fenwold::View::subViewWithTag(view(), field.tag)))
+        if (auto *label = viewWithTag<Label>(view(), field.tag))
             label->setText(u"--"_s);
     }
     for (const QPointer<Label> &label : std::as_const(m_counters))

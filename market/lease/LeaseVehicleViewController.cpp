@@ -20,6 +20,7 @@
 #include "RichTextLabel.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
+#include "TaggedViews.h"
 #include "UserData.h"
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,7 @@ Label *greyLabel(QWidget *parent, const QRect &frame, int tag)
 
 template <class T> T *tagged(QWidget *host, int tag)
 {
-    return qobject_cast<T *>(Fenwold::View::subViewWithTag(host, tag));
+    return viewWithTag<T>(host, tag);
 }
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
+#include "TaggedViews.h"
 
 using namespace Qt::StringLiterals;
 
@@ -263,13 +264,13 @@ TableViewCell *CmsInfoListViewController::tableViewCellForRowAtIndexPath(TableVi
     }
     const QJsonObject row = m_rows.value(indexPath.row);
     QWidget *host = cell->contentView();
-    if (auto *image = qobject_cast<KZImageView *>(Fenwold::View::subViewWithTag(host, kPictureTag))) {
+    if (auto *image = viewWithTag<KZImageView>(host, kPictureTag)) {
         image->setImage(QPixmap());
         image->setImageWithURL(row.value(u"smallImgUrl"_s).toString(), picture(u"default_news"_s));
     }
-    if (auto *title = qobject_cast<Label *>(Fenwold::View::subViewWithTag(host, kTitleTag)))
+    if (auto *title = viewWithTag<Label>(host, kTitleTag))
         title->setText(row.value(u"infoTitle"_s).toString());
-    if (auto *subtitle = qobject_cast<Label *>(Fenwold::View::subViewWithTag(host, kSubtitleTag)))
+    if (auto *subtitle = viewWithTag<Label>(host, kSubtitleTag))
         subtitle->setText(u"%1  %2"_s.arg(row.value(u"publishTime"_s).toString(),
                                           row.value(u"carrierDeptName"_s).toString()));
     return cell;

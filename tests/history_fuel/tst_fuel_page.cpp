@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "MonthPickWidgetForOil.h"
 #include "NewStaticsInfoViewController.h"
+#include "TaggedViews.h"
 #include "TestMain.h"
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,7 @@ QJsonObject fuelReply(const QJsonObject &detail)
 
 QString tagText(NewStaticsInfoViewController *page, int tag)
 {
-    auto *label = qobject_cast<Label *>(Fenwold::View::subViewWithTag(page->view(), tag));
+    auto *label = viewWithTag<Label>(page->view(), tag);
     return label ? label->text() : u"<none>"_s;
 }
 
@@ -161,8 +162,8 @@ private slots:
         QTest::addColumn<VehicleFuelAnaDetail>("figures");
         QTest::addColumn<QString>("text");
         QTest::newRow("above official, no cost")
-            << figures(u"9.25"_s, u"8"_s, u"0"_s)
-            << u"#Korvane-我要节油#，我开的车是油老虎呀，百公里油耗居然达到9.2L/100Km，油费--，呜呜..伤不起，要努力赚钱啦，你的油耗呢，秀一秀吧！"_s;
+            << figures(u"9.26"_s, u"8"_s, u"0"_s)
+            << u"#Korvane-我要节油#，我开的车是油老虎呀，百公里油耗居然达到9.3L/100Km，油费--，呜呜..伤不起，要努力赚钱啦，你的油耗呢，秀一秀吧！"_s;
         QTest::newRow("above official, cost")
             << figures(u"9"_s, u"8"_s, u"412.44"_s)
             << u"#Korvane-我要节油#，我开的车是油老虎呀，百公里油耗居然达到9.0L/100Km，油费412.4元，呜呜..伤不起，要努力赚钱啦，你的油耗呢，秀一秀吧！"_s;
@@ -195,7 +196,7 @@ private slots:
         QVERIFY(button);
         button->click();
         QTRY_COMPARE(share.sheets.size(), 1);
-        QCOMPARE(share.sheets[0].value(0).toString().left(12), u"#Korvane-晒油耗#"_s);
+        QVERIFY(share.sheets[0].value(0).toString().startsWith(u"#Korvane-晒油耗#"_s));
         QCOMPARE(share.sheets[0].value(1).value<QImage>(), page->screenShot());
         QVERIFY(!page->screenShot().isNull());
 

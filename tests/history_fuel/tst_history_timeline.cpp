@@ -37,9 +37,12 @@ QString footerText(VehicleHistoryViewController *screen)
     return screen->footer()->statusLabel()->text();
 }
 
+// Pulls the content up beyond its end, as a drag leaves it (the first move sets the screen's
+// header inset, which brings a resting offset back into range).
 void pastTheEnd(TableView *table)
 {
-    table->setContentOffset(QPointF(0, table->contentSize().height() - table->height() + 10));
+    for (int i = 0; i < 2; ++i)
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height() + 10));
 }
 
 VehicleHistory model(const QString &date, const QString &cost, const QString &content = u"备注"_s)
@@ -115,9 +118,11 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->title(), u"随车记账"_s);
         QTRY_COMPARE(footerText(screen), u"上拉加载更多内容"_s);
-        QCOMPARE(stage.api.requests().size(), 1);
-        QCOMPARE(stage.api.requests()[0].cmd(), u"vehicleBusinessHisList"_s);
-        QCOMPARE(stage.api.requests()[0].params(), (QJsonObject{{"objId", "V1"}, {"pageNo", "0"}, {"onePageNum", "10"}}));
+        QStringList asked;
+        for (const RecordedRequest &r : stage.api.requestsForCmd(u"vehicleBusinessHisList"_s))
+            asked << r.cmd() + u":"_s + r.params().value(u"pageNo"_s).toString();
+        QVERIFY2(asked == QStringList{u"vehicleBusinessHisList:0"_s}, qPrintable(asked.join(u' ')));
+        QCOMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s)[0].params(), (QJsonObject{{"objId", "V1"}, {"pageNo", "0"}, {"onePageNum", "10"}}));
 
         TableView *table = screen->tableView();
         QCOMPARE(table->numberOfSections(), 3);
@@ -129,21 +134,21 @@ private slots:
         QVERIFY(screen->tableViewHeightForRowAtIndexPath(table, IndexPath(0, 1))
                 < screen->tableViewHeightForRowAtIndexPath(table, IndexPath(0, 0)));
 
-        // the next page, then the end
+        // the next page, then the end (the session's own requests aside)
         stage.api.clearRequests();
         stage.api.enqueue(FakeReply::json(page({record(u"2013-01-01"_s)}, 1, 2)));
         pastTheEnd(table);
         screen->scrollViewDidEndDragging(table, false);
         QCOMPARE(footerText(screen), u"载入中..."_s);
-        QVERIFY(stage.api.waitForRequests(1));
-        QCOMPARE(stage.api.requests()[0].params().value(u"pageNo"_s), QJsonValue(u"1"_s));
+        QTRY_COMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).size(), 1);
+        QCOMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s)[0].params().value(u"pageNo"_s), QJsonValue(u"1"_s));
         QTRY_COMPARE(footerText(screen), u"已加载全部内容"_s);
         QCOMPARE(screen->mData().size(), 6);
         QCOMPARE(screen->resultData().size(), 4);
         pastTheEnd(table);
         screen->scrollViewDidEndDragging(table, false);
         QTest::qWait(50);
-        QCOMPARE(stage.api.requests().size(), 1);
+        QCOMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).size(), 1);
         QCOMPARE(footerText(screen), u"已加载全部内容"_s);
 
         // scrolling keeps the section headers from sticking
@@ -178,7 +183,7 @@ private slots:
         screen->egoRefreshTableHeaderDidTriggerRefresh(screen->header());
         QVERIFY(!screen->isLoading());
         QTest::qWait(50);
-        QVERIFY(stage.api.requests().isEmpty());
+        QVERIFY(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).isEmpty());
     }
 
     void anotherVehicleAndSavedEntry()
@@ -186,14 +191,14 @@ private slots:
         HistoryStage stage;
         stage.api.setDefaultReply(FakeReply::json(page({record(u"2015-05-01"_s)}, 0, 1)));
         auto *screen = stage.push<VehicleHistoryViewController>(u"VehicleHistoryViewController"_s);
-        QVERIFY(stage.api.waitForRequests(1));
+        QTRY_COMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).size(), 1);
         QTRY_VERIFY(!screen->isLoading());
 
         auto other = std::make_shared<Vehicle>();
         other->objId = u"V2"_s;
         NotificationCenter::defaultCenter().post(NotificationName::vehicle_choiced, QVariant::fromValue(other));
-        QVERIFY(stage.api.waitForRequests(2));
-        QCOMPARE(stage.api.requests()[1].params().value(u"objId"_s), QJsonValue(u"V2"_s));
+        QTRY_COMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).size(), 2);
+        QCOMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s)[1].params().value(u"objId"_s), QJsonValue(u"V2"_s));
         QCOMPARE(stage.user->curSelectedVechile(), other);
         QTRY_VERIFY(!screen->isLoading());
 
@@ -203,8 +208,8 @@ private slots:
         screen->addRecord();
         QVERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"AddHistoryViewController"_s));
         stage.nav->popViewController(false);
-        QVERIFY(stage.api.waitForRequests(3));
-        QCOMPARE(stage.api.requests()[2].params().value(u"pageNo"_s), QJsonValue(u"0"_s));
+        QTRY_COMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).size(), 3);
+        QCOMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s)[2].params().value(u"pageNo"_s), QJsonValue(u"0"_s));
     }
 
     void recordForm()
@@ -215,9 +220,9 @@ private slots:
         QCOMPARE(form->title(), u"---"_s);
         // nothing chosen
         form->save();
-        QVERIFY(stage.api.waitForRequests(1));
-        QCOMPARE(stage.api.requests()[0].cmd(), u"addVehicleBusinessHis"_s);
-        QCOMPARE(stage.api.requests()[0].params(),
+        QTRY_COMPARE(stage.api.requestsForCmd(u"addVehicleBusinessHis"_s).size(), 1);
+        QCOMPARE(stage.api.requestsForCmd(u"addVehicleBusinessHis"_s)[0].cmd(), u"addVehicleBusinessHis"_s);
+        QCOMPARE(stage.api.requestsForCmd(u"addVehicleBusinessHis"_s)[0].params(),
                  (QJsonObject{{"objId", "R1"}, {"handleDate", ""}, {"content", ""}, {"storeId", "A1"},
                               {"longitude", ""}, {"latitude", ""}, {"address", ""}}));
         QTRY_COMPARE(toastTexts(&stage.window).value(0), u"保存成功"_s);
@@ -239,8 +244,8 @@ private slots:
         QCOMPARE(form->complaintDesc()->text().size(), 120);
         QVERIFY(toastTexts(&stage.window).contains(u"字符个数不能大于120"_s));
         form->save();
-        QVERIFY(stage.api.waitForRequests(2));
-        const QJsonObject params = stage.api.requests()[1].params();
+        QTRY_COMPARE(stage.api.requestsForCmd(u"addVehicleBusinessHis"_s).size(), 2);
+        const QJsonObject params = stage.api.requestsForCmd(u"addVehicleBusinessHis"_s)[1].params();
         QCOMPARE(params.value(u"handleDate"_s), QJsonValue(u"2024-05-01 15:30"_s));
         QCOMPARE(params.value(u"type"_s), QJsonValue(u"4"_s));
         QCOMPARE(params.value(u"topic"_s), QJsonValue(u"年检"_s));
@@ -251,7 +256,7 @@ private slots:
         form->save();
         QVERIFY(toastTexts(&stage.window).contains(u"请选择车辆"_s));
         QTest::qWait(50);
-        QCOMPARE(stage.api.requests().size(), 2);
+        QCOMPARE(stage.api.requestsForCmd(u"addVehicleBusinessHis"_s).size(), 2);
     }
 };
 

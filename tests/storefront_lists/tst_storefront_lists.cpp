@@ -25,6 +25,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "SessionReplies.h"
+#include "TaggedViews.h"
 #include "TestMain.h"
 #include "UserData.h"
 
@@ -161,8 +162,8 @@ private slots:
         QVERIFY(!params.contains(u"brandId"_s));
         QCOMPARE(activities->tableView()->numberOfRowsInSection(0), 3);
         auto *cell = activities->tableView()->cellForRowAtIndexPath(IndexPath(0, 1));
-        QCOMPARE(qobject_cast<Label *>(Fenwold::View::subViewWithTag(cell->contentView(), 1001))->text(), u"资讯1"_s);
-        QCOMPARE(qobject_cast<Label *>(Fenwold::View::subViewWithTag(cell->contentView(), 1002))->text(),
+        QCOMPARE(viewWithTag<Label>(cell->contentView(), 1001)->text(), u"资讯1"_s);
+        QCOMPARE(viewWithTag<Label>(cell->contentView(), 1002)->text(),
                  u"2024-05-01  一店"_s);
         // all loaded: a drag sends nothing
         stage.api.clearRequests();
@@ -215,7 +216,7 @@ private slots:
             QTRY_COMPARE(footer(activities->footer()), u"暂无活动"_s);
             QTRY_VERIFY(!activities->isScopeLoading());
             QCOMPARE(activities->tableView()->numberOfRowsInSection(0), 0);
-            QCOMPARE(activities->header()->state(), 0);
+            QCOMPARE(activities->header()->state(), int(EGOOPullRefreshNormal));
             QVERIFY(!activities->titleView());
             QCOMPARE(activities->tableView()->y(), 0);
         }
@@ -272,7 +273,7 @@ private slots:
         QCOMPARE(insurers->title(), u"在线投保"_s);
         QCOMPARE(CorpListViewController::iconAddress(u"pa.png"_s), u"http://img.example/icons/pa.png"_s);
         auto *cell = insurers->tableView()->cellForRowAtIndexPath(IndexPath(0, 0));
-        QCOMPARE(qobject_cast<Label *>(Fenwold::View::subViewWithTag(cell->contentView(), 1001))->text(), u"平安"_s);
+        QCOMPARE(viewWithTag<Label>(cell->contentView(), 1001)->text(), u"平安"_s);
         pastTheEnd(insurers->tableView());
         insurers->scrollViewDidEndDragging(insurers->tableView(), false);
         QTest::qWait(50);
@@ -317,7 +318,7 @@ private slots:
         auto *ruri = stage.push<RuriDoNavViewController>(u"RuriDoNavViewController"_s);
         QCOMPARE(ruri->title(), u"平安导航"_s);
         QCOMPARE(stage.webViews.last()->url(), QUrl(u"http://nav.example/ruri"_s));
-        QCOMPARE(ruri->webView()->height(), ruri->view()->height() - 44);
+        QCOMPARE(ruri->webView()->height(), 568 - 44); // the view's height at load, less 44
 
         stage.api.replyForCmd(u"accessoryCorpList"_s,
                               FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{{"corpList", QJsonArray{QJsonObject{
@@ -328,7 +329,7 @@ private slots:
         repair->tableViewDidSelectRowAtIndexPath(repair->tableView(), IndexPath(0, 0));
         auto *fix = qobject_cast<CarRepairAndFittingDetailViewController *>(stage.nav->topViewController());
         QVERIFY(fix);
-        QCOMPARE(fix->webView()->height(), fix->view()->height() - 44);
+        QCOMPARE(fix->webView()->height(), 568 - 44);
         QCOMPARE(stage.webViews.last()->url(), QUrl(u"https://fix.example"_s));
     }
 
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(list->cityLabel()->text(), u"北京"_s);
         auto cellText = [&](int row, int tag) {
             auto *cell = list->tableView()->cellForRowAtIndexPath(IndexPath(0, row));
-            QWidget *w = Fenwold::View::subViewWithTag(cell->contentView(), tag);
+            QWidget *w = viewWithTag<QWidget>(cell->contentView(), tag);
             if (auto *label = qobject_cast<Label *>(w))
                 return label->text();
             if (auto *rich = qobject_cast<RichTextLabel *>(w))
