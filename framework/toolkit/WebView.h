@@ -64,6 +64,8 @@ public:
     // Runs `script` in the page; `done` gets its result (asynchronously for a real page), unless
     // the view is gone by then.
     virtual void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) = 0;
+    // Empties the shared cache of loaded responses.
+    virtual void clearURLCache() {}
 
     // The page's scroll position in points; setScrollOffset() scrolls the page there.
     virtual QPointF scrollOffset() const { return {}; }

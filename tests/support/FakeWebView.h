@@ -29,6 +29,7 @@ public:
     void reload() override;
     void stopLoading() override;
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) override;
+    void clearURLCache() override { cacheClearedAt.append(int(scripts.size())); }
 
     // The page (or the user) starts a navigation: asks the delegate; an accepted one starts
     // loading. Answers whether it was accepted.
@@ -48,6 +49,7 @@ public:
     QStringList loadedHtml;        // loadHTMLString bodies
     QList<QUrl> refusedUrls;       // navigations the delegate refused
     QStringList scripts;           // evaluateJavaScript calls
+    QList<int> cacheClearedAt;     // clearURLCache calls: how many scripts had run by then
     int goBackCount = 0;
     int stopCount = 0;
     int reloadCount = 0;
