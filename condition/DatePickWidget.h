@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ActionSheetDatePicker.h"
+#include "Button.h"
+#include "ImageView.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -9,8 +11,6 @@
 #include <QWidget>
 #include <functional>
 
-class Button;
-class ImageView;
 
 // A day and a time range of it: "yyyy-MM-dd", "HH:mm", "HH:mm".
 struct DateData

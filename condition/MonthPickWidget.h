@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Button.h"
+#include "ImageView.h"
 #include "MonthActionSheetPicker.h"
 
 #include <QColor>
@@ -9,8 +11,6 @@
 #include <QWidget>
 #include <functional>
 
-class Button;
-class ImageView;
 
 // A month bar: "yyyy-MM" between a previous and a next button, within a minimum and a maximum
 // month; the month opens a year-and-month sheet. The shown text is the bar's state: the steps

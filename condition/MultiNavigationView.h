@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "ScrollView.h"
 
 #include <QColor>
 #include <QList>
@@ -15,7 +16,6 @@
 
 class ClockAnimation;
 class MultiNavigationView;
-class ScrollView;
 
 // One text tab of a MultiNavigationView, with a background per state and a red tip dot.
 class MultiNavigationItemView : public QWidget

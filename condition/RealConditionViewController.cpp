@@ -220,11 +220,8 @@ void RealConditionViewController::viewDidLoad()
     m_labelRpm = footerValues.at(1);
     m_labelTemperature = footerValues.at(2);
 
-    QPointer<RealConditionViewController> self(this);
-    m_rightBtn = setRightBarButtonItemWithTitleImageWhenTouchedUp(u"详细参数"_s, QString(), [self] {
-        if (self)
-            self->conditionDetail();
-    });
+    m_rightBtn = setRightBarButtonItemWithTitleImageTargetAction(u"详细参数"_s, QString(), this,
+                                                                 [this] { conditionDetail(); });
     if (m_rightBtn)
         m_rightBtn->setEnabled(false);
 }

@@ -13,7 +13,7 @@
 
 class CircularProgressView;
 class Label;
-class NavigationController;
+#include "NavigationController.h"
 class ScrollView;
 
 // The month page of the driving-data pager: average consumption in a ring with four month totals,

@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(stage.lastParams(kEvents).value(u"endTime"_s), u"2015-12-15 23:59:59"_s);
 
         // A failed figures request: "--" with one toast, the counts stay.
-        stage.api.replyForCmd(kFigures, FakeReply::json({{u"result"_s, 1}, {u"resultNote"_s, u"查询失败"_s}}));
+        stage.api.replyForCmd(kFigures, FakeReply::json(QJsonObject{{u"result"_s, 1}, {u"resultNote"_s, u"查询失败"_s}}));
         stage.day()->refreshData();
         QVERIFY(stage.settled(kEvents, 3));
         QCOMPARE(stage.day()->shownValues().mid(0, 6), QStringList(6, u"--"_s));
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(stage.api.requestsForCmd(u"vehicleFuelAna"_s).size(), 1);
 
         // A figures failure clears the totals, not the chart; a summary failure only the chart.
-        stage.api.replyForCmd(u"vehicleFuelAna"_s, FakeReply::json({{u"result"_s, 3}}));
+        stage.api.replyForCmd(u"vehicleFuelAna"_s, FakeReply::json(QJsonObject{{u"result"_s, 3}}));
         const int scripts = int(stage.monthWeb()->scripts.size());
         month->getData();
         QVERIFY(stage.settled(u"vehicleSummary"_s, 2));
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(stage.monthWeb()->scripts.size(), scripts + 1);
 
         stage.api.replyForCmd(u"vehicleFuelAna"_s, FakeReply::json(ok({{u"monthFuel"_s, u"61"_s}})));
-        stage.api.replyForCmd(u"vehicleSummary"_s, FakeReply::json({{u"result"_s, 3}}));
+        stage.api.replyForCmd(u"vehicleSummary"_s, FakeReply::json(QJsonObject{{u"result"_s, 3}}));
         month->getData();
         QVERIFY(stage.settled(u"vehicleSummary"_s, 3));
         QCOMPARE(month->shownValues().at(1), u"61"_s);
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(stage.api.requestsForCmd(kFigures).size(), 2);
 
         // The foreground asks only the current page (the week page), which then loads.
-        stage.nav->popViewControllerAnimated(false);
+        stage.nav->popViewController(false);
         QTRY_COMPARE(stage.nav->topViewController(), stage.pager);
         QVERIFY(stage.settled(kEvents, 3)); // the day page reloads on reappearing
         stage.pager->navigationTabView()->items().at(1)->click();
@@ -299,7 +299,7 @@ private slots:
         // Shown again: no second alert.
         stage.pager->pushScreen(new PlainRoot);
         QTRY_COMPARE(stage.nav->viewControllers().size(), 2);
-        stage.nav->popViewControllerAnimated(false);
+        stage.nav->popViewController(false);
         QTRY_COMPARE(stage.nav->topViewController(), stage.pager);
         QVERIFY(!stage.alert());
     }

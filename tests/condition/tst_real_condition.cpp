@@ -98,7 +98,7 @@ private slots:
         // Refilled cells keep one connection: one alert per tap, with the row's explanation.
         screen->tableView()->reloadData();
         screen->tableView()->reloadData();
-        auto *third = qobject_cast<ConditionDetailCell *>(screen->tableView()->cellForRowAtIndexPath(IndexPath(2, 0)));
+        auto *third = qobject_cast<ConditionDetailCell *>(screen->tableView()->cellForRowAtIndexPath(IndexPath(0, 2)));
         QVERIFY(third);
         third->infoBtn()->click();
         QCOMPARE(stage.window.findChildren<AlertView *>().size(), 1);
@@ -186,7 +186,7 @@ private slots:
         screen->rightBtn()->click();
         QTRY_VERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"ConditionDetailViewController"_s));
         QVERIFY(!screen->isPolling());
-        stage.nav->popViewControllerAnimated(false);
+        stage.nav->popViewController(false);
         QVERIFY(stage.answered(4));
         QVERIFY(screen->isPolling());
 
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(qAbs(screen->handAngle(Hand::Speed) - -45) < 0.01); // still the 60 km/h reading
 
         // A refusal resets the instruments and stops polling.
-        stage.api.replyForCmd(kDynamic, FakeReply::json({{u"result"_s, 1}, {u"resultNote"_s, u"无数据"_s}}));
+        stage.api.replyForCmd(kDynamic, FakeReply::json(QJsonObject{{u"result"_s, 1}, {u"resultNote"_s, u"无数据"_s}}));
         stage.clock.advance(RealConditionViewController::pollMs);
         QVERIFY(stage.answered(7));
         QVERIFY(!screen->isPolling());

@@ -245,7 +245,9 @@ private slots:
         screen->subNavigationView()->items().at(2)->click();
         QCOMPARE(screen->plotContainer()->contentOffset().x(), 2.0 * screen->plotContainer()->width());
         QCOMPARE(screen->subNavigationView()->currentSelectedIndex(), 2);
-        screen->plotContainer()->setContentOffset(QPointF(3.4 * screen->plotContainer()->width(), 0));
+        // A fling that stops before page 4's middle: the scroll picked 4, the end snaps back to 3.
+        screen->plotContainer()->setContentOffset(QPointF(3.6 * screen->plotContainer()->width(), 0));
+        QCOMPARE(screen->subNavigationView()->currentSelectedIndex(), 4);
         screen->scrollViewDidEndDecelerating(screen->plotContainer());
         QCOMPARE(screen->plotContainer()->contentOffset().x(), 3.0 * screen->plotContainer()->width());
         QCOMPARE(screen->subNavigationView()->currentSelectedIndex(), 3);

@@ -52,7 +52,7 @@ private slots:
     void dayBarArrowsAtTheLimits()
     {
         FakeClock clock(at(u"2015-12-16 23:59"_s));
-        DayBar day(QRect(0, 0, 320, 96));
+        DayBar day(QRect(0, 0, 320, 96), 0);
         DatePickWidget *bar = day.bar;
         QCOMPARE(bar->dateData().date, u"2015-12-16"_s);
         QVERIFY(!bar->button(DatePickWidget::NextTag)->isEnabled());
@@ -81,7 +81,7 @@ private slots:
     void dayBarFiresOnlyOnChanges()
     {
         FakeClock clock(kWednesday);
-        DayBar day(QRect(0, 0, 320, 96));
+        DayBar day(QRect(0, 0, 320, 96), 0);
         DatePickWidget *bar = day.bar;
 
         bar->button(DatePickWidget::ResetTimeTag)->click();

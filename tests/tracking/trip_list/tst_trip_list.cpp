@@ -153,12 +153,12 @@ private slots:
         QCOMPARE(cell->mileLabel()->text(), u"12.6Km"_s);
 
         // A row opens its trip's track.
-        screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), IndexPath(1, 0));
+        screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), IndexPath(0, 1));
         QTRY_COMPARE(stage.topName(), u"DrivingPathViewController"_s);
         QCOMPARE(stage.topArguments().value(u"vehicleObjId"_s).toString(), u"V1"_s);
         QCOMPARE(stage.topArguments().value(u"seg"_s).toJsonObject().value(u"recUid"_s).toString(),
                  u"SEG20140612180122"_s);
-        stage.nav->popViewControllerAnimated(false);
+        stage.nav->popViewController(false);
 
         // A day change reloads at once with the new range.
         screen->datePicker()->startTimeSelected(QDateTime::fromString(u"08:30"_s, u"HH:mm"_s));

@@ -146,7 +146,7 @@ private slots:
 
         stage.screen->openDrivingRecord();
         QTRY_COMPARE(stage.topName(), u"DrivingRecordViewController"_s);
-        stage.nav()->popViewControllerAnimated(false);
+        stage.nav()->popViewController(false);
         stage.screen->btnUserLocation()->click();
         QTRY_COMPARE(stage.topName(), u"RealConditionViewController"_s);
     }
@@ -248,7 +248,7 @@ private slots:
         QVERIFY(stage.alert());
         stage.alert()->clickButtonAtIndex(1);
         QTRY_COMPARE(stage.topName(), u"PublicVehicleViewController"_s);
-        stage.nav()->popViewControllerAnimated(false);
+        stage.nav()->popViewController(false);
 
         NotificationCenter::defaultCenter().post(NotificationName::notifation_publicVehicle_success_key);
         QVERIFY(toastTexts(&stage.window).contains(u"车辆分享成功"_s));
