@@ -15,6 +15,9 @@
 #include "Utility.h"
 #include "XmppCapabilities.h"
 #include "XmppJid.h"
+#include "XmppMessageArchiving.h"
+#include "XmppMessageArchivingStorage.h"
+#include "XmppMessageDeliveryReceipts.h"
 #include "XmppRosterStorage.h"
 
 #include <gloox/capabilities.h>
@@ -85,6 +88,12 @@ void InteractionController::setupStream()
     QObject::connect(m_reconnect, &ClockTimer::timeout, this, &InteractionController::reconnectFired);
     m_rosterStorage = std::make_unique<XmppRosterStorage>();
     m_capabilities = std::make_unique<XmppCapabilities>();
+    m_archiveStorage = std::make_unique<XmppMessageArchivingStorage>();
+    m_archiving = new XmppMessageArchiving(m_archiveStorage.get(), m_xmppStream, this);
+    m_receipts = new XmppMessageDeliveryReceipts(m_xmppStream, m_capabilities.get(), this);
+    // Activated in this order on every new client, before the later modules.
+    addModule(m_receipts);
+    addModule(m_archiving);
     m_keepAlive = new ClockTimer(this);
     m_keepAlive->setInterval(kKeepAliveMsec);
     QObject::connect(m_keepAlive, &ClockTimer::timeout, m_xmppStream, &XmppStream::sendKeepAlive);
@@ -92,6 +101,10 @@ void InteractionController::setupStream()
     QObject::connect(m_xmppStream, &XmppStream::clientCreated, this, &InteractionController::clientCreated);
     QObject::connect(m_xmppStream, &XmppStream::didAuthenticate, this, &InteractionController::streamDidAuthenticate);
     QObject::connect(m_xmppStream, &XmppStream::didDisconnect, this, &InteractionController::streamDidDisconnect);
+    // After the archiving module, so that a state change finds the archived copy.
+    QObject::connect(m_xmppStream, &XmppStream::didSendMessage, this, &InteractionController::streamDidSendMessage);
+    QObject::connect(m_xmppStream, &XmppStream::didFailToSendMessage, this,
+                     &InteractionController::streamDidFailToSendMessage);
     m_allowSelfSignedCertificates = false;
     m_allowSSLHostNameMismatch = false;
 }
@@ -128,6 +141,12 @@ void InteractionController::teardownStream()
     delete m_xmppStream;
     m_xmppStream = nullptr;
     m_ownCaps = nullptr;
+    m_modules.clear();
+    delete m_receipts;
+    m_receipts = nullptr;
+    delete m_archiving;
+    m_archiving = nullptr;
+    m_archiveStorage.reset();
     m_capabilities.reset();
     m_rosterStorage.reset();
 }
@@ -382,6 +401,28 @@ void InteractionController::didRegisterForRemoteNotificationsWithDeviceToken(con
 void InteractionController::handlePresence(const gloox::Presence &presence)
 {
     m_capabilities->handlePresence(presence);
+}
+
+// --- send state -------------------------------------------------------------------------------
+
+void InteractionController::streamDidSendMessage(const ChatMessage &message)
+{
+    if (message.sendStatus() == 0)
+        return;
+    ChatMessage held = message;
+    held.setSendStatus(0);
+    if (m_archiveStorage)
+        m_archiveStorage->setMessageObjWithXMPPMessageHasUUID(held);
+}
+
+void InteractionController::streamDidFailToSendMessage(const ChatMessage &message)
+{
+    if (message.sendStatus() == -1)
+        return;
+    ChatMessage held = message;
+    held.setSendStatus(-1);
+    if (m_archiveStorage)
+        m_archiveStorage->setMessageObjWithXMPPMessageHasUUID(held);
 }
 
 // --- roster ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InteractionModule.h"
 #include "PlatformTypes.h"
 #include "XmppStream.h"
 
@@ -21,23 +22,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcInteraction)
 class ClockTimer;
 class NavigationController;
 class XmppCapabilities;
+class XmppMessageArchiving;
+class XmppMessageArchivingStorage;
+class XmppMessageDeliveryReceipts;
 class XmppRosterStorage;
 namespace gloox {
 class Capabilities;
 class RosterManager;
 }
-
-// A part of the chat session that lives on the stream (archive and receipts, vCard module, file
-// transfer, ...). setupStream() activates the registered modules in order on every new client.
-class InteractionModule
-{
-public:
-    virtual ~InteractionModule() = default;
-    // A new gloox client was made for a connection: register handlers on it.
-    virtual void activate(gloox::Client *client) { Q_UNUSED(client) }
-    // The stream authenticated.
-    virtual void streamDidAuthenticate() {}
-};
 
 // The car-friend chat session: one XMPP stream to the chat server for the logged-in account
 // (never for the guest), with presence carrying the push token, roster, entity capabilities,
@@ -113,6 +105,9 @@ public:
     gloox::RosterManager *xmppRoster() const;
     XmppRosterStorage *xmppRosterStorage() const { return m_rosterStorage.get(); }
     XmppCapabilities *xmppCapabilities() const { return m_capabilities.get(); }
+    XmppMessageArchivingStorage *xmppMessageArchivingStorage() const { return m_archiveStorage.get(); }
+    XmppMessageArchiving *xmppMessageArchiving() const { return m_archiving; }
+    XmppMessageDeliveryReceipts *xmppMessageDeliveryReceipts() const { return m_receipts; }
     bool allowSelfSignedCertificates() const { return m_allowSelfSignedCertificates; }
     bool allowSSLHostNameMismatch() const { return m_allowSSLHostNameMismatch; }
     QVariantList &uploadRequestArray() { return m_uploadRequestArray; }
@@ -158,6 +153,8 @@ private:
     void showProgress();
     void hideProgress();
     void storeRosterItem(const gloox::JID &jid);
+    void streamDidSendMessage(const ChatMessage &message);
+    void streamDidFailToSendMessage(const ChatMessage &message);
 
     QString m_password;
     bool m_allowSelfSignedCertificates = false;
@@ -175,6 +172,9 @@ private:
     std::unique_ptr<XmppRosterStorage> m_rosterStorage;
     std::unique_ptr<XmppCapabilities> m_capabilities;
     gloox::Capabilities *m_ownCaps = nullptr; // owned by the current client
+    std::unique_ptr<XmppMessageArchivingStorage> m_archiveStorage;
+    XmppMessageArchiving *m_archiving = nullptr;
+    XmppMessageDeliveryReceipts *m_receipts = nullptr;
     QList<InteractionModule *> m_modules;
     std::function<void()> m_conversationBuilder;
     std::function<void(const gloox::JID &, const QString &)> m_friendRequestHandler;
