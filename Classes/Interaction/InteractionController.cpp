@@ -14,6 +14,8 @@
 #include "Toast.h"
 #include "Utility.h"
 #include "XmppCapabilities.h"
+#include "XmppConversationResultsController.h"
+#include "XmppIncomingMessageFilter.h"
 #include "XmppJid.h"
 #include "XmppMessageArchiving.h"
 #include "XmppMessageArchivingStorage.h"
@@ -105,6 +107,13 @@ void InteractionController::setupStream()
     QObject::connect(m_xmppStream, &XmppStream::didSendMessage, this, &InteractionController::streamDidSendMessage);
     QObject::connect(m_xmppStream, &XmppStream::didFailToSendMessage, this,
                      &InteractionController::streamDidFailToSendMessage);
+    // Received messages: the receive filter first, then the modules, then the tone.
+    m_incomingFilter = new XmppIncomingMessageFilter(m_xmppStream, this);
+    QObject::connect(m_xmppStream, &XmppStream::didReceiveMessage, this, &InteractionController::streamDidReceiveMessage);
+    m_conversationBuilder = [this]() {
+        delete m_conversation;
+        conversationResultsController();
+    };
     m_allowSelfSignedCertificates = false;
     m_allowSSLHostNameMismatch = false;
 }
@@ -141,6 +150,9 @@ void InteractionController::teardownStream()
     delete m_xmppStream;
     m_xmppStream = nullptr;
     m_ownCaps = nullptr;
+    delete m_conversation;
+    delete m_incomingFilter;
+    m_incomingFilter = nullptr;
     m_modules.clear();
     delete m_receipts;
     m_receipts = nullptr;
@@ -457,7 +469,15 @@ void InteractionController::setNickname(const gloox::JID &jid, const QString &ni
 
 bool InteractionController::isUserInMyRoster(const gloox::JID &jid) const
 {
-    return m_rosterStorage->userForJID(XmppJid::bare(myJID()), QString::fromStdString(jid.bare())).has_value();
+    const auto user = userForJID(jid);
+    return user && user->subscription == QLatin1String("both");
+}
+
+std::optional<XmppRosterStorage::User> InteractionController::userForJID(const gloox::JID &jid) const
+{
+    if (!m_rosterStorage)
+        return std::nullopt;
+    return m_rosterStorage->userForJID(XmppJid::bare(myJID()), QString::fromStdString(jid.bare()));
 }
 
 void InteractionController::answerSubscriptionRequest(const gloox::JID &jid, bool accept)

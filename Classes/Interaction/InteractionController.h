@@ -2,6 +2,7 @@
 
 #include "InteractionModule.h"
 #include "PlatformTypes.h"
+#include "XmppRosterStorage.h"
 #include "XmppStream.h"
 
 #include <gloox/jid.h>
@@ -22,6 +23,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcInteraction)
 class ClockTimer;
 class NavigationController;
 class XmppCapabilities;
+class XmppConversationResultsController;
+class XmppIncomingMessageFilter;
 class XmppMessageArchiving;
 class XmppMessageArchivingStorage;
 class XmppMessageDeliveryReceipts;
@@ -77,7 +80,10 @@ public:
     void addUser(const gloox::JID &jid, const QString &nickname);
     void removeUser(const gloox::JID &jid);
     void setNickname(const gloox::JID &jid, const QString &nickname);
+    // In the roster with subscription "both".
     bool isUserInMyRoster(const gloox::JID &jid) const;
+    // The roster record of that user for the own account.
+    std::optional<XmppRosterStorage::User> userForJID(const gloox::JID &jid) const;
     // Subscription requests from users not in the roster (the friend-request rule); without a
     // handler they stay unanswered.
     void setFriendRequestHandler(std::function<void(const gloox::JID &jid, const QString &message)> handler)
@@ -108,6 +114,17 @@ public:
     XmppMessageArchivingStorage *xmppMessageArchivingStorage() const { return m_archiveStorage.get(); }
     XmppMessageArchiving *xmppMessageArchiving() const { return m_archiving; }
     XmppMessageDeliveryReceipts *xmppMessageDeliveryReceipts() const { return m_receipts; }
+
+    // The conversations of the own account, built on first use and after each authentication;
+    // building it and each change post interaction_unreadnum_changed with the unread total.
+    // Null when no own bare JID can be formed.
+    XmppConversationResultsController *conversationResultsController();
+    void controllerDidChangeContent();
+    // Deletes every archived message and conversation; one partner's of the own account (nothing
+    // for a blank JID); every record of one entity of the archive.
+    void clearAllMessageArchives();
+    void clearMessageArchivesWithUser(const gloox::JID &jid);
+    void deleteAllObjectsWithEntityName(const QString &entityName);
     bool allowSelfSignedCertificates() const { return m_allowSelfSignedCertificates; }
     bool allowSSLHostNameMismatch() const { return m_allowSSLHostNameMismatch; }
     QVariantList &uploadRequestArray() { return m_uploadRequestArray; }
@@ -154,6 +171,8 @@ private:
     void hideProgress();
     void storeRosterItem(const gloox::JID &jid);
     void streamDidSendMessage(const ChatMessage &message);
+    void streamDidReceiveMessage(const ChatMessage &message);
+    void postUnreadTotal();
     void streamDidFailToSendMessage(const ChatMessage &message);
 
     QString m_password;
@@ -175,6 +194,8 @@ private:
     std::unique_ptr<XmppMessageArchivingStorage> m_archiveStorage;
     XmppMessageArchiving *m_archiving = nullptr;
     XmppMessageDeliveryReceipts *m_receipts = nullptr;
+    XmppIncomingMessageFilter *m_incomingFilter = nullptr;
+    QPointer<XmppConversationResultsController> m_conversation;
     QList<InteractionModule *> m_modules;
     std::function<void()> m_conversationBuilder;
     std::function<void(const gloox::JID &, const QString &)> m_friendRequestHandler;
