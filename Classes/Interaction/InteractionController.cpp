@@ -21,6 +21,7 @@
 #include "XmppMessageArchivingStorage.h"
 #include "XmppMessageDeliveryReceipts.h"
 #include "XmppRosterStorage.h"
+#include "XmppvCardTempModule.h"
 
 #include <gloox/capabilities.h>
 #include <gloox/disco.h>
@@ -96,6 +97,7 @@ void InteractionController::setupStream()
     // Activated in this order on every new client, before the later modules.
     addModule(m_receipts);
     addModule(m_archiving);
+    setupvCardModule();
     m_keepAlive = new ClockTimer(this);
     m_keepAlive->setInterval(kKeepAliveMsec);
     QObject::connect(m_keepAlive, &ClockTimer::timeout, m_xmppStream, &XmppStream::sendKeepAlive);
@@ -132,6 +134,7 @@ void InteractionController::clientCreated(gloox::Client *client)
     m_ownCaps = caps.get();
     m_xmppStream->keepWithClient(caps);
     m_capabilities->activate(client);
+    activateFriendRequests(client);
     for (InteractionModule *module : std::as_const(m_modules))
         module->activate(client);
 }
@@ -150,6 +153,7 @@ void InteractionController::teardownStream()
     delete m_xmppStream;
     m_xmppStream = nullptr;
     m_ownCaps = nullptr;
+    teardownvCardModule();
     delete m_conversation;
     delete m_incomingFilter;
     m_incomingFilter = nullptr;
@@ -244,6 +248,7 @@ void InteractionController::streamDidAuthenticate()
     if (m_conversationBuilder)
         m_conversationBuilder();
     tellIndicator("connectSuccess");
+    vCardsDidAuthenticate();
     PushService::instance().registerForRemoteNotifications();
     goOnline();
     for (InteractionModule *module : std::as_const(m_modules))

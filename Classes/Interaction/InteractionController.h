@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AlertView.h"
 #include "InteractionModule.h"
+#include "MyvCardVehicles.h"
+#include "XMPPvCardTemp.h"
 #include "PlatformTypes.h"
 #include "XmppRosterStorage.h"
 #include "XmppStream.h"
@@ -8,6 +11,7 @@
 #include <gloox/jid.h>
 #include <gloox/presencehandler.h>
 #include <gloox/rosterlistener.h>
+#include <gloox/subscriptionhandler.h>
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -29,6 +33,9 @@ class XmppMessageArchiving;
 class XmppMessageArchivingStorage;
 class XmppMessageDeliveryReceipts;
 class XmppRosterStorage;
+class XmppvCardStorage;
+class XmppvCardTempModule;
+class TextField;
 namespace gloox {
 class Capabilities;
 class RosterManager;
@@ -39,7 +46,10 @@ class RosterManager;
 // keep-alive and reconnection. One instance for the whole run, on the main thread.
 class InteractionController : public QObject,
                               public gloox::RosterListener,
-                              public gloox::PresenceHandler
+                              public gloox::PresenceHandler,
+                              public gloox::SubscriptionHandler,
+                              public MyvCardVehicles,
+                              public AlertViewDelegate
 {
     Q_OBJECT
 public:
@@ -71,10 +81,36 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 
-    // The location in the user's own vCard and its publication (the vCard module fills these).
-    std::optional<GeoCoordinate> myvCardLocation() const { return m_vCardLocation; }
-    void setMyvCardLocation(const GeoCoordinate &location) { m_vCardLocation = location; }
-    void updateMyvCardIfNeed() {}
+    // The location in the user's own vCard; setting it does not publish.
+    std::optional<GeoCoordinate> myvCardLocation() const;
+    void setMyvCardLocation(const GeoCoordinate &location);
+
+    // vCards: the module and its store, the own vCard as last read or published (null before),
+    // publication (a vcard-temp set, then a presence with only the empty update element).
+    XmppvCardTempModule *xmppvCardTempModule() const;
+    XmppvCardStorage *xmppvCardStorage() const;
+    XMPPvCardTemp myvCardTemp() const { return m_myvCard; }
+    void updateMyvCardIfNeed(const XMPPvCardTemp &vCard);
+    // MyvCardVehicles: the own vCard's vehicles, kept in step by the session.
+    bool hasMyvCard() const override;
+    bool isVehiclesEqualsToVehicles(const QList<VehiclePtr> &vehicles) const override;
+    void setKvdaVehicles(const QList<VehiclePtr> &vehicles) override;
+    void updateMyvCardIfNeed() override;
+    // The roster nickname, else the vCard's NICKNAME, else the JID's user name.
+    QString userDispalyName(const gloox::JID &jid, const std::optional<XmppRosterStorage::User> &user,
+                            const XMPPvCardTemp &vCard) const;
+
+    // Friend requests: asks the user (toasts for oneself and friends, a note when the other side
+    // wants one) and sends the request; the request on the wire (nothing to nothing or oneself).
+    static constexpr int kFriendNoteAlertTag = 8888;
+    static constexpr int kFriendNoteMaxLength = 31;
+    void addBuddyWithUserName(const QString &userName, const XMPPvCardTemp &vCard);
+    void subscribePresenceToUser(const gloox::JID &jid);
+    void subscribePresenceToUserWithAuthDes(const gloox::JID &jid, const QString &note);
+    // AlertViewDelegate: the note alert.
+    void alertViewClickedButtonAtIndex(AlertView *alertView, int buttonIndex) override;
+    // gloox::SubscriptionHandler: received friend requests and grants.
+    void handleSubscription(const gloox::Subscription &subscription) override;
 
     // Roster: add (with a subscription request), remove, and set the name (the remark) on the server.
     void addUser(const gloox::JID &jid, const QString &nickname);
@@ -171,6 +207,16 @@ private:
     void hideProgress();
     void storeRosterItem(const gloox::JID &jid);
     void streamDidSendMessage(const ChatMessage &message);
+    void setupvCardModule();
+    void teardownvCardModule();
+    void activateFriendRequests(gloox::Client *client);
+    void vCardsDidAuthenticate();
+    void vCardArrived(const gloox::JID &jid, const XMPPvCardTemp &vCard);
+    void myvCardUnreadable();
+    void limitFriendNote(AlertView *alert, TextField *field);
+    void answerWaitingFriendRequests();
+    void answerFriendRequest(const gloox::JID &jid, const QString &note);
+    void acceptFriendRequest(const gloox::JID &jid, bool accept);
     void streamDidReceiveMessage(const ChatMessage &message);
     void postUnreadTotal();
     void streamDidFailToSendMessage(const ChatMessage &message);
@@ -201,6 +247,11 @@ private:
     std::function<void(const gloox::JID &, const QString &)> m_friendRequestHandler;
     QVariantList m_uploadRequestArray;
     gloox::JID m_tempJid;
-    std::optional<GeoCoordinate> m_vCardLocation;
+    std::unique_ptr<XmppvCardStorage> m_vCardStorage;
+    XmppvCardTempModule *m_vCardModule = nullptr;
+    XMPPvCardTemp m_myvCard;
+    bool m_myvCardKnown = false;
+    bool m_myvCardUnreadable = false;
+    QList<std::pair<gloox::JID, QString>> m_waitingFriendRequests;
     int m_disconnectCount = 0;
 };
