@@ -20,8 +20,14 @@
 #include "Toast.h"
 #include "Utility.h"
 #include "XmppCapabilities.h"
+#include "XmppConversationResultsController.h"
+#include "XmppIncomingMessageFilter.h"
 #include "XmppJid.h"
+#include "XmppMessageArchiving.h"
+#include "XmppMessageArchivingStorage.h"
+#include "XmppMessageDeliveryReceipts.h"
 #include "XmppRosterStorage.h"
+#include "XmppvCardTempModule.h"
 
 #include <gloox/capabilities.h>
 #include <gloox/disco.h>
@@ -91,6 +97,13 @@ void InteractionController::setupStream()
     QObject::connect(m_reconnect, &ClockTimer::timeout, this, &InteractionController::reconnectFired);
     m_rosterStorage = std::make_unique<XmppRosterStorage>();
     m_capabilities = std::make_unique<XmppCapabilities>();
+    m_archiveStorage = std::make_unique<XmppMessageArchivingStorage>();
+    m_archiving = new XmppMessageArchiving(m_archiveStorage.get(), m_xmppStream, this);
+    m_receipts = new XmppMessageDeliveryReceipts(m_xmppStream, m_capabilities.get(), this);
+    // Activated in this order on every new client, before the later modules.
+    addModule(m_receipts);
+    addModule(m_archiving);
+    setupvCardModule();
     m_keepAlive = new ClockTimer(this);
     m_keepAlive->setInterval(kKeepAliveMsec);
     QObject::connect(m_keepAlive, &ClockTimer::timeout, m_xmppStream, &XmppStream::sendKeepAlive);
@@ -98,6 +111,17 @@ void InteractionController::setupStream()
     QObject::connect(m_xmppStream, &XmppStream::clientCreated, this, &InteractionController::clientCreated);
     QObject::connect(m_xmppStream, &XmppStream::didAuthenticate, this, &InteractionController::streamDidAuthenticate);
     QObject::connect(m_xmppStream, &XmppStream::didDisconnect, this, &InteractionController::streamDidDisconnect);
+    // After the archiving module, so that a state change finds the archived copy.
+    QObject::connect(m_xmppStream, &XmppStream::didSendMessage, this, &InteractionController::streamDidSendMessage);
+    QObject::connect(m_xmppStream, &XmppStream::didFailToSendMessage, this,
+                     &InteractionController::streamDidFailToSendMessage);
+    // Received messages: the receive filter first, then the modules, then the tone.
+    m_incomingFilter = new XmppIncomingMessageFilter(m_xmppStream, this);
+    QObject::connect(m_xmppStream, &XmppStream::didReceiveMessage, this, &InteractionController::streamDidReceiveMessage);
+    m_conversationBuilder = [this]() {
+        delete m_conversation;
+        conversationResultsController();
+    };
     m_allowSelfSignedCertificates = false;
     m_allowSSLHostNameMismatch = false;
 }
@@ -116,6 +140,7 @@ void InteractionController::clientCreated(gloox::Client *client)
     m_ownCaps = caps.get();
     m_xmppStream->keepWithClient(caps);
     m_capabilities->activate(client);
+    activateFriendRequests(client);
     for (InteractionModule *module : std::as_const(m_modules))
         module->activate(client);
 }
@@ -134,6 +159,16 @@ void InteractionController::teardownStream()
     delete m_xmppStream;
     m_xmppStream = nullptr;
     m_ownCaps = nullptr;
+    teardownvCardModule();
+    delete m_conversation;
+    delete m_incomingFilter;
+    m_incomingFilter = nullptr;
+    m_modules.clear();
+    delete m_receipts;
+    m_receipts = nullptr;
+    delete m_archiving;
+    m_archiving = nullptr;
+    m_archiveStorage.reset();
     m_capabilities.reset();
     m_rosterStorage.reset();
 }
@@ -220,6 +255,7 @@ void InteractionController::streamDidAuthenticate()
     if (m_conversationBuilder)
         m_conversationBuilder();
     tellIndicator("connectSuccess");
+    vCardsDidAuthenticate();
     PushService::instance().registerForRemoteNotifications();
     goOnline();
     for (InteractionModule *module : std::as_const(m_modules))
@@ -391,6 +427,28 @@ void InteractionController::handlePresence(const gloox::Presence &presence)
     m_capabilities->handlePresence(presence);
 }
 
+// --- send state -------------------------------------------------------------------------------
+
+void InteractionController::streamDidSendMessage(const ChatMessage &message)
+{
+    if (message.sendStatus() == 0)
+        return;
+    ChatMessage held = message;
+    held.setSendStatus(0);
+    if (m_archiveStorage)
+        m_archiveStorage->setMessageObjWithXMPPMessageHasUUID(held);
+}
+
+void InteractionController::streamDidFailToSendMessage(const ChatMessage &message)
+{
+    if (message.sendStatus() == -1)
+        return;
+    ChatMessage held = message;
+    held.setSendStatus(-1);
+    if (m_archiveStorage)
+        m_archiveStorage->setMessageObjWithXMPPMessageHasUUID(held);
+}
+
 // --- roster ------------------------------------------------------------------------------------
 
 gloox::RosterManager *InteractionController::xmppRoster() const
@@ -423,7 +481,15 @@ void InteractionController::setNickname(const gloox::JID &jid, const QString &ni
 
 bool InteractionController::isUserInMyRoster(const gloox::JID &jid) const
 {
-    return m_rosterStorage->userForJID(XmppJid::bare(myJID()), QString::fromStdString(jid.bare())).has_value();
+    const auto user = userForJID(jid);
+    return user && user->subscription == QLatin1String("both");
+}
+
+std::optional<XmppRosterStorage::User> InteractionController::userForJID(const gloox::JID &jid) const
+{
+    if (!m_rosterStorage)
+        return std::nullopt;
+    return m_rosterStorage->userForJID(XmppJid::bare(myJID()), QString::fromStdString(jid.bare()));
 }
 
 void InteractionController::answerSubscriptionRequest(const gloox::JID &jid, bool accept)

@@ -412,7 +412,7 @@ void TestXmppSession::rosterPresenceAndToken()
     // Alice adds Bob: the server's roster push reaches the store.
     chat().addUser(XmppJid::jidWithUnescapedUser(QStringLiteral("bob")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(store->userForJID(alice(), bob()).has_value(), 10000);
-    QVERIFY(chat().isUserInMyRoster(XmppJid::jidWithUnescapedUser(QStringLiteral("bob"))));
+    QVERIFY(chat().userForJID(XmppJid::jidWithUnescapedUser(QStringLiteral("bob"))).has_value());
 
     // Bob, now in Alice's roster, asks to subscribe: answered "subscribed" at once.
     Peer peer(QStringLiteral("bob"));
