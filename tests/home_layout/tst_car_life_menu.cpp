@@ -147,8 +147,8 @@ private slots:
     {
         Stage stage;
         stage.tap(0);
-        QVERIFY(stage.placeholderOnTop());
-        QCOMPARE(stage.placeholderOnTop()->screenName(), u"ParkingMeterViewController"_s);
+        QVERIFY(!stage.placeholderOnTop());
+        QVERIFY(ScreenRegistry::isScreen(stage.top(), u"ParkingMeterViewController"_s));
     }
 
     void pricePreChecks_data()

@@ -34,6 +34,8 @@ public:
     // The page (or the user) starts a navigation: asks the delegate; an accepted one starts
     // loading. Answers whether it was accepted.
     bool simulateNavigation(const QUrl &url, NavigationType type = NavigationType::LinkClicked);
+    // The same with the address as the page wrote it, handed to the delegate unparsed.
+    bool simulateNavigation(const QString &link, NavigationType type = NavigationType::LinkClicked);
     void finishLoad(const QString &title = {});
     void failLoad(const KZError &error = KZError(QStringLiteral("failed"), -1));
     void setProgress(int progress);
@@ -56,6 +58,7 @@ public:
 
 private:
     bool startLoad(const QUrl &url, NavigationType type, bool addToHistory);
+    bool accept(const QUrl &url, bool addToHistory);
 
     QUrl m_url;
     QString m_title;
