@@ -4,6 +4,8 @@
 #include "KZPath.h"
 #include "SqliteStoreFile.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
 #include <QSqlError>
@@ -212,7 +214,17 @@ XmppMessageArchivingStorage::~XmppMessageArchivingStorage()
         worker->close();
         QThread::currentThread()->quit();
     }, Qt::QueuedConnection);
-    m_thread->wait();
+    // After the application object is gone (static destruction) the writer's loop may no longer
+    // take queued calls: never block the exit on it.
+    if (!m_thread->wait(QDeadlineTimer(QCoreApplication::instance() ? 10000 : 1000))) {
+        m_thread->quit();
+        m_thread->wait(QDeadlineTimer(1000));
+    }
+    if (m_thread->isRunning()) {
+        qWarning("message archive: the writer did not stop; its last jobs are dropped");
+        m_thread->setParent(nullptr);
+        return; // the worker and its thread are left to the process's end
+    }
     delete m_worker;
     m_db = QSqlDatabase();
     SqliteStoreFile::close(m_connection);

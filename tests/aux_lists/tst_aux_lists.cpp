@@ -9,6 +9,7 @@
 #include "AuxiliaryReplies.h"
 #include "CitySelectViewController.h"
 #include "FakeKits.h"
+#include "FenwoldView.h"
 #include "FakeMapView.h"
 #include "HelpDriveViewController.h"
 #include "KZFooterView.h"

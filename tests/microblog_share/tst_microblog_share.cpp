@@ -273,18 +273,20 @@ private slots:
         handoff.textAvailable = true;
 
         // Each composer is presented on the navigation controller and goes when it finishes.
-        const auto composeAndFinish = [&](int row, ComposerKit::Result result) {
+        const auto composeAndFinish = [&](int row, ComposerKit::Result result, FakeComposerKit::Request &out) {
             table->tapRowAtIndexPath(IndexPath::forRow(row, 0));
             QCOMPARE(composer.requests.last().presenter.data(), static_cast<ViewController *>(stage.nav));
             stage.nav->presentViewController(new ViewController, false);
             QVERIFY(composer.finish(result));
             QVERIFY(QTest::qWaitFor([&] { return !stage.nav->presentedViewController(); }, 3000));
-            return composer.requests.last();
+            out = composer.requests.last();
         };
-        const auto text = composeAndFinish(0, ComposerKit::Result::Sent);
+        FakeComposerKit::Request text;
+        composeAndFinish(0, ComposerKit::Result::Sent, text);
         QVERIFY(!text.mail);
         QCOMPARE(text.body, u"短信分享Korvane"_s);
-        const auto mail = composeAndFinish(1, ComposerKit::Result::Cancelled);
+        FakeComposerKit::Request mail;
+        composeAndFinish(1, ComposerKit::Result::Cancelled, mail);
         QVERIFY(mail.mail && mail.isHtml);
         QCOMPARE(mail.subject, u"软件分享"_s);
         QCOMPARE(mail.body, u"邮件分享！！！"_s);

@@ -3,6 +3,7 @@
 #include "FakeDevices.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
+#include "KZImageView.h"
 #include "KZPlaceHolderTextView.h"
 #include "Label.h"
 #include "MapUserLocationFeed.h"

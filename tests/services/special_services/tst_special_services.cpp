@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(params.value("serviceType").toString(), u"8"_s);
         QCOMPARE(params.value("orderType").toString(), u"1"_s);
         QCOMPARE(stage.api.requestsForCmd(u"reserveMerchantList"_s).at(3).params().value("serviceType").toString(), QString());
-        QCOMPARE(stage.list()->sortButton(1)->title(), u"保养"_s);
+        QCOMPARE(stage.list()->sortButton(1)->currentTitle(), u"保养"_s);
         // A province opens the city panel; the same city twice refreshes once.
         for (int i = 0; i < 2; ++i) {
             stage.list()->sortButtonClick(stage.list()->sortButton(0));
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(stage.settle(requests + 1));
         QCOMPARE(stage.api.requestsForCmd(u"reserveMerchantList"_s).size(), requests + 1);
         QCOMPARE(stage.pages(requests + 1).last().params().value("cityId").toString(), u"110100"_s);
-        QCOMPARE(stage.list()->sortButton(0)->title(), u"北京市"_s);
+        QCOMPARE(stage.list()->sortButton(0)->currentTitle(), u"北京市"_s);
     }
 
     // One pin selected at once with its panel; the region spans the pins plus 0.1 degrees; the
@@ -355,7 +355,7 @@ private slots:
         stage.page_->changeView();
         stage.clock.advance(SpecialServiceViewController::kFlipMs);
         QVERIFY(!stage.page_->isList());
-        QCOMPARE(stage.page_->rightButton()->title(), u"  列表  "_s);
+        QCOMPARE(stage.page_->rightButton()->currentTitle(), u"  列表  "_s);
         QCOMPARE(stage.page_->currentVC(), mapScreen);
         mapScreen->openPanelMerchant();
         auto *detail = qobject_cast<SpecialDetialViewController *>(stage.nav->topViewController());
