@@ -89,6 +89,9 @@ private slots:
     {
         AppSettings::instance().setOverride(u"device/height"_s, 480);
         BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; });
+        // The vehicle pages open as placeholders, which keep their arguments.
+        for (const QString &name : {u"VehicleSettingViewController"_s, u"VehicleManagementViewController"_s})
+            ScreenRegistry::registerScreen(name, {});
     }
 
     void cleanup()

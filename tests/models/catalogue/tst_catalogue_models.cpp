@@ -104,8 +104,8 @@ class TestCatalogueModels : public QObject
 private slots:
     void everyClassRegistered()
     {
-        QCOMPARE(kModelClasses.size(), 79);
-        QCOMPARE(QSet<QString>(kModelClasses.begin(), kModelClasses.end()).size(), 79);
+        QCOMPARE(kModelClasses.size(), 82);
+        QCOMPARE(QSet<QString>(kModelClasses.begin(), kModelClasses.end()).size(), 82);
         QStringList missing;
         for (const QString &name : kModelClasses) {
             if (!ModelRegistry::instance().contains(name))

@@ -64,6 +64,8 @@ class TestTripList : public QObject
 {
     Q_OBJECT
 private slots:
+    // The track page opens as a placeholder, which keeps its arguments.
+    void initTestCase() { ScreenRegistry::registerScreen(u"DrivingPathViewController"_s, {}); }
     void cleanup() { VelmorTest::flushDeletes(); }
 
     void durationText_data()
