@@ -185,7 +185,7 @@ void TestAuxLists::drivingCompanies()
     QCOMPARE(rig.count(QStringLiteral("sosDeptList")), 1);
 
     // A failed page 2 keeps page 1.
-    rig.api.enqueue(FakeReply::close());
+    rig.api.replyForCmd(QStringLiteral("sosDeptList"), FakeReply::close()); // the retry of a closed connection too
     screen->getData();
     QVERIFY(QTest::qWaitFor([&] { return !screen->isLoading(); }, 5000));
     QCOMPARE(screen->mData().size(), 2);

@@ -84,6 +84,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(s.api.requestsForCmd(kList).size(), 3);
 
+        s.screen->tableView()->setContentOffset(QPointF(0, 0)); // the first row in view again
         TableViewCell *cell = s.screen->tableView()->cellForRowAtIndexPath(IndexPath{0, 0});
         QVERIFY(cell);
         QStringList texts;
@@ -118,21 +119,22 @@ private slots:
         s.api.enqueue(FakeReply::json(page(0, 3, 10)));
         QVERIFY(s.open());
         QVERIFY(s.idleAfter(1));
-        s.api.enqueue(reply);
+        s.api.replyForCmd(kList, reply); // a closed connection is tried again: closed again
         s.dragPastEnd();
         QVERIFY(s.idleAfter(2));
         QCOMPARE(s.footer(), footer);
         QCOMPARE(s.screen->datas().size(), 10);
         QCOMPARE(s.screen->curPageNo(), 1);
+        const int sent = int(s.api.requestsForCmd(kList).size());
         s.api.enqueue(FakeReply::json(page(1, 3, 10, 11)));
         s.dragPastEnd();
-        QVERIFY(s.idleAfter(3));
+        QVERIFY(s.idleAfter(sent + 1));
         QCOMPARE(s.api.requestsForCmd(kList).last().params().value("pageNo"), QJsonValue(1));
 
         // A failed refresh keeps the old rows.
-        s.api.enqueue(reply);
+        const int before = int(s.api.requestsForCmd(kList).size());
         s.screen->egoRefreshTableHeaderDidTriggerRefresh(s.screen->header());
-        QVERIFY(s.idleAfter(4));
+        QVERIFY(s.idleAfter(before + 1));
         QCOMPARE(s.screen->datas().size(), 20);
     }
 

@@ -222,6 +222,6 @@ void OrderHistroryListViewController::connectionFailedWithError(KZHttpConnection
         finishHeader();
     const QString note = error.userInfo().value(u"resultNote"_s).toString();
     if (m_footer)
-        m_footer->showTitleWithActivity(error.userInfo().isEmpty() ? BaseTableViewController::failedText() : note,
+        m_footer->showTitleWithActivity(note.isEmpty() ? BaseTableViewController::failedText() : note,
                                         false);
 }
