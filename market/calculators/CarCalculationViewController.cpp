@@ -509,6 +509,8 @@ TableViewCell *CarCalculationViewController::tableViewCellForRowAtIndexPath(Tabl
     }
     TableViewCell *cell = buildCell(indexPath, identifier);
     m_cells.insert(key, cell);
+    if (indexPath.section == 1 && m_result)
+        showResult(); // a result row scrolled into view after the answer shows it too
     return cell;
 }
 

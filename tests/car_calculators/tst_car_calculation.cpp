@@ -134,6 +134,8 @@ private slots:
         QCOMPARE(params.value("downPayment"), QJsonValue("3"));
         QCOMPARE(params.value("loanPeriod"), QJsonValue("3"));
         QCOMPARE(params.value("annualRate"), QJsonValue("9.98"));
+        // The instalment panel is built when it scrolls into view, after the answer.
+        s.screen->tableView()->scrollToRowAtIndexPath(IndexPath(1, 5), TableView::ScrollPosition::Bottom);
         QCOMPARE(s.screen->instalmentTexts().at(8), u"每月递减:    "_s);
         QCOMPARE(s.screen->firstCostLabel()->text(), u"51833"_s);
 

@@ -225,7 +225,7 @@ private slots:
         Stage s;
         QVERIFY(s.open({QJsonObject{{"insuranceName", "平安"}, {"insuranceUrl", "http://127.0.0.1/pa"}},
                         QJsonObject{{"insuranceName", "人保"}, {"insuranceUrl", "http://127.0.0.1/rb"}}}));
-        QTRY_COMPARE(s.screen->rightBarButtonItems().size(), 1);
+        QTRY_COMPARE(s.screen->rightBarButtonItems().size(), 2); // spacer and button
         s.screen->showCompanyList();
         ActionSheet *sheet = s.screen->insuranceCompanySheet();
         QVERIFY(sheet);
