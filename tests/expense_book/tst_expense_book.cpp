@@ -62,7 +62,7 @@ struct BookStage : Stage
     }
     bool idleAfter(int requests)
     {
-        return QTest::qWaitFor([&] { return count(kList) >= requests && !book->isLoading(); }, 5000);
+        return QTest::qWaitFor([&] { return count(kList) >= requests && !book->isLoading() && !book->isPageRequestRunning(); }, 5000);
     }
 };
 
