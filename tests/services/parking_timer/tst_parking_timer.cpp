@@ -248,25 +248,30 @@ private slots:
         QCOMPARE(picker->titleLb()->text(), u"北京市海淀区"_s);
 
         TextField *field = picker->searchField();
-        field->setText(u"a"_s);
+        // Typed text, as the user's edits arrive.
+        const auto type = [field](const QString &text) {
+            field->setText(text);
+            emit field->textEdited(text);
+        };
+        type(u"a"_s);
         stage.clock.advance(300);
-        field->setText(u"ab"_s);
+        type(u"ab"_s);
         stage.clock.advance(300);
         QVERIFY(stage.search.tipRequests.isEmpty());
         stage.clock.advance(200);
         QCOMPARE(stage.search.tipRequests, QStringList{u"ab"_s});
-        field->setText(u"ab "_s);
+        type(u"ab "_s);
         stage.clock.advance(600);
         QCOMPARE(stage.search.tipRequests.size(), 1);
 
         stage.search.tips = {PlaceTip{u"B"_s, u"A"_s, {}}};
-        field->setText(u"abc"_s);
+        type(u"abc"_s);
         stage.clock.advance(500);
         QTRY_VERIFY(picker->tableView()->isVisibleTo(picker->view()));
-        field->setText(QString());
+        type(QString());
         QVERIFY(!picker->tableView()->isVisibleTo(picker->view()));
         QCOMPARE(stage.search.tipRequests.size(), 2);
-        field->setText(u"abcd"_s);
+        type(u"abcd"_s);
         stage.clock.advance(500);
         QTRY_VERIFY(picker->tableView()->isVisibleTo(picker->view()));
         stage.search.locations = {GeoCoordinate(31.2, 121.5)};
