@@ -24,7 +24,7 @@ constexpr int kRing = 20;
 QFont boldFont(int pointSize)
 {
     QFont font;
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setBold(true);
     return font;
 }

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(params.value("pageNo"), QJsonValue(0));
         QCOMPARE(params.value("provinceId").toString(), QString());
         QTRY_VERIFY(qobject_cast<BaseWebViewController *>(stage.top()));
-        QCOMPARE(stage.top()->title(), QString());
+        QCOMPARE(stage.top()->title(), u"详情"_s); // the web page's own title for an empty name
         stage.nav->popViewController(false);
 
         // "购买保险" logs its tile title and titles the list "汽车保险".
