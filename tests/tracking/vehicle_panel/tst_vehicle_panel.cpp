@@ -98,7 +98,12 @@ struct PanelStage
         static_cast<void>(QTest::qWaitFor([&] { return api.requestsForCmd(cmd).size() >= count; }, 3000));
         return api.requestsForCmd(cmd);
     }
-    bool settled() { return QTest::qWaitFor([&] { return api.inFlight() == 0; }, 3000) && (QTest::qWait(80), true); }
+    // No request waits for an answer but the real-time track, which never gets one here.
+    bool settled()
+    {
+        return QTest::qWaitFor([&] { return api.inFlight() <= api.requestsForCmd(u"serviceObjsRealTrack"_s).size(); }, 3000)
+            && (QTest::qWait(80), true);
+    }
     MYVehicleCalloutAnnotationView *callout()
     {
         map()->selectAnnotation(screen->vehicleAnnotation());
