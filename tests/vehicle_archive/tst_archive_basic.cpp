@@ -167,11 +167,17 @@ private slots:
         QCOMPARE(stage.handoff.opened.size(), 1);
         QCOMPARE(stage.handoff.opened.first().link, u"telprompt://13800138000"_s);
 
+        // Rows shown again take cells from the reuse pool (which one is not fixed): none of them
+        // is blue or dials, the owner's old cell included when it is one of them.
         table->setContentOffset(QPointF(0, 0));
-        const IndexPath now = table->indexPathForCell(cell);
-        QVERIFY(now.isValid() && now.row != 12);
-        QVERIFY(value->textColor() != QColor(Qt::blue));
-        QTest::mouseClick(value, Qt::LeftButton);
+        QVERIFY(!table->indexPathsForVisibleRows().contains(IndexPath(0, 12)));
+        for (TableViewCell *shown : table->visibleCells()) {
+            Label *other = valueLabel(shown);
+            if (!other)
+                continue;
+            QVERIFY(other->textColor() != QColor(Qt::blue));
+            QTest::mouseClick(other, Qt::LeftButton);
+        }
         QCOMPARE(stage.handoff.opened.size(), 1);
 
         section->setPropertyDict(replyWith(u"ownerTelephone"_s, QJsonValue::Undefined));
