@@ -194,7 +194,8 @@ private slots:
         QVERIFY(s.kit.cardPayments.isEmpty());
         QTRY_VERIFY(qobject_cast<PaySuccessViewController *>(s.nav->topViewController()));
         QTRY_COMPARE(s.reports().size(), 2);
-        QCOMPARE(QSet<QString>(s.reports().begin(), s.reports().end()), (QSet<QString>{u"OD1:1"_s, u"OD1:2"_s}));
+        const QStringList reports = s.reports();
+        QCOMPARE(QSet<QString>(reports.begin(), reports.end()), (QSet<QString>{u"OD1:1"_s, u"OD1:2"_s}));
         QCOMPARE(s.page->statusCode(), u"9000"_s);
     }
 

@@ -1,6 +1,7 @@
 #include "OrderPayViewController.h"
 
 #include "AlertView.h"
+#include "ApiAddress.h"
 #include "AppDelegate.h"
 #include "FenwoldImage.h"
 #include "FenwoldString.h"
@@ -19,6 +20,8 @@
 #include "UserData.h"
 #include "Utility.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +29,25 @@ namespace {
 const QString kPaid = u"1"_s;
 const QString kLeft = u"2"_s;
 const QString kFailed = u"3"_s;
+
+// A request that outlives the page sending it as the page goes (the page's own requests end
+// with it); it lets go of itself once answered or timed out.
+class DetachedRequest : public QObject, public KZHttpConnectionDelegate
+{
+public:
+    static void send(const QJsonObject &envelope)
+    {
+        auto *holder = new DetachedRequest;
+        holder->setParent(QCoreApplication::instance());
+        holder->m_connection = std::make_shared<KZHttpConnection>(holder, envelope);
+        holder->m_connection->startRequestWithURL(ApiAddress::urlString());
+    }
+    void requestHttpConnectionDidFinishWithDictionary(KZHttpConnection *, const QJsonValue &) override { deleteLater(); }
+    void requestHttpConnectionDidFailWithError(KZHttpConnection *, const KZError &) override { deleteLater(); }
+
+private:
+    KZHttpConnectionPtr m_connection;
+};
 
 struct PaymentChoice
 {
@@ -88,7 +110,7 @@ void OrderPayViewController::viewWillDisappear(bool animated)
 {
     BaseViewController::viewWillDisappear(animated);
     if (!m_goingtoAlipay && !m_OrderId.isEmpty())
-        report(kLeft);
+        DetachedRequest::send(NetProtocolDict::appUpdateOrderPaymentByOrderIdPayment(m_OrderId, kLeft));
 }
 
 void OrderPayViewController::getOrderId()
