@@ -56,6 +56,27 @@ void logFailure(const QString &what, const KZError &error)
     qCWarning(lcStores).noquote() << what << error.localizedDescription();
 }
 
+// Runs one read with its values bound, handing each row to `row`; a failure is logged and
+// reported through `error`.
+void selectRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, KZError *error,
+                const std::function<void(const QSqlQuery &)> &row)
+{
+    QSqlQuery query(db);
+    bool ok = query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    ok = ok && query.exec();
+    if (!ok) {
+        const KZError failure = SqliteStoreFile::statementError(sql, query.lastError().text());
+        if (error)
+            *error = failure;
+        logFailure(QStringLiteral("Archive read failed:"), failure);
+        return;
+    }
+    while (query.next())
+        row(query);
+}
+
 bool prepareSchema(QSqlDatabase &db, QString *why)
 {
     KZError error;
@@ -495,19 +516,7 @@ QList<ArchivedMessagePtr> XmppMessageArchivingStorage::fetchMessages(const QStri
     QList<ArchivedMessagePtr> out;
     const QString sql = QStringLiteral("SELECT %1 FROM XMPPMessageArchiving_Message_CoreDataObject WHERE %2 %3")
                             .arg(kMessageColumns, where, tail);
-    QSqlQuery query(m_db);
-    bool ok = query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    ok = ok && query.exec();
-    if (!ok) {
-        const KZError failure = SqliteStoreFile::statementError(sql, query.lastError().text());
-        if (error)
-            *error = failure;
-        logFailure(QStringLiteral("Archive read failed:"), failure);
-        return out;
-    }
-    while (query.next()) {
+    selectRows(m_db, sql, values, error, [&](const QSqlQuery &query) {
         const qint64 id = query.value(0).toLongLong();
         ArchivedMessagePtr record = m_liveMessages.value(id).lock();
         if (!record) {
@@ -525,7 +534,7 @@ QList<ArchivedMessagePtr> XmppMessageArchivingStorage::fetchMessages(const QStri
         record->m_streamBareJidStr = query.value(8).toString();
         record->m_uuid = query.value(9).toString();
         out << record;
-    }
+    });
     return out;
 }
 
@@ -535,19 +544,7 @@ QList<ArchivedContactPtr> XmppMessageArchivingStorage::fetchContacts(const QStri
     QList<ArchivedContactPtr> out;
     const QString sql = QStringLiteral("SELECT %1 FROM XMPPMessageArchiving_Contact_CoreDataObject WHERE %2 %3")
                             .arg(kContactColumns, where, tail);
-    QSqlQuery query(m_db);
-    bool ok = query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    ok = ok && query.exec();
-    if (!ok) {
-        const KZError failure = SqliteStoreFile::statementError(sql, query.lastError().text());
-        if (error)
-            *error = failure;
-        logFailure(QStringLiteral("Archive read failed:"), failure);
-        return out;
-    }
-    while (query.next()) {
+    selectRows(m_db, sql, values, error, [&](const QSqlQuery &query) {
         const qint64 id = query.value(0).toLongLong();
         ArchivedContactPtr record = m_liveContacts.value(id).lock();
         if (!record) {
@@ -562,7 +559,7 @@ QList<ArchivedContactPtr> XmppMessageArchivingStorage::fetchContacts(const QStri
         record->m_mostRecentMessageOutgoing = query.value(5).toInt() != 0;
         record->m_unreadMessages = query.value(6).toInt();
         out << record;
-    }
+    });
     return out;
 }
 
