@@ -6,6 +6,7 @@
 #include "XmppStream.h"
 
 #include <gloox/client.h>
+#include <gloox/error.h>
 #include <gloox/iq.h>
 #include <gloox/presence.h>
 #include <gloox/tag.h>
@@ -139,7 +140,10 @@ void XmppvCardTempModule::handleIqID(const gloox::IQ &iq, int context)
     const gloox::JID jid = iq.from() ? iq.from().bareJID() : ownBare();
     m_fetching.remove(QString::fromStdString(jid.bare()));
     const bool own = jid.bare() == ownBare().bare();
-    if (iq.subtype() != gloox::IQ::Result) {
+    // A server may answer "item-not-found" where it holds no vCard: the same as an empty one.
+    const bool none = iq.subtype() == gloox::IQ::Error && iq.error()
+        && iq.error()->error() == gloox::StanzaErrorItemNotFound;
+    if (iq.subtype() != gloox::IQ::Result && !none) {
         if (own)
             emit myvCardFailed();
         return;

@@ -64,7 +64,7 @@ public:
 signals:
     // A vCard came from the server (bare JID).
     void vCardArrived(const gloox::JID &jid, const XMPPvCardTemp &vCard);
-    // Fetching the own vCard failed (an error answer).
+    // Fetching the own vCard failed (an error answer other than "item-not-found").
     void myvCardFailed();
 
 private:

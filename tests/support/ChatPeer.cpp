@@ -3,6 +3,10 @@
 #include "InteractionController.h"
 #include "NavigationController.h"
 
+#include <gloox/client.h>
+#include <gloox/presence.h>
+#include <gloox/tag.h>
+
 ChatPeer::ChatPeer(const QString &user, QObject *parent)
     : QObject(parent)
 {
@@ -13,21 +17,35 @@ ChatPeer::ChatPeer(const QString &user, QObject *parent)
         receipts->activate(client);
         archiving->activate(client);
     });
-    // Every received message may enter the archive, as with the chat controller's receive filter.
+    // Recorded as it arrived; then every received message may enter the archive, as with the chat
+    // controller's receive filter.
     stream.setIncomingFilter([this](const ChatMessage &message) {
+        received << message.copy();
         ChatMessage held = message;
         held.setNeedSave(true);
         stream.deliverReceivedMessage(held);
     });
-    QObject::connect(&stream, &XmppStream::didAuthenticate, this, [this]() { archiving->streamDidAuthenticate(); });
-    QObject::connect(&stream, &XmppStream::didReceiveMessage, this,
-                     [this](const ChatMessage &message) { received << message; });
+    QObject::connect(&stream, &XmppStream::clientCreated, this,
+                     [this](gloox::Client *client) { client->registerPresenceHandler(this); });
+    // Online like the program after its login: messages to the bare JID and presence
+    // subscriptions reach only available resources.
+    QObject::connect(&stream, &XmppStream::didAuthenticate, this, [this]() {
+        archiving->streamDidAuthenticate();
+        stream.sendElement(new gloox::Tag("presence"));
+    });
     stream.connectWithUser(user, user, InteractionController::resource());
 }
 
 ChatPeer::~ChatPeer()
 {
     stream.disconnectStream();
+}
+
+void ChatPeer::handlePresence(const gloox::Presence &presence)
+{
+    // The server reflects the own available presence once it took it.
+    if (presence.from() == stream.myJID() && presence.subtype() == gloox::Presence::Available)
+        m_available = true;
 }
 
 QList<ChatMessage> ChatPeer::bodies() const

@@ -6,6 +6,8 @@
 #include "XmppMessageDeliveryReceipts.h"
 #include "XmppStream.h"
 
+#include <gloox/presencehandler.h>
+
 #include <QList>
 #include <QObject>
 #include <QTemporaryDir>
@@ -13,8 +15,9 @@
 
 // Another chat user on a test server, with the program's own stream, archive and receipts modules
 // (its archive in a temporary folder): the other side of a conversation with the shared chat
-// controller. Marks every received message needSaveToCoreData="true" and records it.
-class ChatPeer : public QObject
+// controller. Sends an available presence after its login, records every received message as it
+// arrived, then marks it needSaveToCoreData="true" for its archive.
+class ChatPeer : public QObject, public gloox::PresenceHandler
 {
     Q_OBJECT
 public:
@@ -22,7 +25,8 @@ public:
     explicit ChatPeer(const QString &user, QObject *parent = nullptr);
     ~ChatPeer() override;
 
-    bool isAuthenticated() const { return stream.isAuthenticated(); }
+    // Logged in and available.
+    bool isAuthenticated() const { return stream.isAuthenticated() && m_available; }
     gloox::JID jid() const { return stream.myJID(); }
     // Sends a raw element (taken).
     bool send(gloox::Tag *tag) { return stream.sendElement(tag); }
@@ -35,4 +39,10 @@ public:
     std::unique_ptr<XmppMessageArchiving> archiving;
     std::unique_ptr<XmppMessageDeliveryReceipts> receipts;
     QList<ChatMessage> received;
+
+    // gloox::PresenceHandler
+    void handlePresence(const gloox::Presence &presence) override;
+
+private:
+    bool m_available = false;
 };

@@ -205,6 +205,9 @@ void TestXmppSession::cleanup()
     QTest::qWait(20);
     while (AlertView *alert = VelmorTest::visibleAlert(m_window.get()))
         alert->clickButtonAtIndex(0);
+    // Toasts go on the fake clock, which a test may leave standing.
+    for (Toast *toast : Toast::visibleToasts(m_window.get()))
+        toast->deleteLater();
     VelmorTest::flushDeletes();
 }
 

@@ -407,6 +407,7 @@ void TestXmppArchive::resentCopyIsArchivedOnce()
 void TestXmppArchive::pagesContactsChangesAndSharedRecords()
 {
     auto store = newStorage();
+    QSignalSpy written(store.get(), &XmppMessageArchivingStorage::changed);
     const gloox::JID own = jid(kOwn + QStringLiteral("/Brasko"));
     const QDateTime start = m_clock->now();
     for (int i = 0; i < 45; ++i) {
@@ -419,7 +420,15 @@ void TestXmppArchive::pagesContactsChangesAndSharedRecords()
     m_clock->setNow(start.addSecs(200));
     store->archiveMessage(incoming(kPeer, QStringLiteral("other account")), false,
                           jid(QStringLiteral("zed@velmor.test/Brasko")));
-    QTRY_COMPARE(store->contacts(kOwn).size(), 2);
+    // Every write reported before the change spy below listens.
+    auto inserted = [&written]() {
+        qsizetype n = 0;
+        for (const QList<QVariant> &args : std::as_const(written))
+            n += args[0].value<XmppArchiveChanges>().insertedMessages.size();
+        return n;
+    };
+    QTRY_COMPARE(inserted(), 47);
+    QCOMPARE(store->contacts(kOwn).size(), 2);
 
     // Pages of 20 from the newest, anchored at the first page's newest time stamp.
     XmppMessageArchivingStorage::MessageQuery query{kOwn, kPeer};

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -349,6 +350,10 @@ void TestXmppIncoming::toneUnreadTotalAndSendStates()
     QCOMPARE(failed.sendStatus(), -1);
     QTRY_COMPARE(archive().size(), 5);
     QTRY_COMPARE(archive().last()->message().sendStatus(), -1);
+    // Its report may follow the committed state: wait for it before listening again.
+    QTRY_VERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &args) {
+        return !args[0].value<XmppArchiveChanges>().updatedMessages.isEmpty();
+    }));
     changed.clear();
     QVERIFY(!chat().xmppStream()->sendMessage(failed));
     QTest::qWait(200);

@@ -319,7 +319,7 @@ void TestXmppSearch::roomForm()
     for (const gloox::Tag *field : tag->findChildren("field"))
         fields.insert(QString::fromStdString(field->findAttribute("var")),
                       {QString::fromStdString(field->findAttribute("type")),
-                       QString::fromStdString(field->findCData("/field/value"))});
+                       QString::fromStdString(field->findCData("field/value"))});
     QCOMPARE(fields.value(QStringLiteral("FORM_TYPE")),
              (QStringList{QStringLiteral("hidden"), QStringLiteral("http://jabber.org/protocol/muc#roomconfig")}));
     QCOMPARE(fields.value(QStringLiteral("muc#roomconfig_persistentroom")),
@@ -360,6 +360,8 @@ void TestXmppSearch::againstProsody()
 
     QList<XMPPSearchNodePtr> fields = alice.module.result()->copyForSingleFields();
     fields.at(2)->setValue(QStringLiteral("alice"));
+    // The server's search module fails on an email shorter than two characters.
+    fields.at(3)->setValue(QStringLiteral("alice"));
     alice.rawAnswers.clear();
     alice.module.searchWithFieldsUserData(fields, QStringLiteral("mine"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.userData.size(), 1, 10000);

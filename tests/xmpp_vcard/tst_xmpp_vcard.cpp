@@ -23,6 +23,8 @@
 #include <gloox/client.h>
 #include <gloox/iq.h>
 #include <gloox/presence.h>
+#include <gloox/subscription.h>
+#include <gloox/subscriptionhandler.h>
 #include <gloox/tag.h>
 
 #include <QPushButton>
@@ -57,8 +59,8 @@ QStringList childNames(const XMPPvCardTemp &vCard)
     return names;
 }
 
-// What a peer receives as presence, with the root's attributes.
-class PresenceLog : public QObject, public gloox::PresenceHandler
+// What a peer receives as presence (subscriptions too), with the root's attributes.
+class PresenceLog : public QObject, public gloox::PresenceHandler, public gloox::SubscriptionHandler
 {
 public:
     struct Entry
@@ -67,9 +69,11 @@ public:
         bool hasPushAttributes = false;
         bool hasUpdate = false;
     };
-    void handlePresence(const gloox::Presence &presence) override
+    void handlePresence(const gloox::Presence &presence) override { record(presence); }
+    void handleSubscription(const gloox::Subscription &subscription) override { record(subscription); }
+    void record(const gloox::Stanza &stanza)
     {
-        const auto *root = presence.findExtension<XmppRawElement>(gloox::ExtUser + 901);
+        const auto *root = stanza.findExtension<XmppRawElement>(gloox::ExtUser + 901);
         if (!root || !root->element())
             return;
         const gloox::Tag *tag = root->element();
@@ -241,7 +245,7 @@ void TestXmppvCard::loginAlice()
 {
     if (!m_server) {
         ProsodyFixture::Options options;
-        options.users << QStringLiteral("carol");
+        options.users << QStringLiteral("carol") << QStringLiteral("dave");
         m_server = std::make_unique<ProsodyFixture>(options);
         QString why;
         QVERIFY2(m_server->start(&why), qPrintable(why));
@@ -265,6 +269,7 @@ std::unique_ptr<ChatPeer> TestXmppvCard::peer(const QString &user, PresenceLog *
         // The peer's client exists once the stream started connecting.
         made->stream.client()->registerStanzaExtension(new XmppRawElement(gloox::ExtUser + 901, "/presence"));
         made->stream.client()->registerPresenceHandler(log);
+        made->stream.client()->registerSubscriptionHandler(log);
     }
     return made;
 }
@@ -299,19 +304,22 @@ void TestXmppvCard::friendRequestWithNote()
 {
     loginAlice();
     QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isEmpty(), 10000);
-    PresenceLog bobLog;
-    auto bob = peer(QStringLiteral("bob"), &bobLog);
-    QTRY_VERIFY_WITH_TIMEOUT(bob->isAuthenticated(), 10000);
-
-    // Alice asks Bob with a note: it arrives as the authentication attribute.
-    chat().subscribePresenceToUserWithAuthDes(bob->jid(), QStringLiteral("hi"));
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(bobLog.entries.cbegin(), bobLog.entries.cend(),
+    // Alice asks Dave with a note: it arrives as the authentication attribute. (Dave is in her
+    // roster from now on, so his own requests would be accepted without asking.)
+    PresenceLog daveLog;
+    auto dave = peer(QStringLiteral("dave"), &daveLog);
+    QTRY_VERIFY_WITH_TIMEOUT(dave->isAuthenticated(), 10000);
+    chat().subscribePresenceToUserWithAuthDes(dave->jid(), QStringLiteral("hi"));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(daveLog.entries.cbegin(), daveLog.entries.cend(),
                                          [](const PresenceLog::Entry &e) {
                                              return e.type == QLatin1String("subscribe") && e.authentication == QLatin1String("hi");
                                          }),
                              10000);
 
-    // Bob asks Alice with a note; her vCard wants approval: the alert, then "添加".
+    // Bob, not in her roster, asks Alice with a note; her vCard wants approval: the alert, then "添加".
+    PresenceLog bobLog;
+    auto bob = peer(QStringLiteral("bob"), &bobLog);
+    QTRY_VERIFY_WITH_TIMEOUT(bob->isAuthenticated(), 10000);
     auto *request = new gloox::Tag("presence");
     request->addAttribute("type", "subscribe");
     request->addAttribute("to", "alice@velmor.test");
