@@ -371,16 +371,23 @@ void TestXmppArchive::writesLandInScheduledOrder()
     QTRY_COMPARE(store->contactWithJid(kPeer, kOwn)->unreadMessages(), 1);
     QCOMPARE(store->messages({kOwn, kPeer})[0]->message().sendStatus(), 0);
 
-    // Updates of nothing do nothing; a time-stamp update finds its record.
+    // Updates of nothing do nothing; a time-stamp update finds its record. Writes land in order,
+    // so once the matching update is reported every update before it has been too.
+    QSignalSpy changed(store.get(), &XmppMessageArchivingStorage::changed);
     store->setMessageObjWithXMPPMessageHasUUID(ChatMessage::chatMessage(jid(kPeer), QStringLiteral("x")));
     const ArchivedMessagePtr last = store->messages({kOwn, kPeer}).last();
     ChatMessage changedLast = last->message().copy();
     changedLast.setAttribute(QStringLiteral("hasDownload"), QStringLiteral("false"));
     store->setMessageWithJidStreamJidTimeStampMessage(jid(kPeer), own, last->timestamp().addSecs(1), changedLast);
     store->setMessageWithBareJidStreamBareJidTimeStampMessage(kPeer, QString(), QDateTime(), changedLast);
-    QSignalSpy changed(store.get(), &XmppMessageArchivingStorage::changed);
     store->setMessageWithBareJidStreamBareJidTimeStampMessage(kPeer, kOwn, last->timestamp(), changedLast);
-    QTRY_COMPARE(changed.size(), 1);
+    const auto updatesOfLast = [&changed, &last]() {
+        int n = 0;
+        for (const QList<QVariant> &args : std::as_const(changed))
+            n += int(args[0].value<XmppArchiveChanges>().updatedMessages.count(last->objectID()));
+        return n;
+    };
+    QTRY_COMPARE(updatesOfLast(), 1);
     QCOMPARE(last->message().attribute(QStringLiteral("hasDownload")), QStringLiteral("false"));
 }
 
