@@ -2,9 +2,8 @@
 
 #include "AlertView.h"
 #include "AppSettings.h"
-#include "Button.h"
 #include "KZFooterView.h"
-#include "Label.h"
+#include "NavigationController.h"
 #include "ScreenRegistry.h"
 #include "SystemHandoff.h"
 #include "WeiboShareViewController.h"
@@ -12,11 +11,6 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr int kRowHeight = 44;
-constexpr int kHeaderHeight = 9;
-} // namespace
 
 QStringList SoftwareShareViewController::rowTitles()
 {
@@ -42,21 +36,45 @@ void SoftwareShareViewController::viewDidLoad()
 void SoftwareShareViewController::showTableView()
 {
     QWidget *v = view();
-    auto *table = new QWidget(v);
-    table->setObjectName(u"tableView"_s);
-    table->setGeometry(0, 0, v->width(), v->height() - 44);
-    const QStringList titles = rowTitles();
-    for (int row = 0; row < titles.size(); ++row) {
-        auto *cell = new Button(table);
-        cell->setObjectName(u"Cell"_s);
-        cell->setGeometry(0, kHeaderHeight + row * kRowHeight, v->width(), kRowHeight - 1);
-        cell->setTitle(titles.at(row));
-        cell->setTitleColor(Qt::black);
-        cell->setBackgroundColor(Qt::white);
-        connect(cell, &Button::clicked, this, [this, row] { didSelectRow(row); });
-    }
-    auto *footer = new KZFooterView(QRectF(0, kHeaderHeight + titles.size() * kRowHeight + 1, v->width(), 40), table);
-    Q_UNUSED(footer)
+    m_tableView = new TableView(TableView::Style::Grouped, v);
+    m_tableView->setObjectName(u"tableView"_s);
+    m_tableView->setGeometry(0, 0, v->width(), v->height() - 44);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->setTableFooterView(new KZFooterView(QRectF(0, 0, v->width(), 40)));
+    m_tableView->reloadData();
+}
+
+int SoftwareShareViewController::tableViewNumberOfRowsInSection(TableView *, int)
+{
+    return int(rowTitles().size());
+}
+
+TableViewCell *SoftwareShareViewController::tableViewCellForRowAtIndexPath(TableView *tableView,
+                                                                          const IndexPath &indexPath)
+{
+    const QString identifier = u"Cell"_s;
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell)
+        cell = new TableViewCell(TableViewCell::Style::Value2, identifier);
+    cell->detailTextLabel()->setText(rowTitles().value(indexPath.row));
+    return cell;
+}
+
+qreal SoftwareShareViewController::tableViewHeightForHeaderInSection(TableView *, int)
+{
+    return 9;
+}
+
+qreal SoftwareShareViewController::tableViewHeightForFooterInSection(TableView *, int)
+{
+    return 1;
+}
+
+void SoftwareShareViewController::tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    didSelectRow(indexPath.row);
 }
 
 void SoftwareShareViewController::didSelectRow(int row)
@@ -69,22 +87,33 @@ void SoftwareShareViewController::didSelectRow(int row)
     }
 }
 
+ComposerKit::Finished SoftwareShareViewController::composerFinished()
+{
+    QPointer<ViewController> presenter(navigationController());
+    return [presenter](ComposerKit::Result) {
+        if (presenter)
+            presenter->dismissViewController(true);
+    };
+}
+
 void SoftwareShareViewController::showSMSPicker()
 {
-    SystemHandoff &handoff = SystemHandoff::instance();
-    if (!handoff.canSendText()) {
+    ComposerKit &composer = ComposerKit::instance();
+    if (!composer.hasTextComposer())
+        return;
+    if (!SystemHandoff::instance().canSendText()) {
         auto *alert = new AlertView(QString(), u"无法发送短信"_s, nullptr, u"确定"_s);
         alert->show();
         return;
     }
-    handoff.composeText({}, u"短信分享Korvane"_s);
+    composer.presentText(navigationController(), {}, u"短信分享Korvane"_s, composerFinished());
 }
 
 void SoftwareShareViewController::showMailPicker()
 {
-    SystemHandoff &handoff = SystemHandoff::instance();
-    if (handoff.canSendMail()) {
-        handoff.composeMail({}, u"软件分享"_s, u"邮件分享！！！"_s, true);
+    ComposerKit &composer = ComposerKit::instance();
+    if (composer.hasMailComposer() && SystemHandoff::instance().canSendMail()) {
+        composer.presentMail(navigationController(), {}, u"软件分享"_s, u"邮件分享！！！"_s, true, composerFinished());
         return;
     }
     launchMailAppOnDevice();

@@ -62,6 +62,15 @@ bool WeiboAuthenticateViewController::webViewShouldStartLoadWithRequestNavigatio
     return isServerPageAddress(url);
 }
 
+bool WeiboAuthenticateViewController::webViewShouldStartLoadWithLink(WebView *webView, const QString &link,
+                                                                    NavigationType type)
+{
+    // The answer's Base64 follows "//" and is read from the link as written.
+    if (handleCallback(link))
+        return false;
+    return webViewShouldStartLoadWithRequestNavigationType(webView, QUrl(link), type);
+}
+
 bool WeiboAuthenticateViewController::handleCallback(const QString &link)
 {
     if (!link.startsWith(kCallbackPrefix, Qt::CaseInsensitive))

@@ -25,6 +25,7 @@ public:
     void viewDidLoad() override;
     bool webViewShouldStartLoadWithRequestNavigationType(WebView *webView, const QUrl &url,
                                                          NavigationType type) override;
+    bool webViewShouldStartLoadWithLink(WebView *webView, const QString &link, NavigationType type) override;
     // No progress bar on this page.
     void webViewDidStartLoad(WebView *webView) override { Q_UNUSED(webView) }
     void webViewDidFinishLoad(WebView *webView) override { Q_UNUSED(webView) }

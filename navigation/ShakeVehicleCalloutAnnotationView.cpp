@@ -7,7 +7,6 @@
 #include "PublicVehicleAnnotation.h"
 #include "SessionReplies.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,6 +35,8 @@ ShakeVehicleCalloutAnnotationView::ShakeVehicleCalloutAnnotationView(MapAnnotati
     : MapAnnotationView(annotation, reuseIdentifier, parent)
 {
     resize(kWidth, kHeight);
+    // Touches on the card stay on the card: they neither select nor pan the map.
+    setAttribute(Qt::WA_NoMousePropagation);
     m_iconImg = new KZImageView(this);
     m_iconImg->setGeometry(5, 10, 40, 40);
     m_iconImg->setImage(placeholder());
@@ -65,19 +66,4 @@ void ShakeVehicleCalloutAnnotationView::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     p.fillPath(card, Qt::white);
-}
-
-void ShakeVehicleCalloutAnnotationView::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ShakeVehicleCalloutAnnotationView::mouseMoveEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ShakeVehicleCalloutAnnotationView::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
 }

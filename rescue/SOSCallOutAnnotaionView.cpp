@@ -7,7 +7,6 @@
 #include "SOSAnnotation.h"
 #include "SOSTableViewCell.h"
 
-#include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +38,8 @@ SOSCallOutAnnotaionView::SOSCallOutAnnotaionView(MapAnnotation *annotation, cons
     : MapAnnotationView(annotation, reuseIdentifier, parent)
 {
     resize(kWidth, kInitialHeight);
+    // Touches on the card stay on the card: they neither select nor pan the map.
+    setAttribute(Qt::WA_NoMousePropagation);
     m_bgView = new ImageView(this);
     m_bgView->setImage(Fenwold::Image::stretchable(
         QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_sos_help_map_popup_bg"_s)), 10, 26));
@@ -91,19 +92,4 @@ bool SOSCallOutAnnotaionView::richTextLabelShouldFollowLink(RichTextLabel *, con
         return true;
     PhoneLink::dial(number, PhoneLink::Prompt);
     return false;
-}
-
-void SOSCallOutAnnotaionView::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void SOSCallOutAnnotaionView::mouseMoveEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void SOSCallOutAnnotaionView::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
 }

@@ -37,11 +37,6 @@ public:
     // A telephone link: "电话：" removed, what remains is dialled through "telprompt://".
     bool richTextLabelShouldFollowLink(RichTextLabel *label, const RichTextLink &link) override;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     ImageView *m_bgView = nullptr;
     Label *m_deptName = nullptr;

@@ -7,7 +7,6 @@
 #include "Switch.h"
 #include "VehicleAnnotation.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,6 +28,8 @@ MYVehicleCalloutAnnotationView::MYVehicleCalloutAnnotationView(MapAnnotation *an
     : MapAnnotationView(annotation, reuseIdentifier, parent)
 {
     resize(kWidth, 0);
+    // Touches on the card stay on the card: they neither select nor pan the map.
+    setAttribute(Qt::WA_NoMousePropagation);
     m_hideDrivePathLabel = Fenwold::Label::labelDefaultWithFrame(QRect(10, 4, 100, kRowHeight));
     m_hideDrivePathLabel->setParent(this);
     m_hideDrivePathLabel->setText(QStringLiteral("隐藏行踪"));
@@ -84,14 +85,4 @@ void MYVehicleCalloutAnnotationView::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     p.fillPath(card, Qt::white);
-}
-
-void MYVehicleCalloutAnnotationView::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void MYVehicleCalloutAnnotationView::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
 }

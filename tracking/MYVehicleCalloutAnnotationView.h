@@ -31,9 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // Touches on the card stay on the card: they neither select nor pan the map.
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     Label *m_hideDrivePathLabel = nullptr;

@@ -89,22 +89,31 @@ public:
     void mapViewDidDeselectAnnotationView(MapView *mapView, MapAnnotationView *view) override;
 
     // ---- the bottom panel, its buttons and the callout's switches
-    virtual void showSliderView(bool show) { Q_UNUSED(show) }
-    virtual void showRealConditionBtn(bool show) { Q_UNUSED(show) }
-    virtual void getDrivingRecordSwitch() {}
-    virtual void btnAction(Button *sender) { Q_UNUSED(sender) }
-    virtual void toggleHideVehicle(Switch *sender) { Q_UNUSED(sender) }
-    virtual void toggleShareVehicle(Switch *sender) { Q_UNUSED(sender) }
-    virtual void publicVehicleSuccess() {}
+    // View tags of the trip-list entry and the real-time condition button.
+    static constexpr int kDrivingRecordEntryTag = 2186;
+    static constexpr int kRealConditionButtonTag = 2190;
+
+    // The 74-pt panel with "车位导航" and "行车记录", built once and put on top.
+    virtual void showSliderView(bool show);
+    // The real-time condition button, built once and put on the map.
+    virtual void showRealConditionBtn(bool show);
+    virtual void getDrivingRecordSwitch();
+    virtual void btnAction(Button *sender);
+    virtual void toggleHideVehicle(Switch *sender);
+    virtual void toggleShareVehicle(Switch *sender);
+    // Sends the hide (true) or show state; `sender` is flipped back when it fails.
+    void setVehicleHidden(bool hidden, Switch *sender);
+    void toggleVehicle2NonShareState(Switch *sender);
+    virtual void publicVehicleSuccess();
+    // "车位导航": turn-by-turn navigation from the user to the vehicle (both in WGS-84).
+    void naviToVehicle();
+    // "行车记录": the trip list of the marker's vehicle.
+    void openDrivingRecord();
+    QWidget *bottomContainer() const { return m_bottomContainer; }
+    Button *btnUserLocation() const { return m_btnUserLocation; }
     // Replies and failures of the panel's requests (tags 2458 to 2460).
-    virtual void panelConnectionSuccessed(KZHttpConnection *connection, const QJsonObject &reply)
-    {
-        Q_UNUSED(connection) Q_UNUSED(reply)
-    }
-    virtual void panelConnectionFailed(KZHttpConnection *connection, const KZError &error)
-    {
-        Q_UNUSED(connection) Q_UNUSED(error)
-    }
+    virtual void panelConnectionSuccessed(KZHttpConnection *connection, const QJsonObject &reply);
+    virtual void panelConnectionFailed(KZHttpConnection *connection, const KZError &error);
 
 private:
     void realTrackReceived(const QJsonObject &reply);
@@ -133,4 +142,6 @@ private:
     ClockTimer *m_pollTimer = nullptr;
     ClockTimer *m_moveTimer = nullptr;
     ClockTimer *m_userLocationTimer = nullptr;
+    QPointer<QWidget> m_bottomContainer;
+    QPointer<Button> m_btnUserLocation;
 };

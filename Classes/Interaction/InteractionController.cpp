@@ -2,6 +2,12 @@
 
 #include "AnimateHud.h"
 #include "AppDelegate.h"
+#include "AppDelegateTabBar.h"
+#include "ConnectionIndicator.h"
+#include "FenwoldImage.h"
+#include "KZTabBarControllerChat.h"
+#include "Label.h"
+#include "ScreenRegistry.h"
 #include "Clock.h"
 #include "GuestAccount.h"
 #include "NavigationController.h"
@@ -14,8 +20,14 @@
 #include "Toast.h"
 #include "Utility.h"
 #include "XmppCapabilities.h"
+#include "XmppConversationResultsController.h"
+#include "XmppIncomingMessageFilter.h"
 #include "XmppJid.h"
+#include "XmppMessageArchiving.h"
+#include "XmppMessageArchivingStorage.h"
+#include "XmppMessageDeliveryReceipts.h"
 #include "XmppRosterStorage.h"
+#include "XmppvCardTempModule.h"
 
 #include <gloox/capabilities.h>
 #include <gloox/disco.h>
@@ -85,6 +97,13 @@ void InteractionController::setupStream()
     QObject::connect(m_reconnect, &ClockTimer::timeout, this, &InteractionController::reconnectFired);
     m_rosterStorage = std::make_unique<XmppRosterStorage>();
     m_capabilities = std::make_unique<XmppCapabilities>();
+    m_archiveStorage = std::make_unique<XmppMessageArchivingStorage>();
+    m_archiving = new XmppMessageArchiving(m_archiveStorage.get(), m_xmppStream, this);
+    m_receipts = new XmppMessageDeliveryReceipts(m_xmppStream, m_capabilities.get(), this);
+    // Activated in this order on every new client, before the later modules.
+    addModule(m_receipts);
+    addModule(m_archiving);
+    setupvCardModule();
     m_keepAlive = new ClockTimer(this);
     m_keepAlive->setInterval(kKeepAliveMsec);
     QObject::connect(m_keepAlive, &ClockTimer::timeout, m_xmppStream, &XmppStream::sendKeepAlive);
@@ -92,6 +111,17 @@ void InteractionController::setupStream()
     QObject::connect(m_xmppStream, &XmppStream::clientCreated, this, &InteractionController::clientCreated);
     QObject::connect(m_xmppStream, &XmppStream::didAuthenticate, this, &InteractionController::streamDidAuthenticate);
     QObject::connect(m_xmppStream, &XmppStream::didDisconnect, this, &InteractionController::streamDidDisconnect);
+    // After the archiving module, so that a state change finds the archived copy.
+    QObject::connect(m_xmppStream, &XmppStream::didSendMessage, this, &InteractionController::streamDidSendMessage);
+    QObject::connect(m_xmppStream, &XmppStream::didFailToSendMessage, this,
+                     &InteractionController::streamDidFailToSendMessage);
+    // Received messages: the receive filter first, then the modules, then the tone.
+    m_incomingFilter = new XmppIncomingMessageFilter(m_xmppStream, this);
+    QObject::connect(m_xmppStream, &XmppStream::didReceiveMessage, this, &InteractionController::streamDidReceiveMessage);
+    m_conversationBuilder = [this]() {
+        delete m_conversation;
+        conversationResultsController();
+    };
     m_allowSelfSignedCertificates = false;
     m_allowSSLHostNameMismatch = false;
 }
@@ -110,6 +140,7 @@ void InteractionController::clientCreated(gloox::Client *client)
     m_ownCaps = caps.get();
     m_xmppStream->keepWithClient(caps);
     m_capabilities->activate(client);
+    activateFriendRequests(client);
     for (InteractionModule *module : std::as_const(m_modules))
         module->activate(client);
 }
@@ -128,6 +159,16 @@ void InteractionController::teardownStream()
     delete m_xmppStream;
     m_xmppStream = nullptr;
     m_ownCaps = nullptr;
+    teardownvCardModule();
+    delete m_conversation;
+    delete m_incomingFilter;
+    m_incomingFilter = nullptr;
+    m_modules.clear();
+    delete m_receipts;
+    m_receipts = nullptr;
+    delete m_archiving;
+    m_archiving = nullptr;
+    m_archiveStorage.reset();
     m_capabilities.reset();
     m_rosterStorage.reset();
 }
@@ -147,6 +188,7 @@ void InteractionController::setRootNavController(NavigationController *controlle
 
 void InteractionController::doLogin()
 {
+    ++m_loginCount;
     if (connect())
         return;
     QTimer::singleShot(0, this, [this]() { connect(); });
@@ -213,6 +255,7 @@ void InteractionController::streamDidAuthenticate()
     if (m_conversationBuilder)
         m_conversationBuilder();
     tellIndicator("connectSuccess");
+    vCardsDidAuthenticate();
     PushService::instance().registerForRemoteNotifications();
     goOnline();
     for (InteractionModule *module : std::as_const(m_modules))
@@ -384,6 +427,28 @@ void InteractionController::handlePresence(const gloox::Presence &presence)
     m_capabilities->handlePresence(presence);
 }
 
+// --- send state -------------------------------------------------------------------------------
+
+void InteractionController::streamDidSendMessage(const ChatMessage &message)
+{
+    if (message.sendStatus() == 0)
+        return;
+    ChatMessage held = message;
+    held.setSendStatus(0);
+    if (m_archiveStorage)
+        m_archiveStorage->setMessageObjWithXMPPMessageHasUUID(held);
+}
+
+void InteractionController::streamDidFailToSendMessage(const ChatMessage &message)
+{
+    if (message.sendStatus() == -1)
+        return;
+    ChatMessage held = message;
+    held.setSendStatus(-1);
+    if (m_archiveStorage)
+        m_archiveStorage->setMessageObjWithXMPPMessageHasUUID(held);
+}
+
 // --- roster ------------------------------------------------------------------------------------
 
 gloox::RosterManager *InteractionController::xmppRoster() const
@@ -416,7 +481,15 @@ void InteractionController::setNickname(const gloox::JID &jid, const QString &ni
 
 bool InteractionController::isUserInMyRoster(const gloox::JID &jid) const
 {
-    return m_rosterStorage->userForJID(XmppJid::bare(myJID()), QString::fromStdString(jid.bare())).has_value();
+    const auto user = userForJID(jid);
+    return user && user->subscription == QLatin1String("both");
+}
+
+std::optional<XmppRosterStorage::User> InteractionController::userForJID(const gloox::JID &jid) const
+{
+    if (!m_rosterStorage)
+        return std::nullopt;
+    return m_rosterStorage->userForJID(XmppJid::bare(myJID()), QString::fromStdString(jid.bare()));
 }
 
 void InteractionController::answerSubscriptionRequest(const gloox::JID &jid, bool accept)
@@ -501,12 +574,62 @@ void InteractionController::tellIndicator(const char *call)
 
 void InteractionController::showProgress()
 {
-    if (m_rootTabBarController)
-        AnimateHud::showHUDAddedTo(m_rootTabBarController);
+    if (m_rootTabBarController && m_rootTabBarController->viewIfLoaded())
+        AnimateHud::showHUDAddedTo(m_rootTabBarController->viewIfLoaded());
 }
 
 void InteractionController::hideProgress()
 {
-    if (m_rootTabBarController)
-        AnimateHud::hideAllHUDsForView(m_rootTabBarController, true);
+    if (m_rootTabBarController && m_rootTabBarController->viewIfLoaded())
+        AnimateHud::hideAllHUDsForView(m_rootTabBarController->viewIfLoaded(), true);
+}
+
+KZTabBarController *InteractionController::rootTabBarController()
+{
+    auto picture = [](const char *name) {
+        return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
+    };
+    auto *tabBar = new KZTabBarController(picture("bsk_chat_tabbg-d"), picture("bsk_chat_tabbg-a"));
+    tabBar->setViewControllers({ScreenRegistry::create(QStringLiteral("PublicContainerViewController")),
+                                ScreenRegistry::create(QStringLiteral("ConversationViewController")),
+                                ScreenRegistry::create(QStringLiteral("ContactViewController"))});
+    tabBar->setBarHeight(40);
+    tabBar->setIcons({QStringLiteral("bsk_chat_tab-nearby"), QStringLiteral("bsk_chat_tab-chat"),
+                      QStringLiteral("bsk_chat_tab-friend")});
+    tabBar->setDelegate(this);
+
+    // Not placed in any view; it dies with the tab bar it was made with.
+    auto *indicator = new ConnectionIndicator(QRect(200, 7, 80, 30));
+    QObject::connect(tabBar, &QObject::destroyed, indicator, &QObject::deleteLater);
+    m_indicator = indicator;
+    m_rootTabBarController = tabBar;
+    AppDelegateTabBar::setTabBarController(tabBar);
+
+    QWidget *view = tabBar->view();
+    view->setGeometry(0, 64, view->width(), view->height() - 64);
+    QPointer<KZTabBarController> guard(tabBar);
+    ClockTimer::singleShot(500, tabBar, [this, guard]() {
+        if (guard && !isConnected())
+            AnimateHud::showHUDAddedTo(guard->view());
+    });
+    tabBar->readyBackBarButtonItem();
+    return tabBar;
+}
+
+void InteractionController::tabBarControllerDidSelectViewController(KZTabBarController *tabBarController,
+                                                                    ViewController *viewController)
+{
+    Q_UNUSED(viewController)
+    const int index = tabBarController->getSelectViewControllerIndex();
+    const QString title = KZTabBarControllerChat::titleForIndex(index);
+    tabBarController->setTitle(title);
+    if (auto *label = qobject_cast<Label *>(tabBarController->titleView()))
+        label->setText(title);
+    tabBarController->readyBackBarButtonItem();
+    if (index == 2)
+        KZTabBarControllerChat::installAddRosterButton(tabBarController);
+    else if (index == 1)
+        tabBarController->clearRightBarButtonItems();
+    else if (index == 0)
+        KZTabBarControllerChat::installFaceButton(tabBarController);
 }

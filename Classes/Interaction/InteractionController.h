@@ -1,11 +1,18 @@
 #pragma once
 
+#include "AlertView.h"
+#include "InteractionModule.h"
+#include "KZTabBarController.h"
+#include "MyvCardVehicles.h"
+#include "XMPPvCardTemp.h"
 #include "PlatformTypes.h"
+#include "XmppRosterStorage.h"
 #include "XmppStream.h"
 
 #include <gloox/jid.h>
 #include <gloox/presencehandler.h>
 #include <gloox/rosterlistener.h>
+#include <gloox/subscriptionhandler.h>
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -21,30 +28,30 @@ Q_DECLARE_LOGGING_CATEGORY(lcInteraction)
 class ClockTimer;
 class NavigationController;
 class XmppCapabilities;
+class XmppConversationResultsController;
+class XmppIncomingMessageFilter;
+class XmppMessageArchiving;
+class XmppMessageArchivingStorage;
+class XmppMessageDeliveryReceipts;
 class XmppRosterStorage;
+class XmppvCardStorage;
+class XmppvCardTempModule;
+class TextField;
 namespace gloox {
 class Capabilities;
 class RosterManager;
 }
-
-// A part of the chat session that lives on the stream (archive and receipts, vCard module, file
-// transfer, ...). setupStream() activates the registered modules in order on every new client.
-class InteractionModule
-{
-public:
-    virtual ~InteractionModule() = default;
-    // A new gloox client was made for a connection: register handlers on it.
-    virtual void activate(gloox::Client *client) { Q_UNUSED(client) }
-    // The stream authenticated.
-    virtual void streamDidAuthenticate() {}
-};
 
 // The car-friend chat session: one XMPP stream to the chat server for the logged-in account
 // (never for the guest), with presence carrying the push token, roster, entity capabilities,
 // keep-alive and reconnection. One instance for the whole run, on the main thread.
 class InteractionController : public QObject,
                               public gloox::RosterListener,
-                              public gloox::PresenceHandler
+                              public gloox::PresenceHandler,
+                              public gloox::SubscriptionHandler,
+                              public MyvCardVehicles,
+                              public AlertViewDelegate,
+                              public KZTabBarControllerDelegate
 {
     Q_OBJECT
 public:
@@ -57,6 +64,8 @@ public:
 
     // Login and logout.
     void doLogin();
+    // How many times doLogin() ran.
+    int loginCount() const { return m_loginCount; }
     bool connect();
     void disconnect();
     // How many times disconnect() ran (logout and account switches are checked by it).
@@ -76,16 +85,45 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 
-    // The location in the user's own vCard and its publication (the vCard module fills these).
-    std::optional<GeoCoordinate> myvCardLocation() const { return m_vCardLocation; }
-    void setMyvCardLocation(const GeoCoordinate &location) { m_vCardLocation = location; }
-    void updateMyvCardIfNeed() {}
+    // The location in the user's own vCard; setting it does not publish.
+    std::optional<GeoCoordinate> myvCardLocation() const;
+    void setMyvCardLocation(const GeoCoordinate &location);
+
+    // vCards: the module and its store, the own vCard as last read or published (null before),
+    // publication (a vcard-temp set, then a presence with only the empty update element).
+    XmppvCardTempModule *xmppvCardTempModule() const;
+    XmppvCardStorage *xmppvCardStorage() const;
+    XMPPvCardTemp myvCardTemp() const { return m_myvCard; }
+    void updateMyvCardIfNeed(const XMPPvCardTemp &vCard);
+    // MyvCardVehicles: the own vCard's vehicles, kept in step by the session.
+    bool hasMyvCard() const override;
+    bool isVehiclesEqualsToVehicles(const QList<VehiclePtr> &vehicles) const override;
+    void setKvdaVehicles(const QList<VehiclePtr> &vehicles) override;
+    void updateMyvCardIfNeed() override;
+    // The roster nickname, else the vCard's NICKNAME, else the JID's user name.
+    QString userDispalyName(const gloox::JID &jid, const std::optional<XmppRosterStorage::User> &user,
+                            const XMPPvCardTemp &vCard) const;
+
+    // Friend requests: asks the user (toasts for oneself and friends, a note when the other side
+    // wants one) and sends the request; the request on the wire (nothing to nothing or oneself).
+    static constexpr int kFriendNoteAlertTag = 8888;
+    static constexpr int kFriendNoteMaxLength = 31;
+    void addBuddyWithUserName(const QString &userName, const XMPPvCardTemp &vCard);
+    void subscribePresenceToUser(const gloox::JID &jid);
+    void subscribePresenceToUserWithAuthDes(const gloox::JID &jid, const QString &note);
+    // AlertViewDelegate: the note alert.
+    void alertViewClickedButtonAtIndex(AlertView *alertView, int buttonIndex) override;
+    // gloox::SubscriptionHandler: received friend requests and grants.
+    void handleSubscription(const gloox::Subscription &subscription) override;
 
     // Roster: add (with a subscription request), remove, and set the name (the remark) on the server.
     void addUser(const gloox::JID &jid, const QString &nickname);
     void removeUser(const gloox::JID &jid);
     void setNickname(const gloox::JID &jid, const QString &nickname);
+    // In the roster with subscription "both".
     bool isUserInMyRoster(const gloox::JID &jid) const;
+    // The roster record of that user for the own account.
+    std::optional<XmppRosterStorage::User> userForJID(const gloox::JID &jid) const;
     // Subscription requests from users not in the roster (the friend-request rule); without a
     // handler they stay unanswered.
     void setFriendRequestHandler(std::function<void(const gloox::JID &jid, const QString &message)> handler)
@@ -99,20 +137,39 @@ public:
     void addModule(InteractionModule *module);
     void setConversationControllerBuilder(std::function<void()> builder) { m_conversationBuilder = std::move(builder); }
 
-    // The chat screens (built elsewhere): the connection indicator (told startConnect,
-    // connectSuccess, connectFailed), the navigation stack of the chat screens and the chat tab
-    // bar (progress displays). All weak.
+    // The chat screens: the connection indicator (told startConnect, connectSuccess,
+    // connectFailed) and the navigation stack of the chat screens. Both weak.
     QObject *indicator() const { return m_indicator; }
     void setIndicator(QObject *indicator) { m_indicator = indicator; }
     NavigationController *rootNavController() const { return m_rootNavController; }
     void setRootNavController(NavigationController *controller);
-    QWidget *rootTabBarController() const { return m_rootTabBarController; }
-    void setRootTabBarController(QWidget *tabBar) { m_rootTabBarController = tabBar; }
+    // Assembles the chat tab bar (public vehicles, conversations, contacts) with a new connection
+    // indicator; the caller owns it, the session and the application delegate hold it weakly.
+    KZTabBarController *rootTabBarController();
+    KZTabBarController *currentTabBarController() const { return m_rootTabBarController; }
+
+    // KZTabBarControllerDelegate: the navigation bar of the selected page.
+    void tabBarControllerDidSelectViewController(KZTabBarController *tabBarController,
+                                                 ViewController *viewController) override;
 
     XmppStream *xmppStream() const { return m_xmppStream; }
     gloox::RosterManager *xmppRoster() const;
     XmppRosterStorage *xmppRosterStorage() const { return m_rosterStorage.get(); }
     XmppCapabilities *xmppCapabilities() const { return m_capabilities.get(); }
+    XmppMessageArchivingStorage *xmppMessageArchivingStorage() const { return m_archiveStorage.get(); }
+    XmppMessageArchiving *xmppMessageArchiving() const { return m_archiving; }
+    XmppMessageDeliveryReceipts *xmppMessageDeliveryReceipts() const { return m_receipts; }
+
+    // The conversations of the own account, built on first use and after each authentication;
+    // building it and each change post interaction_unreadnum_changed with the unread total.
+    // Null when no own bare JID can be formed.
+    XmppConversationResultsController *conversationResultsController();
+    void controllerDidChangeContent();
+    // Deletes every archived message and conversation; one partner's of the own account (nothing
+    // for a blank JID); every record of one entity of the archive.
+    void clearAllMessageArchives();
+    void clearMessageArchivesWithUser(const gloox::JID &jid);
+    void deleteAllObjectsWithEntityName(const QString &entityName);
     bool allowSelfSignedCertificates() const { return m_allowSelfSignedCertificates; }
     bool allowSSLHostNameMismatch() const { return m_allowSSLHostNameMismatch; }
     QVariantList &uploadRequestArray() { return m_uploadRequestArray; }
@@ -158,13 +215,27 @@ private:
     void showProgress();
     void hideProgress();
     void storeRosterItem(const gloox::JID &jid);
+    void streamDidSendMessage(const ChatMessage &message);
+    void setupvCardModule();
+    void teardownvCardModule();
+    void activateFriendRequests(gloox::Client *client);
+    void vCardsDidAuthenticate();
+    void vCardArrived(const gloox::JID &jid, const XMPPvCardTemp &vCard);
+    void myvCardUnreadable();
+    void limitFriendNote(AlertView *alert, TextField *field);
+    void answerWaitingFriendRequests();
+    void answerFriendRequest(const gloox::JID &jid, const QString &note);
+    void acceptFriendRequest(const gloox::JID &jid, bool accept);
+    void streamDidReceiveMessage(const ChatMessage &message);
+    void postUnreadTotal();
+    void streamDidFailToSendMessage(const ChatMessage &message);
 
     QString m_password;
     bool m_allowSelfSignedCertificates = false;
     bool m_allowSSLHostNameMismatch = false;
     QPointer<QObject> m_indicator;
     QPointer<NavigationController> m_rootNavController;
-    QPointer<QWidget> m_rootTabBarController;
+    QPointer<KZTabBarController> m_rootTabBarController;
     QString m_deviceToken;
     XmppStream *m_xmppStream = nullptr;
     XmppStream *m_registrationStream = nullptr;
@@ -175,11 +246,22 @@ private:
     std::unique_ptr<XmppRosterStorage> m_rosterStorage;
     std::unique_ptr<XmppCapabilities> m_capabilities;
     gloox::Capabilities *m_ownCaps = nullptr; // owned by the current client
+    std::unique_ptr<XmppMessageArchivingStorage> m_archiveStorage;
+    XmppMessageArchiving *m_archiving = nullptr;
+    XmppMessageDeliveryReceipts *m_receipts = nullptr;
+    XmppIncomingMessageFilter *m_incomingFilter = nullptr;
+    QPointer<XmppConversationResultsController> m_conversation;
     QList<InteractionModule *> m_modules;
     std::function<void()> m_conversationBuilder;
     std::function<void(const gloox::JID &, const QString &)> m_friendRequestHandler;
     QVariantList m_uploadRequestArray;
     gloox::JID m_tempJid;
-    std::optional<GeoCoordinate> m_vCardLocation;
+    std::unique_ptr<XmppvCardStorage> m_vCardStorage;
+    XmppvCardTempModule *m_vCardModule = nullptr;
+    XMPPvCardTemp m_myvCard;
+    bool m_myvCardKnown = false;
+    bool m_myvCardUnreadable = false;
+    QList<std::pair<gloox::JID, QString>> m_waitingFriendRequests;
     int m_disconnectCount = 0;
+    int m_loginCount = 0;
 };

@@ -2,8 +2,10 @@
 
 #include "AppDelegate.h"
 #include "AppSettings.h"
+#include "XmppRawElement.h"
 #include "XmppSocketConnection.h"
 
+#include <gloox/message.h>
 #include <gloox/registration.h>
 #include <gloox/tag.h>
 
@@ -37,6 +39,9 @@ QSslConfiguration tlsConfiguration()
 // binding (tls-unique), which a plain stream and TLS 1.3 do not have. On TLS 1.2 PLAIN serves.
 constexpr int kPlainStreamMechanisms = gloox::SaslMechScramSha1 | gloox::SaslMechScramSha1Plus;
 constexpr int kTls13Mechanisms = gloox::SaslMechScramSha1 | gloox::SaslMechScramSha1Plus | gloox::SaslMechPlain;
+
+// The whole message element as received, with the program's attributes.
+constexpr int kMessageRootType = gloox::ExtUser + 102;
 
 } // namespace
 
@@ -141,6 +146,8 @@ bool XmppStream::start(const QString &user, const QString &password, const QStri
         m_registration = std::make_unique<gloox::Registration>(client);
         m_registration->registerRegistrationHandler(this);
     } else {
+        client->registerStanzaExtension(new XmppRawElement(kMessageRootType, "/message"));
+        client->registerMessageHandler(this);
         emit clientCreated(client);
     }
     m_state = State::Connecting;
@@ -171,6 +178,32 @@ bool XmppStream::sendElement(gloox::Tag *tag)
     }
     m_client->send(tag);
     return true;
+}
+
+bool XmppStream::sendMessage(const ChatMessage &message)
+{
+    if (message.isNull())
+        return false;
+    emit willSendMessage(message);
+    if (!isAuthenticated() || !m_client) {
+        emit didFailToSendMessage(message);
+        return false;
+    }
+    m_client->send(message.tag()->clone());
+    emit didSendMessage(message);
+    return true;
+}
+
+void XmppStream::handleMessage(const gloox::Message &msg, gloox::MessageSession *)
+{
+    const auto *root = msg.findExtension<XmppRawElement>(kMessageRootType);
+    if (!root || !root->element())
+        return;
+    const ChatMessage message = ChatMessage::fromTagCopy(*root->element());
+    if (m_incomingFilter)
+        m_incomingFilter(message);
+    else
+        emit didReceiveMessage(message);
 }
 
 void XmppStream::sendKeepAlive()

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ChatMessage.h"
+
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
+#include <gloox/messagehandler.h>
 #include <gloox/registrationhandler.h>
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +27,13 @@ class Tag;
 // offers no STARTTLS is spoken to in plain). The certificate must chain to the system roots or
 // chat/caFile and match chat/host; any problem refuses it. SASL is SCRAM-SHA-1, and PLAIN only once
 // the stream is encrypted. No stream traffic is logged.
-class XmppStream : public QObject, public gloox::ConnectionListener, public gloox::RegistrationHandler
+//
+// Messages go out through sendMessage() and come in through didReceiveMessage, both as
+// ChatMessage handles that the stream's modules may change on the way (receipt requests, ids).
+class XmppStream : public QObject,
+                   public gloox::ConnectionListener,
+                   public gloox::RegistrationHandler,
+                   public gloox::MessageHandler
 {
     Q_OBJECT
 public:
@@ -63,6 +73,15 @@ public:
     // The whitespace keep-alive.
     void sendKeepAlive();
 
+    // Sends a chat message: willSendMessage (receivers may change it), then the element is written
+    // and didSendMessage follows; when the stream is not authenticated nothing is written and
+    // didFailToSendMessage follows. True when it was written.
+    bool sendMessage(const ChatMessage &message);
+    // Received messages go through `filter` when one is set; it hands each one on, changed or
+    // not, with deliverReceivedMessage(). Without a filter they are delivered at once.
+    void setIncomingFilter(std::function<void(const ChatMessage &message)> filter) { m_incomingFilter = std::move(filter); }
+    void deliverReceivedMessage(const ChatMessage &message) { emit didReceiveMessage(message); }
+
     // gloox::ConnectionListener
     void onConnect() override;
     void onDisconnect(gloox::ConnectionError e) override;
@@ -73,6 +92,8 @@ public:
     void handleRegistrationResult(const gloox::JID &from, gloox::RegistrationResult result) override;
     void handleDataForm(const gloox::JID &, const gloox::DataForm &) override {}
     void handleOOB(const gloox::JID &, const gloox::OOB &) override {}
+    // gloox::MessageHandler
+    void handleMessage(const gloox::Message &msg, gloox::MessageSession *session) override;
 
 signals:
     // A new gloox client was made for a connection: modules register their handlers on it.
@@ -83,6 +104,11 @@ signals:
     void didDisconnect(int connectionError, int streamError, bool byUs);
     // gloox's RegistrationResult, or -1 when the registration stream failed before an answer.
     void registrationFinished(int result);
+    // The message handle is shared: changes made by a receiver are seen by the next one.
+    void willSendMessage(const ChatMessage &message);
+    void didSendMessage(const ChatMessage &message);
+    void didFailToSendMessage(const ChatMessage &message);
+    void didReceiveMessage(const ChatMessage &message);
 
 private:
     bool start(const QString &user, const QString &password, const QString &resource, bool registering);
@@ -109,4 +135,5 @@ private:
     bool m_registrationAnswered = false;
     bool m_byUs = false;
     bool m_secure = false;
+    std::function<void(const ChatMessage &)> m_incomingFilter;
 };

@@ -274,8 +274,10 @@ void AppDelegate::naviRequestClosed()
 
 void AppDelegate::applicationDidReceiveLocalNotification(const LocalNotification &notification)
 {
-    Q_UNUSED(notification)
     LocalNotificationScheduler::instance().setApplicationIconBadgeNumber(0);
+    // A chat friend request is no parking reminder.
+    if (notification.userInfo.value(QStringLiteral("kind")).toString() == QLatin1String("friendRequest"))
+        return;
     if (!m_isLogin || pageExistAndVisible(kParkingMeter))
         return;
     QPointer<AppDelegate> self(this);

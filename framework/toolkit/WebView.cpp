@@ -23,6 +23,17 @@ bool WebView::shouldStartLoad(const QUrl &url, NavigationType type)
     return accepted;
 }
 
+bool WebView::shouldStartLoadLink(const QString &link, NavigationType type)
+{
+    QPointer<WebView> self(this);
+    bool accepted = true;
+    if (WebViewDelegate *d = m_delegate.get())
+        accepted = d->webViewShouldStartLoadWithLink(this, link, type);
+    if (self)
+        emit navigationRequested(QUrl(link), type, accepted);
+    return accepted;
+}
+
 void WebView::reportLoadStarted()
 {
     QPointer<WebView> self(this);

@@ -23,6 +23,13 @@ public:
     {
         Q_UNUSED(webView) Q_UNUSED(url) Q_UNUSED(type) return true;
     }
+    // The same question with the address as the page wrote it. Links of the app's own schemes
+    // carry data right after "//", which parsing as an address would read as a host name and
+    // lower-case; the default asks the parsed form.
+    virtual bool webViewShouldStartLoadWithLink(WebView *webView, const QString &link, NavigationType type)
+    {
+        return webViewShouldStartLoadWithRequestNavigationType(webView, QUrl(link), type);
+    }
     virtual void webViewDidStartLoad(WebView *webView) { Q_UNUSED(webView) }
     virtual void webViewDidFinishLoad(WebView *webView) { Q_UNUSED(webView) }
     virtual void webViewDidFailLoadWithError(WebView *webView, const KZError &error)
@@ -64,6 +71,8 @@ public:
     // Runs `script` in the page; `done` gets its result (asynchronously for a real page), unless
     // the view is gone by then.
     virtual void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) = 0;
+    // Empties the shared cache of loaded responses.
+    virtual void clearURLCache() {}
 
     // The page's scroll position in points; setScrollOffset() scrolls the page there.
     virtual QPointF scrollOffset() const { return {}; }
@@ -85,6 +94,8 @@ protected:
     // Asks the delegate (when there is one) whether a navigation may start and announces the
     // answer with navigationRequested().
     bool shouldStartLoad(const QUrl &url, NavigationType type);
+    // The same for an address known as text, handed to the delegate unparsed.
+    bool shouldStartLoadLink(const QString &link, NavigationType type);
     void reportLoadStarted();
     void reportLoadFinished();
     void reportLoadFailed(const KZError &error);

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "KZPath.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

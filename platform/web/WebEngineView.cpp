@@ -5,6 +5,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -192,6 +193,11 @@ void WebEngineView::evaluateJavaScript(const QString &script, std::function<void
         if (self && done)
             done(result);
     });
+}
+
+void WebEngineView::clearURLCache()
+{
+    m_page->profile()->clearHttpCache();
 }
 
 void WebEngineView::setScalesPageToFit(bool scales)

@@ -33,6 +33,7 @@ public:
     void reload() override;
     void stopLoading() override;
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) override;
+    void clearURLCache() override;
     void setScalesPageToFit(bool scales) override;
     QPointF scrollOffset() const override;
     void setScrollOffset(const QPointF &offset) override;

@@ -89,6 +89,9 @@ private slots:
     {
         AppSettings::instance().setOverride(u"device/height"_s, 480);
         BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; });
+        // The vehicle pages open as placeholders, which keep their arguments.
+        for (const QString &name : {u"VehicleSettingViewController"_s, u"VehicleManagementViewController"_s})
+            ScreenRegistry::registerScreen(name, {});
     }
 
     void cleanup()
@@ -147,8 +150,8 @@ private slots:
     {
         Stage stage;
         stage.tap(0);
-        QVERIFY(stage.placeholderOnTop());
-        QCOMPARE(stage.placeholderOnTop()->screenName(), u"ParkingMeterViewController"_s);
+        QVERIFY(!stage.placeholderOnTop());
+        QVERIFY(ScreenRegistry::isScreen(stage.top(), u"ParkingMeterViewController"_s));
     }
 
     void pricePreChecks_data()

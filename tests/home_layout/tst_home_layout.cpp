@@ -139,7 +139,7 @@ private slots:
         BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; });
         // The screens the home screen opens stand in as placeholders, which keep their arguments.
         for (const QString &name : {u"MarketActivityDetailViewController"_s, u"VehicleInfoDetailViewController"_s,
-                                    u"VehicleServiceViewController"_s})
+                                    u"VehicleServiceViewController"_s, u"VehicleSettingViewController"_s})
             ScreenRegistry::registerScreen(name, {});
     }
     void cleanup() { flushDeletes(); }

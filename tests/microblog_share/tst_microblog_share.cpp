@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "Clock.h"
+#include "FakeComposerKit.h"
 #include "FakeWebView.h"
 #include "HelpViewController.h"
 #include "ImageView.h"
@@ -8,6 +9,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "Session.h"
+#include "TableView.h"
 #include "SoftwareShareViewController.h"
 #include "TestMain.h"
 #include "UIPlaceHolderTextView.h"
@@ -152,8 +154,13 @@ private slots:
         QVERIFY(stage.toasts().contains(u"您还没有登录！"_s));
         FakeWebView *web = stage.loginWeb();
         QVERIFY(web);
+        // Only server pages load: files and other schemes are refused and handed to nobody.
         QVERIFY(!web->simulateNavigation(QUrl(u"file:///etc/passwd"_s)));
-        QVERIFY(stage.login()->handleCallback(url));
+        QVERIFY(!web->simulateNavigation(u"tel:10086"_s));
+        QVERIFY(web->simulateNavigation(QUrl(u"http://127.0.0.1:19080/saasapi/next.do"_s)));
+        // The answer comes through the web view as the page wrote it (Base64 is case-sensitive).
+        QVERIFY(!web->simulateNavigation(url));
+        QVERIFY(!web->refusedUrls.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() == stage.form; }, 3000));
         if (!toast.isEmpty())
             QVERIFY(stage.toasts().contains(toast));
@@ -244,18 +251,56 @@ private slots:
         stage.nav->pushViewController(share, false);
         QCOMPARE(share->title(), u"推荐分享"_s);
 
+        // A grouped list of three rows, the text in the detail label; a tap runs the row.
+        TableView *table = share->tableView();
+        QVERIFY(table);
+        QCOMPARE(table->style(), TableView::Style::Grouped);
+        QCOMPARE(table->numberOfRowsInSection(0), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(table->cellForRowAtIndexPath(IndexPath::forRow(row, 0))->detailTextLabel()->text(),
+                     SoftwareShareViewController::rowTitles().at(row));
+
+        FakeComposerKit composer;
+        composer.textAvailable = false;
+        table->tapRowAtIndexPath(IndexPath::forRow(0, 0));
+        QVERIFY(composer.requests.isEmpty() && !stage.alert());
+        composer.textAvailable = true;
         handoff.textAvailable = false;
-        share->didSelectRow(0);
+        table->tapRowAtIndexPath(IndexPath::forRow(0, 0));
         QVERIFY(stage.alert());
         QCOMPARE(stage.alert()->message(), u"无法发送短信"_s);
+        QVERIFY(composer.requests.isEmpty());
         handoff.textAvailable = true;
-        share->didSelectRow(0);
-        QCOMPARE(handoff.texts.value(0).second, u"短信分享Korvane"_s);
 
-        share->didSelectRow(1);
-        QCOMPARE(handoff.mails.value(0).subject, u"软件分享"_s);
-        handoff.mailAvailable = false;
-        share->didSelectRow(1);
+        // Each composer is presented on the navigation controller and goes when it finishes.
+        const auto composeAndFinish = [&](int row, ComposerKit::Result result, FakeComposerKit::Request &out) {
+            table->tapRowAtIndexPath(IndexPath::forRow(row, 0));
+            QCOMPARE(composer.requests.last().presenter.data(), static_cast<ViewController *>(stage.nav));
+            stage.nav->presentViewController(new ViewController, false);
+            QVERIFY(composer.finish(result));
+            QVERIFY(QTest::qWaitFor([&] { return !stage.nav->presentedViewController(); }, 3000));
+            out = composer.requests.last();
+        };
+        FakeComposerKit::Request text;
+        composeAndFinish(0, ComposerKit::Result::Sent, text);
+        QVERIFY(!text.mail);
+        QCOMPARE(text.body, u"短信分享Korvane"_s);
+        FakeComposerKit::Request mail;
+        composeAndFinish(1, ComposerKit::Result::Cancelled, mail);
+        QVERIFY(mail.mail && mail.isHtml);
+        QCOMPARE(mail.subject, u"软件分享"_s);
+        QCOMPARE(mail.body, u"邮件分享！！！"_s);
+        QVERIFY(handoff.openedUrls().isEmpty());
+
+        // Without a mail composer, or a device that cannot send mail, the "mailto:" hand-off.
+        for (const bool kitHasMail : {false, true}) {
+            composer.mailAvailable = kitHasMail;
+            handoff.mailAvailable = kitHasMail ? false : true;
+            const int before = int(composer.requests.size());
+            table->tapRowAtIndexPath(IndexPath::forRow(1, 0));
+            QCOMPARE(composer.requests.size(), before);
+        }
+        QCOMPARE(handoff.openedUrls().size(), 2);
         const QString link = handoff.openedUrls().value(0);
         QVERIFY(link.startsWith(u"mailto:?cc=&subject=%E8%BD%AF"_s));
         QVERIFY(!link.contains(u' ') && !link.contains(u'<') && !link.contains(u'\n'));
@@ -264,7 +309,7 @@ private slots:
         QVERIFY(body.startsWith(u"《Korvane》是一款非常好用的软件，强烈推荐! \n下载地址："_s));
         QVERIFY(body.contains(u"<a href='https://store.example/app?id=1&amp;x=2'>https://store.example/app?id=1&amp;x=2</a>"_s));
 
-        share->didSelectRow(2);
+        table->tapRowAtIndexPath(IndexPath::forRow(2, 0));
         auto *form = qobject_cast<WeiboShareViewController *>(stage.nav->topViewController());
         QVERIFY(form);
         QCOMPARE(form->platformType(), 0);

@@ -282,6 +282,25 @@ private slots:
         QCOMPARE(card.lpno()->text(), u"车牌号: 浙A1"_s);
         QCOMPARE(card.detail()->text(), u"车辆别名: 小王"_s);
         QVERIFY(!card.iconImg()->image().isNull()); // the placeholder while the logo loads
+
+        // A press on the card never reaches the map below it.
+        struct PressCounter : QObject
+        {
+            int presses = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                presses += event->type() == QEvent::MouseButtonPress;
+                return false;
+            }
+        } counter;
+        QWidget map;
+        map.resize(320, 200);
+        card.setParent(&map);
+        map.installEventFilter(&counter);
+        map.show();
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(100, 40));
+        QCOMPARE(counter.presses, 0);
+        card.setParent(nullptr);
     }
 
     // ---- history records

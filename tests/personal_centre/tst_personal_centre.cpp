@@ -142,7 +142,8 @@ private slots:
         // The pages are checked by what they pass to the screens they open: those open as
         // placeholders, which keep their arguments (the screens have tests of their own).
         for (const QString &name : {u"AddVehicleViewController"_s, u"PublicVehicleViewController"_s,
-                                    u"CurrentWIFIStateViewController"_s, u"VehicleArchivesViewController"_s})
+                                    u"CurrentWIFIStateViewController"_s, u"VehicleArchivesViewController"_s,
+                                    u"VehicleSettingViewController"_s})
             ScreenRegistry::registerScreen(name, {});
     }
 

@@ -96,6 +96,8 @@ class TestPushPayment : public QObject
 {
     Q_OBJECT
 private slots:
+    // The accident report is checked by what a push does to it, not by its own requests.
+    void initTestCase() { ScreenRegistry::registerScreen(QStringLiteral("ReportDangerousViewController"), {}); }
     void init() { AppRig::clearStore(); }
 
     void firstDecision_data();

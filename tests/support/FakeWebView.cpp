@@ -11,6 +11,11 @@ bool FakeWebView::startLoad(const QUrl &url, NavigationType type, bool addToHist
         refusedUrls.append(url);
         return false;
     }
+    return accept(url, addToHistory);
+}
+
+bool FakeWebView::accept(const QUrl &url, bool addToHistory)
+{
     loadedUrls.append(url);
     m_url = url;
     emit urlChanged(url);
@@ -39,6 +44,15 @@ void FakeWebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 bool FakeWebView::simulateNavigation(const QUrl &url, NavigationType type)
 {
     return startLoad(url, type, type != NavigationType::BackForward && type != NavigationType::Reload);
+}
+
+bool FakeWebView::simulateNavigation(const QString &link, NavigationType type)
+{
+    if (!shouldStartLoadLink(link, type)) {
+        refusedUrls.append(QUrl(link));
+        return false;
+    }
+    return accept(QUrl(link), type != NavigationType::BackForward && type != NavigationType::Reload);
 }
 
 void FakeWebView::goBack()

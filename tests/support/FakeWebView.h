@@ -29,10 +29,13 @@ public:
     void reload() override;
     void stopLoading() override;
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done = {}) override;
+    void clearURLCache() override { cacheClearedAt.append(int(scripts.size())); }
 
     // The page (or the user) starts a navigation: asks the delegate; an accepted one starts
     // loading. Answers whether it was accepted.
     bool simulateNavigation(const QUrl &url, NavigationType type = NavigationType::LinkClicked);
+    // The same with the address as the page wrote it, handed to the delegate unparsed.
+    bool simulateNavigation(const QString &link, NavigationType type = NavigationType::LinkClicked);
     void finishLoad(const QString &title = {});
     void failLoad(const KZError &error = KZError(QStringLiteral("failed"), -1));
     void setProgress(int progress);
@@ -48,12 +51,14 @@ public:
     QStringList loadedHtml;        // loadHTMLString bodies
     QList<QUrl> refusedUrls;       // navigations the delegate refused
     QStringList scripts;           // evaluateJavaScript calls
+    QList<int> cacheClearedAt;     // clearURLCache calls: how many scripts had run by then
     int goBackCount = 0;
     int stopCount = 0;
     int reloadCount = 0;
 
 private:
     bool startLoad(const QUrl &url, NavigationType type, bool addToHistory);
+    bool accept(const QUrl &url, bool addToHistory);
 
     QUrl m_url;
     QString m_title;

@@ -177,6 +177,10 @@ bool ProsodyFixture::writeConfig(QString *why)
     if (m_options.tls)
         text += QStringLiteral("  ") + ssl;
     text += QStringLiteral("Component %1 \"proxy65\"\n  proxy65_address = \"127.0.0.1\"\n").arg(lua(QStringLiteral("proxy.") + domain()));
+    if (m_options.muc)
+        text += QStringLiteral("Component %1 \"muc\"\n").arg(lua(mucDomain()));
+    if (m_options.search)
+        text += QStringLiteral("Component %1 \"vjud\"\n  vjud_mode = \"all\"\n").arg(lua(searchDomain()));
 
     QDir().mkpath(path(QStringLiteral("data")));
     QDir().mkpath(path(QStringLiteral("certs")));

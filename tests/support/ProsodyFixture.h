@@ -18,6 +18,8 @@ public:
         bool tls = true;           // STARTTLS offered and required (certificate of the test CA)
         bool registration = true;  // in-band registration allowed
         QStringList extraModules;  // more modules_enabled entries
+        bool muc = false;          // multi-user chat at conference.<domain>
+        bool search = false;       // user search (all users) at search.<domain>
         QString extraConfig;       // more global config lines (Lua)
         QStringList users{QStringLiteral("alice"), QStringLiteral("bob")}; // password = name
         // Names the server certificate is issued for (addresses become IP entries).
@@ -25,6 +27,8 @@ public:
     };
 
     static QString domain() { return QStringLiteral("velmor.test"); }
+    static QString mucDomain() { return QStringLiteral("conference.") + domain(); }
+    static QString searchDomain() { return QStringLiteral("search.") + domain(); }
 
     ProsodyFixture();
     explicit ProsodyFixture(const Options &options);

@@ -205,6 +205,9 @@ void TestXmppSession::cleanup()
     QTest::qWait(20);
     while (AlertView *alert = VelmorTest::visibleAlert(m_window.get()))
         alert->clickButtonAtIndex(0);
+    // Toasts go on the fake clock, which a test may leave standing.
+    for (Toast *toast : Toast::visibleToasts(m_window.get()))
+        toast->deleteLater();
     VelmorTest::flushDeletes();
 }
 
@@ -412,7 +415,7 @@ void TestXmppSession::rosterPresenceAndToken()
     // Alice adds Bob: the server's roster push reaches the store.
     chat().addUser(XmppJid::jidWithUnescapedUser(QStringLiteral("bob")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(store->userForJID(alice(), bob()).has_value(), 10000);
-    QVERIFY(chat().isUserInMyRoster(XmppJid::jidWithUnescapedUser(QStringLiteral("bob"))));
+    QVERIFY(chat().userForJID(XmppJid::jidWithUnescapedUser(QStringLiteral("bob"))).has_value());
 
     // Bob, now in Alice's roster, asks to subscribe: answered "subscribed" at once.
     Peer peer(QStringLiteral("bob"));

@@ -17,6 +17,7 @@
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "SegmentedControl.h"
+#include "AuxiliaryWidgetsPages.h"
 #include "SharedWidgetsPages.h"
 #include "SharedWidgetsPagesB.h"
 #include "Switch.h"
@@ -390,7 +391,7 @@ void buildScrolling(DemoScreen *, QWidget *v)
 // Every page beyond the toolkit's own, in index order.
 QList<GalleryPage> extraPages()
 {
-    return sharedWidgetsPages() + sharedWidgetsPagesB();
+    return sharedWidgetsPages() + sharedWidgetsPagesB() + auxiliaryWidgetsPages();
 }
 
 class IndexScreen : public ViewController, public TableViewDataSource, public TableViewDelegate

@@ -104,6 +104,20 @@ const FieldTable<PickMeUpDetailDetail> &PickMeUpDetailDetail::fields()
 VELMOR_REGISTER_MODEL(PickMeUpDetailDetail)
 VELMOR_DETAIL_REPLY(PickMeUpDetail)
 
+const FieldTable<Item> &Item::fields()
+{
+    static const FieldTable<Item> table = FieldTable<Item>()
+        .text("userId", &Item::userId)
+        .text("realName", &Item::realName)
+        .text("vehicleId", &Item::vehicleId)
+        .text("lpno", &Item::lpno)
+        .text("status", &Item::status);
+    return table;
+}
+VELMOR_REGISTER_MODEL(Item)
+VELMOR_LIST_DETAIL(PickMeUpListDetail, dataList)
+VELMOR_DETAIL_REPLY(PickMeUpList)
+
 const FieldTable<SOSDetail> &SOSDetail::fields()
 {
     static const FieldTable<SOSDetail> table = FieldTable<SOSDetail>()

@@ -83,6 +83,31 @@ struct FindVehicleList : BaseReponse
     static const FieldTable<FindVehicleList> &fields();
 };
 
+// One person with one vehicle of a pick-me-up search or history; every member is text.
+struct Item : KZModel
+{
+    QString userId;
+    QString realName;
+    QString vehicleId;
+    QString lpno;
+    QString status;
+
+    static const FieldTable<Item> &fields();
+};
+
+struct PickMeUpListDetail : KZModel
+{
+    QList<Item> dataList;
+    static const FieldTable<PickMeUpListDetail> &fields();
+};
+
+// Reply to `pickMeUpList` and `searchUserOrVeh`.
+struct PickMeUpList : BaseReponse
+{
+    PickMeUpListDetail detail;
+    static const FieldTable<PickMeUpList> &fields();
+};
+
 struct PickMeUpDetailDetail : KZModel
 {
     QString fromLon;

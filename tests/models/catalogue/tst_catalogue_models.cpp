@@ -46,6 +46,7 @@ const QStringList kModelClasses = {
     // public vehicles, pick-me-up, rescue organisations
     "SearchVehicleInfo", "SearchVehicleInfoDetail", "SearchVehicleItem", "FindVehicleList",
     "PublicVehicleDetail", "PublicVehicle", "PickMeUpDetail", "PickMeUpDetailDetail",
+    "PickMeUpList", "PickMeUpListDetail", "Item",
     "GetSOSDeptList", "SOSListDetail", "SOSDetail",
     // merchants, businesses, points of interest
     "SpecialServiceInfo", "FindBusinessList", "FindBusinessDetailList", "FindBusinessDetail",
@@ -71,7 +72,7 @@ const QStringList kModelClasses = {
 
 // The replies with a fixture and its expected write-back.
 const QStringList kReplyClasses = {
-    "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "GetSOSDeptList",
+    "SearchVehicleInfo", "FindVehicleList", "PickMeUpDetail", "PickMeUpList", "GetSOSDeptList",
     "SpecialServiceInfo", "FindBusinessList", "POISearchDistance",
     "CmsDeptScope", "VehicleInfoList", "MaketActivityList", "VehicleInfoDetail",
     "MarketActivityDetail", "DepartmentDetail", "OrderHistory", "Car4sStore",
@@ -103,8 +104,8 @@ class TestCatalogueModels : public QObject
 private slots:
     void everyClassRegistered()
     {
-        QCOMPARE(kModelClasses.size(), 79);
-        QCOMPARE(QSet<QString>(kModelClasses.begin(), kModelClasses.end()).size(), 79);
+        QCOMPARE(kModelClasses.size(), 82);
+        QCOMPARE(QSet<QString>(kModelClasses.begin(), kModelClasses.end()).size(), 82);
         QStringList missing;
         for (const QString &name : kModelClasses) {
             if (!ModelRegistry::instance().contains(name))

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Where received chat files go: an attachments folder inside the documents folder, under a safe
+// base name taken from what the peer sent (a URL's last path component, an offered file name).
+namespace ChatAttachments {
+
+// <Documents>/ChatAttachments, made when missing.
+QString folder();
+// The last path component of `name` with no separators; "", "." and ".." (or a name that is
+// nothing but dots) become a generated name. Control characters are dropped.
+QString safeFileName(const QString &name);
+// A free path in the folder for `safeName` ("1.jpg", then "1-2.jpg", "1-3.jpg", ...). With
+// `withWav`, wavPathForAmr() of the path must be free too (a voice clip and its WAV form).
+QString uniquePath(const QString &safeName, bool withWav = false);
+// `path` with a final ".amr" replaced by ".wav" (else ".wav" appended).
+QString wavPathForAmr(const QString &path);
+// The largest file taken from a peer: [chat] maxFileBytes, 20 MiB by default.
+qint64 maxFileBytes();
+
+} // namespace ChatAttachments

@@ -1,0 +1,241 @@
+#include "CitySelectViewController.h"
+
+#include "Clock.h"
+#include "FenwoldColor.h"
+#include "FenwoldImage.h"
+#include "FenwoldNumber.h"
+#include "FenwoldString.h"
+#include "ImageView.h"
+#include "KZError.h"
+#include "KZFooterView.h"
+#include "Label.h"
+#include "ModelMapper.h"
+#include "NavigationController.h"
+#include "NetProtocolDict.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "ScreenRegistry.h"
+
+VELMOR_REGISTER_SCREEN(CitySelectViewController)
+
+namespace {
+constexpr int kHeaderHeight = 20;
+constexpr int kFooterHeight = 60;
+const QString kCell = QStringLiteral("cell");
+} // namespace
+
+QList<QStringList> sortArray::sortArrayOf(const QStringList &names)
+{
+    const QString letters = indexLetters();
+    QList<QStringList> groups(letters.size());
+    for (const QString &name : names) {
+        if (name.isEmpty())
+            continue;
+        const QChar first = name.at(0);
+        QChar initial;
+        if (first == QChar(u'重') || first == QChar(u'长'))
+            initial = QLatin1Char('C');
+        else
+            initial = QChar(Fenwold::String::firstLetterOfHanCharacter(first.unicode()) & 0xFF).toUpper();
+        const qsizetype k = letters.indexOf(initial);
+        if (k >= 0)
+            groups[k] << name;
+    }
+    return groups;
+}
+
+CitySelectViewController::CitySelectViewController(QObject *parent)
+    : BaseViewController(parent)
+{
+}
+
+void CitySelectViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("切换城市"));
+    QWidget *v = view();
+    m_table = new TableView(TableView::Style::Plain, v);
+    m_table->setGeometry(0, 0, v->width(), v->height() - 44);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    const QRectF headerFrame(0, -kHeaderHeight, 320, kHeaderHeight);
+    m_header = new EGORefreshTableHeaderView(headerFrame, m_table);
+    m_header->setDelegate(this);
+    m_table->addContentSubview(m_header, headerFrame);
+    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
+    m_table->setTableFooterView(m_footer);
+    m_table->show();
+    m_pages = 0;
+    m_curPageNo = 0;
+    m_isLoading = false;
+    m_header->egoAutoRefreshScrollView(m_table);
+}
+
+void CitySelectViewController::getData()
+{
+    m_isLoading = true;
+    startHttpConnectionWithRequestData(NetProtocolDict::getTreeCity(QString()));
+}
+
+void CitySelectViewController::finishHeader()
+{
+    if (m_header && m_table)
+        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_table);
+}
+
+void CitySelectViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
+{
+    m_isLoading = false;
+    if (m_curPageNo == 0) {
+        finishHeader();
+        if (m_table)
+            m_table->reloadData();
+    }
+    m_curPageNo = Fenwold::Number::int32Value(reply.value(QStringLiteral("pageNo")).toVariant());
+    m_pages = Fenwold::Number::int32Value(reply.value(QStringLiteral("pages")).toVariant());
+    if (m_footer)
+        m_footer->showTitleWithActivity(m_curPageNo + 1 < m_pages ? QStringLiteral("上拉加载更多内容")
+                                                                  : QStringLiteral("已加载全部内容"),
+                                        false);
+    ++m_curPageNo;
+    m_cityDataTree = ModelMapper::fromJson<CityTree>(reply);
+    m_netData.clear();
+    for (const CityTreeData &province : std::as_const(m_cityDataTree.detail.provinceList))
+        for (const CityListData &city : province.cityList)
+            m_netData << city.cityName;
+    m_cityData = sortArray::sortArrayOf(m_netData);
+    if (m_table)
+        m_table->reloadData();
+}
+
+void CitySelectViewController::connectionFailedWithError(KZHttpConnection *, const KZError &)
+{
+    m_isLoading = false;
+    if (m_curPageNo == 0)
+        finishHeader();
+    if (m_footer)
+        m_footer->showTitleWithActivity(QStringLiteral("加载失败，请重试"), false);
+}
+
+void CitySelectViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
+{
+    m_curPageNo = 0;
+    getData();
+}
+
+bool CitySelectViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
+{
+    return m_isLoading;
+}
+
+std::optional<QDateTime> CitySelectViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
+{
+    return Clock::instance().now();
+}
+
+void CitySelectViewController::scrollViewDidScroll(ScrollView *scrollView)
+{
+    if (m_header)
+        m_header->egoRefreshScrollViewDidScroll(scrollView);
+}
+
+void CitySelectViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
+{
+    if (m_header)
+        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
+    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
+        return;
+    if (m_curPageNo >= m_pages) {
+        if (m_footer)
+            m_footer->showTitleWithActivity(QStringLiteral("已加载全部内容"), false);
+        return;
+    }
+    getData();
+    if (m_footer)
+        m_footer->showTitleWithActivity(QStringLiteral("载入中..."), true);
+}
+
+int CitySelectViewController::numberOfSectionsInTableView(TableView *)
+{
+    return int(m_cityData.size());
+}
+
+int CitySelectViewController::tableViewNumberOfRowsInSection(TableView *, int section)
+{
+    return section >= 0 && section < m_cityData.size() ? int(m_cityData.at(section).size()) : 0;
+}
+
+TableViewCell *CitySelectViewController::tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCell);
+    if (!cell)
+        cell = new TableViewCell(TableViewCell::Style::Subtitle, kCell);
+    cell->textLabel()->setText(m_cityData.value(indexPath.section).value(indexPath.row));
+    return cell;
+}
+
+QString CitySelectViewController::tableViewTitleForHeaderInSection(TableView *, int section)
+{
+    if (section < 0 || section >= m_cityData.size() || m_cityData.at(section).isEmpty())
+        return {};
+    return sortArray::indexLetters().at(section);
+}
+
+QStringList CitySelectViewController::sectionIndexTitlesForTableView(TableView *)
+{
+    QStringList titles;
+    for (int k = 0; k < m_cityData.size(); ++k)
+        if (!m_cityData.at(k).isEmpty())
+            titles << sortArray::indexLetters().at(k);
+    return titles;
+}
+
+int CitySelectViewController::tableViewSectionForSectionIndexTitleAtIndex(TableView *, const QString &title, int)
+{
+    return int(sortArray::indexLetters().indexOf(title));
+}
+
+qreal CitySelectViewController::tableViewHeightForHeaderInSection(TableView *tableView, int section)
+{
+    return tableViewTitleForHeaderInSection(tableView, section).isEmpty() ? 0 : kHeaderHeight;
+}
+
+QWidget *CitySelectViewController::tableViewViewForHeaderInSection(TableView *tableView, int section)
+{
+    const QString title = tableViewTitleForHeaderInSection(tableView, section);
+    if (title.isEmpty())
+        return nullptr;
+    auto *image = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("header"))));
+    image->resize(320, kHeaderHeight);
+    auto *label = new Label(title, image);
+    label->setGeometry(10, 0, 300, kHeaderHeight);
+    QFont font;
+    font.setPixelSize(14);
+    font.setBold(true);
+    label->setFont(font);
+    label->setTextColor(Fenwold::Color::colorWithHexString(QStringLiteral("#555555")));
+    label->setBackgroundColor(Qt::transparent);
+    label->setShadowColor(Qt::white);
+    label->setShadowOffset(QPointF(0, 0.5));
+    return image;
+}
+
+std::optional<CityListData> CitySelectViewController::cityNamed(const QString &name) const
+{
+    std::optional<CityListData> found;
+    for (const CityTreeData &province : m_cityDataTree.detail.provinceList)
+        for (const CityListData &city : province.cityList)
+            if (city.cityName == name)
+                found = city;
+    return found;
+}
+
+void CitySelectViewController::tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    const std::optional<CityListData> city = cityNamed(m_cityData.value(indexPath.section).value(indexPath.row));
+    NotificationCenter::defaultCenter().post(QString(NotificationName::switch_city),
+                                             city ? QVariant::fromValue(*city) : QVariant());
+    if (NavigationController *nav = navigationController())
+        nav->popViewController(true);
+}

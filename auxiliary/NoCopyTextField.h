@@ -1,0 +1,18 @@
+#pragma once
+
+#include "TextField.h"
+
+// A text field without edit menu: every edit action (copy, cut, paste, select all, ...) is refused.
+class NoCopyTextField : public TextField
+{
+    Q_OBJECT
+public:
+    explicit NoCopyTextField(QWidget *parent = nullptr);
+
+    // Always false.
+    bool canPerformActionWithSender(const QString &action, QObject *sender) const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,151 @@
+#include "SOSPhoneViewController.h"
+
+#include "Button.h"
+#include "KZError.h"
+#include "KZNetError.h"
+#include "ModelMapper.h"
+#include "NetProtocolDict.h"
+#include "PhoneLink.h"
+#include "SOSTableViewCell.h"
+#include "ScreenRegistry.h"
+
+namespace {
+const bool g_registered = [] {
+    // Arguments: "type" and "title".
+    ScreenRegistry::registerScreen(QStringLiteral("SOSPhoneViewController"), [](const QVariantMap &arguments) {
+        return new SOSPhoneViewController(arguments.value(QStringLiteral("type")).toString(),
+                                          arguments.value(QStringLiteral("title")).toString());
+    });
+    return true;
+}();
+const QString kCell = QStringLiteral("Cell");
+} // namespace
+
+SOSPhoneViewController::SOSPhoneViewController(const QString &type, const QString &title, QObject *parent)
+    : BaseTableViewController(TableView::Style::Plain, parent)
+    , m_type(type)
+{
+    setTitle(title);
+}
+
+void SOSPhoneViewController::viewDidLoad()
+{
+    BaseTableViewController::viewDidLoad();
+    m_data.clear();
+    if (TableView *table = tableView()) {
+        table->setBackgroundColor(Qt::red);
+        table->setSeparatorStyle(TableView::SeparatorStyle::None);
+    }
+    egoAutoRefresh();
+    createNavigationVIew();
+}
+
+void SOSPhoneViewController::createNavigationVIew()
+{
+    auto *button = new Button;
+    button->resize(100, 40);
+    button->setTitle(QStringLiteral("地图"));
+    button->setTitleColor(Qt::black);
+    connect(button, &Button::clicked, this, &SOSPhoneViewController::mapView);
+    setRightBarButtonItemWithCustomView(button);
+}
+
+void SOSPhoneViewController::getData()
+{
+    setIsLoading(true);
+    const VehiclePtr vehicle = currentVehicle();
+    startHttpConnectionWithRequestData(NetProtocolDict::getSOSListwithTypePageNoOnePageNum(
+        vehicle ? QJsonValue(vehicle->objId) : QJsonValue(), curPageNo(), kPageSize));
+}
+
+void SOSPhoneViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
+{
+    // A page whose list is not a list is a failed page, not an empty one.
+    if (!reply.value(QStringLiteral("detail")).toObject().value(QStringLiteral("resuceOrgList")).isArray()) {
+        connectionFailedWithError(connection, KZError(QStringLiteral("加载失败，请重试"), KZNetError::NotJson));
+        return;
+    }
+    const bool firstPage = curPageNo() == 0;
+    m_getSOSDeptList = ModelMapper::fromJson<SOSOrgList>(reply);
+    BaseTableViewController::connectionSuccessedWithDictionary(connection, reply);
+    if (footerView())
+        footerView()->showTitleWithActivity(curPageNo() < pages() ? QStringLiteral("上拉加载更多内容")
+                                                                  : QStringLiteral("已加载全部内容"),
+                                            false);
+    TableView *table = tableView();
+    if (firstPage) {
+        m_data.clear();
+        if (table)
+            table->reloadData();
+    }
+    const int first = int(m_data.size());
+    m_data.append(m_getSOSDeptList.detail.resuceOrgList);
+    if (!table)
+        return;
+    QList<IndexPath> rows;
+    for (int row = first; row < m_data.size(); ++row)
+        rows.append(IndexPath{0, row});
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths(rows);
+    table->endUpdates();
+}
+
+void SOSPhoneViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
+{
+    const bool firstPage = curPageNo() == 0;
+    const bool serverRefused = error.code() == KZNetError::ResultNotZero;
+    if (firstPage && serverRefused) {
+        m_data.clear();
+        if (tableView())
+            tableView()->reloadData();
+    }
+    BaseTableViewController::connectionFailedWithError(connection, error);
+    if (!serverRefused && footerView())
+        footerView()->showTitleWithActivity(QStringLiteral("加载失败，请重试"), false);
+}
+
+void SOSPhoneViewController::callStore(int row)
+{
+    if (row >= 0 && row < m_data.size())
+        PhoneLink::dial(m_data.at(row).phone, PhoneLink::Prompt);
+}
+
+int SOSPhoneViewController::numberOfSectionsInTableView(TableView *)
+{
+    return 1;
+}
+
+int SOSPhoneViewController::tableViewNumberOfRowsInSection(TableView *, int)
+{
+    return int(m_data.size());
+}
+
+TableViewCell *SOSPhoneViewController::tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    auto *cell = qobject_cast<SOSTableViewCell *>(tableView->dequeueReusableCellWithIdentifier(kCell));
+    if (!cell) {
+        cell = new SOSTableViewCell(kCell, view()->width());
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+        connect(cell->phoneBtn(), &Button::clicked, this, [this, cell] { callStore(cell->property("row").toInt()); });
+    }
+    for (QWidget *line : {cell->verticalLine(), cell->horizontalLine()}) {
+        if (line) {
+            QPalette palette = line->palette();
+            QColor color = palette.color(QPalette::Window);
+            color.setAlpha(255);
+            palette.setColor(QPalette::Window, color);
+            line->setPalette(palette);
+        }
+    }
+    cell->setProperty("row", indexPath.row);
+    cell->setSOSData(m_data, indexPath.row);
+    cell->setGeometry(cell->getCellViewFrame());
+    return cell;
+}
+
+qreal SOSPhoneViewController::tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &indexPath)
+{
+    SOSTableViewCell cell(kCell, view()->width());
+    cell.setSOSData(m_data, indexPath.row);
+    return cell.getCellViewFrame().height();
+}

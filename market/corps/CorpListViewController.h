@@ -1,0 +1,98 @@
+#pragma once
+
+#include "BaseViewController.h"
+#include "EGORefreshTableHeaderView.h"
+#include "KZFooterView.h"
+#include "ListPaging.h"
+#include "TableView.h"
+
+#include <QPointer>
+
+// A refreshable list of partner companies, each with its icon (icon address base + path) and
+// name; a tap opens the company's page. The list command has no page member: a reply replaces the
+// rows, and a further page is asked only while the reply announces one.
+class CorpListViewController : public BaseViewController,
+                               public EGORefreshTableHeaderDelegate,
+                               public TableViewDataSource,
+                               public TableViewDelegate
+{
+    Q_OBJECT
+public:
+    struct Row
+    {
+        QString name;
+        QString icon; // path below the icon address base
+        QString url;  // the company's page
+    };
+    enum Tag { kIconTag = 1000, kNameTag = 1001 };
+
+    ~CorpListViewController() override;
+
+    const QList<Row> &mData() const { return m_data; }
+    const ListPaging &paging() const { return m_paging; }
+    TableView *tableView() const { return m_tableView; }
+    EGORefreshTableHeaderView *header() const { return m_header; }
+    KZFooterView *footer() const { return m_footer; }
+    // The address of a row's icon.
+    static QString iconAddress(const QString &path);
+
+    void viewDidLoad() override;
+    void getData();
+
+    void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
+    void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
+
+    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
+    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
+    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
+    void scrollViewDidScroll(ScrollView *scrollView) override;
+    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
+
+    int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
+    TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+
+protected:
+    explicit CorpListViewController(QObject *parent = nullptr);
+    virtual QString listTitle() const = 0;
+    virtual QJsonObject listRequest() const = 0;
+    // The rows of a reply with its paging members.
+    virtual QList<Row> rowsOf(const QJsonObject &reply, int &pageNo, int &pages) const = 0;
+    // The registry name of the page a row opens (argument "url").
+    virtual QString pageScreen() const = 0;
+
+private:
+    QList<Row> m_data;
+    ListPaging m_paging;
+    QPointer<TableView> m_tableView;
+    QPointer<EGORefreshTableHeaderView> m_header;
+    QPointer<KZFooterView> m_footer;
+};
+
+// "在线投保": the insurers that sell car insurance online.
+class OnlineInsureViewController : public CorpListViewController
+{
+    Q_OBJECT
+public:
+    explicit OnlineInsureViewController(QObject *parent = nullptr) : CorpListViewController(parent) {}
+
+protected:
+    QString listTitle() const override;
+    QJsonObject listRequest() const override;
+    QList<Row> rowsOf(const QJsonObject &reply, int &pageNo, int &pages) const override;
+    QString pageScreen() const override;
+};
+
+// "汽修汽配": the repair and parts companies.
+class CarRepairViewController : public CorpListViewController
+{
+    Q_OBJECT
+public:
+    explicit CarRepairViewController(QObject *parent = nullptr) : CorpListViewController(parent) {}
+
+protected:
+    QString listTitle() const override;
+    QJsonObject listRequest() const override;
+    QList<Row> rowsOf(const QJsonObject &reply, int &pageNo, int &pages) const override;
+    QString pageScreen() const override;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <optional>
+
+// A wallet payment order and its text form, the string the wallet kit signs and pays. Each field
+// may be absent; an absent field is left out with its separator.
+struct Order
+{
+    std::optional<QString> partner;            // partner
+    std::optional<QString> seller;             // seller_id
+    std::optional<QString> tradeNO;            // out_trade_no
+    std::optional<QString> productName;        // subject
+    std::optional<QString> productDescription; // body
+    std::optional<QString> amount;             // total_fee
+    std::optional<QString> notifyURL;          // notify_url
+    std::optional<QString> service;            // service
+    std::optional<QString> paymentType;        // payment_type
+    std::optional<QString> inputCharset;       // _input_charset
+    std::optional<QString> itBPay;             // it_b_pay
+    std::optional<QString> showUrl;            // show_url
+    std::optional<QString> rsaDate;            // sign_date
+    std::optional<QString> appID;              // app_id
+
+    // Further keys, appended after the fixed ones (in key order); nothing fills them.
+    const QMap<QString, QString> &extraParams() const { return m_extraParams; }
+
+    // key="value" items joined by "&", in the order of the fields above. Values are inserted as
+    // they are.
+    QString description() const;
+
+private:
+    QMap<QString, QString> m_extraParams;
+};
+
+// The renewal order of the order payment page and its signature.
+namespace PaymentOrder {
+
+// "缺少partner或者seller。"
+QString missingMerchantText();
+
+// The settings payment/partner and payment/seller are both set.
+bool hasMerchant();
+
+// The renewal order: merchant from the settings, `orderId`, subject "name  plate" (the name alone
+// without a plate), `fee` as the amount, the notify address under the API's web base. Double
+// quotes are dropped from subject and body. None without a merchant, or when the order id or the
+// amount holds a double quote or "&" (they would change the signed fields).
+std::optional<Order> renewalOrder(const QString &orderId, const QString &packageName, const QString &lpno,
+                                  const QString &fee);
+
+// The signature of the UTF-8 text: SHA-1, RSASSA-PKCS1-v1_5 under the PEM private key, Base64 on
+// one line, then percent-encoded. None when the key is unusable (also a failed consistency
+// check) or signing fails.
+std::optional<QString> sign(const QString &text, const QByteArray &privateKeyPem);
+
+// The order string, then &sign="…"&sign_type="RSA", signed with the key of the PEM file named by
+// the setting payment/keyFile. None when no signature results.
+std::optional<QString> signedOrderString(const Order &order);
+
+} // namespace PaymentOrder
