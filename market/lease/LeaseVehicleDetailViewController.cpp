@@ -11,6 +11,7 @@
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
 #include "PageControl.h"
+#include "PictureStrip.h"
 #include "PhoneLink.h"
 #include "ScreenRegistry.h"
 #include "ScrollView.h"
@@ -175,48 +176,27 @@ void LeaseVehicleDetailViewController::btnAction()
 
 void LeaseVehicleDetailViewController::refreshImages()
 {
-    if (!m_imgContainer)
-        return;
-    for (const QPointer<QWidget> &picture : std::exchange(m_pictures, {})) {
-        if (!picture)
-            continue;
-        m_imgContainer->removeContentSubview(picture);
-        picture->deleteLater();
-    }
     if (!m_info)
         return;
-    const int w = m_imgContainer->width();
-    const int h = m_imgContainer->height();
-    int placed = 0;
-    for (const QString &address : m_info->detail.picUrl) {
-        if (Fenwold::String::isStringEmptyOrBlank(address))
-            continue;
-        auto *image = new KZImageView;
-        image->setContentMode(ImageView::ContentMode::ScaleAspectFill);
-        image->setImageWithURL(address, QPixmap::fromImage(Fenwold::Image::imageNamed(u"default_car1"_s)));
-        m_imgContainer->addContentSubview(image, QRectF(placed * w, 0, w, h));
-        m_pictures.append(image);
-        ++placed;
-    }
-    if (placed == 0)
+    QStringList addresses;
+    for (const QString &address : m_info->detail.picUrl)
+        if (!Fenwold::String::isStringEmptyOrBlank(address))
+            addresses << address;
+    if (addresses.isEmpty())
         return;
-    m_imgContainer->setContentSize(QSizeF(placed * w, h));
-    m_pageControl->setNumberOfPages(placed);
+    PictureStrip::fill(m_imgContainer, m_pageControl, m_pictures, addresses,
+                       QPixmap::fromImage(Fenwold::Image::imageNamed(u"default_car1"_s)));
 }
 
 void LeaseVehicleDetailViewController::scrollViewDidScroll(ScrollView *scrollView)
 {
-    if (scrollView != m_imgContainer || !m_pageControl || scrollView->width() <= 0)
-        return;
-    m_pageControl->setCurrentPage(int(scrollView->contentOffset().x() / scrollView->width()));
+    if (scrollView == m_imgContainer)
+        PictureStrip::followScroll(m_imgContainer, m_pageControl);
 }
 
 void LeaseVehicleDetailViewController::changePage()
 {
-    if (!m_imgContainer || !m_pageControl)
-        return;
-    const int w = m_imgContainer->width();
-    m_imgContainer->scrollRectToVisible(QRectF(m_pageControl->currentPage() * w, 0, w, m_imgContainer->height()), true);
+    PictureStrip::showPage(m_imgContainer, m_pageControl);
 }
 
 int LeaseVehicleDetailViewController::tableViewNumberOfRowsInSection(TableView *, int)

@@ -101,3 +101,18 @@ VELMOR_REGISTER_MODEL(POIDetail)
 
 VELMOR_LIST_DETAIL(POIList, POIArray)
 VELMOR_DETAIL_REPLY(POISearchDistance)
+
+const FieldTable<InfoDetail> &InfoDetail::fields()
+{
+    static const FieldTable<InfoDetail> table = FieldTable<InfoDetail>()
+        .text("deptId", &InfoDetail::deptId)
+        .text("deptName", &InfoDetail::deptName)
+        .text("contactPhone", &InfoDetail::contactPhone)
+        .text("address", &InfoDetail::address)
+        .text("type", &InfoDetail::type)
+        .text("note", &InfoDetail::note);
+    return table;
+}
+VELMOR_REGISTER_MODEL(InfoDetail)
+
+VELMOR_DETAIL_REPLY(DeptDetail)

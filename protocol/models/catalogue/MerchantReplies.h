@@ -119,3 +119,22 @@ struct POISearchDistance : BaseReponse
     POIList detail;
     static const FieldTable<POISearchDistance> &fields();
 };
+
+// A merchant's service department (`serviceDeptDetail`); `note` breaks lines with "\r\n".
+struct InfoDetail : KZModel
+{
+    QString deptId;
+    QString deptName;
+    QString contactPhone;
+    QString address;
+    QString type;
+    QString note;
+
+    static const FieldTable<InfoDetail> &fields();
+};
+
+struct DeptDetail : BaseReponse
+{
+    InfoDetail detail;
+    static const FieldTable<DeptDetail> &fields();
+};
