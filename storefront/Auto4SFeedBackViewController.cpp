@@ -147,7 +147,7 @@ void Auto4SFeedBackViewController::buildForm()
     const QRect remark(10, 420, w - 20, 170);
     m_complaintDesc = new TextView;
     QFont font = m_complaintDesc->font();
-    font.setPointSize(15);
+    font.setPixelSize(15);
     m_complaintDesc->setFont(font);
     m_complaintDesc->setDelegate(this);
     const QSize pixels = Fenwold::Screen::currentModePixels();

@@ -38,7 +38,7 @@ const bool velmorScreen_BookingDriveViewController = [] {
 QFont systemFont(int points, bool bold = false)
 {
     QFont font;
-    font.setPointSize(points);
+    font.setPixelSize(points);
     font.setBold(bold);
     return font;
 }

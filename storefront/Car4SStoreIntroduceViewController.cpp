@@ -81,7 +81,7 @@ RichTextLabel *makeStorePhoneLabel(const QString &number, RichTextLabelDelegate 
     label->setCharacterWrap(true);
     label->setDetectsPhoneNumbers(true);
     QFont font = label->font();
-    font.setPointSize(13);
+    font.setPixelSize(13);
     label->setFont(font);
     label->setDelegate(delegate);
     label->setText(RichTextLabel::escaped(number));
@@ -134,7 +134,7 @@ Car4SStoreIntroduceViewController::Car4SStoreIntroduceViewController(QObject *pa
 int Car4SStoreIntroduceViewController::descriptionHeight(const QString &note, int width)
 {
     QFont font;
-    font.setPointSize(13);
+    font.setPixelSize(13);
     const qreal measured =
         QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(1, width), 20000), Qt::TextWrapAnywhere, note).height();
     if (note.isEmpty() || measured <= 20)

@@ -126,7 +126,7 @@ TableViewCell *Car4sStoreViewController::tableViewCellForRowAtIndexPath(TableVie
     if (!cell) {
         cell = new TableViewCell(TableViewCell::Style::Default, u"Cell"_s);
         QFont font = cell->textLabel()->font();
-        font.setPointSize(18);
+        font.setPixelSize(18);
         font.setBold(true);
         cell->textLabel()->setFont(font);
         cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
@@ -145,7 +145,7 @@ QWidget *Car4sStoreViewController::tableViewViewForHeaderInSection(TableView *, 
     auto *label = new Label(header);
     label->setGeometry(10, 0, 300, 20);
     QFont font = label->font();
-    font.setPointSize(14);
+    font.setPixelSize(14);
     font.setBold(true);
     label->setFont(font);
     label->setTextColor(Fenwold::Color::colorWithHexString(u"#555555"_s));

@@ -52,7 +52,7 @@ void MultiButtonSelectView::makeUI()
     m_titleLab->setText(m_title);
     m_titleLab->setTextAlignment(Qt::AlignCenter);
     QFont bold = m_titleLab->font();
-    bold.setPointSize(14);
+    bold.setPixelSize(14);
     bold.setBold(true);
     m_titleLab->setFont(bold);
     m_titleLab->setTextColor(Qt::darkGray);
@@ -73,7 +73,7 @@ void MultiButtonSelectView::makeUI()
         caption->setText(option.toMap().value(u"title"_s).toString());
         caption->setTextAlignment(Qt::AlignCenter);
         QFont font = caption->font();
-        font.setPointSize(12);
+        font.setPixelSize(12);
         caption->setFont(font);
         caption->setBackgroundColor(Qt::transparent);
     }

@@ -37,7 +37,7 @@ constexpr int kBubbleY = 21;
 QFont font(int points, bool bold = false)
 {
     QFont f;
-    f.setPointSize(points);
+    f.setPixelSize(points);
     f.setBold(bold);
     return f;
 }

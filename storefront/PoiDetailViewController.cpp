@@ -51,7 +51,7 @@ QPixmap picture(const QString &name)
 QFont systemFont(int points, bool bold = false)
 {
     QFont font;
-    font.setPointSize(points);
+    font.setPixelSize(points);
     font.setBold(bold);
     return font;
 }

@@ -36,7 +36,7 @@ const QString kDateFormat = u"yyyy-MM-dd HH:mm"_s;
 QFont boldFont(int points)
 {
     QFont font;
-    font.setPointSize(points);
+    font.setPixelSize(points);
     font.setBold(true);
     return font;
 }
