@@ -221,13 +221,28 @@ void FeedBackViewController::buttonGroupButtonCheckedAtIndex(KZButtonGroup *grou
 bool FeedBackViewController::textViewShouldChangeTextInRangeReplacementText(TextView *textView, int location,
                                                                            int length, const QString &text)
 {
+    return allowRemarkChange(textView, location, length, text);
+}
+
+QString FeedBackViewController::cutRemark(const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    int keep = limit;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
+        --keep;
+    return text.left(keep);
+}
+
+bool FeedBackViewController::allowRemarkChange(TextView *textView, int location, int length, const QString &text)
+{
     QString result = textView->text();
     if (location < 0 || location > result.size())
         return true;
     result.replace(location, qMin(length, int(result.size()) - location), text);
     if (result.size() <= maxRemarkLength)
         return true;
-    textView->setText(result.left(maxRemarkLength));
+    textView->setText(cutRemark(result));
     Toast::showText(u"最多只能输入120个汉字"_s);
     return false;
 }
@@ -253,28 +268,34 @@ void FeedBackViewController::keyboardWillHide()
     m_scrollView->setContentSize(QSizeF(m_scrollView->contentSize().width(), m_scrollView->height() + restingExtraHeight));
 }
 
-void FeedBackViewController::sendMessage()
+QJsonObject FeedBackViewController::submission(const QString &type, const QString &complaintTarget,
+                                               const QString &catalog, const QString &content)
 {
     const UserDataPtr session = Session::current();
     const VehiclePtr vehicle = session ? session->curSelectedVechile() : VehiclePtr();
-    if (!vehicle) {
-        Toast::showText(u"没有车辆信息无法投诉提交"_s);
-        return;
-    }
-    const QString code = categoryCode(m_type, m_complaintTarget, m_catalog);
+    if (!vehicle)
+        return {};
+    const QString code = categoryCode(type, complaintTarget, catalog);
     const QJsonValue codeValue = code.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(code);
     const QString time = Clock::instance().now().toString(u"yyyy-MM-dd HH:mm"_s);
-    const QString content = m_complaintDesc ? m_complaintDesc->text() : QString();
-    QJsonObject request;
-    if (m_type == k4sObject) {
+    if (type == k4sObject) {
         QString target = vehicle->authId;
         if (target.isEmpty())
             target = AppSettings::instance().string(u"operator/complainTarget"_s);
-        request = NetProtocolDict::vehicleComplainVehicleIdTypeComplainTimeComplainTypeComplainTargetContent(
+        return NetProtocolDict::vehicleComplainVehicleIdTypeComplainTimeComplainTypeComplainTargetContent(
             vehicle->objId, 1, time, codeValue, target, content);
-    } else {
-        request = NetProtocolDict::qtrAppSuggestUserIdTypeSuggestTimeSuggestTypeContent(session->userId(), 1, time,
-                                                                                        codeValue, content);
+    }
+    return NetProtocolDict::qtrAppSuggestUserIdTypeSuggestTimeSuggestTypeContent(session->userId(), 1, time, codeValue,
+                                                                                 content);
+}
+
+void FeedBackViewController::sendMessage()
+{
+    const QJsonObject request =
+        submission(m_type, m_complaintTarget, m_catalog, m_complaintDesc ? m_complaintDesc->text() : QString());
+    if (request.isEmpty()) {
+        Toast::showText(u"没有车辆信息无法投诉提交"_s);
+        return;
     }
     startHttpConnectionWithRequestData(request);
 }

@@ -38,6 +38,11 @@ public:
     static const QStringList &inSaleCategories();
     // The code of `title` in the grid of `type` and `complaintTarget`; empty when it has none.
     static QString categoryCode(const QString &type, const QString &complaintTarget, const QString &title);
+    // What a submit sends for the session's current vehicle, timed now: `vehicleComplain` for `type`
+    // "4S服务" (to the vehicle's 4S store, else the setting operator/complainTarget), else
+    // `qtrAppSuggest`; a topic without code leaves its member out. Empty without a current vehicle.
+    static QJsonObject submission(const QString &type, const QString &complaintTarget, const QString &catalog,
+                                  const QString &content);
 
     ScrollView *scrollView() const { return m_scrollView; }
     Label *storeName() const { return m_storeName; }
@@ -60,6 +65,12 @@ public:
     void buttonGroupButtonCheckedAtIndex(KZButtonGroup *group, int index) override;
     bool textViewShouldChangeTextInRangeReplacementText(TextView *textView, int location, int length,
                                                         const QString &text) override;
+    // The remark rule of the feedback forms: a change that would make the text longer than
+    // maxRemarkLength UTF-16 units is refused, the text is cut to the limit (never inside a
+    // character) and the toast "最多只能输入120个汉字" shows. True when the change may go ahead.
+    static bool allowRemarkChange(TextView *textView, int location, int length, const QString &text);
+    // `text` cut to at most `limit` UTF-16 units, never between the two halves of a character.
+    static QString cutRemark(const QString &text, int limit = maxRemarkLength);
     void keyBoardHide();
     void keyboardWillShow();
     void keyboardWillHide();
