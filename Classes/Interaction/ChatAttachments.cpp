@@ -76,3 +76,22 @@ qint64 ChatAttachments::maxFileBytes()
     const qint64 value = text.toLongLong(&ok);
     return ok && value > 0 ? value : qint64(20) * 1024 * 1024;
 }
+
+bool ChatAttachments::isOwnFile(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString real = file.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        return false;
+    const QString parent = QFileInfo(real).absolutePath();
+    const QStringList folders{KZPath::appDocumentDir(), folder(),
+                              QDir(KZPath::appCacheDir()).filePath(QStringLiteral("audio"))};
+    for (const QString &f : folders) {
+        const QString canonical = QFileInfo(f).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == parent)
+            return true;
+    }
+    return false;
+}
