@@ -174,6 +174,10 @@ void ChatViewController::initInputbar()
     const int w = root->width();
     const int top = m_container->y();
 
+    m_barGrowth = new QWidget(root);
+    Fenwold::View::setBackgroundColor(m_barGrowth, QColor(0x00, 0x5b, 0xac));
+    m_barGrowth->hide();
+
     m_inputBackground = new ImageView(root);
     m_inputBackground->setImage(Fenwold::Image::stretchable(picture(u"bsk_chat_chat-input"_s), 17, 15));
     m_inputBackground->setGeometry(90, top + 5, 185, 30);
@@ -334,6 +338,13 @@ void ChatViewController::changeTextViewFrame()
     const int y = m_container->y() + 5 - m_textViewHeight;
     m_messageInput->setGeometry(90, y, m_messageInput->width(), m_textViewHeight + 25);
     m_inputBackground->setGeometry(90, y, m_messageInput->width(), m_textViewHeight + 30);
+    // The part of the grown bar above the container (which clips its children) is drawn here.
+    const int grown = qMax(0, -m_functionView->y());
+    m_barGrowth->setGeometry(0, m_container->y() - grown, view()->width(), grown);
+    m_barGrowth->setVisible(grown > 0 && m_functionView->isVisible());
+    m_barGrowth->raise();
+    m_inputBackground->raise();
+    m_messageInput->raise();
 }
 
 void ChatViewController::moveTo(int listY, int containerY, int msec)
@@ -464,6 +475,7 @@ void ChatViewController::recordAndInputChange()
         m_messageInput->show();
         m_inputBackground->show();
         m_functionView->setGeometry(0, -m_textViewHeight, w, m_textViewHeight + kBarHeight);
+        changeTextViewFrame();
         setIcons(m_toggleButton, u"bsk_chat_chat_icon-yy"_s);
         return;
     }
@@ -472,6 +484,7 @@ void ChatViewController::recordAndInputChange()
     m_inputBackground->hide();
     setIcons(m_toggleButton, u"bsk_chat_chat_icon-jp"_s);
     m_functionView->setGeometry(0, 0, w, kBarHeight);
+    changeTextViewFrame();
     closeKeyboardAndFunctionView();
 }
 

@@ -180,6 +180,7 @@ private:
     ChatMessageListView *m_list = nullptr;
     QWidget *m_container = nullptr;
     QWidget *m_functionView = nullptr;
+    QWidget *m_barGrowth = nullptr;
     KZPlaceHolderTextView *m_messageInput = nullptr;
     ImageView *m_inputBackground = nullptr;
     Button *m_toggleButton = nullptr;
