@@ -1,9 +1,11 @@
 #include "ChatAttachments.h"
 
+#include "AmrCodec.h"
 #include "AppSettings.h"
 #include "KZPath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -94,4 +96,16 @@ bool ChatAttachments::isOwnFile(const QString &path)
             return true;
     }
     return false;
+}
+
+double ChatAttachments::wavFileSeconds(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto audio = WavFile::parse(file.readAll());
+    if (!audio || audio->sampleRate <= 0 || audio->channels <= 0 || audio->bitsPerSample <= 0)
+        return 0;
+    const double bytesPerSecond = double(audio->sampleRate) * audio->channels * audio->bitsPerSample / 8.0;
+    return audio->pcm.size() / bytesPerSecond;
 }
