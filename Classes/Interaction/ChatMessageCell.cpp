@@ -4,7 +4,6 @@
 #include "BaseWebViewController.h"
 #include "Button.h"
 #include "ChatAttachments.h"
-#include "ChatFileSending.h"
 #include "Clock.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
@@ -281,7 +280,7 @@ void ChatMessageCell::updateMessageSendState()
         disconnect(m_warningConnection);
         m_warningConnection = connect(m_warningBtn, &Button::clicked, this, [record] {
             if (const ArchivedMessagePtr held = record.lock())
-                ChatFileSending::reSendMessage(held);
+                InteractionController::sharedInteractionController().reSendMessage(held);
         });
         break;
     }

@@ -3,7 +3,6 @@
 #include "AppWindow.h"
 #include "BaseUINavigationController.h"
 #include "Button.h"
-#include "ChatFileSending.h"
 #include "ChatMessageListView.h"
 #include "ChatScreenNotifications.h"
 #include "Clock.h"
@@ -28,6 +27,7 @@
 #include "TabBarController.h"
 #include "TrackReplies.h"
 #include "UserData.h"
+#include "XMPPFileInfo.h"
 #include "Utility.h"
 #include "XmppJid.h"
 #include "XmppMessageArchivingStorage.h"
@@ -511,10 +511,7 @@ void ChatViewController::VoiceRecordFinishFileName(const QString &filePath, cons
     QString folder = filePath;
     if (folder.endsWith(name))
         folder.chop(name.size());
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    ChatFileSending::sendFileWithfileInfo(
-        ChatFileSending::FileInfo::fileForSendTo(fileRecipient(), folder, name, ChatFile::WAV));
+    chat().sendFileWithfileInfo(XMPPFileInfo::fileForSendTo(fileRecipient(), folder, name, ChatFile::WAV));
 }
 
 gloox::JID ChatViewController::fileRecipient() const
@@ -601,8 +598,7 @@ void ChatViewController::sendMessage()
             return;
         }
         file.close();
-        ChatFileSending::sendFileWithfileInfo(
-            ChatFileSending::FileInfo::fileForSendTo(fileRecipient(), folder, name, ChatFile::JPG));
+        chat().sendFileWithfileInfo(XMPPFileInfo::fileForSendTo(fileRecipient(), folder, name, ChatFile::JPG));
         return;
     }
     const QString text = m_messageInput->text();

@@ -6,7 +6,6 @@
 #include "AppWindow.h"
 #include "BaseUINavigationController.h"
 #include "Button.h"
-#include "ChatFileSending.h"
 #include "ChatMessageListView.h"
 #include "ChatPeer.h"
 #include "ChatScreenNotifications.h"
@@ -32,6 +31,7 @@
 #include "XmppMessageArchivingStorage.h"
 #include "XmppRosterStorage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -98,7 +98,6 @@ private:
     std::unique_ptr<ChatPeer> m_bob;
     AppWindow m_window;
     BaseUINavigationController *m_nav = nullptr;
-    QList<ChatFileSending::FileInfo> m_files;
     std::unique_ptr<QSignalSpy> m_willSend;
 };
 
@@ -113,7 +112,6 @@ void TestChatScreen::initTestCase()
     m_window.makeKeyAndVisible();
     QVERIFY(QTest::qWaitForWindowActive(&m_window));
     chat().setRootNavController(m_nav);
-    ChatFileSending::setSendFileHandler([this](const ChatFileSending::FileInfo &file) { m_files << file; });
 }
 
 void TestChatScreen::init()
@@ -144,8 +142,8 @@ void TestChatScreen::cleanup()
     VelmorTest::flushDeletes();
     if (AlertView *alert = VelmorTest::visibleAlert(&m_window))
         alert->dismissWithClickedButtonIndex(0, false);
-    m_files.clear();
     m_picker.requests.clear();
+    m_recorder.paths.clear();
     m_sound.sounds.clear();
     m_bob->received.clear();
     m_willSend.reset();
@@ -289,37 +287,56 @@ void TestChatScreen::photoAndVoiceGoToTheFileRoad()
 {
     makeFriend(u"bob"_s);
     ChatViewController *screen = open();
+    XmppMessageArchivingStorage *store = chat().xmppMessageArchivingStorage();
+    XmppMessageArchivingStorage::MessageQuery query;
+    query.streamBareJidStr = XmppJid::bare(chat().myJID());
+    query.bareJidStr = XmppJid::bare(jidOf(u"bob"_s));
+    query.ascending = false;
+    query.limit = 1;
+    // The session archives the file message it sends.
+    auto newest = [&]() -> ChatMessage {
+        const QList<ArchivedMessagePtr> found = store->messages(query);
+        return found.isEmpty() ? ChatMessage() : found.first()->message();
+    };
+
     QImage photo(1280, 960, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
     m_picker.answer = {};
     m_picker.answer.image = photo;
     screen->selectPhoto();
-    QTRY_COMPARE(m_files.size(), 1);
-    const ChatFileSending::FileInfo file = m_files.first();
+    QTRY_VERIFY(!newest().isNull() && newest().body() == u"[图片]"_s);
+    const ChatMessage sent = newest();
+    // Sent as 4098, which the message writes as "image/jpeg".
+    QCOMPARE(sent.attribute(u"mime-type"_s), u"image/jpeg"_s);
+    QCOMPARE(sent.toStr(), XmppJid::bare(jidOf(u"bob"_s)) + u"/Brasko"_s);
+    const QFileInfo file(sent.fileUrl());
+    QCOMPARE(file.absolutePath(), QFileInfo(KZPath::appDocumentDir()).absoluteFilePath());
     const QString ownBare = XmppJid::bare(chat().myJID());
-    QCOMPARE(file.to.full(), jidOf(u"bob"_s).bare() + "/Brasko");
-    QCOMPARE(file.type, 4098);
-    QCOMPARE(file.path, KZPath::appDocumentDir());
     QVERIFY2(QRegularExpression(u"^%1_\\d{17}\\.jpg$"_s.arg(QRegularExpression::escape(ownBare)))
-                 .match(file.name).hasMatch(),
-             qPrintable(file.name));
-    QImage written(file.path + u"/"_s + file.name);
-    QCOMPARE(written.size(), QSize(1024, 768));
+                 .match(file.fileName()).hasMatch(),
+             qPrintable(file.fileName()));
+    QCOMPARE(QImage(file.absoluteFilePath()).size(), QSize(1024, 768));
     QVERIFY(!screen->isSendImage());
 
     // A picture whose orientation gives no size writes and sends nothing.
+    const int before = store->countMessages(query);
     m_picker.answer.metadataOrientation = 9;
     screen->takePhoto();
     QTRY_COMPARE(m_picker.requests.size(), 2);
-    QTest::qWait(20);
-    QCOMPARE(m_files.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(store->countMessages(query), before);
 
-    screen->VoiceRecordFinishFileName(u"/data/Caches/audio/clip7.wav"_s, u"clip7"_s);
-    QCOMPARE(m_files.size(), 2);
-    QCOMPARE(m_files.last().to.full(), jidOf(u"bob"_s).bare() + "/Brasko");
-    QCOMPARE(m_files.last().path, u"/data/Caches/audio"_s);
-    QCOMPARE(m_files.last().name, u"clip7.wav"_s);
-    QCOMPARE(m_files.last().type, 4097);
+    // A finished recording goes as WAV from its own folder.
+    const QString clip = VoiceRecordViewController::pathWithFileNameType(u"clip7"_s, u"wav"_s);
+    m_recorder.recordedSeconds = 2;
+    m_recorder.record(clip);
+    m_recorder.stop();
+    screen->VoiceRecordFinishFileName(clip, u"clip7"_s);
+    QTRY_VERIFY(!newest().isNull() && newest().body() == u"[声音]"_s);
+    QCOMPARE(newest().mimeType(), 4097);
+    QCOMPARE(newest().fileUrl(), QDir::cleanPath(clip));
+    QCOMPARE(newest().toStr(), XmppJid::bare(jidOf(u"bob"_s)) + u"/Brasko"_s);
+    QVERIFY(qAbs(newest().audioDuration() - 2) < 0.01);
 }
 
 void TestChatScreen::refusals_data()

@@ -6,7 +6,6 @@
 #include "BaseWebViewController.h"
 #include "Button.h"
 #include "ChatAttachments.h"
-#include "ChatFileSending.h"
 #include "ChatMessage.h"
 #include "ChatMessageCell.h"
 #include "ChatMessageListView.h"
@@ -26,6 +25,7 @@
 #include "TestMain.h"
 #include "UserData.h"
 #include "XmppJid.h"
+#include "XmppStream.h"
 #include "ZoomablePhotoView.h"
 
 #include <QDir>
@@ -133,7 +133,6 @@ private:
     FakeHandoff m_handoff;
     AppWindow m_window;
     NavigationController *m_nav = nullptr;
-    QList<ArchivedMessagePtr> m_resent;
     std::vector<std::unique_ptr<ChatMessageCell>> m_cells;
 };
 
@@ -150,7 +149,6 @@ void TestChatMessages::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
     chat().setRootNavController(m_nav);
     BaseWebViewController::setWebViewFactory([]() { return new FakeWebView; });
-    ChatFileSending::setResendHandler([this](const ArchivedMessagePtr &record) { m_resent << record; });
     // The two map screens as stand-ins that keep their arguments.
     for (const QString &name : {u"ShowPositonViewController"_s, u"DrivingPathViewController"_s})
         ScreenRegistry::registerScreen(name, [name](const QVariantMap &arguments) {
@@ -166,7 +164,6 @@ void TestChatMessages::cleanup()
         store()->deleteAllObjectsWithEntityName(entity);
     QTRY_COMPARE(store()->countMessages(conversation(bob())) + store()->countMessages(conversation(carol())), 0);
     m_clock.setNow(kStart);
-    m_resent.clear();
     m_handoff.opened.clear();
     m_player.played.clear();
     m_player.stops = 0;
@@ -359,9 +356,11 @@ void TestChatMessages::failedMessageResendsAndIncomingShowsNoState()
     ChatMessageCell *cell = cellFor(failed);
     QVERIFY(cell->warningBtn()->isVisibleTo(cell));
     QVERIFY(!cell->activityView()->isVisibleTo(cell));
+    // The session sends the same message again.
+    QSignalSpy resent(chat().xmppStream(), &XmppStream::willSendMessage);
     cell->warningBtn()->click();
-    QCOMPARE(m_resent.size(), 1);
-    QCOMPARE(m_resent.first()->objectID(), failed->objectID());
+    QCOMPARE(resent.size(), 1);
+    QCOMPARE(resent.first().first().value<ChatMessage>().elementID(), failed->message().elementID());
 
     // Reused for a sent message: no state, and the old button action is gone.
     const ArchivedMessagePtr sent = add(u"y"_s, true, {{u"sendStatus"_s, u"0"_s}});
@@ -369,7 +368,7 @@ void TestChatMessages::failedMessageResendsAndIncomingShowsNoState()
     QVERIFY(!cell->warningBtn()->isVisibleTo(cell));
     QVERIFY(!cell->activityView()->isVisibleTo(cell));
     cell->warningBtn()->click();
-    QCOMPARE(m_resent.size(), 1);
+    QCOMPARE(resent.size(), 1);
 
     const ArchivedMessagePtr incoming = add(u"z"_s, false, {{u"sendStatus"_s, u"1"_s}});
     m_clock.setNow(kStart.addSecs(600));
