@@ -130,6 +130,7 @@ void ChatViewController::viewDidLoad()
     if (detail) {
         auto *icon = new ImageView(picture(u"bsk_chat_icon-user"_s), detail);
         icon->setGeometry(18, 12, 20, 20);
+        icon->show();
     }
     m_myAvatar = m_toAvatar = picture(u"male_default_head_img"_s);
 
@@ -206,10 +207,13 @@ void ChatViewController::initInputbar()
     font.setPixelSize(14);
     m_messageInput->setFont(font);
     m_messageInput->setDelegate(this);
-    // Text insets: 10 at the top, left and right.
+    // Text insets of 10 left and right; at the top only what keeps one line inside the 25-pt
+    // resting height (10 would cut the line on the desktop's text layout).
     m_messageInput->document()->setDocumentMargin(0);
     m_messageInput->setFrameShape(QFrame::NoFrame);
-    m_messageInput->setStyleSheet(u"QPlainTextEdit { background: transparent; padding: 10px 10px 0px 10px; }"_s);
+    m_messageInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageInput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageInput->setStyleSheet(u"QPlainTextEdit { background: transparent; padding: 3px 10px 0px 10px; }"_s);
 
     m_recordButton = Fenwold::Button::btnDefaultFrameTitle(QRect(90, 5, w - 140, 30), u"按住说话"_s);
     m_recordButton->setParent(m_container);
