@@ -1,9 +1,11 @@
 #include "ChatAttachments.h"
 
+#include "AmrCodec.h"
 #include "AppSettings.h"
 #include "KZPath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -75,4 +77,35 @@ qint64 ChatAttachments::maxFileBytes()
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok && value > 0 ? value : qint64(20) * 1024 * 1024;
+}
+
+bool ChatAttachments::isOwnFile(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString real = file.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        return false;
+    const QString parent = QFileInfo(real).absolutePath();
+    const QStringList folders{KZPath::appDocumentDir(), folder(),
+                              QDir(KZPath::appCacheDir()).filePath(QStringLiteral("audio"))};
+    for (const QString &f : folders) {
+        const QString canonical = QFileInfo(f).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == parent)
+            return true;
+    }
+    return false;
+}
+
+double ChatAttachments::wavFileSeconds(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto audio = WavFile::parse(file.readAll());
+    if (!audio || audio->sampleRate <= 0 || audio->channels <= 0 || audio->bitsPerSample <= 0)
+        return 0;
+    const double bytesPerSecond = double(audio->sampleRate) * audio->channels * audio->bitsPerSample / 8.0;
+    return audio->pcm.size() / bytesPerSecond;
 }

@@ -16,6 +16,12 @@ QString safeFileName(const QString &name);
 QString uniquePath(const QString &safeName, bool withWav = false);
 // `path` with a final ".amr" replaced by ".wav" (else ".wav" appended).
 QString wavPathForAmr(const QString &path);
+// Whether `path` names an existing file that lies directly in one of the app's own chat folders:
+// the documents folder, its attachments folder or the cache's "audio" folder (links resolved).
+// Paths from messages are read, drawn or played only when this holds.
+bool isOwnFile(const QString &path);
+// Seconds of sound in a WAV file; 0 when it cannot be read.
+double wavFileSeconds(const QString &path);
 // The largest file taken from a peer: [chat] maxFileBytes, 20 MiB by default.
 qint64 maxFileBytes();
 

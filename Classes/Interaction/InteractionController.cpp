@@ -104,6 +104,10 @@ void InteractionController::setupStream()
     addModule(m_receipts);
     addModule(m_archiving);
     setupvCardModule();
+    m_fileTransfer = new XMPPFileTransfer(this);
+    m_fileTransfer->addDelegate(m_xmppStream);
+    m_fileTransfer->setDelegate(this);
+    addModule(m_fileTransfer);
     m_keepAlive = new ClockTimer(this);
     m_keepAlive->setInterval(kKeepAliveMsec);
     QObject::connect(m_keepAlive, &ClockTimer::timeout, m_xmppStream, &XmppStream::sendKeepAlive);
@@ -156,6 +160,12 @@ void InteractionController::teardownStream()
         m_xmppStream->disconnectStream();
     delete m_registrationStream;
     m_registrationStream = nullptr;
+    for (const QVariant &request : std::as_const(m_uploadRequestArray))
+        delete request.value<QObject *>();
+    m_uploadRequestArray.clear();
+    m_modules.removeOne(m_fileTransfer);
+    delete m_fileTransfer;
+    m_fileTransfer = nullptr;
     delete m_xmppStream;
     m_xmppStream = nullptr;
     m_ownCaps = nullptr;

@@ -4,8 +4,11 @@
 #include "InteractionModule.h"
 #include "KZTabBarController.h"
 #include "MyvCardVehicles.h"
+#include "NavigationController.h"
 #include "XMPPvCardTemp.h"
 #include "PlatformTypes.h"
+#include "XMPPFileTransfer.h"
+#include "XmppMessageArchivingStorage.h"
 #include "XmppRosterStorage.h"
 #include "XmppStream.h"
 
@@ -51,7 +54,8 @@ class InteractionController : public QObject,
                               public gloox::SubscriptionHandler,
                               public MyvCardVehicles,
                               public AlertViewDelegate,
-                              public KZTabBarControllerDelegate
+                              public KZTabBarControllerDelegate,
+                              public XMPPFileTransferDelegate
 {
     Q_OBJECT
 public:
@@ -172,8 +176,26 @@ public:
     void deleteAllObjectsWithEntityName(const QString &entityName);
     bool allowSelfSignedCertificates() const { return m_allowSelfSignedCertificates; }
     bool allowSSLHostNameMismatch() const { return m_allowSSLHostNameMismatch; }
+    // The offline-file uploads in flight (each a KZUploadRequest as QObject *), kept until their
+    // result.
     QVariantList &uploadRequestArray() { return m_uploadRequestArray; }
     void setUploadRequestArray(const QVariantList &list) { m_uploadRequestArray = list; }
+
+    // Chat files. sendFileWithfileInfo archives an outgoing file message (sendStatus 1 when
+    // connected, else -1; WAV clips with their duration), converts a WAV clip to AMR beside it and
+    // offers the file; with `message` (a resend) nothing is archived and that message is updated
+    // at the end. Delivered: sendStatus 0. Not delivered: uploaded to the offline-file service and
+    // sent as a message with the returned address (0), else -1.
+    XMPPFileTransfer *xmppFileTransfer() const { return m_fileTransfer; }
+    void sendFileWithfileInfo(const XMPPFileInfoPtr &info);
+    void sendFileWithfileInfoMessage(const XMPPFileInfoPtr &info, const ChatMessage &message);
+    // Re-sends a failed outgoing message (file or not) with sendStatus 1; incoming ones are left.
+    void reSendMessage(const ArchivedMessagePtr &record);
+    // XMPPFileTransferDelegate: a received file is saved in the attachments folder (AMR as WAV)
+    // and archived as an incoming message.
+    void receiveFileSuccessFileInfo(const XMPPFileInfoPtr &info, const QByteArray &data) override;
+    void sendFileSuccessFileInfo(const XMPPFileInfoPtr &info) override;
+    void sendFileFailedTo(const XMPPFileInfoPtr &info) override;
     gloox::JID tempJid() const { return m_tempJid; }
     void setTempJid(const gloox::JID &jid) { m_tempJid = jid; }
 
@@ -229,6 +251,7 @@ private:
     void streamDidReceiveMessage(const ChatMessage &message);
     void postUnreadTotal();
     void streamDidFailToSendMessage(const ChatMessage &message);
+    void setFileMessageSendStatus(const XMPPFileInfoPtr &info, int status);
 
     QString m_password;
     bool m_allowSelfSignedCertificates = false;
@@ -255,6 +278,7 @@ private:
     std::function<void()> m_conversationBuilder;
     std::function<void(const gloox::JID &, const QString &)> m_friendRequestHandler;
     QVariantList m_uploadRequestArray;
+    XMPPFileTransfer *m_fileTransfer = nullptr;
     gloox::JID m_tempJid;
     std::unique_ptr<XmppvCardStorage> m_vCardStorage;
     XmppvCardTempModule *m_vCardModule = nullptr;

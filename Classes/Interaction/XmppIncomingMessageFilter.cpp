@@ -4,7 +4,6 @@
 #include "ChatAttachments.h"
 #include "XmppStream.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -14,19 +13,6 @@ bool wantsFetch(const ChatMessage &message)
 {
     return message.hasAttribute(QStringLiteral("mime-type")) && message.hasAttribute(QStringLiteral("url"))
         && message.fileUrl().startsWith(QLatin1String("http://"));
-}
-
-// Seconds of sound in a WAV file; 0 when it cannot be read.
-double wavSeconds(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const auto audio = WavFile::parse(file.readAll());
-    if (!audio || audio->sampleRate <= 0 || audio->channels <= 0 || audio->bitsPerSample <= 0)
-        return 0;
-    const double bytesPerSecond = double(audio->sampleRate) * audio->channels * audio->bitsPerSample / 8.0;
-    return audio->pcm.size() / bytesPerSecond;
 }
 
 } // namespace
@@ -101,7 +87,7 @@ bool XmppIncomingMessageFilter::storeAttachment(ChatMessage &message, const QByt
     if (voice) {
         const QString wav = ChatAttachments::wavPathForAmr(path);
         AmrCodec::decodeToWavFile(path, wav);
-        message.setAudioDuration(wavSeconds(wav));
+        message.setAudioDuration(ChatAttachments::wavFileSeconds(wav));
         message.setMimeType(ChatFile::WAV);
         message.setFileUrl(wav);
     }
