@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "ScreenRegistry.h"
 
+#include <QEvent>
 #include <QPalette>
 
 using namespace Qt::StringLiterals;

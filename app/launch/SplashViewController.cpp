@@ -3,6 +3,7 @@
 #include "FenwoldScreen.h"
 #include "ScreenRegistry.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
