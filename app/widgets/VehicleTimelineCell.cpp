@@ -1,6 +1,7 @@
 #include "VehicleTimelineCell.h"
 
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldNumber.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -16,10 +17,7 @@ const QString kCell = QStringLiteral("Cell");
 
 QFont boldFont(int size)
 {
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(true);
-    return font;
+    return Fenwold::Label::defaultFont(size - 14, true);
 }
 
 QWidget *lightLine(QWidget *parent, int tag)

@@ -2,6 +2,7 @@
 
 #include "AppWindow.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "ImageView.h"
 #include "NavigationController.h"
@@ -10,23 +11,6 @@
 #include "UserSearchResultViewController.h"
 
 VELMOR_REGISTER_SCREEN(AddBuddyViewController)
-
-namespace {
-
-QFont font(int pixelSize, bool bold)
-{
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
-} // namespace
 
 AddBuddyViewController::AddBuddyViewController(QObject *parent)
     : BaseViewController(parent)
@@ -41,16 +25,16 @@ void AddBuddyViewController::viewDidLoad()
     const int w = v->width();
 
     m_btnGroup = KZButtonGroup::createRadioGroup(QRect(15, 20, w - 30, 30), {QStringLiteral("用户名"), QStringLiteral("车牌号")}, v);
-    m_btnGroup->setButtonFont(font(16, true));
+    m_btnGroup->setButtonFont(Fenwold::Label::defaultFont(2, true));
     m_btnGroup->setOrientation(KZButtonGroup::Row);
     m_btnGroup->setSelectedIndex(0);
 
-    auto *inputStrip = new ImageView(picture(QStringLiteral("bsk_chat_personal_bg-yz")), v);
+    auto *inputStrip = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_personal_bg-yz"))), v);
     inputStrip->setGeometry(9, 65, w - 18, 44);
     inputStrip->setUserInteractionEnabled(true);
     m_key = new TextField(inputStrip);
     m_key->setGeometry(10, 7, w - 20, 30);
-    m_key->setFont(font(15, false));
+    m_key->setFont(Fenwold::Label::defaultFont(1, false));
     m_key->setTextColor(Qt::darkGray);
     m_key->setBorderStyle(TextField::BorderStyle::None);
     m_key->setClearButtonMode(TextField::ViewMode::WhileEditing);
@@ -59,8 +43,8 @@ void AddBuddyViewController::viewDidLoad()
     m_searchButton = new Button(v);
     m_searchButton->setGeometry(9, 130, w - 18, 45);
     m_searchButton->setTitle(QStringLiteral("确定"));
-    m_searchButton->setTitleFont(font(15, true));
-    m_searchButton->setBackgroundImage(picture(QStringLiteral("bsk_chat_friend_button-qd")));
+    m_searchButton->setTitleFont(Fenwold::Label::defaultFont(1, true));
+    m_searchButton->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_friend_button-qd"))));
     connect(m_searchButton, &Button::clicked, this, [this] { search(); });
 
     m_key->becomeFirstResponder();

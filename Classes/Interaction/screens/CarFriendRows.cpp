@@ -2,6 +2,7 @@
 
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldView.h"
 #include "InteractionController.h"
 #include "KZImageView.h"
@@ -15,17 +16,12 @@ namespace CarFriendRows {
 
 QFont boldFont(int pixelSize)
 {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    return font;
+    return Fenwold::Label::defaultFont(pixelSize - 14, true);
 }
 
 QFont plainFont(int pixelSize)
 {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    return font;
+    return Fenwold::Label::defaultFont(pixelSize - 14, false);
 }
 
 Label *addLabel(TableViewCell *cell, int tag, const QRect &frame, const QFont &font, const QColor &color)

@@ -28,11 +28,6 @@ namespace {
 
 const QString kCell = QStringLiteral("Cell");
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QWidget *strip(QWidget *parent, const QRect &frame, const QColor &color)
 {
     auto *view = new QWidget(parent);
@@ -92,8 +87,8 @@ void NearyByViewController::viewDidLoad()
     m_slideBtn = new Button(AppWindow::keyWindow());
     m_slideBtn->setObjectName(QStringLiteral("nearbySlideBtn"));
     m_slideBtn->setGeometry(v->width() / 2, 22, 80, 40);
-    m_slideBtn->setImage(picture(QStringLiteral("bsk_chat_icon-arrowT")), Button::Normal);
-    m_slideBtn->setImage(picture(QStringLiteral("bsk_chat_icon-arrowB")), Button::Selected);
+    m_slideBtn->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_icon-arrowT"))), Button::Normal);
+    m_slideBtn->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_icon-arrowB"))), Button::Selected);
     m_slideBtn->hide();
     connect(m_slideBtn, &Button::clicked, this, [this] { showSlide(); });
 
@@ -115,7 +110,7 @@ void NearyByViewController::initContentView(QWidget *content)
         button->setGeometry(x, 0, w, row->height());
         button->setTitle(title);
         button->setTitleColor(Qt::black);
-        button->setBackgroundImage(picture(selectedImage), Button::Selected);
+        button->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(selectedImage)), Button::Selected);
         if (x > 0) {
             auto *line = strip(row, QRect(x, 0, 1, row->height()), separator); // 0.7 pt
             line->raise();
@@ -152,7 +147,7 @@ void NearyByViewController::initContentView(QWidget *content)
     m_confirmButton->setGeometry(10, vehicleRow->geometry().bottom() + 1 + 20, content->width() - 20, 36);
     m_confirmButton->setTitle(QStringLiteral("确定"));
     m_confirmButton->setTitleColor(Qt::white);
-    m_confirmButton->setBackgroundImage(picture(QStringLiteral("bsk_chat_friend_button-qd")));
+    m_confirmButton->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_friend_button-qd"))));
     connect(m_confirmButton, &Button::clicked, this, [this] { doSearch(); });
     content->resize(content->width(), m_confirmButton->geometry().bottom() + 1 + 20);
 
@@ -407,7 +402,7 @@ TableViewCell *NearyByViewController::tableViewCellForRowAtIndexPath(TableView *
         AppDelegate *app = AppDelegate::sharedDelegate();
         const SystemInit *config = app ? app->sysInitData() : nullptr;
         logo->setImageWithURL((config ? config->VecIconPath() : QString()) + vehicles.first().logoPath(),
-                              picture(QStringLiteral("bsk_common_default_car_50")));
+                              QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
     }
     return cell;
 }

@@ -6,6 +6,7 @@
 #include "CarFriendRows.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "InteractionController.h"
 #include "KZImageView.h"
 #include "Label.h"
@@ -18,19 +19,6 @@
 #include <QPainterPath>
 
 namespace {
-
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
-QFont makeFont(int pixelSize, bool bold)
-{
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
 
 Label *label(QWidget *parent, const QFont &font, const QColor &color)
 {
@@ -52,21 +40,21 @@ PublicVehicleCalloutAnnotationView::PublicVehicleCalloutAnnotationView(MapAnnota
     m_headview = new KZImageView(this);
     m_headview->setGeometry(10, 17, 46, 46);
     m_headview->setCornerRadius(23);
-    m_headview->setImage(picture(QStringLiteral("male_default_head_img")));
+    m_headview->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img"))));
     const int right = m_headview->geometry().right() + 1;
 
-    m_tipLb = label(this, makeFont(16, true), brown);
+    m_tipLb = label(this, Fenwold::Label::defaultFont(2, true), brown);
     m_tipLb->setGeometry(right + 10, 10, 110, 50);
     m_tipLb->setNumberOfLines(0);
     m_tipLb->setText(QStringLiteral("该车主未开启车友互动功能"));
     m_tipLb->hide();
-    m_nameLb = label(this, makeFont(16, true), brown);
-    m_signatureLb = label(this, makeFont(12, true), Qt::gray);
+    m_nameLb = label(this, Fenwold::Label::defaultFont(2, true), brown);
+    m_signatureLb = label(this, Fenwold::Label::defaultFont(-2, true), Qt::gray);
     m_signatureLb->setNumberOfLines(0);
-    m_vehcileLpno = label(this, makeFont(14, false), Qt::gray);
+    m_vehcileLpno = label(this, Fenwold::Label::defaultFont(0, false), Qt::gray);
     m_vehcileLpno->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_icon = new KZImageView(this);
-    m_arrow = new ImageView(picture(QStringLiteral("bsk_chat_nearby-arrow")), this);
+    m_arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_nearby-arrow"))), this);
     m_arrow->hide();
     m_indicatorView = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
     m_backBtn = new Button(this);
@@ -97,7 +85,7 @@ void PublicVehicleCalloutAnnotationView::setAnnotation(MapAnnotation *annotation
     AppDelegate *app = AppDelegate::sharedDelegate();
     const SystemInit *config = app ? app->sysInitData() : nullptr;
     m_icon->setImageWithURL((config ? config->VecIconPath() : QString()) + vehicle.logoPath,
-                            picture(QStringLiteral("bsk_common_default_car_50")));
+                            QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
 }
 
 void PublicVehicleCalloutAnnotationView::showUserinfo()
@@ -181,7 +169,7 @@ void PublicVehicleCalloutAnnotationView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_withInteraction) {
-        p.fillRect(rect(), QBrush(picture(QStringLiteral("bsk_chat_nearby_bg-info"))));
+        p.fillRect(rect(), QBrush(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_nearby_bg-info")))));
         return;
     }
     QPainterPath card;
