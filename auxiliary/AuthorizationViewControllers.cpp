@@ -28,17 +28,16 @@
 #include "Toast.h"
 #include "Utility.h"
 #include "Vehicle.h"
+#include "VehicleTimelineCell.h"
+#include "ViewFlip.h"
 #include "VehicleAnnotation.h"
 #include "VehicleAnnotationView.h"
 
-#include <QFontMetrics>
 #include <cmath>
 
 VELMOR_REGISTER_SCREEN(AuthorizationContainerViewController)
 
 namespace {
-
-const QString kCell = QStringLiteral("Cell");
 
 QFont boldFont(int size)
 {
@@ -52,24 +51,6 @@ QFont boldFont(int size)
 QString coordinateText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QWidget *lightLine(QWidget *parent, int tag)
-{
-    auto *line = new QWidget(parent);
-    Fenwold::View::setTag(line, tag);
-    Fenwold::View::setBackgroundColor(line, Qt::lightGray);
-    return line;
-}
-
-Label *cellLabel(TableViewCell *cell, int tag, const QRect &frame, int size)
-{
-    auto *label = new Label(cell->contentView());
-    Fenwold::View::setTag(label, tag);
-    label->setGeometry(frame);
-    label->setFont(boldFont(size));
-    label->setBackgroundColor(Qt::transparent);
-    return label;
 }
 
 QString vehicleIconBase()
@@ -132,34 +113,11 @@ void AuthorizationContainerViewController::flip(ViewController *to, bool fromLef
 {
     if (!to)
         return;
-    QWidget *host = view();
-    if (m_currentView && m_currentView->parentWidget() == host)
-        m_currentView->hide();
     QWidget *next = to->view();
-    next->setParent(host);
-    next->setGeometry(host->rect());
-    next->lower();
-    next->show();
-    m_currentView = next;
-    // The turn about the vertical axis: the view narrows to its edge and widens again.
     if (m_flip)
         m_flip->stop();
-    QPointer<QWidget> turning(next);
-    const QRect full = host->rect();
-    m_flip = ClockAnimation::start(
-        this, kFlipMsec,
-        [turning, full, fromLeft](qreal p) {
-            if (!turning)
-                return;
-            const int w = qMax(1, int(std::abs(std::cos(M_PI * p)) * full.width()));
-            const int x = fromLeft == (p < 0.5) ? 0 : full.width() - w;
-            turning->setGeometry(x, 0, w, full.height());
-        },
-        [turning, full] {
-            if (turning)
-                turning->setGeometry(full);
-        },
-        QEasingCurve::InOutQuad);
+    m_flip = ViewFlip::flip(this, view(), m_currentView, next, view()->rect(), fromLeft, kFlipMsec);
+    m_currentView = next;
     QPointer<AuthorizationContainerViewController> self(this);
     ClockTimer::singleShot(buttonDelayMsec, this, [self, rightButton] {
         if (self)
@@ -237,59 +195,23 @@ void AuthorizationListViewController::getData()
 void AuthorizationListViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,
                                                                         const QJsonObject &reply)
 {
-    const bool firstPage = curPageNo() == 0;
     m_grantToMeVehicleList = ModelMapper::fromJson<GrantToMeVehicleList>(reply);
-    BaseTableViewController::connectionSuccessedWithDictionary(connection, reply);
-    if (footerView())
-        footerView()->showTitleWithActivity(curPageNo() < pages() ? QStringLiteral("上拉加载更多内容")
-                                                                  : QStringLiteral("已加载全部内容"),
-                                            false);
-    TableView *table = tableView();
-    if (firstPage) {
-        m_data.clear();
-        if (table)
-            table->reloadData();
-    }
-    const int first = int(m_data.size());
-    m_data.append(m_grantToMeVehicleList.detail.vehicleList);
-    if (!table)
-        return;
-    QList<IndexPath> rows;
-    for (int row = first; row < m_data.size(); ++row)
-        rows.append(IndexPath{0, row});
-    table->beginUpdates();
-    table->insertRowsAtIndexPaths(rows);
-    table->endUpdates();
+    pageArrived(connection, reply, m_data, m_grantToMeVehicleList.detail.vehicleList);
 }
 
 void AuthorizationListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    const bool serverRefused = error.code() == KZNetError::ResultNotZero;
-    if (curPageNo() == 0 && serverRefused) {
-        m_data.clear();
-        if (tableView())
-            tableView()->reloadData();
-    }
-    BaseTableViewController::connectionFailedWithError(connection, error);
-    if (!serverRefused && footerView())
-        footerView()->showTitleWithActivity(QStringLiteral("加载失败，请重试"), false);
+    pageFailed(connection, error, m_data);
 }
 
 QString AuthorizationListViewController::distanceText(const QString &distance)
 {
-    const double metres = Fenwold::Number::doubleValue(distance);
-    if (metres <= 1000)
-        return QStringLiteral("%1 m").arg(Fenwold::Number::int32Value(distance));
-    return QString::asprintf("%.1f km", metres / 1000);
+    return VehicleTimelineCell::distanceText(distance);
 }
 
 int AuthorizationListViewController::serviceHeight(const QString &text)
 {
-    if (text.isEmpty())
-        return 20;
-    const QFontMetrics metrics(boldFont(12));
-    const int h = metrics.boundingRect(QRect(0, 0, 170, 20000), Qt::TextWrapAnywhere, text).height() + 4;
-    return h - 4 <= 20 ? 20 : h;
+    return VehicleTimelineCell::serviceHeight(text);
 }
 
 int AuthorizationListViewController::numberOfSectionsInTableView(TableView *)
@@ -302,56 +224,17 @@ int AuthorizationListViewController::tableViewNumberOfRowsInSection(TableView *,
     return int(m_data.size());
 }
 
-TableViewCell *AuthorizationListViewController::buildCell(TableViewCell *cell, int row)
-{
-    if (!cell) {
-        cell = new TableViewCell(TableViewCell::Style::Default, kCell);
-        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
-        auto *icon = new KZImageView(cell->contentView());
-        Fenwold::View::setTag(icon, 1000);
-        icon->setGeometry(80, 20, 45, 45);
-        cellLabel(cell, 1001, QRect(130, 20, 100, 20), 14);
-        cellLabel(cell, 1002, QRect(230, 20, 75, 20), 14);
-        cellLabel(cell, 1003, QRect(130, 42, 170, 20), 14);
-        Label *service = cellLabel(cell, 1004, QRect(130, 65, 170, 20), 12);
-        service->setTextColor(Qt::gray);
-        service->setNumberOfLines(0);
-        Label *distance = cellLabel(cell, 1005, QRect(0, 20, 55, 20), 12);
-        distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        distance->setAdjustsFontSizeToFitWidth(true);
-        lightLine(cell->contentView(), 1006);
-        lightLine(cell->contentView(), 1007);
-        auto *node = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_riders_list_hert"))),
-                                   cell->contentView());
-        node->setGeometry(56, 21, 20, 20);
-        if (row == 0)
-            lightLine(cell->contentView(), 0)->setGeometry(0, 0, 320, 1); // 0.5 or 1 pt: one point here
-    }
-    const ToMeVehicle &v = m_data.at(row);
-    const int h = serviceHeight(v.serviceTypeDesc);
-    auto find = [cell](int tag) { return Fenwold::View::subViewWithTag(cell->contentView(), tag); };
-    static_cast<KZImageView *>(find(1000))
-        ->setImageWithURL(vehicleIconBase() + v.picture,
-                          QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
-    static_cast<Label *>(find(1001))->setText(QStringLiteral("车主: %1").arg(v.curUser.isEmpty() ? QStringLiteral("--") : v.curUser));
-    static_cast<Label *>(find(1002))->setText(v.displayName());
-    static_cast<Label *>(find(1003))
-        ->setText(QStringLiteral("手机: %1").arg(v.curUserPhone.isEmpty() ? QStringLiteral("--") : v.curUserPhone));
-    auto *service = static_cast<Label *>(find(1004));
-    service->setText(v.serviceTypeDesc);
-    service->resize(170, h);
-    static_cast<Label *>(find(1005))->setText(distanceText(v.distance));
-    const bool last = row == m_data.size() - 1;
-    find(1006)->setGeometry(65, 0, 1, last ? 2 * view()->height() : h + 75);
-    find(1007)->setGeometry(65, h + 74, 255, 1);
-    cell->setGeometry(0, 0, 320, h + 75);
-    return cell;
-}
-
 TableViewCell *AuthorizationListViewController::tableViewCellForRowAtIndexPath(TableView *tableView,
                                                                               const IndexPath &indexPath)
 {
-    return buildCell(tableView->dequeueReusableCellWithIdentifier(kCell), indexPath.row);
+    const int row = indexPath.row;
+    if (row < 0 || row >= m_data.size())
+        return VehicleTimelineCell::cell(tableView, row, {}, false, 0);
+    const ToMeVehicle &v = m_data.at(row);
+    return VehicleTimelineCell::cell(tableView, row,
+                                     {vehicleIconBase() + v.picture, v.curUser, v.displayName(), v.curUserPhone,
+                                      v.serviceTypeDesc, v.distance},
+                                     row == m_data.size() - 1, 2 * view()->height());
 }
 
 qreal AuthorizationListViewController::tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &indexPath)

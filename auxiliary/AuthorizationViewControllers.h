@@ -78,8 +78,6 @@ public:
     static int serviceHeight(const QString &text);
 
 private:
-    TableViewCell *buildCell(TableViewCell *cell, int row);
-
     QList<ToMeVehicle> m_data;
     GrantToMeVehicleList m_grantToMeVehicleList;
     QPointer<MapView> m_mapView;

@@ -65,43 +65,13 @@ void SOSPhoneViewController::connectionSuccessedWithDictionary(KZHttpConnection 
         connectionFailedWithError(connection, KZError(QStringLiteral("加载失败，请重试"), KZNetError::NotJson));
         return;
     }
-    const bool firstPage = curPageNo() == 0;
     m_getSOSDeptList = ModelMapper::fromJson<SOSOrgList>(reply);
-    BaseTableViewController::connectionSuccessedWithDictionary(connection, reply);
-    if (footerView())
-        footerView()->showTitleWithActivity(curPageNo() < pages() ? QStringLiteral("上拉加载更多内容")
-                                                                  : QStringLiteral("已加载全部内容"),
-                                            false);
-    TableView *table = tableView();
-    if (firstPage) {
-        m_data.clear();
-        if (table)
-            table->reloadData();
-    }
-    const int first = int(m_data.size());
-    m_data.append(m_getSOSDeptList.detail.resuceOrgList);
-    if (!table)
-        return;
-    QList<IndexPath> rows;
-    for (int row = first; row < m_data.size(); ++row)
-        rows.append(IndexPath{0, row});
-    table->beginUpdates();
-    table->insertRowsAtIndexPaths(rows);
-    table->endUpdates();
+    pageArrived(connection, reply, m_data, m_getSOSDeptList.detail.resuceOrgList);
 }
 
 void SOSPhoneViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    const bool firstPage = curPageNo() == 0;
-    const bool serverRefused = error.code() == KZNetError::ResultNotZero;
-    if (firstPage && serverRefused) {
-        m_data.clear();
-        if (tableView())
-            tableView()->reloadData();
-    }
-    BaseTableViewController::connectionFailedWithError(connection, error);
-    if (!serverRefused && footerView())
-        footerView()->showTitleWithActivity(QStringLiteral("加载失败，请重试"), false);
+    pageFailed(connection, error, m_data);
 }
 
 void SOSPhoneViewController::callStore(int row)

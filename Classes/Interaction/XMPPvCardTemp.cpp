@@ -38,6 +38,11 @@ void writeChild(gloox::Tag *parent, const char *name, const QString &value)
             parent->removeChild(name);
         return;
     }
+    if (value.isEmpty() && child) {
+        // gloox keeps the old text for an empty one: the element is made anew, empty.
+        parent->removeChild(name);
+        child = nullptr;
+    }
     if (!child)
         child = new gloox::Tag(parent, name);
     child->setCData(s(value));

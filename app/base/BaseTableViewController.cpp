@@ -249,3 +249,21 @@ TableViewCell *BaseTableViewController::tableViewCellForRowAtIndexPath(TableView
     Q_UNUSED(tableView) Q_UNUSED(indexPath)
     return new TableViewCell;
 }
+
+void BaseTableViewController::showOwnFooterText(const QString &text)
+{
+    if (m_footerView)
+        m_footerView->showTitleWithActivity(text, false);
+}
+
+void BaseTableViewController::insertRowsFrom(int first, int end)
+{
+    if (!m_tableView)
+        return;
+    QList<IndexPath> rows;
+    for (int row = first; row < end; ++row)
+        rows.append(IndexPath{0, row});
+    m_tableView->beginUpdates();
+    m_tableView->insertRowsAtIndexPaths(rows);
+    m_tableView->endUpdates();
+}

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "KZError.h"
 #include "KZFooterView.h"
+#include "KZNetError.h"
 
 // The base of list screens whose rows come from the server page by page: a table under the
 // navigation bar, the pull-to-refresh header above it and the load-more footer below, and the
@@ -87,7 +89,43 @@ public:
     static QString loadingText();   // "正在加载数据"
     static QString failedText();    // "加载出错，请重试"
 
+protected:
+    // The lists that keep their own paging texts. pageArrived: the base handling of a page reply,
+    // then "上拉加载更多内容" while pages remain, else "已加载全部内容"; page 0 replaces `rows`, later
+    // pages are appended; the new rows are inserted into the table. pageFailed: a refused page 0
+    // empties `rows`; after the base handling a transport failure reads "加载失败，请重试".
+    template <class Row>
+    void pageArrived(KZHttpConnection *connection, const QJsonObject &reply, QList<Row> &rows, const QList<Row> &page)
+    {
+        const bool firstPage = curPageNo() == 0;
+        BaseTableViewController::connectionSuccessedWithDictionary(connection, reply);
+        showOwnFooterText(curPageNo() < pages() ? QStringLiteral("上拉加载更多内容") : QStringLiteral("已加载全部内容"));
+        if (firstPage) {
+            rows.clear();
+            if (tableView())
+                tableView()->reloadData();
+        }
+        const int first = int(rows.size());
+        rows.append(page);
+        insertRowsFrom(first, int(rows.size()));
+    }
+    template <class Row> void pageFailed(KZHttpConnection *connection, const KZError &error, QList<Row> &rows)
+    {
+        const bool serverRefused = error.code() == KZNetError::ResultNotZero;
+        if (curPageNo() == 0 && serverRefused) {
+            rows.clear();
+            if (tableView())
+                tableView()->reloadData();
+        }
+        BaseTableViewController::connectionFailedWithError(connection, error);
+        if (!serverRefused)
+            showOwnFooterText(QStringLiteral("加载失败，请重试"));
+    }
+
 private:
+    void showOwnFooterText(const QString &text);
+    // Inserts the rows first..end-1 of section 0.
+    void insertRowsFrom(int first, int end);
     // Runs getData() and remembers the requests it sent as page requests.
     void requestPage();
     void cancelPageRequests();

@@ -248,7 +248,8 @@ void TestTabBarWidgets::chatAssembly()
     QVERIFY(tabBar->rightBarButtonItems().isEmpty());
     tabBar->setSelectViewControllerIndex(0);
     QCOMPARE(tabBar->title(), QStringLiteral("附近"));
-    QCOMPARE(rightIcon(tabBar), QStringLiteral("bsk_chat_icon-map"));
+    // The public vehicles page opens on its map: the button offers the list.
+    QCOMPARE(rightIcon(tabBar), QStringLiteral("bsk_chat_icon-list"));
 
     delete tabBar.data();
     flushDeletes();

@@ -1,0 +1,113 @@
+#include "PublicContainerViewController.h"
+
+#include "Analytics.h"
+#include "ClockAnimation.h"
+#include "InteractionController.h"
+#include "NavigationController.h"
+#include "NearyByViewController.h"
+#include "NotificationNames.h"
+#include "PublicMapViewController.h"
+#include "ScreenRegistry.h"
+#include "TabBarController.h"
+#include "ViewFlip.h"
+
+VELMOR_REGISTER_SCREEN(PublicContainerViewController)
+
+PublicContainerViewController::PublicContainerViewController(QObject *parent)
+    : BaseViewController(parent)
+{
+}
+
+QRect PublicContainerViewController::faceFrame()
+{
+    QWidget *v = view();
+    const int height = v->height() - 64 - TabBarController::bottomBarHeight(this);
+    return QRect(0, 64, v->width(), qMax(0, height));
+}
+
+void PublicContainerViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("公开车辆"));
+    setRightBarButtonItemWithTitleImageTargetAction(QStringLiteral("  列表  "), QString(), this, [this] { goListView(); });
+
+    QWidget *v = view();
+    m_list = new NearyByViewController;
+    m_list->setContainerView(v);
+    addChildViewController(m_list);
+    QWidget *listView = m_list->view();
+    listView->setParent(v);
+    listView->setGeometry(faceFrame());
+    listView->hide();
+
+    m_map = new PublicMapViewController;
+    addChildViewController(m_map);
+    QWidget *mapView = m_map->view();
+    mapView->setParent(v);
+    const QRect frame = faceFrame();
+    mapView->setGeometry(frame);
+    mapView->show();
+    mapView->lower();
+    m_currentView = mapView;
+    m_isMapView = true;
+
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QString(NotificationName::show_vehiclesearch), [this](const Notification &) { goVehicleSearch(); });
+    center.addObserver(this, QString(NotificationName::show_public_vehicle),
+                       [this](const Notification &n) { showPublicVehicle(n.object); });
+    center.addObserver(this, QString(NotificationName::nearbySliderView), [this](const Notification &n) { changeView(n); });
+}
+
+void PublicContainerViewController::beginLogPageView()
+{
+    Analytics::instance().beginLogPageView(m_isMapView ? QStringLiteral("车友》附近》地图页面")
+                                                       : QStringLiteral("车友》附近》列表页面"));
+}
+
+void PublicContainerViewController::goListView()
+{
+    if (!m_list)
+        return;
+    if (m_flip)
+        m_flip->stop();
+    QWidget *next = m_list->view();
+    m_flip = ViewFlip::flip(this, view(), m_currentView, next, faceFrame(), false, kFlipMsec);
+    m_currentView = next;
+    m_isMapView = false;
+}
+
+void PublicContainerViewController::goMapView()
+{
+    if (!m_map)
+        return;
+    if (m_flip)
+        m_flip->stop();
+    QWidget *next = m_map->view();
+    m_flip = ViewFlip::flip(this, view(), m_currentView, next, faceFrame(), true, kFlipMsec);
+    m_currentView = next;
+    m_isMapView = true;
+}
+
+void PublicContainerViewController::goVehicleSearch()
+{
+    if (NavigationController *nav = InteractionController::sharedInteractionController().rootNavController())
+        nav->pushViewController(ScreenRegistry::create(QStringLiteral("VehicleSearchController")), true);
+}
+
+void PublicContainerViewController::showPublicVehicle(const QVariant &vehicle)
+{
+    if (!vehicle.isValid() || vehicle.isNull())
+        return;
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController(
+            ScreenRegistry::create(QStringLiteral("ShowSelectVehicleController"), {{QStringLiteral("dict"), vehicle}}), true);
+}
+
+void PublicContainerViewController::changeView(const Notification &notification)
+{
+    const QString object = notification.object.toString();
+    if (object == QLatin1String("2"))
+        goListView();
+    else if (object == QLatin1String("3"))
+        goMapView();
+}

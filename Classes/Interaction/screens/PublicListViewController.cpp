@@ -1,0 +1,142 @@
+#include "PublicListViewController.h"
+
+#include "AppDelegate.h"
+#include "AppWindow.h"
+#include "Clock.h"
+#include "FenwoldString.h"
+#include "KZError.h"
+#include "KZNetError.h"
+#include "MapAnnotation.h"
+#include "MapView.h"
+#include "ModelMapper.h"
+#include "NetProtocolDict.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "ScreenRegistry.h"
+#include "SessionReplies.h"
+#include "Toast.h"
+#include "VehicleTimelineCell.h"
+
+VELMOR_REGISTER_SCREEN(PublicListViewController)
+
+namespace {
+
+// The number's own text: the shortest text that reads back as the same double.
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString vehicleIconBase()
+{
+    AppDelegate *app = AppDelegate::sharedDelegate();
+    const SystemInit *config = app ? app->sysInitData() : nullptr;
+    return config ? config->VecIconPath() : QString();
+}
+
+} // namespace
+
+PublicListViewController::PublicListViewController(QObject *parent)
+    : BaseTableViewController(TableView::Style::Plain, parent)
+{
+}
+
+PublicListViewController::~PublicListViewController()
+{
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
+}
+
+void PublicListViewController::viewDidLoad()
+{
+    BaseTableViewController::viewDidLoad();
+    m_data.clear();
+    QWidget *v = view();
+    if (TableView *table = tableView()) {
+        table->setGeometry(0, 0, v->width(), v->height() - 44);
+        table->setSeparatorStyle(TableView::SeparatorStyle::None);
+    }
+    // Only to learn the user's position: never shown.
+    m_mapView = MapView::create(v);
+    m_mapView->setGeometry(0, 0, v->width(), v->height() - 44);
+    m_mapView->setDelegate(this);
+    m_mapView->setShowsUserLocation(true);
+    m_mapView->hide();
+    egoAutoRefresh();
+}
+
+void PublicListViewController::getData()
+{
+    MapUserLocation *user = m_mapView ? m_mapView->userLocation() : nullptr;
+    const MapCoordinate at = user && user->hasFix() ? user->location() : MapCoordinate();
+    if (at.latitude == 0 && at.longitude == 0) {
+        QPointer<PublicListViewController> self(this);
+        ClockTimer::singleShot(kRetryMsec, this, [self] {
+            if (self)
+                self->getData();
+        });
+        return;
+    }
+    setIsLoading(true);
+    startHttpConnectionWithRequestData(
+        NetProtocolDict::findVehicleListWithLongitudeWithLatitudeWithServiceTypeWithPageNoWithOnePageNum(
+            numberText(at.longitude), numberText(at.latitude), QJsonValue(), QString::number(curPageNo()),
+            QStringLiteral("20")));
+}
+
+void PublicListViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
+{
+    m_findVehicleList = ModelMapper::fromJson<FindVehicleList>(reply);
+    pageArrived(connection, reply, m_data, m_findVehicleList.detail.vehicleList);
+}
+
+void PublicListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
+{
+    pageFailed(connection, error, m_data);
+}
+
+int PublicListViewController::numberOfSectionsInTableView(TableView *)
+{
+    return 1;
+}
+
+int PublicListViewController::tableViewNumberOfRowsInSection(TableView *, int)
+{
+    return int(m_data.size());
+}
+
+TableViewCell *PublicListViewController::tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    const int row = indexPath.row;
+    if (row < 0 || row >= m_data.size())
+        return VehicleTimelineCell::cell(tableView, row, {}, false, 0);
+    const PublicVehicle &v = m_data.at(row);
+    return VehicleTimelineCell::cell(tableView, row,
+                                     {vehicleIconBase() + v.logoPath, v.ownerName, v.licensePlateNo, v.mobilePhone,
+                                      v.serviceTypeDesc, v.distance},
+                                     row == m_data.size() - 1, 2 * view()->height());
+}
+
+qreal PublicListViewController::tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_data.size())
+        return 0;
+    return VehicleTimelineCell::rowHeight(m_data.at(indexPath.row).serviceTypeDesc);
+}
+
+void PublicListViewController::tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= m_data.size())
+        return;
+    const PublicVehicle &v = m_data.at(indexPath.row);
+    if (Fenwold::String::isStringEmptyOrBlank(v.latitude) && Fenwold::String::isStringEmptyOrBlank(v.longitude)) {
+        Toast::showText(QStringLiteral("该车辆没有位置信息"), AppWindow::keyWindow());
+        return;
+    }
+    NotificationCenter::defaultCenter().post(QString(NotificationName::show_public_vehicle),
+                                             QVariantMap{{QStringLiteral("lpno"), v.licensePlateNo},
+                                                         {QStringLiteral("latitude"), v.latitude},
+                                                         {QStringLiteral("longitude"), v.longitude},
+                                                         {QStringLiteral("serviceTypeDesc"), v.serviceTypeDesc}});
+}

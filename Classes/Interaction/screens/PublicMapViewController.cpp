@@ -1,0 +1,250 @@
+#include "PublicMapViewController.h"
+
+#include "Analytics.h"
+#include "Button.h"
+#include "Clock.h"
+#include "FenwoldImage.h"
+#include "Label.h"
+#include "MapAnnotation.h"
+#include "MapAnnotationView.h"
+#include "MapView.h"
+#include "ModelMapper.h"
+#include "NetProtocolDict.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "PublicVehicleAnnotation.h"
+#include "PublicVehicleMapParts.h"
+#include "ScreenRegistry.h"
+#include "Utility.h"
+
+VELMOR_REGISTER_SCREEN(PublicMapViewController)
+
+namespace {
+
+const QString kPageName = QStringLiteral("车友》附近》地图页面");
+
+QString fixed(double value)
+{
+    return QString::asprintf("%f", value);
+}
+
+} // namespace
+
+PublicMapViewController::PublicMapViewController(QObject *parent)
+    : BaseViewController(parent)
+{
+    m_loadTimer = new ClockTimer(this);
+    m_loadTimer->setSingleShot(true);
+    connect(m_loadTimer, &ClockTimer::timeout, this, &PublicMapViewController::getCar);
+    m_centreTimer = new ClockTimer(this);
+    m_centreTimer->setSingleShot(true);
+    m_centreTimer->setInterval(kRetryMsec);
+    connect(m_centreTimer, &ClockTimer::timeout, this, &PublicMapViewController::showUserLocationInCenter);
+}
+
+PublicMapViewController::~PublicMapViewController()
+{
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
+}
+
+Button *PublicMapViewController::buttonWithTag(int tag) const
+{
+    for (const QPointer<Button> &b : m_buttons)
+        if (b && b->tag() == tag)
+            return b;
+    return nullptr;
+}
+
+bool PublicMapViewController::isLoadPending() const
+{
+    return m_loadTimer->isActive();
+}
+
+void PublicMapViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    QWidget *v = view();
+    v->resize(v->width(), v->height() - 42);
+    const int w = v->width();
+
+    auto *searchBar = new Button(v);
+    const QPixmap bar = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_overt_vehicles_searchbar")));
+    const int barHeight = bar.isNull() || bar.width() == 0 ? 44 : qRound(qreal(bar.height()) * w / bar.width());
+    searchBar->setGeometry(0, 0, w, barHeight);
+    searchBar->setBackgroundImage(bar, Button::Normal);
+    searchBar->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_overt_vehicles_searchbar_hl"))), Button::Highlighted);
+    searchBar->setTag(kSearchBar);
+    m_buttons << searchBar;
+
+    m_mapView = MapView::create(v);
+    const int top = searchBar->geometry().bottom() + 1;
+    m_mapView->setGeometry(0, top, w, qMax(0, v->height() - top));
+    m_mapView->setDelegate(this);
+    m_mapView->setShowsUserLocation(true);
+    showUserLocationInCenter();
+
+    auto addMapButton = [this, v, w](int tag, const QString &image, int aboveBottom) {
+        auto *button = new Button(m_mapView);
+        button->resize(40, 40);
+        button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(image)));
+        button->setTag(tag);
+        const QPoint centre(w - 40, v->height() - aboveBottom - m_mapView->y());
+        button->move(centre.x() - 20, centre.y() - 20);
+        m_buttons << button;
+        return button;
+    };
+    addMapButton(kNavigate, QStringLiteral("bsk_common_nav"), 204)->hide();
+    addMapButton(kLocateMe, QStringLiteral("bsk_common_location_people"), 159);
+    for (const QPointer<Button> &b : std::as_const(m_buttons)) {
+        const int tag = b->tag();
+        connect(b, &Button::clicked, this, [this, tag] { btnAction(tag); });
+    }
+}
+
+void PublicMapViewController::viewDidDisappear(bool animated)
+{
+    BaseViewController::viewDidDisappear(animated);
+    m_loadTimer->stop();
+    m_centreTimer->stop();
+}
+
+void PublicMapViewController::beginLogPageView()
+{
+    Analytics::instance().beginLogPageView(kPageName);
+}
+
+void PublicMapViewController::endLogPageView()
+{
+    Analytics::instance().endLogPageView(kPageName);
+}
+
+void PublicMapViewController::showUserLocationInCenter()
+{
+    if (!m_mapView)
+        return;
+    MapUserLocation *user = m_mapView->userLocation();
+    const MapCoordinate at = user && user->hasFix() ? user->location() : MapCoordinate();
+    if (at.latitude == 0 && at.longitude == 0) {
+        m_centreTimer->start();
+        return;
+    }
+    m_mapView->setRegion(MapRegion(at.latitude, at.longitude, 0.01, 0.01), false);
+}
+
+void PublicMapViewController::scheduleGetCar(int msec)
+{
+    m_loadTimer->stop();
+    m_loadTimer->start(msec);
+}
+
+void PublicMapViewController::getCar()
+{
+    if (!m_mapView)
+        return;
+    const MapRect rect = m_mapView->visibleMapRect();
+    const MapCoordinate southWest =
+        MapView::coordinateForMapPoint(MapPoint(rect.origin.x, rect.origin.y + rect.size.height));
+    const MapCoordinate northEast =
+        MapView::coordinateForMapPoint(MapPoint(rect.origin.x + rect.size.width, rect.origin.y));
+    startHttpConnectionWithRequestData(
+        NetProtocolDict::findVehicleListWithLeftLongitudeWithLeftLatitudeWithRightLongitudeWithRightLatitudeWithServiceTypeWithPageNoWithOnePageNum(
+            fixed(southWest.longitude), fixed(southWest.latitude), fixed(northEast.longitude), fixed(northEast.latitude),
+            QJsonValue(), QStringLiteral("0"), QStringLiteral("20")));
+}
+
+void PublicMapViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
+{
+    m_findVehicleList = ModelMapper::fromJson<FindVehicleList>(reply);
+    if (!m_mapView)
+        return;
+    for (PublicVehicleAnnotation *pin : std::as_const(m_carAnnotationArray)) {
+        PublicVehicleMapParts::closeCallout(m_mapView, pin);
+        m_mapView->removeAnnotation(pin);
+        pin->deleteLater();
+    }
+    m_carAnnotationArray.clear();
+    m_carAnnotationArray.reserve(20);
+    for (const PublicVehicle &vehicle : m_findVehicleList.detail.vehicleList) {
+        auto *pin = new PublicVehicleAnnotation(m_mapView, this);
+        pin->setImageType(1);
+        m_mapView->addAnnotation(pin);
+        m_carAnnotationArray.append(pin);
+        pin->setPublicVehicle(vehicle);
+    }
+}
+
+MapAnnotationView *PublicMapViewController::mapViewViewForAnnotation(MapView *mapView, MapAnnotation *annotation)
+{
+    return PublicVehicleMapParts::viewForAnnotation(mapView, annotation);
+}
+
+void PublicMapViewController::mapViewRegionDidChangeAnimated(MapView *, bool)
+{
+    if (m_changeFlag == 0 || !m_detailOpened)
+        scheduleGetCar(kLoadDelayMsec);
+    m_changeFlag = 1;
+}
+
+void PublicMapViewController::mapViewDidSelectAnnotationView(MapView *mapView, MapAnnotationView *view)
+{
+    auto *pin = qobject_cast<PublicVehicleAnnotation *>(view ? view->annotation() : nullptr);
+    if (!pin)
+        return;
+    m_curAnnotation = pin;
+    PublicVehicleMapParts::openCallout(mapView, pin, this);
+    m_detailOpened = true;
+    m_loadTimer->stop();
+    mapView->setCenterCoordinate(pin->coordinate(), false);
+    if (Button *nav = btnNav())
+        nav->show();
+}
+
+void PublicMapViewController::mapViewDidDeselectAnnotationView(MapView *mapView, MapAnnotationView *view)
+{
+    auto *pin = qobject_cast<PublicVehicleAnnotation *>(view ? view->annotation() : nullptr);
+    if (!pin)
+        return;
+    PublicVehicleMapParts::closeCallout(mapView, pin);
+    m_detailOpened = false;
+    scheduleGetCar(kReloadMsec);
+    if (Button *nav = btnNav())
+        nav->hide();
+}
+
+void PublicMapViewController::btnAction(int tag)
+{
+    switch (tag) {
+    case kSearchBar:
+        NotificationCenter::defaultCenter().post(QString(NotificationName::show_vehiclesearch));
+        break;
+    case kNavigate: {
+        if (!m_mapView || !m_curAnnotation)
+            return;
+        MapUserLocation *user = m_mapView->userLocation();
+        const MapCoordinate from = user ? user->location() : MapCoordinate();
+        PublicVehicleMapParts::navigate(from, m_curAnnotation->coordinate(), m_curAnnotation->publicVehicle().licensePlateNo);
+        break;
+    }
+    case kLocateMe: {
+        if (!m_mapView)
+            return;
+        MapUserLocation *user = m_mapView->userLocation();
+        const MapCoordinate at = user ? user->location() : MapCoordinate(-1000, -1000);
+        if (Utility::SafeLocation(at))
+            m_mapView->setCenterCoordinate(at, true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PublicMapViewController::initModuleAreaView(QWidget *panel)
+{
+    const PublicVehicleMapParts::InfoPanel parts = PublicVehicleMapParts::buildInfoPanel(panel, Qt::darkGray);
+    m_lpnoLabel = parts.lpnoLabel;
+    m_serviceTypeDesc = parts.serviceTypeDesc;
+    parts.navigationButton->setTag(kNavigate);
+    connect(parts.navigationButton, &Button::clicked, this, [this] { btnAction(kNavigate); });
+}
