@@ -1,0 +1,346 @@
+// The conversations and contacts pages of the chat tab bar on the chat session's own stores (in
+// the test's data root): rows, badges, taps with and without a connection, deleting, an account
+// change, the marquee footer against a loopback API, and the contacts' visibility and reloads.
+#include "AppSettings.h"
+#include "BadgeView.h"
+#include "ChatMessage.h"
+#include "ContactViewController.h"
+#include "ConversationViewController.h"
+#include "InteractionController.h"
+#include "Label.h"
+#include "NotificationNames.h"
+#include "ScreenRegistry.h"
+#include "ScreenStage.h"
+#include "Session.h"
+#include "TestMain.h"
+#include "Toast.h"
+#include "XmppConversationResultsController.h"
+#include "XmppJid.h"
+#include "XmppRosterStorage.h"
+#include "XmppvCardTempModule.h"
+#include "XMPPvCardMemoryCache.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace VelmorTest;
+
+namespace {
+
+InteractionController &chat()
+{
+    return InteractionController::sharedInteractionController();
+}
+
+QString own()
+{
+    return XmppJid::bare(chat().myJID().bareJID());
+}
+
+gloox::JID peer(const char *user)
+{
+    return XmppJid::jidWithUnescapedUser(QString::fromLatin1(user), InteractionController::resource());
+}
+
+} // namespace
+
+class TestCarfriendContacts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void conversationsNewestFirstWithBadges();
+    void tapAndSwipeNeedAConnection();
+    void anotherAccountListsItsOwn();
+    void marqueeDurations_data();
+    void marqueeDurations();
+    void marqueeTapShareAndFailure();
+    void contactsShowOnlyMutualFriends();
+    void screensFromTheRegistry_data();
+    void screensFromTheRegistry();
+
+private:
+    // A message from (or, outgoing, to) `partner` archived for the own account, a minute later
+    // than the previous one.
+    void archive(const gloox::JID &partner, const QString &body, bool outgoing = false);
+    ConversationViewController *showConversations();
+
+    std::unique_ptr<ScreenStage> m_stage;
+    std::unique_ptr<FakeHandoff> m_handoff;
+    std::unique_ptr<FakeShareKit> m_share;
+    QList<QVariantMap> m_chatScreens;
+};
+
+void TestCarfriendContacts::init()
+{
+    m_stage = std::make_unique<ScreenStage>();
+    m_handoff = std::make_unique<FakeHandoff>();
+    m_share = std::make_unique<FakeShareKit>();
+    Session::setCurrent(m_stage->user);
+    m_chatScreens.clear();
+    ScreenRegistry::registerScreen(QStringLiteral("ChatViewController"), [this](const QVariantMap &arguments) {
+        m_chatScreens << arguments;
+        return new ViewController;
+    });
+}
+
+void TestCarfriendContacts::cleanup()
+{
+    chat().setRootNavController(nullptr);
+    chat().disconnect();
+    chat().clearAllMessageArchives();
+    chat().xmppRosterStorage()->replaceRoster(own(), {});
+    QTRY_VERIFY(chat().xmppMessageArchivingStorage()->contacts(own()).isEmpty());
+    m_share.reset();
+    m_handoff.reset();
+    m_stage.reset();
+    AppSettings::instance().clearOverrides();
+}
+
+void TestCarfriendContacts::archive(const gloox::JID &partner, const QString &body, bool outgoing)
+{
+    m_stage->clock.advance(60 * 1000);
+    ChatMessage message = ChatMessage::chatMessage(outgoing ? partner : chat().myJID(), body, false);
+    if (!outgoing)
+        message.setAttribute(QStringLiteral("from"), XmppJid::full(partner));
+    chat().xmppMessageArchivingStorage()->archiveMessage(message, outgoing, chat().myJID());
+}
+
+ConversationViewController *TestCarfriendContacts::showConversations()
+{
+    auto *screen = new ConversationViewController;
+    if (!m_stage->show(screen))
+        return nullptr;
+    chat().setRootNavController(m_stage->nav);
+    return screen;
+}
+
+void TestCarfriendContacts::conversationsNewestFirstWithBadges()
+{
+    archive(peer("bob"), QStringLiteral("b1"));
+    archive(peer("carol"), QStringLiteral("[图片]"), true);
+    archive(peer("bob"), QStringLiteral("b2"));
+    ConversationViewController *screen = showConversations();
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 2);
+    const QRect list = screen->tableView()->geometry();
+    QCOMPARE(list.y(), 64);
+    QCOMPARE(list.height(), screen->view()->height() - 64 - 40);
+
+    auto rowTexts = [&](int row) {
+        TableViewCell *cell = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, row));
+        QStringList texts;
+        for (const Label *label : cell->findChildren<Label *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        return std::make_pair(texts, cell->findChild<BadgeView *>()->text());
+    };
+    // Bob wrote last: first row, badge 2; Carol's row has no badge.
+    QTRY_COMPARE(rowTexts(0).second, QStringLiteral("2"));
+    QVERIFY(rowTexts(0).first.contains(QStringLiteral("b2")));
+    QVERIFY(rowTexts(0).first.contains(QStringLiteral("bob")));
+    QVERIFY(rowTexts(1).first.contains(QStringLiteral("[图片]")));
+    QCOMPARE(rowTexts(1).second, QString());
+
+    // A new message reloads the list.
+    archive(peer("carol"), QStringLiteral("c2"));
+    QTRY_VERIFY(rowTexts(0).first.contains(QStringLiteral("c2")));
+    QTRY_COMPARE(rowTexts(0).second, QStringLiteral("1"));
+}
+
+void TestCarfriendContacts::tapAndSwipeNeedAConnection()
+{
+    archive(peer("bob"), QStringLiteral("b1"));
+    archive(peer("bob"), QStringLiteral("b2"));
+    ConversationViewController *screen = showConversations();
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 1);
+
+    // No connection can start: the toast at the bottom for 3 s, nothing else.
+    AppSettings::instance().setOverride(QStringLiteral("chat/host"), QString());
+    screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), IndexPath(0, 0));
+    QCOMPARE(toastTexts(screen->view()), QStringList{QStringLiteral("连接中...")});
+    Toast *toast = Toast::visibleToasts(screen->view()).first();
+    QVERIFY(toast->geometry().bottom() > screen->view()->height() - 60);
+    screen->tableViewCommitEditingStyleForRowAtIndexPath(screen->tableView(), TableViewCell::EditingStyle::Delete,
+                                                        IndexPath(0, 0));
+    QVERIFY(m_chatScreens.isEmpty());
+    QCOMPARE(chat().xmppMessageArchivingStorage()->contactWithJid(QStringLiteral("bob@") + chat().myJID().server().c_str(), own())->unreadMessages(), 2);
+    m_stage->clock.advance(2900);
+    QCOMPARE(toastTexts(screen->view()).size(), 2);
+    m_stage->clock.advance(200);
+    QTRY_COMPARE(toastTexts(screen->view()).size(), 0);
+
+    // A connection can start: unread 0, the chat screen pushed on the chat navigation.
+    AppSettings::instance().setOverride(QStringLiteral("chat/host"), QStringLiteral("127.0.0.1"));
+    AppSettings::instance().setOverride(QStringLiteral("chat/port"), 1);
+    screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), IndexPath(0, 0));
+    QCOMPARE(m_chatScreens.size(), 1);
+    QCOMPARE(m_chatScreens.first().value(QStringLiteral("userId")).toString(), XmppJid::bare(peer("bob").bareJID()));
+    QCOMPARE(m_stage->nav->viewControllers().size(), 2);
+    QTRY_COMPARE(chat().xmppMessageArchivingStorage()->contacts(own()).first()->unreadMessages(), 0);
+
+    // The swipe deletes the conversation; a later message starts a new row.
+    screen->tableViewCommitEditingStyleForRowAtIndexPath(screen->tableView(), TableViewCell::EditingStyle::Delete,
+                                                        IndexPath(0, 0));
+    QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 0);
+    QCOMPARE(chat().xmppMessageArchivingStorage()->countMessages({own(), XmppJid::bare(peer("bob").bareJID())}), 0);
+    archive(peer("bob"), QStringLiteral("b3"));
+    QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 1);
+}
+
+void TestCarfriendContacts::anotherAccountListsItsOwn()
+{
+    archive(peer("bob"), QStringLiteral("to wanglei88"));
+    ConversationViewController *screen = showConversations();
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 1);
+    const QString first = screen->bareJID();
+
+    auto other = std::make_shared<UserData>();
+    other->setUserName(QStringLiteral("zhangsan"));
+    Session::setCurrent(other);
+    // The stream now stands for the other account (its connection need not succeed).
+    AppSettings::instance().setOverride(QStringLiteral("chat/host"), QStringLiteral("127.0.0.1"));
+    AppSettings::instance().setOverride(QStringLiteral("chat/port"), 1);
+    chat().disconnect();
+    QVERIFY(chat().connect());
+    NotificationCenter::defaultCenter().post(QString(NotificationName::interaction_LoginSuccessed));
+    QVERIFY(screen->bareJID() != first);
+    QCOMPARE(screen->bareJID(), own());
+    QCOMPARE(screen->tableView()->numberOfRowsInSection(0), 0);
+    archive(peer("carol"), QStringLiteral("to zhangsan"));
+    QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 1);
+    chat().clearAllMessageArchives();
+    Session::setCurrent(m_stage->user);
+    chat().disconnect();
+    QVERIFY(chat().connect());
+}
+
+void TestCarfriendContacts::marqueeDurations_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("40 at 4") << 40 << "4" << 10;
+    QTest::newRow("20 at 4") << 20 << "4" << 8;
+    QTest::newRow("20 at 10") << 20 << "10" << 3;
+    QTest::newRow("zero result") << 20 << "100" << 5;
+    QTest::newRow("20 at 0") << 20 << "0" << 35;
+    QTest::newRow("20, none") << 20 << "" << 35;
+}
+
+void TestCarfriendContacts::marqueeDurations()
+{
+    QFETCH(int, characters);
+    QFETCH(QString, frequency);
+    QFETCH(int, seconds);
+    QJsonObject detail{{QStringLiteral("marqueeContent"), QString(characters, QLatin1Char('x'))},
+                       {QStringLiteral("marqueeUrl"), QStringLiteral("https://notice.test/a")},
+                       {QStringLiteral("marqueeId"), QStringLiteral("77")}};
+    if (!frequency.isEmpty())
+        detail.insert(QStringLiteral("marqueeFrequency"), frequency);
+    m_stage->api.replyForCmd(QStringLiteral("marqueeInfo"),
+                             FakeReply::json(QJsonObject{{QStringLiteral("result"), 0}, {QStringLiteral("detail"), detail}}));
+    ConversationViewController *screen = showConversations();
+    QVERIFY(screen);
+    QCOMPARE(screen->view()->width(), 320);
+    QTRY_VERIFY(screen->backgroundView()->isVisible());
+    QCOMPARE(screen->marqueeDurationSeconds(), seconds);
+    QCOMPARE(screen->tableView()->height(), screen->view()->height() - 64 - 40 - 30);
+    QCOMPARE(screen->backgroundView()->geometry(), QRect(0, screen->tableView()->geometry().bottom() + 1, 320, 30));
+}
+
+void TestCarfriendContacts::marqueeTapShareAndFailure()
+{
+    const QJsonObject detail{{QStringLiteral("marqueeContent"), QStringLiteral("通知")},
+                             {QStringLiteral("marqueeUrl"), QStringLiteral("javascript:alert(1)")},
+                             {QStringLiteral("marqueeFrequency"), QStringLiteral("4")},
+                             {QStringLiteral("marqueeId"), QStringLiteral("m9")}};
+    m_stage->api.replyForCmd(QStringLiteral("marqueeInfo"),
+                             FakeReply::json(QJsonObject{{QStringLiteral("result"), 0}, {QStringLiteral("detail"), detail}}));
+    ConversationViewController *screen = showConversations();
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->backgroundView()->isVisible());
+    QCOMPARE(screen->labelShow()->text(), QStringLiteral("通知"));
+
+    screen->singleTapAction();
+    QVERIFY(m_stage->api.waitForRequests(2, 5000));
+    const QJsonObject params = m_stage->api.requestsForCmd(QStringLiteral("clickStatistics")).first().params();
+    QCOMPARE(params.value("cmdName").toString(), QStringLiteral("marqueeInfo"));
+    QCOMPARE(params.value("uniqueId").toString(), QStringLiteral("m9"));
+    QCOMPARE(params.value("userId").toString(), QStringLiteral("100238"));
+    QVERIFY(m_handoff->openedUrls().isEmpty());
+
+    screen->share();
+    QCOMPARE(m_share->sheets.size(), 1);
+    QCOMPARE(m_share->sheets.first(), QVariantList{QStringLiteral("通知\njavascript:alert(1)")});
+
+    // A failed notice request takes the footer away and gives the list its full height.
+    m_stage->api.replyForCmd(QStringLiteral("marqueeInfo"), FakeReply::html(500));
+    screen->getData();
+    QTRY_VERIFY(!screen->backgroundView()->isVisible());
+    QCOMPARE(screen->tableView()->height(), screen->view()->height() - 64 - 40);
+}
+
+void TestCarfriendContacts::contactsShowOnlyMutualFriends()
+{
+    XmppRosterStorage *roster = chat().xmppRosterStorage();
+    roster->putUser(own(), {QStringLiteral("zoe@x"), QString(), QStringLiteral("zoe@x"), QStringLiteral("both")});
+    roster->putUser(own(), {QStringLiteral("amy@x"), QStringLiteral("Amy"), QStringLiteral("Amy"), QStringLiteral("both")});
+    roster->putUser(own(), {QStringLiteral("pat@x"), QString(), QStringLiteral("pat@x"), QStringLiteral("to")});
+    auto *screen = new ContactViewController;
+    QVERIFY(m_stage->show(screen));
+    chat().setRootNavController(m_stage->nav);
+    TableView *table = screen->tableView();
+    QCOMPARE(table->numberOfRowsInSection(0), 3);
+    QCOMPARE(screen->fetchedObjects().first().displayName, QStringLiteral("Amy"));
+    QList<qreal> heights;
+    for (int row = 0; row < 3; ++row)
+        heights << table->rectForRowAtIndexPath(IndexPath(0, row)).height();
+    QCOMPARE(heights, (QList<qreal>{66, 0, 66}));
+
+    // A roster change reloads; so does a friend's vCard.
+    roster->putUser(own(), {QStringLiteral("pat@x"), QString(), QStringLiteral("pat@x"), QStringLiteral("both")});
+    QCOMPARE(table->rectForRowAtIndexPath(IndexPath(0, 1)).height(), 66.0);
+    auto signatureOf = [&](int row) {
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(0, row));
+        QStringList texts;
+        for (const Label *label : cell->findChildren<Label *>())
+            texts << label->text();
+        return texts;
+    };
+    XMPPvCardTemp vCard = XMPPvCardTemp::vCardTemp();
+    vCard.setSignature(QStringLiteral("hi from zoe"));
+    XMPPvCardMemoryCache::sharedXMPPvCardMemoryCache().updateCacheWithJID(gloox::JID("zoe@x"), vCard);
+    QVERIFY(!signatureOf(2).contains(QStringLiteral("hi from zoe")));
+    emit chat().xmppvCardTempModule()->vCardArrived(gloox::JID("zoe@x"), vCard);
+    QVERIFY(signatureOf(2).contains(QStringLiteral("hi from zoe")));
+
+    // A row opens the chat screen.
+    screen->tableViewDidSelectRowAtIndexPath(table, IndexPath(0, 0));
+    QCOMPARE(m_chatScreens.size(), 1);
+    QCOMPARE(m_chatScreens.first().value(QStringLiteral("userId")).toString(), QStringLiteral("amy@x"));
+}
+
+void TestCarfriendContacts::screensFromTheRegistry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("conversations") << "ConversationViewController";
+    QTest::newRow("contacts") << "ContactViewController";
+}
+
+void TestCarfriendContacts::screensFromTheRegistry()
+{
+    QFETCH(QString, name);
+    QVERIFY(ScreenRegistry::isRegistered(name));
+    ViewController *screen = ScreenRegistry::create(name);
+    QVERIFY(!qobject_cast<PlaceholderViewController *>(screen));
+    QVERIFY(m_stage->show(screen));
+    QVERIFY(screen->view()->isVisible());
+}
+
+VELMOR_TEST_MAIN(TestCarfriendContacts)
+#include "tst_carfriend_contacts.moc"
