@@ -5,6 +5,9 @@
 #include "BadgeView.h"
 #include "ChatMessage.h"
 #include "ContactViewController.h"
+#include "RosterDetailViewController.h"
+#include "KZImageButton.h"
+#include "ImageView.h"
 #include "ConversationViewController.h"
 #include "InteractionController.h"
 #include "Label.h"
@@ -58,6 +61,11 @@ private slots:
     void marqueeDurations();
     void marqueeTapShareAndFailure();
     void contactsShowOnlyMutualFriends();
+    void detailAlbumStrip_data();
+    void detailAlbumStrip();
+    void detailWithoutvCard();
+    void detailVehicles();
+    void detailButtons();
     void screensFromTheRegistry_data();
     void screensFromTheRegistry();
 
@@ -325,18 +333,152 @@ void TestCarfriendContacts::contactsShowOnlyMutualFriends()
     QCOMPARE(m_chatScreens.first().value(QStringLiteral("userId")).toString(), QStringLiteral("amy@x"));
 }
 
+namespace {
+
+XMPPvCardTemp vCardWith(int photos, int vehicles, const QString &signature = QString())
+{
+    QString xml = QStringLiteral("<vCard xmlns='vcard-temp'><NICKNAME>Amy</NICKNAME><GENDER>2</GENDER>");
+    if (!signature.isEmpty())
+        xml += QStringLiteral("<SIGNATURE>%1</SIGNATURE>").arg(signature);
+    xml += QStringLiteral("<ALBUM>");
+    for (int i = 0; i < photos; ++i)
+        xml += QStringLiteral("<PHOTO><URL>http://127.0.0.1:1/%1.jpg</URL><THUMBNAIL>http://127.0.0.1:1/t%1.jpg</THUMBNAIL></PHOTO>").arg(i);
+    xml += QStringLiteral("</ALBUM><VEHICLES>");
+    for (int i = 0; i < vehicles; ++i)
+        xml += QStringLiteral("<V><LPNO>沪A0000%1</LPNO><L_P>/logo%1.png</L_P></V>").arg(i);
+    xml += QStringLiteral("</VEHICLES></vCard>");
+    return XMPPvCardTemp::vCardTempFromXml(xml);
+}
+
+QStringList rowValues(TableView *table)
+{
+    QStringList values;
+    for (int row = 0; row < 4; ++row) {
+        const QList<Label *> labels = table->cellForRowAtIndexPath(IndexPath(0, row))->findChildren<Label *>();
+        values << (labels.size() > 1 ? labels.at(1)->text() : QString());
+    }
+    return values;
+}
+
+} // namespace
+
+void TestCarfriendContacts::detailAlbumStrip_data()
+{
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<int>("strip");
+    QTest::addColumn<int>("thumbs");
+    QTest::newRow("none") << 0 << 62 << 0;
+    QTest::newRow("five") << 5 << 62 << 5;
+    QTest::newRow("six") << 6 << 118 << 6;
+    QTest::newRow("eleven") << 11 << 118 << 10;
+}
+
+void TestCarfriendContacts::detailAlbumStrip()
+{
+    QFETCH(int, photos);
+    QFETCH(int, strip);
+    QFETCH(int, thumbs);
+    auto *screen = new RosterDetailViewController(peer("amy"), vCardWith(photos, 0));
+    QVERIFY(m_stage->show(screen));
+    QCOMPARE(screen->headView()->height(), strip);
+    m_stage->clock.advance(RosterDetailViewController::kPhotoDelayMsec);
+    const QList<KZImageButton *> buttons = screen->headView()->findChildren<KZImageButton *>();
+    QCOMPARE(buttons.size(), thumbs);
+    QCOMPARE(screen->headView()->findChild<ImageView *>(QStringLiteral("defaultHead")) != nullptr, photos == 0);
+    if (thumbs >= 6) {
+        QCOMPARE(buttons.at(5)->geometry(), QRect(5, 60, 50, 50));
+        QCOMPARE(buttons.at(4)->geometry(), QRect(245, 5, 50, 50));
+    }
+}
+
+void TestCarfriendContacts::detailWithoutvCard()
+{
+    auto *screen = new RosterDetailViewController(peer("nobody"));
+    QVERIFY(m_stage->show(screen));
+    QCOMPARE(screen->title(), QStringLiteral("nobody"));
+    QCOMPARE(rowValues(screen->tableView()),
+             (QStringList{QString(), QStringLiteral("未知"), QString(), QStringLiteral("该用户没有车辆")}));
+    QCOMPARE(screen->signatureHight(), 44);
+    QCOMPARE(screen->headView()->height(), 62);
+    m_stage->clock.advance(RosterDetailViewController::kPhotoDelayMsec);
+    QVERIFY(screen->headView()->findChild<ImageView *>(QStringLiteral("defaultHead")));
+}
+
+void TestCarfriendContacts::detailVehicles()
+{
+    auto *one = new RosterDetailViewController(peer("amy"), vCardWith(0, 1, QStringLiteral("一行签名")));
+    QVERIFY(m_stage->show(one));
+    chat().setRootNavController(m_stage->nav);
+    QCOMPARE(rowValues(one->tableView()), (QStringList{QStringLiteral("Amy"), QStringLiteral("女"),
+                                                       QStringLiteral("一行签名"), QStringLiteral("沪A00000")}));
+    TableViewCell *row = one->tableView()->cellForRowAtIndexPath(IndexPath(0, 3));
+    QCOMPARE(row->accessoryType(), TableViewCell::AccessoryType::None);
+    one->tableViewDidSelectRowAtIndexPath(one->tableView(), IndexPath(0, 3));
+    QCOMPARE(m_stage->nav->viewControllers().size(), 1);
+
+    auto *two = new RosterDetailViewController(peer("amy"), vCardWith(0, 2));
+    m_stage->nav->pushViewController(two, false);
+    QTRY_VERIFY(two->tableView());
+    row = two->tableView()->cellForRowAtIndexPath(IndexPath(0, 3));
+    QCOMPARE(row->accessoryType(), TableViewCell::AccessoryType::DisclosureIndicator);
+    two->tableViewDidSelectRowAtIndexPath(two->tableView(), IndexPath(0, 3));
+    QTRY_COMPARE(m_stage->nav->viewControllers().size(), 3);
+    auto *list = qobject_cast<ShowUserVehcilesViewController *>(m_stage->nav->viewControllers().last());
+    QVERIFY(list);
+    QTRY_VERIFY(list->vehcileTableView());
+    QCOMPARE(list->vehcileTableView()->numberOfRowsInSection(0), 2);
+}
+
+void TestCarfriendContacts::detailButtons()
+{
+    // A car friend opened from the chat: no send button, the friend button 20 under the table.
+    chat().xmppRosterStorage()->putUser(own(), {XmppJid::bare(peer("amy").bareJID()), QStringLiteral("小A"),
+                                                QStringLiteral("小A"), QStringLiteral("both")});
+    auto *screen = new RosterDetailViewController(peer("amy"), vCardWith(0, 0));
+    screen->setIsFromChatView(true);
+    auto *root = new ViewController;
+    QVERIFY(m_stage->show(root));
+    m_stage->nav->pushViewController(screen, false);
+    QTRY_VERIFY(screen->friendlyButton());
+    QCOMPARE(screen->title(), QStringLiteral("小A"));
+    QVERIFY(screen->nickNameTextField());
+    QCOMPARE(screen->nickNameTextField()->text(), QStringLiteral("小A"));
+    QVERIFY(!screen->sendMessageButton()->isVisible());
+    const QRectF table = screen->scrollView()->contentFrame(screen->tableView());
+    QCOMPARE(screen->scrollView()->contentFrame(screen->friendlyButton()).y(), table.bottom() + 20);
+    QCOMPARE(screen->friendlyButton()->titleForState(0), QStringLiteral("删除车友"));
+
+    // "删除" after "确定删除 小A ？" closes the screen.
+    screen->cancelFriend();
+    AlertView *alert = visibleAlert(&m_stage->window);
+    QVERIFY(alert);
+    QCOMPARE(alert->message(), QStringLiteral("确定删除 小A ？"));
+    QCOMPARE(alert->buttonTitleAtIndex(1), QStringLiteral("删除"));
+    alert->clickButtonAtIndex(1);
+    QTRY_COMPARE(m_stage->nav->viewControllers().size(), 1);
+
+    // The own detail has no buttons.
+    auto *self = new RosterDetailViewController(chat().myJID(), vCardWith(0, 0));
+    m_stage->nav->pushViewController(self, false);
+    QTRY_VERIFY(self->tableView());
+    QVERIFY(!self->sendMessageButton() && !self->friendlyButton());
+    QVERIFY(self->scrollView()->contentSize().height() >= self->view()->height());
+}
+
 void TestCarfriendContacts::screensFromTheRegistry_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("conversations") << "ConversationViewController";
     QTest::newRow("contacts") << "ContactViewController";
+    QTest::newRow("detail") << "RosterDetailViewController";
+    QTest::newRow("vehicles") << "ShowUserVehcilesViewController";
 }
 
 void TestCarfriendContacts::screensFromTheRegistry()
 {
     QFETCH(QString, name);
     QVERIFY(ScreenRegistry::isRegistered(name));
-    ViewController *screen = ScreenRegistry::create(name);
+    ViewController *screen = ScreenRegistry::create(name, {{QStringLiteral("userjid"), QStringLiteral("amy@x")}});
     QVERIFY(!qobject_cast<PlaceholderViewController *>(screen));
     QVERIFY(m_stage->show(screen));
     QVERIFY(screen->view()->isVisible());
