@@ -5,6 +5,8 @@
 #include "BadgeView.h"
 #include "ChatMessage.h"
 #include "ContactViewController.h"
+#include "FakeDevices.h"
+#include "ProsodyFixture.h"
 #include "RosterDetailViewController.h"
 #include "KZImageButton.h"
 #include "ImageView.h"
@@ -22,6 +24,10 @@
 #include "XmppRosterStorage.h"
 #include "XmppvCardTempModule.h"
 #include "XMPPvCardMemoryCache.h"
+
+#include <gloox/client.h>
+#include <gloox/loghandler.h>
+#include <gloox/rostermanager.h>
 
 #include <QLabel>
 #include <QTest>
@@ -66,6 +72,7 @@ private slots:
     void detailWithoutvCard();
     void detailVehicles();
     void detailButtons();
+    void detailRemarkOnTheServer();
     void screensFromTheRegistry_data();
     void screensFromTheRegistry();
 
@@ -165,6 +172,7 @@ void TestCarfriendContacts::tapAndSwipeNeedAConnection()
     ConversationViewController *screen = showConversations();
     QVERIFY(screen);
     QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 1);
+    QTRY_COMPARE(chat().xmppMessageArchivingStorage()->contacts(own()).first()->unreadMessages(), 2);
 
     // No connection can start: the toast at the bottom for 3 s, nothing else.
     AppSettings::instance().setOverride(QStringLiteral("chat/host"), QString());
@@ -175,7 +183,7 @@ void TestCarfriendContacts::tapAndSwipeNeedAConnection()
     screen->tableViewCommitEditingStyleForRowAtIndexPath(screen->tableView(), TableViewCell::EditingStyle::Delete,
                                                         IndexPath(0, 0));
     QVERIFY(m_chatScreens.isEmpty());
-    QCOMPARE(chat().xmppMessageArchivingStorage()->contactWithJid(QStringLiteral("bob@") + chat().myJID().server().c_str(), own())->unreadMessages(), 2);
+    QCOMPARE(chat().xmppMessageArchivingStorage()->contacts(own()).first()->unreadMessages(), 2);
     m_stage->clock.advance(2900);
     QCOMPARE(toastTexts(screen->view()).size(), 2);
     m_stage->clock.advance(200);
@@ -463,6 +471,70 @@ void TestCarfriendContacts::detailButtons()
     QTRY_VERIFY(self->tableView());
     QVERIFY(!self->sendMessageButton() && !self->friendlyButton());
     QVERIFY(self->scrollView()->contentSize().height() >= self->view()->height());
+}
+
+namespace {
+
+// Counts the roster sets a client writes.
+class RosterSets : public gloox::LogHandler
+{
+public:
+    void handleLog(gloox::LogLevel, gloox::LogArea area, const std::string &message) override
+    {
+        if (area == gloox::LogAreaXmlOutgoing && message.find("jabber:iq:roster") != std::string::npos
+            && message.find("type='set'") != std::string::npos)
+            ++count;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+void TestCarfriendContacts::detailRemarkOnTheServer()
+{
+    ProsodyFixture server;
+    QString why;
+    QVERIFY2(server.start(&why), qPrintable(why));
+    server.applySettings();
+    FakeReachability reachability;
+    reachability.setReachable(true);
+    FakePushService push;
+    auto alice = std::make_shared<UserData>();
+    alice->setUserName(QStringLiteral("alice"));
+    Session::setCurrent(alice);
+    chat().disconnect();
+    chat().doLogin();
+    QTRY_VERIFY_WITH_TIMEOUT(chat().isConnected(), 10000);
+    const gloox::JID bob = XmppJid::jidWithUnescapedUser(QStringLiteral("bob"));
+    chat().addUser(bob, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(chat().xmppRoster()->getRosterItem(bob.bareJID()), 10000);
+    // Bob counts as a car friend here.
+    chat().xmppRosterStorage()->putUser(own(), {XmppJid::bare(bob), QString(), XmppJid::bare(bob), QStringLiteral("both")});
+    RosterSets sets;
+    chat().xmppStream()->client()->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaXmlOutgoing, &sets);
+
+    auto *screen = new RosterDetailViewController(bob, vCardWith(0, 0));
+    QVERIFY(m_stage->show(screen));
+    QCOMPARE(screen->title(), QStringLiteral("Amy")); // the vCard's nickname
+    screen->nickNameTextField()->setText(QStringLiteral("  小B \n"));
+    screen->textFieldDidEndEditing(screen->nickNameTextField());
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(chat().xmppRoster()->getRosterItem(bob.bareJID())->name()),
+                              QStringLiteral("小B"), 10000);
+    QCOMPARE(sets.count, 1);
+    // The title follows once the roster has the remark.
+    QTRY_VERIFY_WITH_TIMEOUT((m_stage->clock.advance(RosterDetailViewController::kTitleRetryMsec),
+                              screen->title() == QStringLiteral("小B")),
+                             10000);
+    QCOMPARE(screen->oldTitle(), QStringLiteral("小B"));
+
+    // Ending the edit unchanged sends nothing.
+    screen->nickNameTextField()->setText(QStringLiteral("小B "));
+    screen->textFieldDidEndEditing(screen->nickNameTextField());
+    QTest::qWait(300);
+    QCOMPARE(sets.count, 1);
+    chat().removeUser(bob);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat().xmppRoster()->getRosterItem(bob.bareJID()), 10000);
+    chat().disconnect();
 }
 
 void TestCarfriendContacts::screensFromTheRegistry_data()
