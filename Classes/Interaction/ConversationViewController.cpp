@@ -232,10 +232,7 @@ bool ConversationViewController::connectOrTell()
 {
     if (InteractionController::sharedInteractionController().connect())
         return true;
-    QWidget *root = view();
-    Toast *toast = Toast::showText(QStringLiteral("连接中..."), root, kToastMsec);
-    // At the bottom of the view.
-    toast->move(toast->x(), root->height() - toast->height() - 30);
+    Toast::showTextAtBottom(QStringLiteral("连接中..."), view(), kToastMsec);
     return false;
 }
 

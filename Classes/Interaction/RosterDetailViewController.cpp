@@ -19,6 +19,7 @@
 #include "XmppJid.h"
 #include "XmppvCardTempModule.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 namespace {
@@ -240,6 +241,17 @@ void RosterDetailViewController::initNickNameView()
     m_nickNameField->setPlaceholder(QStringLiteral("点击修改"));
     m_nickNameField->setText(m_userObj ? m_userObj->nickname : QString());
     m_nickNameField->setDelegate(this);
+    // A tap anywhere on the strip puts the cursor into the field.
+    m_headView->installEventFilter(this);
+}
+
+bool RosterDetailViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_headView && event->type() == QEvent::MouseButtonRelease && m_nickNameField) {
+        m_nickNameField->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    return BaseViewController::eventFilter(watched, event);
 }
 
 void RosterDetailViewController::viewWillDisappear(bool animated)

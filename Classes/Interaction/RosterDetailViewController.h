@@ -75,6 +75,9 @@ public:
     // The vehicle icon base of the system-init reply followed by `logoPath`.
     static QString logoUrl(const QString &logoPath);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void initNickNameView();
     bool isSelf() const;

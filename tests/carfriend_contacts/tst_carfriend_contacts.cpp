@@ -179,7 +179,8 @@ void TestCarfriendContacts::tapAndSwipeNeedAConnection()
     screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), IndexPath(0, 0));
     QCOMPARE(toastTexts(screen->view()), QStringList{QStringLiteral("连接中...")});
     Toast *toast = Toast::visibleToasts(screen->view()).first();
-    QVERIFY(toast->geometry().bottom() > screen->view()->height() - 60);
+    QVERIFY(toast->isAtBottom());
+    QCOMPARE(toast->geometry().bottom() + 1, screen->view()->height() - Toast::bottomMargin);
     screen->tableViewCommitEditingStyleForRowAtIndexPath(screen->tableView(), TableViewCell::EditingStyle::Delete,
                                                         IndexPath(0, 0));
     QVERIFY(m_chatScreens.isEmpty());
