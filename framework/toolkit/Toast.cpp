@@ -49,6 +49,14 @@ Toast *Toast::showText(const QString &text, QWidget *host, int msec)
     return toast;
 }
 
+Toast *Toast::showTextAtBottom(const QString &text, QWidget *host, int msec)
+{
+    Toast *toast = showText(text, host, msec);
+    toast->m_atBottom = true;
+    toast->place();
+    return toast;
+}
+
 QList<Toast *> Toast::visibleToasts(QWidget *host)
 {
     QList<Toast *> out;
@@ -77,7 +85,8 @@ void Toast::place()
     const QSize s = m_label->sizeThatFits(QSize(maxText, 0));
     m_label->setGeometry(padding, padding, s.width(), s.height());
     const QSize box(s.width() + 2 * padding, s.height() + 2 * padding);
-    setGeometry((area.width() - box.width()) / 2, (area.height() - box.height()) / 2, box.width(), box.height());
+    const int y = m_atBottom ? area.height() - box.height() - bottomMargin : (area.height() - box.height()) / 2;
+    setGeometry((area.width() - box.width()) / 2, y, box.width(), box.height());
 }
 
 void Toast::paintEvent(QPaintEvent *)

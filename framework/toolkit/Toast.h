@@ -17,6 +17,10 @@ public:
 
     // Shows `text` centred over `host` (default: the key window, else the active window).
     static Toast *showText(const QString &text, QWidget *host = nullptr, int msec = defaultDuration);
+    // The same near the bottom of `host`, bottomMargin above its lower edge.
+    static constexpr int bottomMargin = 30;
+    static Toast *showTextAtBottom(const QString &text, QWidget *host = nullptr, int msec = defaultDuration);
+    bool isAtBottom() const { return m_atBottom; }
     // Toasts now shown over `host` (every window when null), oldest first.
     static QList<Toast *> visibleToasts(QWidget *host = nullptr);
 
@@ -29,4 +33,5 @@ private:
     void place();
 
     Label *m_label = nullptr;
+    bool m_atBottom = false;
 };
