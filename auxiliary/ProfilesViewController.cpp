@@ -4,7 +4,7 @@
 #include "AnimateHud.h"
 #include "AppWindow.h"
 #include "Button.h"
-#include "ChatWebService.h"
+#include "KZUploadRequestChat.h"
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
@@ -387,8 +387,8 @@ void ProfilesViewController::uploadPicture(const QImage &image)
     // and published; only the screen is no longer updated.
     XMPPvCardTemp vCard = m_vCardTemp;
     QPointer<ProfilesViewController> self(this);
-    m_photoUploadRequest = ChatWebService::uploadAlbumPhoto(
-        name, jpeg, [self, vCard](KZUploadRequest *request, const KZError &, const QJsonValue &reply) mutable {
+    m_photoUploadRequest = KZUploadRequestChat::uploadAlbumPhoto(
+        name, jpeg, {}, [self, vCard](KZUploadRequest *request, const KZError &, const QJsonValue &reply) mutable {
             if (self)
                 AnimateHud::hideAllHUDsForView(self->view(), true);
             const QJsonObject answer = reply.toObject();

@@ -36,15 +36,4 @@ QString webServiceUrl()
     return url(webServicePath()).toString();
 }
 
-std::unique_ptr<KZUploadRequest> uploadAlbumPhoto(const QString &name, const QByteArray &jpeg,
-                                                  KZUploadRequest::ResultBlock block)
-{
-    std::unique_ptr<KZUploadRequest> request = KZUploadRequest::uploadWithURLFileDataProgressDelegateResultBlock(
-        url(offlineFilePath()).toString(), jpeg, {}, std::move(block));
-    request->infoDict().insert(QStringLiteral("name"), name);
-    request->infoDict().insert(QStringLiteral("isAlbumPhoto"), QStringLiteral("true"));
-    request->startUpload();
-    return request;
-}
-
 } // namespace ChatWebService

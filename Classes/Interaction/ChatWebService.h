@@ -1,10 +1,7 @@
 #pragma once
 
-#include "KZUploadRequest.h"
-
 #include <QString>
 #include <QUrl>
-#include <memory>
 
 // The chat server's web service: the chat host (chat/host) on chat/webPort (38080) under the
 // scheme chat/webScheme (http by default; http and https only, anything else gives an invalid
@@ -16,10 +13,5 @@ QString offlineFilePath(); // "/XMPPWebService/OfflineFileService": file and alb
 QUrl url(const QString &path);
 // The address of the nearby-users and user-search commands.
 QString webServiceUrl();
-
-// Starts the upload of an album photo to the file service: the header members `name` and
-// `isAlbumPhoto` "true"; a successful reply carries "fileUrl" and "thumbnailUrl".
-std::unique_ptr<KZUploadRequest> uploadAlbumPhoto(const QString &name, const QByteArray &jpeg,
-                                                  KZUploadRequest::ResultBlock block);
 
 } // namespace ChatWebService

@@ -156,7 +156,7 @@ void ContactViewController::tableViewDidSelectRowAtIndexPath(TableView *tableVie
     if (indexPath.row < 0 || indexPath.row >= m_users.size())
         return;
     ViewController *screen = ScreenRegistry::create(QStringLiteral("ChatViewController"),
-                                                    {{QStringLiteral("userId"), m_users.at(indexPath.row).jid}});
+                                                    {{QStringLiteral("jid"), m_users.at(indexPath.row).jid}});
     if (NavigationController *navigation = InteractionController::sharedInteractionController().rootNavController())
         navigation->pushViewController(screen, true);
     else
@@ -166,7 +166,7 @@ void ContactViewController::tableViewDidSelectRowAtIndexPath(TableView *tableVie
 void ContactViewController::showUserInfo(const QString &jid)
 {
     ViewController *screen = ScreenRegistry::create(QStringLiteral("RosterDetailViewController"),
-                                                    {{QStringLiteral("userjid"), jid}});
+                                                    {{QStringLiteral("jid"), jid}});
     if (NavigationController *navigation = InteractionController::sharedInteractionController().rootNavController())
         navigation->pushViewController(screen, true);
     else

@@ -246,7 +246,7 @@ void ConversationViewController::tableViewDidSelectRowAtIndexPath(TableView *tab
     if (XmppMessageArchivingStorage *storage = chat.xmppMessageArchivingStorage())
         storage->setContactWithJidStreamJidUnreadMessage(contact->bareJid(), chat.myJID(), 0);
     ViewController *screen = ScreenRegistry::create(QStringLiteral("ChatViewController"),
-                                                    {{QStringLiteral("userId"), contact->bareJidStr()}});
+                                                    {{QStringLiteral("jid"), contact->bareJidStr()}});
     if (NavigationController *navigation = chat.rootNavController())
         navigation->pushViewController(screen, true);
     else

@@ -1,7 +1,6 @@
 #include "KZUploadRequestChat.h"
 
-#include "AppDelegate.h"
-#include "AppSettings.h"
+#include "ChatWebService.h"
 
 #include <QFileInfo>
 
@@ -28,13 +27,7 @@ QJsonObject albumHeader(const QString &name)
 
 QUrl KZUploadRequestChat::offlineFileServiceUrl()
 {
-    const QString scheme = AppSettings::instance().string(QStringLiteral("chat/webScheme")).trimmed().toLower();
-    QUrl url;
-    url.setScheme(scheme == QLatin1String("https") ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(chatServerHostName());
-    url.setPort(AppSettings::instance().integer(QStringLiteral("chat/webPort"), 38080));
-    url.setPath(QStringLiteral("/XMPPWebService/OfflineFileService"));
-    return url;
+    return ChatWebService::url(ChatWebService::offlineFilePath());
 }
 
 std::unique_ptr<KZUploadRequest> KZUploadRequestChat::uploadFileInfo(const XMPPFileInfo &info,

@@ -14,8 +14,8 @@
 // name the stored file.
 namespace KZUploadRequestChat {
 
-// <[chat] webScheme>://<chat host>:<[chat] webPort>/XMPPWebService/OfflineFileService; the scheme
-// is http unless the setting says https.
+// <[chat] webScheme>://<chat host>:<[chat] webPort>/XMPPWebService/OfflineFileService (see
+// ChatWebService::url).
 QUrl offlineFileServiceUrl();
 
 // The file filePath/fileName with name, type (MIME of fileType), from and to (full JIDs).

@@ -26,13 +26,14 @@ namespace {
 
 const bool registered = [] {
     auto made = [](const QVariantMap &arguments, auto make) {
-        const gloox::JID jid(arguments.value(QStringLiteral("userjid")).toString().toStdString());
-        const QString xml = arguments.value(QStringLiteral("vCardXml")).toString();
-        return make(jid, xml.isEmpty() ? XMPPvCardTemp() : XMPPvCardTemp::vCardTempFromXml(xml));
+        const gloox::JID jid(arguments.value(QStringLiteral("jid")).toString().toStdString());
+        return make(jid, arguments.value(QStringLiteral("vCard")).value<XMPPvCardTemp>());
     };
     ScreenRegistry::registerScreen(QStringLiteral("RosterDetailViewController"), [made](const QVariantMap &arguments) {
-        return made(arguments, [](const gloox::JID &jid, const XMPPvCardTemp &vCard) -> ViewController * {
-            return new RosterDetailViewController(jid, vCard);
+        return made(arguments, [&arguments](const gloox::JID &jid, const XMPPvCardTemp &vCard) -> ViewController * {
+            auto *detail = new RosterDetailViewController(jid, vCard);
+            detail->setIsFromChatView(arguments.value(QStringLiteral("isFromChatView")).toBool());
+            return detail;
         });
     });
     ScreenRegistry::registerScreen(QStringLiteral("ShowUserVehcilesViewController"), [made](const QVariantMap &arguments) {
@@ -297,8 +298,8 @@ void RosterDetailViewController::sendMessage()
     if (NavigationController *navigation = navigationController())
         navigation->popViewController(false);
     pushOnChatNavigation(ScreenRegistry::create(QStringLiteral("ChatViewController"),
-                                                {{QStringLiteral("userId"), XmppJid::bare(m_userjid.bareJID())},
-                                                 {QStringLiteral("vCardXml"), m_vCardTemp.isNull() ? QString() : m_vCardTemp.xml()}}));
+                                                {{QStringLiteral("jid"), XmppJid::bare(m_userjid.bareJID())},
+                                                 {QStringLiteral("vCard"), QVariant::fromValue(m_vCardTemp)}}));
 }
 
 void RosterDetailViewController::addFriend()

@@ -20,8 +20,8 @@ class ScrollView;
 // field for a car friend, the nickname / gender / signature / vehicle table and, for anyone but
 // the account holder, "发送消息" and "添加车友" / "删除车友". The vCard, roster record and friend
 // status are taken when the screen is made and loaded; later changes do not redraw it.
-// Registered as "RosterDetailViewController" with the arguments "userjid" (JID text) and
-// optionally "vCardXml" (the vCard as XML text).
+// Registered as "RosterDetailViewController" with the arguments "jid" (JID text), optionally
+// "vCard" (an XMPPvCardTemp) and "isFromChatView" (bool), as the chat screen takes them.
 class RosterDetailViewController : public BaseViewController,
                                    public TableViewDataSource,
                                    public TableViewDelegate,

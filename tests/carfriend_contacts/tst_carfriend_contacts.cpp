@@ -195,7 +195,7 @@ void TestCarfriendContacts::tapAndSwipeNeedAConnection()
     AppSettings::instance().setOverride(QStringLiteral("chat/port"), 1);
     screen->tableViewDidSelectRowAtIndexPath(screen->tableView(), IndexPath(0, 0));
     QCOMPARE(m_chatScreens.size(), 1);
-    QCOMPARE(m_chatScreens.first().value(QStringLiteral("userId")).toString(), XmppJid::bare(peer("bob").bareJID()));
+    QCOMPARE(m_chatScreens.first().value(QStringLiteral("jid")).toString(), XmppJid::bare(peer("bob").bareJID()));
     QCOMPARE(m_stage->nav->viewControllers().size(), 2);
     QTRY_COMPARE(chat().xmppMessageArchivingStorage()->contacts(own()).first()->unreadMessages(), 0);
 
@@ -339,7 +339,7 @@ void TestCarfriendContacts::contactsShowOnlyMutualFriends()
     // A row opens the chat screen.
     screen->tableViewDidSelectRowAtIndexPath(table, IndexPath(0, 0));
     QCOMPARE(m_chatScreens.size(), 1);
-    QCOMPARE(m_chatScreens.first().value(QStringLiteral("userId")).toString(), QStringLiteral("amy@x"));
+    QCOMPARE(m_chatScreens.first().value(QStringLiteral("jid")).toString(), QStringLiteral("amy@x"));
 }
 
 namespace {
@@ -551,7 +551,7 @@ void TestCarfriendContacts::screensFromTheRegistry()
 {
     QFETCH(QString, name);
     QVERIFY(ScreenRegistry::isRegistered(name));
-    ViewController *screen = ScreenRegistry::create(name, {{QStringLiteral("userjid"), QStringLiteral("amy@x")}});
+    ViewController *screen = ScreenRegistry::create(name, {{QStringLiteral("jid"), QStringLiteral("amy@x")}});
     QVERIFY(!qobject_cast<PlaceholderViewController *>(screen));
     QVERIFY(m_stage->show(screen));
     QVERIFY(screen->view()->isVisible());

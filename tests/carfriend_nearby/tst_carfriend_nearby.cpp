@@ -263,7 +263,7 @@ private slots:
         g_detailArguments.clear();
         screen->tableViewDidSelectRowAtIndexPath(table, IndexPath{0, 0});
         QCOMPARE(g_detailArguments.size(), 1);
-        QCOMPARE(g_detailArguments.first().value("user").toString(), QStringLiteral("wang\\40x@velmor.local/Brasko"));
+        QCOMPARE(g_detailArguments.first().value("jid").toString(), QStringLiteral("wang\\40x@velmor.local/Brasko"));
         QVERIFY(ScreenRegistry::isScreen(nav->topViewController(), QStringLiteral("RosterDetailViewController")));
         QVERIFY(g_detailArguments.first().value("vCard").value<XMPPvCardTemp>().signature() == QStringLiteral("慢行"));
     }

@@ -249,7 +249,7 @@ private slots:
         g_detailArguments.clear();
         withContent->backBtn()->click();
         QCOMPARE(g_detailArguments.size(), 1);
-        QCOMPARE(g_detailArguments.first().value("user").toString(), QStringLiteral("li\\20ming@velmor.local/Brasko"));
+        QCOMPARE(g_detailArguments.first().value("jid").toString(), QStringLiteral("li\\20ming@velmor.local/Brasko"));
 
         auto empty = callout(QStringLiteral("quiet"));
         QVERIFY(!empty->tipLabel()->isHidden());

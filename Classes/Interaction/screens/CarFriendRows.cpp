@@ -110,7 +110,7 @@ void openRosterDetail(const gloox::JID &jid, const XMPPvCardTemp &vCard, bool an
     NavigationController *nav = InteractionController::sharedInteractionController().rootNavController();
     if (!nav)
         return;
-    const QVariantMap arguments{{QStringLiteral("user"), QString::fromStdString(jid.full())},
+    const QVariantMap arguments{{QStringLiteral("jid"), QString::fromStdString(jid.full())},
                                 {QStringLiteral("vCard"), QVariant::fromValue(vCard)}};
     nav->pushViewController(ScreenRegistry::create(QStringLiteral("RosterDetailViewController"), arguments), animated);
 }
