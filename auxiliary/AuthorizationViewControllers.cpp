@@ -25,6 +25,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "Toast.h"
 #include "Utility.h"
 #include "Vehicle.h"
@@ -45,19 +46,6 @@ QFont boldFont(int size)
     font.setPixelSize(size);
     font.setBold(true);
     return font;
-}
-
-// The number's own text: the shortest text that reads back as the same double.
-QString coordinateText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString vehicleIconBase()
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
-    return config ? config->VecIconPath() : QString();
 }
 
 } // namespace
@@ -189,7 +177,7 @@ void AuthorizationListViewController::getData()
     }
     setIsLoading(true);
     startHttpConnectionWithRequestData(NetProtocolDict::grantToMeVehicleListOnePageNumLongitudeLatitude(
-        curPageNo(), kPageSize, coordinateText(at.longitude), coordinateText(at.latitude)));
+        curPageNo(), kPageSize, shortestNumberText(at.longitude), shortestNumberText(at.latitude)));
 }
 
 void AuthorizationListViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,

@@ -19,6 +19,7 @@
 #include "PhoneLink.h"
 #include "PositionSource.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "Session.h"
 #include "SystemHandoff.h"
 #include "UserData.h"
@@ -40,12 +41,6 @@ QFont boldFont(int size)
     font.setPixelSize(size);
     font.setBold(true);
     return font;
-}
-
-// The number's own text: the shortest text that reads back as the same double.
-QString coordinateText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 Label *label(TableViewCell *cell, int tag, const QRect &frame, int size, bool grey)
@@ -130,7 +125,7 @@ void HelpDriveViewController::getData()
     const UserDataPtr user = Session::current();
     const QJsonValue cityId = user && user->signData() ? QJsonValue(user->signData()->cityId) : QJsonValue();
     startHttpConnectionWithRequestData(NetProtocolDict::getSOSDeptListwithTypeCityIdLongitudeLatitudePageNoOnePageNum(
-        2, cityId, coordinateText(m_myLocation.longitude), coordinateText(m_myLocation.latitude), m_curPageNo,
+        2, cityId, shortestNumberText(m_myLocation.longitude), shortestNumberText(m_myLocation.latitude), m_curPageNo,
         kPageSize));
 }
 

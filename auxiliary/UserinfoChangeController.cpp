@@ -11,6 +11,7 @@
 #include "NavigationController.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 
 namespace {
@@ -161,10 +162,8 @@ TableViewCell *UserinfoChangeController::tableViewCellForRowAtIndexPath(TableVie
     if (row < 0 || row >= list.size())
         return cell;
     label->setText(list.at(row).lpno());
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
     static_cast<KZImageView *>(Fenwold::View::subViewWithTag(cell->contentView(), 1002))
-        ->setImageWithURL((config ? config->VecIconPath() : QString()) + list.at(row).logoPath(),
+        ->setImageWithURL(vehicleIconBase() + list.at(row).logoPath(),
                           QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
     cell->setAccessoryType(row == m_vehicleSelectRow ? TableViewCell::AccessoryType::Checkmark
                                                      : TableViewCell::AccessoryType::None);

@@ -14,6 +14,7 @@
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
 #include "SeriesViewController.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 #include "TaggedViews.h"
 #include "UserData.h"
@@ -67,8 +68,7 @@ qreal BrandViewController::indexIndicatorOpacity() const
 
 QString BrandViewController::logoAddress(const Brand &brand)
 {
-    const AppDelegate *app = AppDelegate::sharedDelegate();
-    const QString base = app && app->sysInitData() ? app->sysInitData()->VecIconPath() : QString();
+    const QString base = vehicleIconBase();
     return base + brand.logoPath;
 }
 

@@ -5,6 +5,7 @@
 #include "KZImageView.h"
 #include "Label.h"
 #include "PublicVehicleAnnotation.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 
 #include <QPainter>
@@ -51,9 +52,7 @@ void ShakeVehicleCalloutAnnotationView::setAnnotation(MapAnnotation *annotation)
     if (!callout)
         return;
     const PublicVehicle &vehicle = callout->publicVehicle();
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
-    const QString base = config ? config->VecIconPath() : QString();
+    const QString base = vehicleIconBase();
     m_iconImg->setImageWithURL(u"%1/%2"_s.arg(base, vehicle.logoPath), placeholder());
     m_lpno->setText(u"车牌号: %1"_s.arg(vehicle.licensePlateNo));
     m_detail->setText(u"车辆别名: %1"_s.arg(vehicle.idName));

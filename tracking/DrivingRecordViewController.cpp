@@ -17,6 +17,7 @@
 #include "NavigationController.h"
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 #include "TabBarController.h"
 #include "Toast.h"
@@ -317,9 +318,7 @@ void DrivingRecordViewController::buildHeader(QWidget *v)
 
     auto *picture = new KZImageView(header);
     picture->setGeometry(4, 20, 40, 40);
-    const AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
-    const QString base = config ? config->VecIconPath() : QString();
+    const QString base = vehicleIconBase();
     const QString name = m_vehicle ? m_vehicle->picture : QString();
     if (!base.isEmpty() || !name.isEmpty())
         picture->setImageWithURL(base + name);

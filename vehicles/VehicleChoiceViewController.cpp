@@ -13,6 +13,7 @@
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
 #include "ScrollView.h"
+#include "ServerPictures.h"
 #include "Session.h"
 #include "Utility.h"
 
@@ -31,13 +32,6 @@ const QString &defaultCarPicture()
 QPixmap picture(const QString &name)
 {
     return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
-QString vehicleIconBase()
-{
-    const AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *init = app ? app->sysInitData() : nullptr;
-    return init ? init->VecIconPath() : QString();
 }
 
 // The session's next current vehicle among `vehicles` (not empty): the one with the objId of the

@@ -12,6 +12,7 @@
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
 #include "ScrollView.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 #include "ShowAlbumViewController.h"
 #include "StretchableImage.h"
@@ -157,9 +158,7 @@ QList<XMPPvCardVehicle> RosterDetailViewController::vehicles() const
 
 QString RosterDetailViewController::logoUrl(const QString &logoPath)
 {
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
-    return (config ? config->VecIconPath() : QString()) + logoPath;
+    return vehicleIconBase() + logoPath;
 }
 
 void RosterDetailViewController::viewDidLoad()

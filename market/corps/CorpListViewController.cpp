@@ -14,6 +14,7 @@
 #include "NavigationController.h"
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 
 using namespace Qt::StringLiterals;
@@ -40,8 +41,7 @@ CorpListViewController::~CorpListViewController() = default;
 
 QString CorpListViewController::iconAddress(const QString &path)
 {
-    const AppDelegate *app = AppDelegate::sharedDelegate();
-    const QString base = app && app->sysInitData() ? app->sysInitData()->VecIconPath() : QString();
+    const QString base = vehicleIconBase();
     return base + path;
 }
 

@@ -20,6 +20,7 @@
 #include "NetProtocolDict.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 
 VELMOR_REGISTER_SCREEN(NearyByViewController)
@@ -399,9 +400,7 @@ TableViewCell *NearyByViewController::tableViewCellForRowAtIndexPath(TableView *
     if (vehicles.isEmpty()) {
         logo->setImage(QPixmap());
     } else {
-        AppDelegate *app = AppDelegate::sharedDelegate();
-        const SystemInit *config = app ? app->sysInitData() : nullptr;
-        logo->setImageWithURL((config ? config->VecIconPath() : QString()) + vehicles.first().logoPath(),
+        logo->setImageWithURL(vehicleIconBase() + vehicles.first().logoPath(),
                               QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
     }
     return cell;

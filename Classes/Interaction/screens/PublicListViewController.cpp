@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 #include "Toast.h"
 #include "VehicleTimelineCell.h"
@@ -20,19 +21,6 @@
 VELMOR_REGISTER_SCREEN(PublicListViewController)
 
 namespace {
-
-// The number's own text: the shortest text that reads back as the same double.
-QString numberText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString vehicleIconBase()
-{
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
-    return config ? config->VecIconPath() : QString();
-}
 
 } // namespace
 
@@ -80,7 +68,7 @@ void PublicListViewController::getData()
     setIsLoading(true);
     startHttpConnectionWithRequestData(
         NetProtocolDict::findVehicleListWithLongitudeWithLatitudeWithServiceTypeWithPageNoWithOnePageNum(
-            numberText(at.longitude), numberText(at.latitude), QJsonValue(), QString::number(curPageNo()),
+            shortestNumberText(at.longitude), shortestNumberText(at.latitude), QJsonValue(), QString::number(curPageNo()),
             QStringLiteral("20")));
 }
 

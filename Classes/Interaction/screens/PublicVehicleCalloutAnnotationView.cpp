@@ -11,6 +11,7 @@
 #include "KZImageView.h"
 #include "Label.h"
 #include "PublicVehicleAnnotation.h"
+#include "ServerPictures.h"
 #include "SessionReplies.h"
 #include "XmppJid.h"
 #include "XmppvCardTempModule.h"
@@ -82,9 +83,7 @@ void PublicVehicleCalloutAnnotationView::setAnnotation(MapAnnotation *annotation
     m_vehcileLpno->setText(vehicle.licensePlateNo);
     m_userName = vehicle.userName;
     showUserinfo();
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
-    m_icon->setImageWithURL((config ? config->VecIconPath() : QString()) + vehicle.logoPath,
+    m_icon->setImageWithURL(vehicleIconBase() + vehicle.logoPath,
                             QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
 }
 

@@ -15,6 +15,7 @@
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
 #include "SelectCityViewController.h"
+#include "ServerPictures.h"
 #include "Session.h"
 #include "SessionReplies.h"
 #include "TextView.h"
@@ -375,10 +376,8 @@ TableViewCell *VehicleSearchController::tableViewCellForRowAtIndexPath(TableView
         return cell;
     const QJsonObject &record = m_vehicleArray.at(indexPath.row);
     auto find = [cell](int tag) { return Fenwold::View::subViewWithTag(cell->contentView(), tag); };
-    AppDelegate *app = AppDelegate::sharedDelegate();
-    const SystemInit *config = app ? app->sysInitData() : nullptr;
     static_cast<KZImageView *>(find(1000))
-        ->setImageWithURL((config ? config->VecIconPath() : QString()) + record.value(QStringLiteral("picture")).toString(),
+        ->setImageWithURL(vehicleIconBase() + record.value(QStringLiteral("picture")).toString(),
                           QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_30"))));
     const QString idName = record.value(QStringLiteral("idName")).toVariant().toString();
     static_cast<Label *>(find(1001))->setText(idName.isEmpty() ? record.value(QStringLiteral("lpno")).toVariant().toString()
