@@ -14,6 +14,8 @@
 #include "Session.h"
 #include "TestMain.h"
 #include "TextField.h"
+#include "TextView.h"
+#include "UserinfoChangeController.h"
 #include "XMPPvCardMemoryCache.h"
 #include "XMPPvCardTemp.h"
 #include "XmppJid.h"
@@ -100,6 +102,7 @@ private slots:
     void memoryCacheDropsTheOldest();
 
     void emptyOwnvCardIsReplacedByTheDefault();
+    void profileEditorPublishes();
     void friendRequestWithNote();
     void addingOneselfOrAFriend();
 
@@ -298,6 +301,36 @@ void TestXmppvCard::emptyOwnvCardIsReplacedByTheDefault()
     QCOMPARE(childNames(read), childNames(own));
     QCOMPARE(read.signature(), XMPPvCardTemp::defaultSignature());
     QCOMPARE(module.vCardTempForJID(gloox::JID("alice@velmor.test"), false).xml(), read.xml());
+}
+
+// The profile's field editor publishes the own vCard: another user reads the new signature, and an
+// emptied one, from the server.
+void TestXmppvCard::profileEditorPublishes()
+{
+    loginAlice();
+    QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isNull() && !chat().myvCardTemp().isEmpty(), 10000);
+    auto bob = peer(QStringLiteral("bob"), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(bob->isAuthenticated(), 10000);
+    XmppvCardStorage store(bob->folder.filePath(QStringLiteral("v.sqlite")));
+    XmppvCardTempModule module(&store, &bob->stream);
+    module.activate(bob->stream.client());
+    QSignalSpy arrived(&module, &XmppvCardTempModule::vCardArrived);
+    const auto signatureOnServer = [&]() {
+        arrived.clear();
+        module.fetchvCardTempForJID(gloox::JID("alice@velmor.test"));
+        if (!QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000))
+            return QStringLiteral("(no answer)");
+        return arrived[0][1].value<XMPPvCardTemp>().signature();
+    };
+
+    for (const QString &signature : {QStringLiteral("周末去郊游"), QString()}) {
+        UserinfoChangeController editor(QStringLiteral("签名"));
+        QVERIFY(editor.view());
+        editor.signatureView()->setText(signature);
+        editor.doChange();
+        QTRY_COMPARE_WITH_TIMEOUT(signatureOnServer(), signature, 10000);
+        QCOMPARE(chat().myvCardTemp().signature(), signature);
+    }
 }
 
 void TestXmppvCard::friendRequestWithNote()
