@@ -230,17 +230,20 @@ XmppMessageArchivingStorage::XmppMessageArchivingStorage(const QString &path, QO
 
 XmppMessageArchivingStorage::~XmppMessageArchivingStorage()
 {
-    // The last job closes the writer and ends its thread, after every job scheduled before it.
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker]() {
-        worker->close();
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
-    // After the application object is gone (static destruction) the writer's loop may no longer
-    // take queued calls: never block the exit on it.
-    if (!m_thread->wait(QDeadlineTimer(QCoreApplication::instance() ? 10000 : 1000))) {
+    if (QCoreApplication::instance()) {
+        // The last job closes the writer and ends its thread, after every job scheduled before it.
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker]() {
+            worker->close();
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
+        if (!m_thread->wait(QDeadlineTimer(10000)))
+            m_thread->quit();
+    } else {
+        // Once the application object is gone (static destruction) the writer's loop takes no
+        // queued calls: every job it could still run has run; end it at once.
         m_thread->quit();
-        m_thread->wait(QDeadlineTimer(1000));
     }
+    m_thread->wait(QDeadlineTimer(1000));
     if (m_thread->isRunning()) {
         qWarning("message archive: the writer did not stop; its last jobs are dropped");
         m_thread->setParent(nullptr);
