@@ -3,13 +3,32 @@
 #include "MapOverlay.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
+
+#include <cmath>
 
 namespace {
 
-// Liang-Barsky: clips the segment a-b to `r`; false when nothing of it is inside.
+// Consecutive segments simplified, culled and cached together.
+constexpr qsizetype kRunSegments = 128;
+// A path of one colour is stroked once it has this many elements: the rasteriser's time grows
+// faster than the size of one path.
+constexpr int kPathElements = 128;
+
+// The cell of the pixel grid points merge in: one pixel, or half the line's width for wider
+// lines (a detail under half the width does not show).
+double gridFor(double lineWidth)
+{
+    return std::max(1.0, lineWidth / 2);
+}
+
+// Liang-Barsky: clips the segment a-b to `r`; false when nothing of it is inside (or a point is
+// not finite).
 bool clipSegment(QPointF &a, QPointF &b, const QRectF &r)
 {
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y()))
+        return false;
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};
@@ -93,10 +112,25 @@ MapOverlayRenderer::MapOverlayRenderer(MapOverlay *overlay)
 
 MapOverlayRenderer::~MapOverlayRenderer() = default;
 
+// Segments first .. first + count - 1 of the line; `points` holds their simplified points in
+// pixels of the whole world at `scale`, `segments` for each kept segment the segment whose colour
+// it takes (the last one it stands for).
+struct MapMultiPointRenderer::Run
+{
+    qsizetype first = 0;
+    qsizetype count = 0;
+    MapRect bounds = MapRect::null();
+    double scale = 0; // 0: not simplified
+    QList<QPointF> points;
+    QList<qsizetype> segments;
+};
+
 MapMultiPointRenderer::MapMultiPointRenderer(MapMultiPoint *overlay)
     : MapOverlayRenderer(overlay)
 {
 }
+
+MapMultiPointRenderer::~MapMultiPointRenderer() = default;
 
 const QList<MapPoint> &MapMultiPointRenderer::cachedPoints()
 {
@@ -104,84 +138,156 @@ const QList<MapPoint> &MapMultiPointRenderer::cachedPoints()
         if (auto *shape = qobject_cast<MapMultiPoint *>(overlay())) {
             m_points = shape->points();
             m_pointsLoaded = true;
+            m_runs.clear();
         }
     }
     return m_points;
 }
 
+void MapMultiPointRenderer::loadRuns(bool closed)
+{
+    m_runs.clear();
+    m_runsClosed = closed;
+    const qsizetype n = m_points.size();
+    const qsizetype segments = closed ? n : n - 1;
+    for (qsizetype first = 0; first < segments; first += kRunSegments) {
+        Run run;
+        run.first = first;
+        run.count = std::min(kRunSegments, segments - first);
+        for (qsizetype i = first; i <= first + run.count; ++i) {
+            const MapPoint &p = m_points[i % n];
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                run.bounds = run.bounds.united(p);
+        }
+        m_runs.push_back(std::move(run));
+    }
+}
+
+void MapMultiPointRenderer::simplify(Run &run, double scale)
+{
+    const qsizetype n = m_points.size();
+    const double cell = gridFor(lineWidth());
+    auto pixel = [&](qsizetype i) {
+        const MapPoint &p = m_points[i % n];
+        return QPointF(p.x * scale, p.y * scale);
+    };
+    auto sameCell = [cell](QPointF a, QPointF b) {
+        return std::floor(a.x() / cell) == std::floor(b.x() / cell) && std::floor(a.y() / cell) == std::floor(b.y() / cell);
+    };
+    run.points.clear();
+    run.segments.clear();
+    QPointF kept = pixel(run.first);
+    run.points.append(kept);
+    const qsizetype last = run.first + run.count;
+    for (qsizetype i = run.first + 1; i <= last; ++i) {
+        const QPointF p = pixel(i);
+        // a point in the cell of the point kept last merges into the next one (the run's last
+        // point is always kept, so runs meet)
+        if (i < last && sameCell(p, kept))
+            continue;
+        run.points.append(p);
+        run.segments.append(i - 1);
+        kept = p;
+    }
+    run.scale = scale;
+    ++m_simplifications;
+}
+
 void MapMultiPointRenderer::strokePoints(QPainter &painter, const MapViewport &viewport, bool closed)
 {
     const QList<MapPoint> &pts = cachedPoints();
-    const qsizetype n = pts.size();
-    if (n < 2 || lineWidth() <= 0)
+    if (pts.size() < 2 || lineWidth() <= 0)
         return;
-    const qsizetype segments = closed ? n : n - 1;
+    if (m_runs.empty() || m_runsClosed != closed)
+        loadRuns(closed);
+    const double scale = viewport.scale;
+    if (scale != m_runScale || lineWidth() != m_runLineWidth) {
+        for (Run &run : m_runs) {
+            run.scale = 0;
+            run.points = {};
+            run.segments = {};
+        }
+        m_runScale = scale;
+        m_runLineWidth = lineWidth();
+    }
+
     const double margin = lineWidth() * 2 + 2;
     const QRectF clip(-margin, -margin, viewport.size.width() + 2 * margin, viewport.size.height() + 2 * margin);
+    const MapRect visible = viewport.visibleRect().insetBy(margin / scale, margin / scale);
+    // world pixel -> widget pixel
+    const QPointF origin(viewport.center.x * scale - viewport.size.width() / 2,
+                         viewport.center.y * scale - viewport.size.height() / 2);
 
+    const QRgb defaultColor = strokeColor().rgba();
+    auto colorOf = [&](qsizetype segment) {
+        if (segment >= m_segmentColors.size())
+            return defaultColor;
+        const QColor &c = m_segmentColors.at(segment);
+        return c.isValid() ? c.rgba() : defaultColor;
+    };
+
+    // one path per colour, in the order the colours first appear
+    struct Stroke
+    {
+        QRgb color;
+        QPainterPath path;
+        QPointF end;
+    };
+    std::vector<Stroke> strokes;
+    size_t current = 0;
     QPen pen;
     pen.setWidthF(lineWidth());
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setBrush(Qt::NoBrush);
-
-    const QRgb defaultColor = strokeColor().rgba();
-    QList<QRgb> colors;
-    colors.reserve(m_segmentColors.size());
-    for (const QColor &c : m_segmentColors)
-        colors.append(c.isValid() ? c.rgba() : defaultColor);
-
-    QPolygonF run;
-    QRgb runColor = 0;
-    QPointF pending;
-    bool hasPending = false;
-    auto flush = [&] {
-        if (hasPending)
-            run.append(pending);
-        hasPending = false;
-        if (run.size() >= 2) {
-            pen.setColor(withAlpha(QColor::fromRgba(runColor), alpha()));
-            painter.setPen(pen);
-            painter.drawPolyline(run);
+    auto draw = [&](Stroke &stroke) {
+        if (stroke.path.isEmpty())
+            return;
+        pen.setColor(withAlpha(QColor::fromRgba(stroke.color), alpha()));
+        painter.setPen(pen);
+        painter.drawPath(stroke.path);
+        stroke.path.clear();
+        stroke.end = QPointF(qQNaN(), qQNaN());
+    };
+    auto strokeFor = [&](QRgb color) -> Stroke & {
+        if (current < strokes.size() && strokes[current].color == color)
+            return strokes[current];
+        for (current = 0; current < strokes.size(); ++current) {
+            if (strokes[current].color == color)
+                return strokes[current];
         }
-        run.clear();
+        strokes.push_back({color, QPainterPath(), QPointF(qQNaN(), qQNaN())});
+        return strokes.back();
     };
 
-    QPointF prevPx = viewport.toPixel(pts[0]);
-    bool prevInside = clip.contains(prevPx);
-    for (qsizetype i = 0; i < segments; ++i) {
-        const QPointF nextPx = viewport.toPixel(pts[(i + 1) % n]);
-        const bool nextInside = clip.contains(nextPx);
-        const QRgb color = i < colors.size() ? colors[i] : defaultColor;
-        QPointF q0 = prevPx, q1 = nextPx;
-        const bool whole = prevInside && nextInside;
-        if (!whole && !clipSegment(q0, q1, clip)) {
-            flush();
-            prevPx = nextPx;
-            prevInside = nextInside;
+    for (Run &run : m_runs) {
+        if (!run.bounds.intersects(visible))
             continue;
+        if (run.scale != scale)
+            simplify(run, scale);
+        QPointF prev = run.points.at(0) - origin;
+        bool prevInside = clip.contains(prev);
+        for (qsizetype j = 0; j < run.segments.size(); ++j) {
+            const QPointF next = run.points.at(j + 1) - origin;
+            const bool nextInside = clip.contains(next);
+            QPointF a = prev, b = next;
+            prev = next;
+            const bool whole = prevInside && nextInside;
+            prevInside = nextInside;
+            if (!whole && !clipSegment(a, b, clip))
+                continue;
+            Stroke &stroke = strokeFor(colorOf(run.segments.at(j)));
+            if (stroke.end != a)
+                stroke.path.moveTo(a);
+            stroke.path.lineTo(b);
+            stroke.end = b;
+            if (stroke.path.elementCount() >= kPathElements)
+                draw(stroke);
         }
-        const bool startClipped = !whole && !prevInside;
-        const bool endClipped = !whole && !nextInside;
-        if (run.isEmpty() || startClipped || color != runColor) {
-            flush();
-            run.append(q0);
-            runColor = color;
-        }
-        const QPointF d = q1 - run.last();
-        if (!endClipped && d.x() * d.x() + d.y() * d.y() < 0.25) {
-            pending = q1; // closer than half a pixel to the last drawn point
-            hasPending = true;
-        } else {
-            run.append(q1);
-            hasPending = false;
-        }
-        if (endClipped)
-            flush();
-        prevPx = nextPx;
-        prevInside = nextInside;
     }
-    flush();
+
+    for (Stroke &stroke : strokes)
+        draw(stroke);
 }
 
 MapPolylineRenderer::MapPolylineRenderer(MapMultiPoint *polyline)

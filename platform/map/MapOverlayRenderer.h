@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <vector>
+
 class MapOverlay;
 class MapMultiPoint;
 class QPainter;
@@ -64,22 +66,41 @@ private:
 
 // Stroke (and fill) of a polyline or polygon. Segment i runs from point i to point i + 1 (for a
 // polygon the last segment closes the ring); a segment without its own colour uses strokeColor().
+//
+// Long lines are drawn in time: the points are grouped in runs of consecutive segments with their
+// bounding rectangles; runs off the screen are skipped, and each run on it is simplified to the
+// pixel grid of the zoom level (consecutive points in one cell of the grid merge; a cell is a
+// pixel, or half the line's width for wider lines) once and kept until the zoom level changes, so
+// panning reuses it. Segments of one colour are stroked together as one path.
 class MapMultiPointRenderer : public MapOverlayRenderer
 {
 public:
     explicit MapMultiPointRenderer(MapMultiPoint *overlay);
+    ~MapMultiPointRenderer() override;
 
     QList<QColor> segmentColors() const { return m_segmentColors; }
     void setSegmentColors(const QList<QColor> &colors) { m_segmentColors = colors; }
+
+    // How many runs were simplified so far (for tests: panning reuses them, a new zoom rebuilds).
+    int simplifications() const { return m_simplifications; }
 
 protected:
     const QList<MapPoint> &cachedPoints();
     void strokePoints(QPainter &painter, const MapViewport &viewport, bool closed);
 
 private:
+    struct Run;
+    void loadRuns(bool closed);
+    void simplify(Run &run, double scale);
+
     QList<QColor> m_segmentColors;
     QList<MapPoint> m_points;
     bool m_pointsLoaded = false;
+    std::vector<Run> m_runs;
+    bool m_runsClosed = false;
+    double m_runScale = 0; // the scale and line width the simplified runs belong to
+    double m_runLineWidth = 0;
+    int m_simplifications = 0;
 };
 
 class MapPolylineRenderer : public MapMultiPointRenderer

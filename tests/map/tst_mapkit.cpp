@@ -557,6 +557,43 @@ private slots:
         QVERIFY(image.pixelColor(first.toPoint()) != map.backgroundColor());
     }
 
+    void longLineSimplifiedPerZoomLevel()
+    {
+        MapView map;
+        map.resize(320, 480);
+        RecordingDelegate delegate;
+        QList<MapCoordinate> points;
+        for (int i = 0; i < 5000; ++i)
+            points.append(MapCoordinate(30.0, 120.0 + 0.2 * i / 5000));
+        MapPolylineRenderer *renderer = nullptr;
+        delegate.rendererFactory = [&](MapOverlay *o) -> MapOverlayRenderer * {
+            renderer = new MapPolylineRenderer(qobject_cast<MapPolyline *>(o));
+            renderer->setLineWidth(4);
+            renderer->setStrokeColor(Qt::blue);
+            return renderer;
+        };
+        map.setDelegate(&delegate);
+        auto *line = new MapPolyline(points);
+        map.addOverlay(line);
+        // zoomed in on the middle: only the runs near it are simplified
+        map.setCenterCoordinate(points[2500]);
+        map.setZoomLevel(16);
+        QImage image = map.grab().toImage();
+        const int first = renderer->simplifications();
+        QVERIFY(first > 0 && first < 10);
+        QCOMPARE(image.pixelColor(map.convertCoordinateToPoint(points[2500]).toPoint()), QColor(Qt::blue));
+
+        // a small pan reuses them; a new zoom level simplifies again
+        map.setCenterCoordinate(points[2505]);
+        image = map.grab().toImage();
+        QCOMPARE(renderer->simplifications(), first);
+        QCOMPARE(image.pixelColor(map.convertCoordinateToPoint(points[2500]).toPoint()), QColor(Qt::blue));
+        map.setZoomLevel(15);
+        image = map.grab().toImage();
+        QVERIFY(renderer->simplifications() > first);
+        QCOMPARE(image.pixelColor(map.convertCoordinateToPoint(points[2400]).toPoint()), QColor(Qt::blue));
+    }
+
     void userLocation()
     {
         MapView map;
