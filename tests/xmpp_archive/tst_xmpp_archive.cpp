@@ -590,6 +590,8 @@ void TestXmppArchive::knownCapabilitiesWithoutReceiptsGetNoRequest()
     QVERIFY(toBare.hasReceiptRequest());
     QCOMPARE(chat().xmppMessageDeliveryReceipts()->receiptsMessageIds(), QStringList{toBare.elementID()});
     QTRY_COMPARE_WITH_TIMEOUT(bob.bodies().size(), 2, 10000);
+    // Bob's receipt for the bare message comes back; after it nothing is sent again.
+    QTRY_VERIFY_WITH_TIMEOUT(chat().xmppMessageDeliveryReceipts()->receiptsMessageIds().isEmpty(), 10000);
     m_clock->advance(XmppMessageDeliveryReceipts::kResendMsec);
     QTest::qWait(300);
     QCOMPARE(bob.bodies().size(), 2);
