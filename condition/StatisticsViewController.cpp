@@ -43,7 +43,7 @@ QPixmap filled(const QString &hex, const QSizeF &size)
     return QPixmap::fromImage(Fenwold::Image::imageWithColor(Fenwold::Color::colorWithHexString(hex), size));
 }
 
-// Running extremes of one series, started as the text gives them.
+// Running extremes of one series, started at the integer limits.
 struct Extremes
 {
     float max = float(INT_MIN);

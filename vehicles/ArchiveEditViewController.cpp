@@ -62,13 +62,13 @@ QRect ArchiveEditViewController::tableFrame() const
 }
 
 QList<ArchiveEditViewController::FieldRow>
-ArchiveEditViewController::withLabels(QList<FieldRow> spec, const QList<std::pair<QString, QString>> &labels)
+ArchiveEditViewController::withLabels(QList<FieldRow> rows, const QList<std::pair<QString, QString>> &labels)
 {
-    for (int i = 0; i < spec.size() && i < labels.size(); ++i) {
-        spec[i].label = labels.at(i).first;
-        spec[i].key = labels.at(i).second;
+    for (int i = 0; i < rows.size() && i < labels.size(); ++i) {
+        rows[i].label = labels.at(i).first;
+        rows[i].key = labels.at(i).second;
     }
-    return spec;
+    return rows;
 }
 
 void ArchiveEditViewController::setRecord(const QJsonObject &record)
@@ -227,9 +227,9 @@ void ArchiveEditViewController::textFieldDidEndEditing(TextField *textField)
     const int row = textField->tag() - kFirstTag;
     if (row < 0 || row >= rows().size())
         return;
-    const FieldRow &spec = rows().at(row);
-    if (!spec.picker && !spec.key.isEmpty())
-        m_editDict.insert(spec.key, textField->text());
+    const FieldRow &field = rows().at(row);
+    if (!field.picker && !field.key.isEmpty())
+        m_editDict.insert(field.key, textField->text());
 }
 
 bool ArchiveEditViewController::textFieldShouldReturn(TextField *textField)

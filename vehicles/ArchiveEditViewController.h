@@ -103,8 +103,8 @@ protected:
     virtual qreal keyboardShownContentHeight() const = 0;
     virtual qreal keyboardHiddenContentHeight() const = 0;
 
-    // `spec` with the labels and record keys of a section's rows, in order.
-    static QList<FieldRow> withLabels(QList<FieldRow> spec, const QList<std::pair<QString, QString>> &labels);
+    // `rows` with the labels and record keys of a section's rows, in order.
+    static QList<FieldRow> withLabels(QList<FieldRow> rows, const QList<std::pair<QString, QString>> &labels);
     // Sets the record (a copy of the section) and lets the list show its rows.
     void setRecord(const QJsonObject &record);
     QJsonObject &record() { return m_editDict; }

@@ -156,8 +156,8 @@ void VehicleBaseArchivesEditViewController::getVehicleDetail()
 
 QString VehicleBaseArchivesEditViewController::initialValue(int row) const
 {
-    const FieldRow &spec = rows().at(row);
-    const QJsonValue value = editDict().value(spec.key);
+    const FieldRow &field = rows().at(row);
+    const QJsonValue value = editDict().value(field.key);
     switch (row + kFirstTag) {
     case kDisplacementTag:
         return ArchiveCodes::shownDisplacement(ArchiveCodes::textOf(value));
@@ -166,7 +166,7 @@ QString VehicleBaseArchivesEditViewController::initialValue(int row) const
     case kEmissionTag:
     case kVehicleTypeTag:
     case kServiceTypeTag:
-        return ArchiveCodes::nameForCode(staticInfoKeyDict(), spec.key, value);
+        return ArchiveCodes::nameForCode(staticInfoKeyDict(), field.key, value);
     default:
         return ArchiveCodes::textOf(value);
     }

@@ -309,7 +309,7 @@ private slots:
                                          UsedVehicleDetailViewController::kCallTag);
         QVERIFY(call && call->isVisibleTo(table));
         QCOMPARE(call->currentTitle(), QString());
-        // the merchant button before the reply opens the page without a department (as written)
+        // the merchant button before the reply opens the page without a department
         s.api.replyForCmd(u"serviceDeptDetail"_s, FakeReply::silent());
         page->storeDetail();
         QVERIFY(qobject_cast<BusinessViewController *>(s.nav->topViewController()));
