@@ -65,39 +65,22 @@ void CitySelectViewController::viewDidLoad()
     m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
     m_table->setTableFooterView(m_footer);
     m_table->show();
-    m_pages = 0;
-    m_curPageNo = 0;
-    m_isLoading = false;
+    m_paging.attach(m_header, m_table, m_footer);
     m_header->egoAutoRefreshScrollView(m_table);
 }
 
 void CitySelectViewController::getData()
 {
-    m_isLoading = true;
+    m_paging.begin();
     startHttpConnectionWithRequestData(NetProtocolDict::getTreeCity(QString()));
-}
-
-void CitySelectViewController::finishHeader()
-{
-    if (m_header && m_table)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_table);
 }
 
 void CitySelectViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
-    if (m_curPageNo == 0) {
-        finishHeader();
-        if (m_table)
-            m_table->reloadData();
-    }
-    m_curPageNo = Fenwold::Number::int32Value(reply.value(QStringLiteral("pageNo")).toVariant());
-    m_pages = Fenwold::Number::int32Value(reply.value(QStringLiteral("pages")).toVariant());
-    if (m_footer)
-        m_footer->showTitleWithActivity(m_curPageNo + 1 < m_pages ? QStringLiteral("上拉加载更多内容")
-                                                                  : QStringLiteral("已加载全部内容"),
-                                        false);
-    ++m_curPageNo;
+    if (m_paging.pageArrived(Fenwold::Number::int32Value(reply.value(QStringLiteral("pageNo")).toVariant()),
+                             Fenwold::Number::int32Value(reply.value(QStringLiteral("pages")).toVariant()))
+        && m_table)
+        m_table->reloadData();
     m_cityDataTree = ModelMapper::fromJson<CityTree>(reply);
     m_netData.clear();
     for (const CityTreeData &province : std::as_const(m_cityDataTree.detail.provinceList))
@@ -110,22 +93,19 @@ void CitySelectViewController::connectionSuccessedWithDictionary(KZHttpConnectio
 
 void CitySelectViewController::connectionFailedWithError(KZHttpConnection *, const KZError &)
 {
-    m_isLoading = false;
-    if (m_curPageNo == 0)
-        finishHeader();
-    if (m_footer)
-        m_footer->showTitleWithActivity(QStringLiteral("加载失败，请重试"), false);
+    m_paging.failed();
+    m_paging.showFooter(m_paging.texts().failed);
 }
 
 void CitySelectViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
 {
-    m_curPageNo = 0;
+    m_paging.reset();
     getData();
 }
 
 bool CitySelectViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
 {
-    return m_isLoading;
+    return m_paging.isLoading();
 }
 
 std::optional<QDateTime> CitySelectViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
@@ -135,24 +115,15 @@ std::optional<QDateTime> CitySelectViewController::egoRefreshTableHeaderDataSour
 
 void CitySelectViewController::scrollViewDidScroll(ScrollView *scrollView)
 {
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
+    m_paging.scrolled(scrollView);
 }
 
 void CitySelectViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
 {
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
+    if (!m_paging.dragEnded(scrollView))
         return;
-    if (m_curPageNo >= m_pages) {
-        if (m_footer)
-            m_footer->showTitleWithActivity(QStringLiteral("已加载全部内容"), false);
-        return;
-    }
     getData();
-    if (m_footer)
-        m_footer->showTitleWithActivity(QStringLiteral("载入中..."), true);
+    m_paging.showLoading();
 }
 
 int CitySelectViewController::numberOfSectionsInTableView(TableView *)

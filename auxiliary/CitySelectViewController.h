@@ -3,6 +3,7 @@
 #include "BaseViewController.h"
 #include "CityReplies.h"
 #include "EGORefreshTableHeaderView.h"
+#include "ListPaging.h"
 #include "TableView.h"
 
 #include <QMetaType>
@@ -37,9 +38,9 @@ public:
     const QList<QStringList> &cityData() const { return m_cityData; }
     TableView *tableView() const { return m_table; }
     KZFooterView *footerView() const { return m_footer; }
-    int curPageNo() const { return m_curPageNo; }
-    int pages() const { return m_pages; }
-    bool isLoading() const { return m_isLoading; }
+    int curPageNo() const { return m_paging.curPageNo(); }
+    int pages() const { return m_paging.pages(); }
+    bool isLoading() const { return m_paging.isLoading(); }
 
     void viewDidLoad() override;
     void getData();
@@ -66,7 +67,6 @@ public:
     void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
 private:
-    void finishHeader();
 
     CityTree m_cityDataTree;
     QStringList m_netData;
@@ -74,7 +74,5 @@ private:
     QPointer<TableView> m_table;
     QPointer<EGORefreshTableHeaderView> m_header;
     QPointer<KZFooterView> m_footer;
-    int m_curPageNo = 0;
-    int m_pages = 0;
-    bool m_isLoading = false;
+    ListPaging m_paging;
 };

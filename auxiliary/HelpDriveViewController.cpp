@@ -98,9 +98,7 @@ void HelpDriveViewController::viewDidLoad()
     m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
     m_table->setTableFooterView(m_footer);
     m_table->show();
-    m_pages = 0;
-    m_curPageNo = 0;
-    m_isLoading = false;
+    m_paging.attach(m_header, m_table, m_footer);
     NotificationCenter::defaultCenter().addObserver(this, QString(NotificationName::switch_city),
                                                     [this](const Notification &n) { onCityChanged(n.object); });
     m_header->egoAutoRefreshScrollView(m_table);
@@ -121,37 +119,22 @@ void HelpDriveViewController::getData()
         return;
     if (!Utility::SafeLocation(m_myLocation))
         return;
-    m_isLoading = true;
+    m_paging.begin();
     const UserDataPtr user = Session::current();
     const QJsonValue cityId = user && user->signData() ? QJsonValue(user->signData()->cityId) : QJsonValue();
     startHttpConnectionWithRequestData(NetProtocolDict::getSOSDeptListwithTypeCityIdLongitudeLatitudePageNoOnePageNum(
-        2, cityId, shortestNumberText(m_myLocation.longitude), shortestNumberText(m_myLocation.latitude), m_curPageNo,
+        2, cityId, shortestNumberText(m_myLocation.longitude), shortestNumberText(m_myLocation.latitude), m_paging.curPageNo(),
         kPageSize));
-}
-
-void HelpDriveViewController::finishHeader()
-{
-    if (m_header && m_table)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_table);
 }
 
 void HelpDriveViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
     m_helpDriverList = ModelMapper::fromJson<HelpDriverList>(reply);
-    if (m_curPageNo == 0) {
-        finishHeader();
+    if (m_paging.pageArrived(m_helpDriverList.pageNo, m_helpDriverList.pages)) {
         m_data.clear();
         if (m_table)
             m_table->reloadData();
     }
-    m_curPageNo = m_helpDriverList.pageNo;
-    m_pages = m_helpDriverList.pages;
-    if (m_footer)
-        m_footer->showTitleWithActivity(m_curPageNo + 1 < m_pages ? QStringLiteral("上拉加载更多内容")
-                                                                  : QStringLiteral("已加载全部内容"),
-                                        false);
-    ++m_curPageNo;
     const int first = int(m_data.size());
     m_data.append(m_helpDriverList.detail.deptList);
     if (!m_table)
@@ -166,33 +149,28 @@ void HelpDriveViewController::connectionSuccessedWithDictionary(KZHttpConnection
 
 void HelpDriveViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
 {
-    m_isLoading = false;
+    const bool firstPage = m_paging.failed();
     if (error.code() == KZNetError::ResultNotZero && !error.userInfo().isEmpty()) {
-        if (m_curPageNo == 0) {
+        if (firstPage) {
             m_data.clear();
             if (m_table)
                 m_table->reloadData();
-            finishHeader();
         }
-        if (m_footer)
-            m_footer->showTitleWithActivity(error.userInfo().value(QStringLiteral("resultNote")).toString(), false);
+        m_paging.showFooter(error.userInfo().value(QStringLiteral("resultNote")).toString());
         return;
     }
-    if (m_curPageNo == 0)
-        finishHeader();
-    if (m_footer)
-        m_footer->showTitleWithActivity(QStringLiteral("加载失败，请重试"), false);
+    m_paging.showFooter(m_paging.texts().failed);
 }
 
 void HelpDriveViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
 {
-    m_curPageNo = 0;
+    m_paging.reset();
     getData();
 }
 
 bool HelpDriveViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
 {
-    return m_isLoading;
+    return m_paging.isLoading();
 }
 
 std::optional<QDateTime> HelpDriveViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
@@ -202,24 +180,15 @@ std::optional<QDateTime> HelpDriveViewController::egoRefreshTableHeaderDataSourc
 
 void HelpDriveViewController::scrollViewDidScroll(ScrollView *scrollView)
 {
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
+    m_paging.scrolled(scrollView);
 }
 
 void HelpDriveViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
 {
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
+    if (!m_paging.dragEnded(scrollView))
         return;
-    if (m_curPageNo >= m_pages) {
-        if (m_footer)
-            m_footer->showTitleWithActivity(QStringLiteral("已加载全部内容"), false);
-        return;
-    }
     getData();
-    if (m_footer)
-        m_footer->showTitleWithActivity(QStringLiteral("载入中..."), true);
+    m_paging.showFooter(m_paging.texts().loading, true);
 }
 
 ActionSheetStringPicker *HelpDriveViewController::callStore(int row, QWidget *anchor)

@@ -3,6 +3,7 @@
 #include "AuxiliaryReplies.h"
 #include "BaseViewController.h"
 #include "EGORefreshTableHeaderView.h"
+#include "ListPaging.h"
 #include "PlatformTypes.h"
 #include "TableView.h"
 
@@ -28,9 +29,9 @@ public:
     const QList<DriverDepList> &mData() const { return m_data; }
     TableView *tableView() const { return m_table; }
     KZFooterView *footerView() const { return m_footer; }
-    int curPageNo() const { return m_curPageNo; }
-    int pages() const { return m_pages; }
-    bool isLoading() const { return m_isLoading; }
+    int curPageNo() const { return m_paging.curPageNo(); }
+    int pages() const { return m_paging.pages(); }
+    bool isLoading() const { return m_paging.isLoading(); }
     bool getLocation() const { return m_getLocation; }
     GeoCoordinate myLocation() const { return m_myLocation; }
 
@@ -60,7 +61,6 @@ public:
     static int noteHeight(const QString &note);
 
 private:
-    void finishHeader();
     TableViewCell *buildCell(TableViewCell *cell, int row);
 
     QList<DriverDepList> m_data;
@@ -71,7 +71,5 @@ private:
     QPointer<TableView> m_table;
     QPointer<EGORefreshTableHeaderView> m_header;
     QPointer<KZFooterView> m_footer;
-    int m_curPageNo = 0;
-    int m_pages = 0;
-    bool m_isLoading = false;
+    ListPaging m_paging;
 };
