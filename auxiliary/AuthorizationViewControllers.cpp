@@ -12,6 +12,7 @@
 #include "FenwoldNumber.h"
 #include "FenwoldScreen.h"
 #include "FenwoldView.h"
+#include "HiddenLocatingMap.h"
 #include "ImageView.h"
 #include "KZError.h"
 #include "KZImageView.h"
@@ -154,27 +155,17 @@ void AuthorizationListViewController::viewDidLoad()
         table->setGeometry(0, 0, v->width(), v->height());
         table->setSeparatorStyle(TableView::SeparatorStyle::None);
     }
-    // Only to learn the phone's position: never shown.
-    m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), v->height() - 44);
-    m_mapView->setDelegate(this);
-    m_mapView->setShowsUserLocation(true);
-    m_mapView->hide();
+    m_mapView = HiddenLocatingMap::create(v, this, QRect(0, 0, v->width(), v->height() - 44));
     egoAutoRefresh();
 }
 
 void AuthorizationListViewController::getData()
 {
-    MapUserLocation *user = m_mapView ? m_mapView->userLocation() : nullptr;
-    const MapCoordinate at = user && user->hasFix() ? user->location() : MapCoordinate();
-    if (at.latitude == 0 && at.longitude == 0) {
-        QPointer<AuthorizationListViewController> self(this);
-        ClockTimer::singleShot(kRetryMsec, this, [self] {
-            if (self)
-                self->getData();
-        });
+    const std::optional<MapCoordinate> fix =
+        HiddenLocatingMap::fixOrRetry(m_mapView, this, kRetryMsec, [this] { getData(); });
+    if (!fix)
         return;
-    }
+    const MapCoordinate at = *fix;
     setIsLoading(true);
     startHttpConnectionWithRequestData(NetProtocolDict::grantToMeVehicleListOnePageNumLongitudeLatitude(
         curPageNo(), kPageSize, shortestNumberText(at.longitude), shortestNumberText(at.latitude)));

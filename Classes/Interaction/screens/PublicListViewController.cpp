@@ -4,6 +4,7 @@
 #include "AppWindow.h"
 #include "Clock.h"
 #include "FenwoldString.h"
+#include "HiddenLocatingMap.h"
 #include "KZError.h"
 #include "KZNetError.h"
 #include "MapAnnotation.h"
@@ -44,27 +45,17 @@ void PublicListViewController::viewDidLoad()
         table->setGeometry(0, 0, v->width(), v->height() - 44);
         table->setSeparatorStyle(TableView::SeparatorStyle::None);
     }
-    // Only to learn the user's position: never shown.
-    m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), v->height() - 44);
-    m_mapView->setDelegate(this);
-    m_mapView->setShowsUserLocation(true);
-    m_mapView->hide();
+    m_mapView = HiddenLocatingMap::create(v, this, QRect(0, 0, v->width(), v->height() - 44));
     egoAutoRefresh();
 }
 
 void PublicListViewController::getData()
 {
-    MapUserLocation *user = m_mapView ? m_mapView->userLocation() : nullptr;
-    const MapCoordinate at = user && user->hasFix() ? user->location() : MapCoordinate();
-    if (at.latitude == 0 && at.longitude == 0) {
-        QPointer<PublicListViewController> self(this);
-        ClockTimer::singleShot(kRetryMsec, this, [self] {
-            if (self)
-                self->getData();
-        });
+    const std::optional<MapCoordinate> fix =
+        HiddenLocatingMap::fixOrRetry(m_mapView, this, kRetryMsec, [this] { getData(); });
+    if (!fix)
         return;
-    }
+    const MapCoordinate at = *fix;
     setIsLoading(true);
     startHttpConnectionWithRequestData(
         NetProtocolDict::findVehicleListWithLongitudeWithLatitudeWithServiceTypeWithPageNoWithOnePageNum(
