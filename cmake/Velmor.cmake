@@ -59,3 +59,18 @@ function(velmor_include_tree target)
   endforeach()
   target_include_directories(${target} PUBLIC ${dirs})
 endfunction()
+
+# velmor_add_module_plugin(name SOURCES a.cpp ... LIBS Qt6::X ...)
+# A plugin library of our own (see ModulePlugin.h): linked with Qt only, written to
+# lib/velmor-plugins/<name>.so and built with the platform layer that opens it.
+function(velmor_add_module_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/velmor-plugins)
+  target_include_directories(${name} PRIVATE ${P_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  velmor_warnings(${name})
+  add_dependencies(velmor_platform ${name})
+endfunction()
