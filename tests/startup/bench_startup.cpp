@@ -1,11 +1,14 @@
 // Start-up of the app as a whole process next to a minimal Qt Widgets program: wall time and CPU
-// time (medians of several alternating runs after one warm-up run each) and peak memory. Prints
+// time (medians of several alternating runs after one warm-up run each) and peak memory; then the
+// road to a painted home screen against the local sandbox API (--demo-login --screenshot). Prints
 // the figures and their ratios; fails only when a program does not start and exit cleanly.
 // VELMOR_BENCH_RUNS sets the number of timed runs (3 unless given).
 
 #include "TestMain.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -94,6 +97,14 @@ Summary summarise(const std::vector<Run> &runs)
     return {median(wall), median(cpu), median(peak)};
 }
 
+int benchRuns() { return std::max(1, qEnvironmentVariableIntValue("VELMOR_BENCH_RUNS") ?: 3); }
+
+QByteArray loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+}
+
 } // namespace
 
 class BenchStartup : public QObject
@@ -102,7 +113,7 @@ class BenchStartup : public QObject
 private slots:
     void appNextToMinimalProgram()
     {
-        const int runs = std::max(1, qEnvironmentVariableIntValue("VELMOR_BENCH_RUNS") ?: 3);
+        const int runs = benchRuns();
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QStringList app{QStringLiteral(VELMOR_APP_PATH), QStringLiteral("--quit-after-start"),
@@ -120,13 +131,46 @@ private slots:
             QVERIFY(appRuns.back().ok && minimalRuns.back().ok);
         }
         const Summary a = summarise(appRuns), m = summarise(minimalRuns);
-        QFile load(QStringLiteral("/proc/loadavg"));
-        const QByteArray loadAvg = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
-        qInfo("start-up, median of %d runs (load average %s):", runs, loadAvg.constData());
+        qInfo("start-up, median of %d runs (load average %s):", runs, loadAverage().constData());
         qInfo("  velmor --quit-after-start: %7.1f ms wall, %7.1f ms CPU, %6.1f MiB peak", a.wallMs, a.cpuMs, a.peakMiB);
         qInfo("  minimal Qt Widgets program: %6.1f ms wall, %7.1f ms CPU, %6.1f MiB peak", m.wallMs, m.cpuMs, m.peakMiB);
         qInfo("  ratio: %.2fx wall, %.2fx CPU, %.2fx peak memory (target: <= 1.5x wall)", a.wallMs / m.wallMs,
               a.cpuMs / m.cpuMs, a.peakMiB / m.peakMiB);
+    }
+
+    // Splash, system initialisation, the demo account's login and the home screen, each run on a
+    // fresh data root. The figure includes the app's own fixed waits: 0.8 s before the demo login
+    // is sent and 1 s for the home screen to settle before its picture is taken.
+    void homeScreenAgainstSandbox()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString config = dir.filePath(QStringLiteral("sandbox.ini"));
+        QProcess sandbox;
+        sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sandbox.start(QStringLiteral(VELMOR_SANDBOX_PATH), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                            QStringLiteral("--violation-port"), QStringLiteral("0"),
+                                                            QStringLiteral("--write-config"), config});
+        QVERIFY2(sandbox.waitForStarted(10000), "the sandbox API did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(config).size() > 0, 10000);
+
+        const int runs = benchRuns();
+        std::vector<Run> homeRuns;
+        for (int i = 0; i < runs; ++i) {
+            const QString root = dir.filePath(QStringLiteral("root-%1").arg(i));
+            const QString shot = dir.filePath(QStringLiteral("home-%1.png").arg(i));
+            homeRuns.push_back(runProcess({QStringLiteral(VELMOR_APP_PATH), QStringLiteral("--config"), config,
+                                           QStringLiteral("--data-root"), root, QStringLiteral("--demo-login"),
+                                           QStringLiteral("--screenshot"), shot}));
+            QVERIFY2(homeRuns.back().ok, "the app did not reach the home screen");
+            QVERIFY(QFileInfo(shot).size() > 0);
+        }
+        sandbox.kill();
+        sandbox.waitForFinished(5000);
+        const Summary h = summarise(homeRuns);
+        qInfo("home screen, median of %d runs (load average %s):", runs, loadAverage().constData());
+        qInfo("  velmor --demo-login --screenshot: %7.1f ms wall (1800 ms of it fixed waits), %7.1f ms CPU, %6.1f MiB peak",
+              h.wallMs, h.cpuMs, h.peakMiB);
     }
 };
 
