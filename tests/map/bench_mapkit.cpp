@@ -4,10 +4,16 @@
 #include "MapViewDelegate.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
-#include <cmath>
 
-// Draw time of a 100,000-point polyline with a colour per segment (speed colours of a long trip).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Draw time of a 100,000-point polyline with a colour per segment (speed colours of a long trip):
+// the first frame at a zoom level (it simplifies the line for that level) and the median of the
+// frames after it while the map pans (VELMOR_BENCH_RUNS frames, 5 unless given).
 class BenchMapKit : public QObject, public MapViewDelegate
 {
     Q_OBJECT
@@ -52,9 +58,25 @@ private slots:
         map.setVisibleMapRect(line->boundingMapRect());
         map.setZoomLevel(map.zoomLevel() + zoomIn);
         QImage target(map.size(), QImage::Format_ARGB32_Premultiplied);
-        QBENCHMARK {
+        QElapsedTimer timer;
+        timer.start();
+        map.render(&target);
+        const double firstMs = timer.nsecsElapsed() / 1e6;
+
+        const int frames = std::max(1, qEnvironmentVariableIntValue("VELMOR_BENCH_RUNS") ?: 5);
+        const MapCoordinate centre = map.centerCoordinate();
+        std::vector<double> times;
+        for (int i = 0; i < frames; ++i) {
+            // a pan of a few pixels between frames, as a finger moves the map
+            map.setCenterCoordinate(MapCoordinate(centre.latitude, centre.longitude + (i + 1) * 1e-5));
+            timer.restart();
             map.render(&target);
+            times.push_back(timer.nsecsElapsed() / 1e6);
         }
+        std::sort(times.begin(), times.end());
+        const double median = frames % 2 ? times[frames / 2] : (times[frames / 2 - 1] + times[frames / 2]) / 2;
+        qInfo("%s: first frame at this zoom %.1f ms, then median of %d panned frames %.1f ms (target: <= %d ms)",
+              QTest::currentDataTag(), firstMs, frames, median, zoomIn > 0 ? 5 : 33);
     }
 };
 
