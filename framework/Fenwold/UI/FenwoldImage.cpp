@@ -3,6 +3,7 @@
 #include "FenwoldScreen.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -62,7 +63,11 @@ QImage imageAtPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
-    QImage image(path);
+    // Bundle pictures are PNG files: read as such, without asking every image plugin first (Qt
+    // would load each installed format plugin to probe the file's content).
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (image.isNull())
         return {};
     // "name@2x.png" is a picture for scale 2.
