@@ -1,11 +1,13 @@
 # Shared CMake helpers of the project.
 
-# Sources of a folder tree, picked up automatically so new files need no list edits.
+# Sources of a folder tree, picked up automatically so new files need no list edits. Folders named
+# `plugin` are left out: they hold module plugins, built on their own.
 function(velmor_glob_sources out_var)
   set(files)
   foreach(dir IN LISTS ARGN)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp)
+    list(FILTER found EXCLUDE REGEX "/plugin/")
     list(APPEND files ${found})
   endforeach()
   set(${out_var} ${files} PARENT_SCOPE)
@@ -44,15 +46,15 @@ function(velmor_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8;VELMOR_TEST_DATA_ROOT=${root};QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QTWEBENGINE_DISABLE_SANDBOX=1;${VELMOR_SANITIZER_ENV};${T_ENV}")
 endfunction()
 
-# Every folder below the given ones becomes a public include folder: headers are included by
-# their bare name (class names are unique across the program).
+# Every folder below the given ones (but `plugin` folders) becomes a public include folder: headers
+# are included by their bare name (class names are unique across the program).
 function(velmor_include_tree target)
   set(dirs)
   foreach(dir IN LISTS ARGN)
     list(APPEND dirs ${dir})
     file(GLOB_RECURSE entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
     foreach(e IN LISTS entries)
-      if(IS_DIRECTORY ${e})
+      if(IS_DIRECTORY ${e} AND NOT e MATCHES "/plugin(/|$)")
         list(APPEND dirs ${e})
       endif()
     endforeach()

@@ -2,15 +2,9 @@
 
 #include "FenwoldImage.h"
 #include "ImageView.h"
+#include "ModulePlugin.h"
+#include "StatisticsChartBackend.h"
 #include "Utility.h"
-
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
-#include <QScatterSeries>
-#include <QStackedBarSeries>
 
 using namespace Qt::StringLiterals;
 
@@ -35,16 +29,28 @@ QList<double> ticks(const PlotRange &range, double interval)
     return out;
 }
 
-void setCategories(QCategoryAxis *axis, const QList<AxisLabel> &labels, const PlotRange &range)
+void setCategories(ChartBackend *chart, ChartBackend::Axis axis, const QList<AxisLabel> &labels,
+                   const PlotRange &range)
 {
-    for (const QString &label : axis->categoriesLabels())
-        axis->remove(label);
-    axis->setStartValue(range.location);
-    axis->setRange(range.location, range.location + range.length);
+    QList<ChartBackend::Category> categories;
     for (const AxisLabel &label : labels) {
         // Category labels must differ from each other; a hidden one is blank.
-        axis->append(label.shown ? label.text : u" "_s.repeated(axis->count() + 1), label.location);
+        categories.append({label.location, label.shown ? label.text : u" "_s.repeated(categories.size() + 1)});
     }
+    chart->setAxisCategories(axis, range.location, range.location + range.length, categories);
+}
+
+// The plugin's factory, loaded on the first call; nullptr (warned once) when it cannot be loaded.
+ChartBackendFactory *chartPlugin()
+{
+    static ChartBackendFactory *const factory = [] {
+        QString error;
+        ChartBackendFactory *loaded = ModulePlugin::load<ChartBackendFactory>(u"velmor_charts"_s, &error);
+        if (!loaded)
+            qWarning("statistics charts are left empty: %s", qUtf8Printable(error));
+        return loaded;
+    }();
+    return factory;
 }
 
 } // namespace
@@ -79,32 +85,14 @@ void StatisticsChartViewController::loadView()
     card->setImage(Fenwold::Image::stretchable(Fenwold::Image::imageNamed(u"cell_frame_bottom"_s), 5, 5));
     card->setGeometry(5, 0, v->width() - 10, v->height());
 
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->setBackgroundVisible(false);
-    m_chart->setMargins(QMargins(0, 0, 0, 0));
-    QFont titleFont;
-    titleFont.setPixelSize(12);
-    m_chart->setTitleFont(titleFont);
-    m_chart->setTitleBrush(Qt::black);
-    m_xAxis = new QCategoryAxis;
-    m_yAxis = new QCategoryAxis;
-    for (QCategoryAxis *axis : {m_xAxis, m_yAxis}) {
-        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        axis->setLabelsFont(titleFont);
-        axis->setTitleFont(titleFont);
-        axis->setLabelsColor(Qt::black);
-        axis->setLinePenColor(Qt::black);
-        axis->setGridLineVisible(false);
+    if (ChartBackendFactory *plugin = chartPlugin()) {
+        QFont titleFont;
+        titleFont.setPixelSize(12);
+        m_backend = plugin->createChart(v, titleFont, Qt::black);
+        m_chartWidget = m_backend->widget();
+        m_chartWidget->setGeometry(0, 0, v->width(), v->height());
+        buildPlots();
     }
-    m_chart->addAxis(m_xAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_yAxis, Qt::AlignLeft);
-    buildPlots();
-
-    m_hostingView = new QChartView(m_chart, v);
-    m_hostingView->setRenderHint(QPainter::Antialiasing);
-    m_hostingView->setGeometry(0, 0, v->width(), v->height());
-    m_hostingView->setStyleSheet(u"background: transparent"_s);
     setView(v);
     applyToChart();
     reloadPlots();
@@ -135,15 +123,16 @@ void StatisticsChartViewController::refresh(const QList<PlotPoint> &data, const 
 
 void StatisticsChartViewController::applyToChart()
 {
-    if (!m_chart)
+    ChartBackend *chart = backend();
+    if (!chart)
         return;
-    m_chart->setTitle(m_graphTitle);
-    m_xAxis->setTitleText(m_xTitle);
-    m_yAxis->setTitleText(m_yTitle);
-    m_xAxis->setMinorTickCount(m_xMinor);
-    m_yAxis->setMinorTickCount(m_yMinor);
-    setCategories(m_xAxis, xAxisLabels(), m_xRange);
-    setCategories(m_yAxis, yAxisLabels(), m_yRange);
+    chart->setTitle(m_graphTitle);
+    chart->setAxisTitle(ChartBackend::XAxis, m_xTitle);
+    chart->setAxisTitle(ChartBackend::YAxis, m_yTitle);
+    chart->setAxisMinorTicks(ChartBackend::XAxis, m_xMinor);
+    chart->setAxisMinorTicks(ChartBackend::YAxis, m_yMinor);
+    setCategories(chart, ChartBackend::XAxis, xAxisLabels(), m_xRange);
+    setCategories(chart, ChartBackend::YAxis, yAxisLabels(), m_yRange);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,26 +182,17 @@ QList<double> BarChartViewController::barValues() const
 
 void BarChartViewController::buildPlots()
 {
-    auto *series = new QStackedBarSeries;
-    m_barSet = new QBarSet(u"Bar Plot 1"_s);
     QLinearGradient gradient(0, 0, 1, 0);
     gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setColorAt(0, chartColor(u"#4F7EB9"_s));
     gradient.setColorAt(1, chartColor(u"#2F5E99"_s));
-    m_barSet->setBrush(gradient);
-    m_barSet->setPen(QPen(Qt::black, 0.6));
-    series->append(m_barSet);
-    m_chart->addSeries(series);
-    series->attachAxis(m_xAxis);
-    series->attachAxis(m_yAxis);
+    m_bars = backend()->addBars(u"Bar Plot 1"_s, gradient, QPen(Qt::black, 0.6));
 }
 
 void BarChartViewController::reloadPlots()
 {
-    if (!m_barSet)
-        return;
-    m_barSet->remove(0, m_barSet->count());
-    m_barSet->append(barValues());
+    if (ChartBackend *chart = backend())
+        chart->setBarValues(m_bars, barValues());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,47 +230,32 @@ void LineChartViewController::refreshViewWithData(const QList<PlotPoint> &data, 
 
 int LineChartViewController::linePlotPointCount() const
 {
-    return m_line ? int(m_line->count()) : 0;
+    ChartBackend *chart = backend();
+    return chart ? chart->count(m_line) : 0;
 }
 
 void LineChartViewController::buildPlots()
 {
-    const auto dots = [this](const QString &name, qreal size, const QString &fill) {
-        auto *series = new QScatterSeries;
-        series->setName(name);
-        series->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        series->setMarkerSize(size);
-        series->setColor(chartColor(fill));
-        series->setBorderColor(Qt::black);
-        m_chart->addSeries(series);
-        series->attachAxis(m_xAxis);
-        series->attachAxis(m_yAxis);
-        return series;
-    };
-    m_line = new QLineSeries;
-    m_line->setName(u"line plot"_s);
-    m_line->setPen(QPen(chartColor(u"#4F7EB9"_s), 1));
-    m_chart->addSeries(m_line);
-    m_line->attachAxis(m_xAxis);
-    m_line->attachAxis(m_yAxis);
-    m_dots = dots(u"line plot dots"_s, 3, u"#4F7EB9"_s);
-    m_maxPlot = dots(u"max plot"_s, 5, u"#FF6600"_s);
-    m_minPlot = dots(u"min plot"_s, 5, u"#4AA102"_s);
+    ChartBackend *chart = backend();
+    m_line = chart->addLine(u"line plot"_s, QPen(chartColor(u"#4F7EB9"_s), 1));
+    m_dots = chart->addDots(u"line plot dots"_s, 3, chartColor(u"#4F7EB9"_s), Qt::black);
+    m_maxPlot = chart->addDots(u"max plot"_s, 5, chartColor(u"#FF6600"_s), Qt::black);
+    m_minPlot = chart->addDots(u"min plot"_s, 5, chartColor(u"#4AA102"_s), Qt::black);
 }
 
 void LineChartViewController::reloadPlots()
 {
-    if (!m_line)
+    ChartBackend *chart = backend();
+    if (!chart)
         return;
     QList<QPointF> points;
     for (const PlotPoint &p : m_dataForPlot)
         points.append(QPointF(p.x, p.y));
-    m_line->replace(points);
-    m_dots->replace(points);
-    m_maxPlot->clear();
-    m_minPlot->clear();
-    if (maxPlotRecordCount())
-        m_maxPlot->append(m_maxData->x, m_maxData->y);
-    if (minPlotRecordCount())
-        m_minPlot->append(m_minData->x, m_minData->y);
+    chart->setPoints(m_line, points);
+    chart->setPoints(m_dots, points);
+    const auto mark = [](const std::optional<PlotPoint> &p, bool shown) {
+        return shown ? QList<QPointF>{QPointF(p->x, p->y)} : QList<QPointF>{};
+    };
+    chart->setPoints(m_maxPlot, mark(m_maxData, maxPlotRecordCount()));
+    chart->setPoints(m_minPlot, mark(m_minData, minPlotRecordCount()));
 }

@@ -8,9 +8,7 @@
 #include <QRectF>
 #include <optional>
 
-class QChart;
-class QChartView;
-class QCategoryAxis;
+class ChartBackend;
 
 // One day's value of a statistics chart: the day of the month and the value.
 struct PlotPoint
@@ -38,7 +36,9 @@ struct AxisLabel
 };
 
 // What the bar and the line chart share: a card holding a chart of day values, the ranges, titles,
-// ticks and labels set by chart type at each refresh. Never pushed: the owner places view().
+// ticks and labels set by chart type at each refresh. Never pushed: the owner places view(). The
+// chart itself is drawn by the plugin velmor_charts, opened when the first chart view loads; without
+// it the card stays empty.
 class StatisticsChartViewController : public ViewController
 {
     Q_OBJECT
@@ -63,7 +63,8 @@ public:
     // Labels at every major tick: "%d" on x (none at 0 or below), "%.0f " on y.
     QList<AxisLabel> xAxisLabels() const;
     QList<AxisLabel> yAxisLabels() const;
-    QChart *chart() const { return m_chart; }
+    // The chart the plugin made (a child of view()), nullptr before the view loads or without the plugin.
+    QWidget *chartWidget() const { return m_chartWidget; }
 
     void loadView() override;
 
@@ -84,6 +85,8 @@ protected:
     virtual void reloadPlots() = 0;
     void refresh(const QList<PlotPoint> &data, const QDateTime &month, const PlotRange &x, const PlotRange &y);
     void applyToChart();
+    // The chart's backend while its widget lives.
+    ChartBackend *backend() const { return m_chartWidget ? m_backend : nullptr; }
 
     QRectF m_frame;
     int m_chartType = 2184;
@@ -101,10 +104,8 @@ protected:
     double m_xCrossing = 0;
     double m_leftPadding = 55;
     double m_yTitleOffset = 25;
-    QPointer<QChartView> m_hostingView;
-    QChart *m_chart = nullptr;
-    QCategoryAxis *m_xAxis = nullptr;
-    QCategoryAxis *m_yAxis = nullptr;
+    QPointer<QWidget> m_chartWidget;
+    ChartBackend *m_backend = nullptr;
 };
 
 // Bars of a day series: mileage (2184), fuel (2185) or cost (2186).
@@ -125,7 +126,7 @@ protected:
     void reloadPlots() override;
 
 private:
-    class QBarSet *m_barSet = nullptr;
+    int m_bars = -1;
 };
 
 // Consumption per 100 km as a line through a dot per day, the highest and lowest day marked.
@@ -151,8 +152,8 @@ protected:
 private:
     std::optional<PlotPoint> m_maxData;
     std::optional<PlotPoint> m_minData;
-    class QScatterSeries *m_dots = nullptr;
-    class QLineSeries *m_line = nullptr;
-    class QScatterSeries *m_maxPlot = nullptr;
-    class QScatterSeries *m_minPlot = nullptr;
+    int m_line = -1;
+    int m_dots = -1;
+    int m_maxPlot = -1;
+    int m_minPlot = -1;
 };

@@ -2,6 +2,7 @@
 #include "Button.h"
 #include "FakeWebView.h"
 #include "Label.h"
+#include "ModulePlugin.h"
 #include "MonthPickWidget.h"
 #include "MultiNavigationView.h"
 #include "NotificationCenter.h"
@@ -12,7 +13,11 @@
 #include "StatisticsViewController.h"
 #include "TestMain.h"
 
+#include <QGraphicsObject>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QJsonDocument>
+#include <QProcess>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::ScreenStage;
@@ -83,6 +88,90 @@ class TestVehicleStatistics : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { VelmorTest::flushDeletes(); }
+
+    // Runs first: nothing of the charting module is mapped until a chart view loads.
+    void chartsLoadThePluginOnFirstUse()
+    {
+        const auto mapped = [](const QByteArray &library) {
+            QFile maps(u"/proc/self/maps"_s);
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        };
+        QVERIFY(!mapped("libQt6Charts"));
+        LineChartViewController line(QRectF(0, 0, 320, 300));
+        line.refreshViewWithData({{1, 8}, {2, 9}}, kNow, {0, 10}, {0, 25}, PlotPoint{2, 9}, std::nullopt);
+        QVERIFY(!line.chartWidget());
+        QVERIFY(!mapped("velmor_charts.so"));
+
+        line.view();
+        QVERIFY(mapped("velmor_charts.so"));
+        QVERIFY(mapped("libQt6Charts"));
+        auto *chartView = qobject_cast<QGraphicsView *>(line.chartWidget());
+        QVERIFY(chartView && chartView->inherits("QChartView"));
+        QCOMPARE(chartView->parentWidget(), line.view());
+        QCOMPARE(chartView->size(), QSize(320, 300));
+
+        // What was set before the view loaded reached the real chart.
+        QObject *chart = nullptr;
+        for (QGraphicsItem *item : chartView->scene()->items())
+            if (QGraphicsObject *object = item->toGraphicsObject(); object && object->inherits("QChart"))
+                chart = object;
+        QVERIFY(chart);
+        QCOMPARE(chart->property("title").toString(), u"06月 百公里油耗趋势图"_s);
+        QStringList axisTitles, series;
+        QList<QStringList> labels;
+        for (QObject *child : chart->findChildren<QObject *>()) {
+            if (child->inherits("QCategoryAxis")) {
+                axisTitles << child->property("titleText").toString();
+                labels << child->property("categoriesLabels").toStringList();
+            } else if (child->inherits("QAbstractSeries")) {
+                series << child->property("name").toString();
+            }
+        }
+        QCOMPARE(axisTitles, (QStringList{u"日期(日)"_s, u"百公里油耗(升/百公里)"_s}));
+        QCOMPARE(labels.value(0).mid(0, 3), (QStringList{u" "_s, u"1"_s, u"2"_s})); // 0 is blank
+        QCOMPARE(labels.value(1), (QStringList{u"0 "_s, u"5 "_s, u"10 "_s, u"15 "_s, u"20 "_s, u"25 "_s}));
+        QCOMPARE(series, (QStringList{u"line plot"_s, u"line plot dots"_s, u"max plot"_s, u"min plot"_s}));
+        QCOMPARE(line.linePlotPointCount(), 2);
+        QCOMPARE(line.maxPlotRecordCount(), 1);
+    }
+
+    // A copy of this program in a folder without plugins: the charts stay empty cards and the
+    // reason is warned once.
+    void chartsWithoutThePlugin()
+    {
+        if (QFileInfo::exists(ModulePlugin::folder())) {
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(u"bin/"_s + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+            QVERIFY(QDir(dir.path()).mkpath(u"bin"_s));
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"VELMOR_TEST_DATA_ROOT"_s, dir.filePath(u"data"_s));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(copy, {u"chartsWithoutThePlugin"_s});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : TestVehicleStatistics::chartsWithoutThePlugin()"), output.constData());
+            return;
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^statistics charts are left empty: cannot load velmor_charts"_s));
+        LineChartViewController line(QRectF(0, 0, 320, 300));
+        QCOMPARE(line.view()->size(), QSize(320, 300));
+        QVERIFY(!line.chartWidget());
+        line.refreshViewWithData({{1, 8}}, kNow, {0, 10}, {0, 25}, PlotPoint{1, 8}, PlotPoint{1, 8});
+        QCOMPARE(line.graphTitle(), u"06月 百公里油耗趋势图"_s);
+        QCOMPARE(line.linePlotPointCount(), 0);
+        QCOMPARE(line.maxPlotRecordCount(), 1);
+
+        QTest::failOnWarning(QRegularExpression(u"statistics charts"_s));
+        BarChartViewController bar(QRectF(0, 0, 320, 300));
+        bar.view();
+        bar.refreshViewWithData({{3, 4}}, kNow, {0, 10}, {0, 25});
+        QVERIFY(!bar.chartWidget());
+        QCOMPARE(bar.barValues().value(3), 4.0);
+    }
 
     void stripNarrowsOnceTheTabsOverflow()
     {

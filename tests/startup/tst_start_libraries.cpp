@@ -1,0 +1,44 @@
+// What a plain start maps: the app starts without the web engine, multimedia and charts (they are
+// plugins opened on first use) and without the project's own shared libraries (the executable
+// carries its layers).
+
+#include "TestMain.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+class TestStartLibraries : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quitAfterStartMapsNoHeavyModule()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString maps = dir.filePath(QStringLiteral("maps.txt"));
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMOR_MAPS_SHIM));
+        env.insert(QStringLiteral("VELMOR_MAPS_OUT"), maps);
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QStringLiteral(VELMOR_APP_PATH),
+                  {QStringLiteral("--quit-after-start"), QStringLiteral("--data-root"), dir.filePath(QStringLiteral("root"))});
+        QVERIFY(app.waitForFinished(60000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+
+        QFile file(maps);
+        QVERIFY2(file.open(QIODevice::ReadOnly), "the preloaded copier wrote no maps");
+        const QByteArray mapped = file.readAll();
+        QVERIFY(mapped.contains("libQt6Widgets.so")); // the copy is the app's own
+        for (const char *library : {"libQt6WebEngineCore", "libQt6WebEngineWidgets", "libQt6Multimedia",
+                                    "libQt6Charts", "velmor-plugins/", "libvelmor_"}) {
+            QVERIFY2(!mapped.contains(library), library);
+        }
+    }
+};
+
+VELMOR_TEST_MAIN(TestStartLibraries)
+#include "tst_start_libraries.moc"
