@@ -10,8 +10,6 @@
 #include "Label.h"
 #include "ScreenRegistry.h"
 
-#include <QVideoWidget>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -136,19 +134,16 @@ void BarCodeScanerViewController::viewWillAppear(bool animated)
 
 void BarCodeScanerViewController::startCamera()
 {
-    // Without a camera the reader still exists (and reads pictures offered to it); the preview is
-    // left out so that nothing waits on a device that is not there.
-    if (CameraCodeReader::isCameraAvailable()) {
-        m_preview = new QVideoWidget(view());
-        m_preview->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    // Without a camera the reader still exists (and reads pictures offered to it); no preview is
+    // made then, so that nothing waits on a device that is not there.
+    m_reader = new CameraCodeReader(view(), this);
+    connect(m_reader, &CameraCodeReader::codeRead, this,
+            [this](const QString &text, BarcodeDecoder::Format) { codeRead(text); });
+    if (m_reader->start(kFormats) && (m_preview = m_reader->preview())) {
         m_preview->setGeometry(m_cameraShowRect);
         m_preview->lower();
         m_preview->show();
     }
-    m_reader = new CameraCodeReader(m_preview, this);
-    connect(m_reader, &CameraCodeReader::codeRead, this,
-            [this](const QString &text, BarcodeDecoder::Format) { codeRead(text); });
-    m_reader->start(kFormats);
 }
 
 void BarCodeScanerViewController::codeRead(const QString &text)

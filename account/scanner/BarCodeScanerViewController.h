@@ -11,7 +11,6 @@
 class Button;
 class ClockTimer;
 class ImageView;
-class QVideoWidget;
 class BarCodeScanerViewController;
 
 // What the scanner read.
@@ -73,7 +72,7 @@ private:
 
     DelegatePointer<BarCodeScanerDelegate> m_delegat;
     QPointer<CameraCodeReader> m_reader;
-    QPointer<QVideoWidget> m_preview;
+    QPointer<QWidget> m_preview;
     QPointer<QWidget> m_cameraOverlayView;
     QPointer<ImageView> m_scanRectOverlayView;
     QPointer<ImageView> m_line;

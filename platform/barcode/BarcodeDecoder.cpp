@@ -3,12 +3,8 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
+#include "MediaBackend.h"
+#include "MediaModule.h"
 
 namespace {
 ZXing::BarcodeFormats toZx(BarcodeDecoder::Formats formats)
@@ -59,8 +55,8 @@ QList<BarcodeDecoder::Code> BarcodeDecoder::decode(const QImage &image, Formats 
     return codes;
 }
 
-CameraCodeReader::CameraCodeReader(QVideoWidget *preview, QObject *parent)
-    : QObject(parent), m_preview(preview)
+CameraCodeReader::CameraCodeReader(QWidget *previewParent, QObject *parent)
+    : QObject(parent), m_previewParent(previewParent)
 {
 }
 
@@ -71,7 +67,8 @@ CameraCodeReader::~CameraCodeReader()
 
 bool CameraCodeReader::isCameraAvailable()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend *media = MediaModule::backend();
+    return media && media->hasCamera();
 }
 
 bool CameraCodeReader::start(BarcodeDecoder::Formats formats)
@@ -80,20 +77,10 @@ bool CameraCodeReader::start(BarcodeDecoder::Formats formats)
         return false;
     m_formats = formats;
     m_done = false;
-    if (!m_session) {
-        m_session = new QMediaCaptureSession(this);
-        m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-        m_session->setCamera(m_camera);
-        QVideoSink *sink = nullptr;
-        if (m_preview) {
-            m_session->setVideoOutput(m_preview);
-            sink = m_preview->videoSink();
-        } else {
-            m_ownSink = new QVideoSink(this);
-            m_session->setVideoSink(m_ownSink);
-            sink = m_ownSink;
-        }
-        connect(sink, &QVideoSink::videoFrameChanged, this, &CameraCodeReader::onFrame);
+    if (!m_camera) {
+        m_camera = MediaModule::backend()->createCamera(m_previewParent, MediaBackend::PreviewFit::Fill);
+        // Every third frame is enough and keeps the preview smooth.
+        m_camera->setFrameHandler([this](const QImage &frame) { offerImage(frame); }, 3);
     }
     m_camera->start();
     return true;
@@ -110,26 +97,20 @@ bool CameraCodeReader::isRunning() const
     return m_camera && m_camera->isActive();
 }
 
+QWidget *CameraCodeReader::preview() const
+{
+    return m_camera ? m_camera->preview() : nullptr;
+}
+
 bool CameraCodeReader::hasTorch() const
 {
-    return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn);
+    return m_camera && m_camera->hasTorch();
 }
 
 void CameraCodeReader::setTorch(bool on)
 {
-    if (!hasTorch())
-        return;
-    m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
-    if (m_camera->isFlashModeSupported(on ? QCamera::FlashOn : QCamera::FlashOff))
-        m_camera->setFlashMode(on ? QCamera::FlashOn : QCamera::FlashOff);
-}
-
-void CameraCodeReader::onFrame(const QVideoFrame &frame)
-{
-    // Every third frame is enough and keeps the preview smooth.
-    if (m_done || (m_frameCount++ % 3) != 0)
-        return;
-    offerImage(frame.toImage());
+    if (hasTorch())
+        m_camera->setTorch(on);
 }
 
 bool CameraCodeReader::offerImage(const QImage &image)

@@ -5,12 +5,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
+#include <memory>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
-class QVideoWidget;
+class CameraBackend;
 
 // Reads barcodes and QR codes from pictures (ZXing-cpp).
 namespace BarcodeDecoder {
@@ -34,20 +32,24 @@ QList<Code> decode(const QImage &image, Formats formats = AllFormats);
 } // namespace BarcodeDecoder
 Q_DECLARE_OPERATORS_FOR_FLAGS(BarcodeDecoder::Formats)
 
-// Reads one code through the default camera: frames go to a preview widget (or an own sink) and
-// are decoded until a code is found; then codeRead is sent once and the camera stops.
+// Reads one code through the default camera: frames are decoded until a code is found; then
+// codeRead is sent once and the camera stops. With a preview parent, the first start() puts the
+// camera's preview in it (filling its area, cropped), to be placed by the caller.
 class CameraCodeReader : public QObject
 {
     Q_OBJECT
 public:
-    explicit CameraCodeReader(QVideoWidget *preview = nullptr, QObject *parent = nullptr);
+    explicit CameraCodeReader(QWidget *previewParent = nullptr, QObject *parent = nullptr);
     ~CameraCodeReader() override;
 
+    // False also when the multimedia plugin cannot be loaded.
     static bool isCameraAvailable();
     // False when the machine has no camera.
     bool start(BarcodeDecoder::Formats formats = BarcodeDecoder::AllFormats);
     void stop();
     bool isRunning() const;
+    // The preview made by start(); nullptr before, without a preview parent or without a camera.
+    QWidget *preview() const;
 
     bool hasTorch() const;
     void setTorch(bool on);
@@ -59,13 +61,8 @@ signals:
     void codeRead(const QString &text, BarcodeDecoder::Format format);
 
 private:
-    void onFrame(const QVideoFrame &frame);
-
-    QPointer<QVideoWidget> m_preview;
-    QMediaCaptureSession *m_session = nullptr;
-    QCamera *m_camera = nullptr;
-    QVideoSink *m_ownSink = nullptr;
+    QPointer<QWidget> m_previewParent;
+    std::unique_ptr<CameraBackend> m_camera;
     BarcodeDecoder::Formats m_formats = BarcodeDecoder::AllFormats;
     bool m_done = false;
-    int m_frameCount = 0;
 };

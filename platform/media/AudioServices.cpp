@@ -1,23 +1,29 @@
 #include "AudioServices.h"
 
 #include "AmrCodec.h"
+#include "MediaModule.h"
 #include "ServiceSlot.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QAudioSource>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QSoundEffect>
 #include <QUrl>
 #include <QtEndian>
 #include <cmath>
 
 namespace {
 constexpr int kHeaderBytes = 44;
+
+// Deletes a backend object once control is back in the event loop: it may be the one whose
+// callback is running.
+template <class T>
+void disposeLater(std::unique_ptr<T> object)
+{
+    if (!object)
+        return;
+    T *raw = object.release();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [raw]() { delete raw; }, Qt::QueuedConnection);
+}
 } // namespace
 
 VELMOR_SERVICE_INSTANCE(AudioRecorder, QtAudioRecorder)
@@ -30,7 +36,7 @@ VELMOR_SERVICE_INSTANCE(SystemSound, DesktopSystemSound)
 
 QtAudioRecorder::~QtAudioRecorder()
 {
-    if (m_source)
+    if (m_input)
         finish(false);
 }
 
@@ -50,16 +56,13 @@ double QtAudioRecorder::averagePowerOf(const QByteArray &pcm)
 
 bool QtAudioRecorder::record(const QString &wavPath)
 {
-    if (m_source)
+    if (m_input)
         finish(false);
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
+    MediaBackend *media = MediaModule::backend();
+    if (!media)
         return false;
-    QAudioFormat format;
-    format.setSampleRate(AmrCodec::kSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
+    std::unique_ptr<AudioInputBackend> input = media->createAudioInput();
+    if (!input->start(AmrCodec::kSampleRate))
         return false;
 
     QFile::remove(wavPath);
@@ -67,24 +70,18 @@ bool QtAudioRecorder::record(const QString &wavPath)
     if (!m_file->open(QIODevice::WriteOnly)) {
         delete m_file;
         m_file = nullptr;
+        input->stop();
         return false;
     }
     m_file->write(QByteArray(kHeaderBytes, '\0')); // completed in finish()
     m_bytes = 0;
     m_power = -160;
-    m_source = new QAudioSource(device, format, this);
-    m_input = m_source->start();
-    if (!m_input) {
-        finish(false);
-        return false;
-    }
-    connect(m_input, &QIODevice::readyRead, this, &QtAudioRecorder::pull);
-    connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError) {
-            emit interrupted();
-            finish(m_bytes > 0);
-        }
-    });
+    m_input = std::move(input);
+    m_input->setCallbacks([this]() { pull(); },
+                          [this]() {
+                              emit interrupted();
+                              finish(m_bytes > 0);
+                          });
     return true;
 }
 
@@ -92,7 +89,7 @@ void QtAudioRecorder::pull()
 {
     if (!m_input || !m_file)
         return;
-    const QByteArray chunk = m_input->readAll();
+    const QByteArray chunk = m_input->read();
     if (chunk.isEmpty())
         return;
     m_file->write(chunk);
@@ -107,19 +104,16 @@ double QtAudioRecorder::currentTime() const
 
 void QtAudioRecorder::stop()
 {
-    if (m_source)
+    if (m_input)
         finish(true);
 }
 
 void QtAudioRecorder::finish(bool ok)
 {
-    if (m_source) {
+    if (m_input) {
         pull();
-        m_source->disconnect(this);
-        m_source->stop();
-        m_source->deleteLater();
-        m_source = nullptr;
-        m_input = nullptr;
+        m_input->stop();
+        disposeLater(std::move(m_input));
     }
     if (m_file) {
         const QByteArray header = WavFile::wrap(QByteArray(), AmrCodec::kSampleRate, 1).left(kHeaderBytes);
@@ -137,40 +131,44 @@ void QtAudioRecorder::finish(bool ok)
 
 // ---- QtAudioPlayer
 
+QtAudioPlayer::~QtAudioPlayer() = default;
+
 bool QtAudioPlayer::play(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return false;
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_output = new QAudioOutput(this);
-        m_player->setAudioOutput(m_output);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
+    if (!m_output) {
+        MediaBackend *media = MediaModule::backend();
+        if (!media)
+            return false;
+        m_output = media->createAudioOutput();
+        m_output->setFinished([this](bool ok) {
+            if (ok)
                 emit finished(true);
-            else if (status == QMediaPlayer::InvalidMedia)
+            else
                 emit decodeError(KZError(QStringLiteral("无法播放"), 3003));
         });
     }
-    m_player->stop();
+    m_output->stop();
     m_file = path;
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_player->play();
+    m_output->play(QUrl::fromLocalFile(path));
     return true;
 }
 
 void QtAudioPlayer::stop()
 {
-    if (m_player)
-        m_player->stop();
+    if (m_output)
+        m_output->stop();
 }
 
 bool QtAudioPlayer::isPlaying() const
 {
-    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    return m_output && m_output->isPlaying();
 }
 
 // ---- DesktopSystemSound
+
+DesktopSystemSound::~DesktopSystemSound() = default;
 
 QString DesktopSystemSound::resolve(const QString &name)
 {
@@ -191,8 +189,13 @@ void DesktopSystemSound::playSound(const QString &name)
         QApplication::beep();
         return;
     }
-    if (!m_effect)
-        m_effect = new QSoundEffect(this);
-    m_effect->setSource(path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path));
-    m_effect->play();
+    if (!m_effect) {
+        MediaBackend *media = MediaModule::backend();
+        if (!media) {
+            QApplication::beep();
+            return;
+        }
+        m_effect = media->createSoundEffect();
+    }
+    m_effect->play(path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path));
 }

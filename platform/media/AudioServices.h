@@ -1,17 +1,13 @@
 #pragma once
 
 #include "KZError.h"
+#include "MediaBackend.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <memory>
 
-class QAudioSource;
-class QAudioOutput;
 class QFile;
-class QIODevice;
-class QMediaPlayer;
-class QSoundEffect;
 
 // Records voice to a WAV file (8000 Hz, 16-bit, mono PCM) with level metering.
 class AudioRecorder : public QObject
@@ -85,7 +81,7 @@ public:
 
     bool record(const QString &wavPath) override;
     void stop() override;
-    bool isRecording() const override { return m_source != nullptr; }
+    bool isRecording() const override { return m_input != nullptr; }
     double currentTime() const override;
     double averagePower() const override { return m_power; }
 
@@ -96,8 +92,7 @@ private:
     void pull();
     void finish(bool ok);
 
-    QAudioSource *m_source = nullptr;
-    QIODevice *m_input = nullptr;
+    std::unique_ptr<AudioInputBackend> m_input;
     QFile *m_file = nullptr;
     qint64 m_bytes = 0;
     double m_power = -160;
@@ -108,15 +103,16 @@ class QtAudioPlayer : public AudioPlayer
     Q_OBJECT
 public:
     using AudioPlayer::AudioPlayer;
+    ~QtAudioPlayer() override;
 
+    // False for a missing file or without the multimedia plugin.
     bool play(const QString &path) override;
     void stop() override;
     bool isPlaying() const override;
     QString currentFile() const override { return m_file; }
 
 private:
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    std::unique_ptr<AudioOutputBackend> m_output;
     QString m_file;
 };
 
@@ -125,6 +121,7 @@ class DesktopSystemSound : public SystemSound
     Q_OBJECT
 public:
     using SystemSound::SystemSound;
+    ~DesktopSystemSound() override;
 
     void playSound(const QString &name) override;
     void vibrate() override { emit vibrated(); }
@@ -133,5 +130,5 @@ public:
     static QString resolve(const QString &name);
 
 private:
-    QPointer<QSoundEffect> m_effect;
+    std::unique_ptr<SoundEffectBackend> m_effect;
 };

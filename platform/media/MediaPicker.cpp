@@ -1,19 +1,16 @@
 #include "MediaPicker.h"
 
+#include "MediaBackend.h"
+#include "MediaModule.h"
 #include "ServiceSlot.h"
 
-#include <QCamera>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageCapture>
 #include <QImageReader>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 #include <memory>
 
 VELMOR_SERVICE_INSTANCE(MediaPicker, DesktopMediaPicker)
@@ -33,6 +30,14 @@ int exifOrientation(QImageIOHandler::Transformations t)
     default: return 1;
     }
 }
+
+// Keeps a camera for as long as the window it shows in.
+class CameraHolder : public QObject
+{
+public:
+    using QObject::QObject;
+    std::unique_ptr<CameraBackend> camera;
+};
 
 QImage applyOrientation(const QImage &stored, int orientation)
 {
@@ -85,7 +90,8 @@ bool DesktopMediaPicker::isSourceAvailable(Source source) const
 {
     if (source == Source::PhotoLibrary)
         return true;
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend *media = MediaModule::backend();
+    return media && media->hasCamera();
 }
 
 void DesktopMediaPicker::pickImage(Source source, QWidget *parent, Completion done)
@@ -127,8 +133,11 @@ void DesktopMediaPicker::pickFromCamera(QWidget *parent, Completion done)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("拍照"));
     auto *layout = new QVBoxLayout(dialog);
-    auto *preview = new QVideoWidget(dialog);
-    layout->addWidget(preview, 1);
+    // Made before the preview, so that the camera goes before the preview it feeds.
+    auto *holder = new CameraHolder(dialog);
+    holder->camera = MediaModule::backend()->createCamera(dialog);
+    CameraBackend *camera = holder->camera.get();
+    layout->addWidget(camera->preview(), 1);
     auto *buttons = new QHBoxLayout;
     auto *shoot = new QPushButton(QStringLiteral("拍照"), dialog);
     auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
@@ -136,17 +145,11 @@ void DesktopMediaPicker::pickFromCamera(QWidget *parent, Completion done)
     buttons->addWidget(shoot);
     layout->addLayout(buttons);
 
-    auto *session = new QMediaCaptureSession(dialog);
-    auto *camera = new QCamera(QMediaDevices::defaultVideoInput(), dialog);
-    auto *capture = new QImageCapture(dialog);
-    session->setCamera(camera);
-    session->setImageCapture(capture);
-    session->setVideoOutput(preview);
     camera->start();
 
     auto answered = std::make_shared<bool>(false);
-    connect(shoot, &QPushButton::clicked, capture, [capture]() { capture->capture(); });
-    connect(capture, &QImageCapture::imageCaptured, dialog, [dialog, done, answered](int, const QImage &image) {
+    connect(shoot, &QPushButton::clicked, dialog, [camera]() { camera->capture(); });
+    camera->setCaptureHandler([dialog, done, answered](const QImage &image) {
         *answered = true;
         dialog->close();
         // The capture arrives upright.

@@ -6,10 +6,14 @@
 #include "DrivingRouteSearch.h"
 #include "FakeDevices.h"
 #include "FakeNavigation.h"
+#include "MediaModule.h"
+#include "MediaPicker.h"
 #include "TestMain.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -29,6 +33,12 @@ QByteArray sinePcm(int samples)
     }
     return pcm;
 }
+
+bool mapped(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
 } // namespace
 
 class TestMedia : public QObject
@@ -36,6 +46,71 @@ class TestMedia : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { AppSettings::instance().clearOverrides(); }
+
+    // Runs first: nothing before it touches sound or camera.
+    void multimediaIsOpenedOnFirstUse()
+    {
+        QVERIFY(!mapped("libQt6Multimedia"));
+        QVERIFY(!mapped("velmor_media.so"));
+        CameraCodeReader::isCameraAvailable();
+        QVERIFY(mapped("velmor-plugins/velmor_media.so"));
+        QVERIFY(mapped("libQt6Multimedia"));
+    }
+
+    void playerReportsAnUnplayableFile()
+    {
+        QTemporaryDir dir;
+        QFile junk(dir.filePath("junk.wav"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4000, 'x'));
+        junk.close();
+        QtAudioPlayer player;
+        int errorCode = 0;
+        connect(&player, &AudioPlayer::decodeError, this, [&](const KZError &e) { errorCode = e.code(); });
+        QSignalSpy finished(&player, &AudioPlayer::finished);
+        QVERIFY(!player.play(dir.filePath("missing.wav")));
+        QVERIFY(player.play(junk.fileName()));
+        QCOMPARE(player.currentFile(), junk.fileName());
+        QTRY_COMPARE_WITH_TIMEOUT(errorCode, 3003, 5000);
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void withoutThePluginSoundAndCameraFail()
+    {
+        MediaModule::usePlugin(QStringLiteral("velmor_no_such_plugin"));
+        auto restore = qScopeGuard([] { MediaModule::usePlugin(QStringLiteral("velmor_media")); });
+        QTemporaryDir dir;
+        const QString wav = dir.filePath("voice.wav");
+        QFile clip(wav);
+        QVERIFY(clip.open(QIODevice::WriteOnly));
+        clip.write(WavFile::wrap(sinePcm(800), 8000, 1));
+        clip.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Sound and camera are unavailable: cannot load velmor_no_such_plugin"));
+        QtAudioRecorder recorder;
+        QSignalSpy recorded(&recorder, &AudioRecorder::finished);
+        QVERIFY(!recorder.record(dir.filePath("new.wav")));
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!QFile::exists(dir.filePath("new.wav")));
+        QtAudioPlayer player;
+        QVERIFY(!player.play(wav));
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!CameraCodeReader::isCameraAvailable());
+        CameraCodeReader reader;
+        QVERIFY(!reader.start());
+        QVERIFY(!reader.hasTorch());
+        QVERIFY(!reader.preview());
+        DesktopMediaPicker picker;
+        QVERIFY(!picker.isSourceAvailable(MediaPicker::Source::Camera));
+        QVERIFY(picker.isSourceAvailable(MediaPicker::Source::PhotoLibrary));
+        bool cancelled = false;
+        picker.pickImage(MediaPicker::Source::Camera, nullptr, [&](const MediaPicker::Picked &p, bool c) {
+            cancelled = c && p.image.isNull();
+        });
+        QTRY_VERIFY(cancelled);
+        DesktopSystemSound().playSound(QStringLiteral("shake.wav")); // a beep, no crash
+        QCOMPARE(recorded.count(), 0);
+    }
 
     void barcodesDecodeToTheirExactText_data()
     {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "MediaBackend.h"
+
+#include <QObject>
+
+// The multimedia plugin: sound in and out and the camera on QtMultimedia.
+class MediaPlugin : public QObject, public MediaBackend
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID VelmorMediaBackend_iid)
+    Q_INTERFACES(MediaBackend)
+public:
+    bool hasAudioInput() const override;
+    bool hasCamera() const override;
+    std::unique_ptr<AudioInputBackend> createAudioInput() override;
+    std::unique_ptr<AudioOutputBackend> createAudioOutput() override;
+    std::unique_ptr<SoundEffectBackend> createSoundEffect() override;
+    std::unique_ptr<CameraBackend> createCamera(QWidget *previewParent, PreviewFit fit) override;
+};
