@@ -1,11 +1,13 @@
 # Shared CMake helpers of the project.
 
-# Sources of a folder tree, picked up automatically so new files need no list edits.
+# Sources of a folder tree, picked up automatically so new files need no list edits; files in
+# folders named `plugin` belong to plugin targets (velmor_add_module_plugin) and are left out.
 function(velmor_glob_sources out_var)
   set(files)
   foreach(dir IN LISTS ARGN)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp)
+    list(FILTER found EXCLUDE REGEX "/plugin/") # plugin sources build their own targets
     list(APPEND files ${found})
   endforeach()
   set(${out_var} ${files} PARENT_SCOPE)
