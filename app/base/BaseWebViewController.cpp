@@ -12,9 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 constexpr int topBarsHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
@@ -31,9 +28,7 @@ WebView *makeWebView()
         return factorySlot()();
     auto *view = new WebEngineView;
     // Local pages read nothing beyond themselves: no other files, no remote addresses.
-    QWebEngineSettings *settings = view->engineView()->page()->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    view->setLocalContentAccess(false, false);
     return view;
 }
 } // namespace

@@ -1,80 +1,93 @@
 #include "WebEngineView.h"
 
+#include "ModulePlugin.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <unistd.h>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
-// Routes the engine's navigation requests to the owning view.
-class WebEnginePage : public QWebEnginePage
+QT_BEGIN_NAMESPACE
+// Qt's setter of the context every other shares with (exported by QtGui, without a public header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+
+namespace {
+const QString pluginName = QStringLiteral("velmor_web");
+
+QOpenGLContext *ownShareContext = nullptr;
+
+void deleteShareContext()
 {
-public:
-    explicit WebEnginePage(WebEngineView *owner)
-        : QWebEnginePage(owner)
-        , m_owner(owner)
-    {
-    }
+    if (QOpenGLContext::globalShareContext() == ownShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete ownShareContext;
+    ownShareContext = nullptr;
+}
 
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        WebView::NavigationType kind = WebView::NavigationType::Other;
-        switch (type) {
-        case NavigationTypeLinkClicked:
-            kind = WebView::NavigationType::LinkClicked;
-            break;
-        case NavigationTypeFormSubmitted:
-            kind = WebView::NavigationType::FormSubmitted;
-            break;
-        case NavigationTypeBackForward:
-            kind = WebView::NavigationType::BackForward;
-            break;
-        case NavigationTypeReload:
-            kind = WebView::NavigationType::Reload;
-            break;
-        default:
-            break;
-        }
-        return m_owner ? m_owner->acceptNavigation(url, kind, isMainFrame) : false;
-    }
+// The engine draws through OpenGL contexts shared with the program's, and, opened after the
+// application object, finds none to share with (it then warns and may crash drawing). Asked before
+// it, QGuiApplication makes that context at its start — at a cost on every start (over 100 ms on
+// X), web page or not — so it is made here, before the engine is first opened, as the engine does
+// itself when it is initialised after the application object.
+void prepareShareContext()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    ownShareContext = new QOpenGLContext;
+    ownShareContext->create(); // without OpenGL (no display) it fails, and the engine draws without it
+    qt_gl_set_global_share_context(ownShareContext);
+    qAddPostRoutine(deleteShareContext);
+}
 
-private:
-    QPointer<WebEngineView> m_owner;
-};
+// The engine's factory, opened on the first call; nullptr (said once) when the plugin is missing.
+WebEngineBackend *backend()
+{
+    prepareShareContext();
+    QString error;
+    WebEngineBackend *engine = ModulePlugin::load<WebEngineBackend>(pluginName, &error);
+    static bool told = false;
+    if (!engine && !told) {
+        told = true;
+        qWarning("WebEngineView: no web engine, pages stay empty (%s)", qPrintable(error));
+    }
+    return engine;
+}
+
+WebView::NavigationType navigationType(WebEnginePageClient::Navigation type)
+{
+    using Navigation = WebEnginePageClient::Navigation;
+    switch (type) {
+    case Navigation::LinkClicked:
+        return WebView::NavigationType::LinkClicked;
+    case Navigation::FormSubmitted:
+        return WebView::NavigationType::FormSubmitted;
+    case Navigation::BackForward:
+        return WebView::NavigationType::BackForward;
+    case Navigation::Reload:
+        return WebView::NavigationType::Reload;
+    case Navigation::Other:
+        break;
+    }
+    return WebView::NavigationType::Other;
+}
+} // namespace
 
 WebEngineView::WebEngineView(QWidget *parent)
     : WebView(parent)
 {
-    m_view = new QWebEngineView(this);
-    m_page = new WebEnginePage(this);
-    QWebEngineSettings *s = m_page->settings();
-    // Links with other schemes reach acceptNavigationRequest even when a script starts them; the
-    // engine opens none of them itself (acceptNavigation refuses them).
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    m_view->setPage(m_page);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineView::onLoadingChanged);
-    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int p) {
-        m_progress = p;
-        emit loadProgressChanged(p);
-    });
-    connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
-    connect(m_page, &QWebEnginePage::scrollPositionChanged, this, &WebView::scrollOffsetChanged);
-    connect(m_page, &QWebEnginePage::urlChanged, this, &WebView::urlChanged);
+    if (WebEngineBackend *engine = backend()) {
+        m_page = engine->createPage(this, this);
+        layout->addWidget(m_page->widget());
+    }
 }
 
 WebEngineView::~WebEngineView()
 {
-    // The page must go before its view's profile-bound parts.
-    disconnect(m_page, nullptr, this, nullptr);
-    m_view->setPage(nullptr);
+    // The page reports to this object: it goes first.
     delete m_page;
 }
 
@@ -96,9 +109,9 @@ bool WebEngineView::isLoadableScheme(const QString &scheme)
     return loadable.contains(scheme.toLower());
 }
 
-bool WebEngineView::acceptNavigation(const QUrl &url, NavigationType type, bool isMainFrame)
+bool WebEngineView::acceptNavigation(const QUrl &url, Navigation type, bool isMainFrame)
 {
-    const bool accepted = shouldStartLoad(url, type) && isLoadableScheme(url.scheme());
+    const bool accepted = shouldStartLoad(url, navigationType(type)) && isLoadableScheme(url.scheme());
     if (!accepted && isMainFrame && isLoadableScheme(url.scheme())) {
         m_refused.append(url);
         while (m_refused.size() > 16)
@@ -107,111 +120,163 @@ bool WebEngineView::acceptNavigation(const QUrl &url, NavigationType type, bool 
     return accepted;
 }
 
-void WebEngineView::onLoadingChanged(const QWebEngineLoadingInfo &info)
+void WebEngineView::pageLoadingChanged(const QUrl &url, Loading state, const QString &errorString, int errorCode)
 {
     // A refused navigation, and any address the engine does not load itself (whose start it
     // announces before asking), still pass through the engine's loading states: keep them quiet.
-    if (!isLoadableScheme(info.url().scheme()))
+    if (!isLoadableScheme(url.scheme()))
         return;
-    if (m_refused.contains(info.url())) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-            m_refused.removeOne(info.url());
+    if (m_refused.contains(url)) {
+        if (state != Loading::Started)
+            m_refused.removeOne(url);
         return;
     }
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
+    switch (state) {
+    case Loading::Started:
         m_loading = true;
         reportLoadStarted();
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case Loading::Succeeded:
         m_loading = false;
         reportLoadFinished();
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case Loading::Stopped:
+    case Loading::Failed:
         m_loading = false;
-        reportLoadFailed(KZError(info.errorString().isEmpty() ? QStringLiteral("页面加载失败") : info.errorString(),
-                                 info.errorCode()));
+        reportLoadFailed(KZError(errorString.isEmpty() ? QStringLiteral("页面加载失败") : errorString, errorCode));
         break;
     }
+}
+
+void WebEngineView::pageLoadProgressChanged(int progress)
+{
+    m_progress = progress;
+    emit loadProgressChanged(progress);
+}
+
+void WebEngineView::pageTitleChanged(const QString &title)
+{
+    emit titleChanged(title);
+}
+
+void WebEngineView::pageUrlChanged(const QUrl &url)
+{
+    emit urlChanged(url);
+}
+
+void WebEngineView::pageScrollPositionChanged(const QPointF &position)
+{
+    emit scrollOffsetChanged(position);
+}
+
+void WebEngineView::failWithoutEngine()
+{
+    // Reported after the caller's own steps, as a real load would be.
+    QMetaObject::invokeMethod(this, [this]() { reportLoadFailed(KZError(QStringLiteral("页面加载失败"), 0)); }, Qt::QueuedConnection);
 }
 
 void WebEngineView::loadRequest(const QUrl &url)
 {
-    m_view->load(url);
+    if (m_page)
+        m_page->load(url);
+    else
+        failWithoutEngine();
 }
 
 void WebEngineView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 {
-    m_view->setHtml(html, baseUrl);
+    if (m_page)
+        m_page->setHtml(html, baseUrl);
+    else
+        failWithoutEngine();
 }
 
 QUrl WebEngineView::url() const
 {
-    return m_page->url();
+    return m_page ? m_page->url() : QUrl();
 }
 
 QString WebEngineView::title() const
 {
-    return m_page->title();
+    return m_page ? m_page->title() : QString();
 }
 
 bool WebEngineView::canGoBack() const
 {
-    return m_page->history()->canGoBack();
+    return m_page && m_page->canGoBack();
 }
 
 bool WebEngineView::canGoForward() const
 {
-    return m_page->history()->canGoForward();
+    return m_page && m_page->canGoForward();
 }
 
 void WebEngineView::goBack()
 {
-    m_page->triggerAction(QWebEnginePage::Back);
+    if (m_page)
+        m_page->goBack();
 }
 
 void WebEngineView::goForward()
 {
-    m_page->triggerAction(QWebEnginePage::Forward);
+    if (m_page)
+        m_page->goForward();
 }
 
 void WebEngineView::reload()
 {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    if (m_page)
+        m_page->reload();
 }
 
 void WebEngineView::stopLoading()
 {
-    m_page->triggerAction(QWebEnginePage::Stop);
+    if (m_page)
+        m_page->stop();
 }
 
 void WebEngineView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> done)
 {
-    QPointer<WebEngineView> self(this);
-    m_page->runJavaScript(script, [self, done = std::move(done)](const QVariant &result) {
-        if (self && done)
-            done(result);
-    });
+    std::function<void(const QVariant &)> answer;
+    if (done) {
+        QPointer<WebEngineView> self(this);
+        answer = [self, done = std::move(done)](const QVariant &result) {
+            if (self)
+                done(result);
+        };
+    }
+    if (m_page)
+        m_page->runJavaScript(script, std::move(answer));
+    else if (answer) // no page, no result
+        QMetaObject::invokeMethod(this, [answer = std::move(answer)]() { answer(QVariant()); }, Qt::QueuedConnection);
 }
 
 void WebEngineView::clearURLCache()
 {
-    m_page->profile()->clearHttpCache();
+    if (m_page)
+        m_page->clearHttpCache();
 }
 
 void WebEngineView::setScalesPageToFit(bool scales)
 {
     WebView::setScalesPageToFit(scales);
-    m_view->setZoomFactor(1.0);
+    if (m_page)
+        m_page->setZoomFactor(1.0);
 }
 
 QPointF WebEngineView::scrollOffset() const
 {
-    return m_page->scrollPosition();
+    return m_page ? m_page->scrollPosition() : QPointF();
 }
 
 void WebEngineView::setScrollOffset(const QPointF &offset)
 {
-    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(offset.x()).arg(offset.y()));
+    if (m_page)
+        m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(offset.x()).arg(offset.y()), {});
+}
+
+void WebEngineView::setLocalContentAccess(bool fileUrls, bool remoteUrls)
+{
+    if (m_page)
+        m_page->setLocalContentAccess(fileUrls, remoteUrls);
 }

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "WebEngineBackend.h"
 #include "WebView.h"
 
-#include <QPointer>
-
-class QWebEngineView;
-class QWebEngineLoadingInfo;
-class WebEnginePage;
-
-// The web view on QtWebEngine. Every navigation (links, scripts, redirects, forms, history, the
-// program's own loads) goes to the delegate first. Addresses whose scheme the engine does not load
-// itself (tel:, sms:, mailto:, store links …) also reach the delegate — also when a script starts
-// them without a user's tap — and are never handed to the system by the engine: whoever wants them
-// opened does so from the delegate, after its own confirmation.
-class WebEngineView : public WebView
+// The web view on the web engine, which lives in a plugin opened when the first view is made (a
+// start that shows no web page never maps it). Every navigation (links, scripts, redirects, forms,
+// history, the program's own loads) goes to the delegate first. Addresses whose scheme the engine
+// does not load itself (tel:, sms:, mailto:, store links …) also reach the delegate — also when a
+// script starts them without a user's tap — and are never handed to the system by the engine:
+// whoever wants them opened does so from the delegate, after its own confirmation.
+// Without the plugin the view stays empty and every load fails.
+class WebEngineView : public WebView, private WebEnginePageClient
 {
     Q_OBJECT
 public:
@@ -38,19 +35,28 @@ public:
     QPointF scrollOffset() const override;
     void setScrollOffset(const QPointF &offset) override;
 
-    QWebEngineView *engineView() const { return m_view; }
+    // Whether pages loaded from files may read other files (allowed unless set) and remote
+    // addresses (refused unless set).
+    void setLocalContentAccess(bool fileUrls, bool remoteUrls);
+    // False when the web engine plugin could not be opened.
+    bool hasEngine() const { return m_page != nullptr; }
+
     // Schemes the engine loads itself; the others are only reported to the delegate.
     static bool isLoadableScheme(const QString &scheme);
-    // Called by every program that may show a web page, before its application object: run as
-    // root, the engine starts only without its own sandbox (--no-sandbox, as the tests run it).
+    // Called by every program that may show a web page, before its application object (the engine
+    // is not opened): run as root, the engine starts only without its own sandbox (--no-sandbox, as
+    // the tests run it).
     static void prepareProcess();
 
 private:
-    friend class WebEnginePage;
-    bool acceptNavigation(const QUrl &url, NavigationType type, bool isMainFrame);
-    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    bool acceptNavigation(const QUrl &url, Navigation type, bool isMainFrame) override;
+    void pageLoadingChanged(const QUrl &url, Loading state, const QString &errorString, int errorCode) override;
+    void pageLoadProgressChanged(int progress) override;
+    void pageTitleChanged(const QString &title) override;
+    void pageUrlChanged(const QUrl &url) override;
+    void pageScrollPositionChanged(const QPointF &position) override;
+    void failWithoutEngine();
 
-    QWebEngineView *m_view = nullptr;
     WebEnginePage *m_page = nullptr;
     int m_progress = 0;
     bool m_loading = false;

@@ -1,9 +1,16 @@
 #include "TestMain.h"
 #include "WebEngineView.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 namespace {
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 // Refuses telephone links and one blocked address; records every question.
 struct Guard : WebViewDelegate
 {
@@ -28,6 +35,21 @@ class TestWebEngine : public QObject
 {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        // What the engine says when it is opened without a context to share (it may crash drawing).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("initialized from a plugin|used before")));
+    }
+
+    // Runs first: no view was made before.
+    void firstViewOpensTheEngine()
+    {
+        QVERIFY(!engineMapped());
+        WebEngineView web;
+        QVERIFY(web.hasEngine());
+        QVERIFY(engineMapped());
+    }
+
     void refusedNavigationsReachTheHook()
     {
         Guard guard;

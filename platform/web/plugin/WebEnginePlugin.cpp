@@ -1,0 +1,155 @@
+// The web engine plugin: pages on QtWebEngine behind WebEngineBackend.
+
+#include "WebEngineBackend.h"
+
+#include <QPointer>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+// Hands the engine's navigation requests to the client.
+class ClientPage : public QWebEnginePage
+{
+public:
+    ClientPage(WebEnginePageClient *client, QObject *parent)
+        : QWebEnginePage(parent)
+        , m_client(client)
+    {
+    }
+
+    void detach() { m_client = nullptr; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        using Navigation = WebEnginePageClient::Navigation;
+        Navigation kind = Navigation::Other;
+        switch (type) {
+        case NavigationTypeLinkClicked:
+            kind = Navigation::LinkClicked;
+            break;
+        case NavigationTypeFormSubmitted:
+            kind = Navigation::FormSubmitted;
+            break;
+        case NavigationTypeBackForward:
+            kind = Navigation::BackForward;
+            break;
+        case NavigationTypeReload:
+            kind = Navigation::Reload;
+            break;
+        default:
+            break;
+        }
+        return m_client ? m_client->acceptNavigation(url, kind, isMainFrame) : false;
+    }
+
+private:
+    WebEnginePageClient *m_client;
+};
+
+class EnginePage : public QWebEngineView, public WebEnginePage
+{
+public:
+    EnginePage(QWidget *parent, WebEnginePageClient *client)
+        : QWebEngineView(parent)
+        , m_page(new ClientPage(client, this))
+    {
+        QWebEngineSettings *s = m_page->settings();
+        // Links with other schemes reach acceptNavigationRequest even when a script starts them;
+        // the engine opens none of them itself (the client refuses them).
+        s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        setPage(m_page);
+        connect(m_page, &QWebEnginePage::loadingChanged, this, [client](const QWebEngineLoadingInfo &info) {
+            client->pageLoadingChanged(info.url(), loading(info.status()), info.errorString(), info.errorCode());
+        });
+        connect(m_page, &QWebEnginePage::loadProgress, this, [client](int p) { client->pageLoadProgressChanged(p); });
+        connect(m_page, &QWebEnginePage::titleChanged, this, [client](const QString &t) { client->pageTitleChanged(t); });
+        connect(m_page, &QWebEnginePage::urlChanged, this, [client](const QUrl &u) { client->pageUrlChanged(u); });
+        connect(m_page, &QWebEnginePage::scrollPositionChanged, this,
+                [client](const QPointF &p) { client->pageScrollPositionChanged(p); });
+    }
+
+    ~EnginePage() override
+    {
+        // The client hears nothing more; the page goes before the view's profile-bound parts.
+        disconnect(m_page, nullptr, this, nullptr);
+        m_page->detach();
+        setPage(nullptr);
+        delete m_page;
+    }
+
+    QWidget *widget() override { return this; }
+    void load(const QUrl &url) override { QWebEngineView::load(url); }
+    void setHtml(const QString &html, const QUrl &baseUrl) override { QWebEngineView::setHtml(html, baseUrl); }
+    QUrl url() const override { return m_page->url(); }
+    QString title() const override { return m_page->title(); }
+    bool canGoBack() const override { return m_page->history()->canGoBack(); }
+    bool canGoForward() const override { return m_page->history()->canGoForward(); }
+    void goBack() override { m_page->triggerAction(QWebEnginePage::Back); }
+    void goForward() override { m_page->triggerAction(QWebEnginePage::Forward); }
+    void reload() override { m_page->triggerAction(QWebEnginePage::Reload); }
+    void stop() override { m_page->triggerAction(QWebEnginePage::Stop); }
+
+    void runJavaScript(const QString &script, std::function<void(const QVariant &)> done) override
+    {
+        if (!done) {
+            m_page->runJavaScript(script);
+            return;
+        }
+        QPointer<QWebEnginePage> page(m_page);
+        m_page->runJavaScript(script, [page, done = std::move(done)](const QVariant &result) {
+            if (page)
+                done(result);
+        });
+    }
+
+    void clearHttpCache() override { m_page->profile()->clearHttpCache(); }
+    void setZoomFactor(qreal factor) override { QWebEngineView::setZoomFactor(factor); }
+    QPointF scrollPosition() const override { return m_page->scrollPosition(); }
+
+    void setLocalContentAccess(bool fileUrls, bool remoteUrls) override
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, fileUrls);
+        m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, remoteUrls);
+    }
+
+private:
+    static WebEnginePageClient::Loading loading(QWebEngineLoadingInfo::LoadStatus status)
+    {
+        switch (status) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return WebEnginePageClient::Loading::Started;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            return WebEnginePageClient::Loading::Succeeded;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            return WebEnginePageClient::Loading::Stopped;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            break;
+        }
+        return WebEnginePageClient::Loading::Failed;
+    }
+
+    ClientPage *m_page;
+};
+
+} // namespace
+
+class WebEnginePlugin : public QObject, public WebEngineBackend
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.velmor.WebEngineBackend/1.0")
+    Q_INTERFACES(WebEngineBackend)
+public:
+    WebEnginePage *createPage(QWidget *parent, WebEnginePageClient *client) override
+    {
+        return new EnginePage(parent, client);
+    }
+};
+
+#include "WebEnginePlugin.moc"
