@@ -3,6 +3,7 @@
 #include "AppWindow.h"
 #include "Clock.h"
 #include "CommandLine.h"
+#include "HeapTuning.h"
 #include "LoginViewController.h"
 #include "NavigationController.h"
 #include "ObjectStore.h"
@@ -18,6 +19,8 @@
 
 int main(int argc, char *argv[])
 {
+    keepFreedHeapForReuse();
+
     QCoreApplication::setApplicationName(QStringLiteral("velmor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
 

@@ -1,5 +1,7 @@
 #include "ModelMapper.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QLoggingCategory>
 #include <QVarLengthArray>
 
@@ -39,9 +41,39 @@ bool truncate(double d, qint64 &out)
     return true;
 }
 
+// Plain decimal text ("12", "-31.25"), the usual form of a number sent as text, read without the
+// locale machinery of QString. False for anything else (white space, "+", exponents, ...), which
+// is then left to QString's own conversion.
+template <class N> bool readPlainDecimal(QStringView text, N &out)
+{
+    char buffer[32];
+    const qsizetype n = text.size();
+    if (n == 0 || n > qsizetype(sizeof buffer))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0)))
+            return false;
+        buffer[i] = char(c);
+    }
+    N value{};
+    const auto result = std::from_chars(buffer, buffer + n, value);
+    if (result.ec != std::errc() || result.ptr != buffer + n)
+        return false;
+    out = value;
+    return true;
+}
+
 // Text that holds a number: optional white space around a decimal number.
 bool parseNumber(const QString &text, double &out)
 {
+    double plain = 0;
+    if (readPlainDecimal(text, plain)) {
+        if (!std::isfinite(plain))
+            return false;
+        out = plain;
+        return true;
+    }
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(d))
@@ -73,9 +105,93 @@ QString formatPath(const PathNode *at)
     return path;
 }
 
+KeyIndex::KeyIndex()
+{
+    m_slots.insert(QStringLiteral("id"), KeySlot{-1, true, true});
+}
+
+void KeyIndex::setField(const QString &key, int field)
+{
+    KeySlot &slot = m_slots[key];
+    slot.field = field;
+    slot.known = true;
+}
+
+void KeyIndex::setKnown(const QString &key)
+{
+    m_slots[key].known = true;
+}
+
+// The member names of the last object mapped with one key index, and their slots. The elements of
+// a list mostly have the same members (in the same, sorted, order), so a name is compared with the
+// one at its position first and looked up only when it differs. The names are copies: a shape
+// never holds on to the parsed document.
+struct Context::Shape
+{
+    const KeyIndex *index = nullptr;
+    std::vector<QCborValue> keys;
+    std::vector<KeySlot> keySlots;
+};
+
 Context::Context(MapIssues *sink)
     : m_sink(sink), m_collecting(sink != nullptr || lcModel().isDebugEnabled())
 {
+}
+
+Context::~Context() = default;
+
+Context::Shape &Context::shapeFor(const KeyIndex &index)
+{
+    if (m_lastShape && m_lastShape->index == &index)
+        return *m_lastShape;
+    for (const auto &shape : m_shapes) {
+        if (shape->index == &index)
+            return *(m_lastShape = shape.get());
+    }
+    auto shape = std::make_unique<Shape>();
+    shape->index = &index;
+    m_lastShape = shape.get();
+    m_shapes.push_back(std::move(shape));
+    return *m_lastShape;
+}
+
+void Context::locateMembers(const QJsonObject &json, const KeyIndex &index, MemberPositions &out)
+{
+    Shape &shape = shapeFor(index);
+    // The map shares the object's storage and iterates its members in the same order; unlike the
+    // object's iterator it gives a key without making a QString of it.
+    const QCborMap members = QCborMap::fromJsonObject(json);
+    size_t position = 0;
+    for (auto it = members.constBegin(), end = members.constEnd(); it != end; ++it, ++position) {
+        const QCborValue key = it.key();
+        if (position >= shape.keys.size() || key != shape.keys[position]) {
+            const QString name = key.toString();
+            if (position >= shape.keys.size()) {
+                shape.keys.emplace_back(name);
+                shape.keySlots.push_back(index.slotOf(name));
+            } else {
+                shape.keys[position] = QCborValue(name);
+                shape.keySlots[position] = index.slotOf(name);
+            }
+        }
+        const KeySlot &slot = shape.keySlots[position];
+        if (slot.field >= 0)
+            out.field[slot.field] = qsizetype(position);
+        if (slot.id)
+            out.id = qsizetype(position);
+        if (!slot.known && m_collecting)
+            out.unknown.append(qsizetype(position));
+    }
+}
+
+void Context::reportUnknownMembers(const QJsonObject &json, const MemberPositions &found, const PathNode *at)
+{
+    const auto begin = json.constBegin();
+    for (const qsizetype position : found.unknown) {
+        const QString key = (begin + position).key();
+        const PathNode node{at, key};
+        report(&node, QStringLiteral("unknown member"));
+    }
 }
 
 void Context::report(const PathNode *at, const QString &problem)
@@ -89,17 +205,18 @@ void Context::report(const PathNode *at, const QString &problem)
         qCDebug(lcModel).noquote() << issue.path << issue.problem;
 }
 
-void Context::wrongType(const PathNode *at, const char *expected, const QJsonValue &got)
+void Context::reportWrongType(const PathNode *at, const char *expected, const QJsonValue &got)
 {
-    if (!m_collecting)
-        return;
     QString problem = QStringLiteral("expected %1, got %2").arg(QLatin1StringView(expected), QLatin1StringView(kindOf(got)));
     if (got.isString())
         problem += QStringLiteral(" \"%1\"").arg(got.toString().left(40));
     report(at, problem);
 }
 
-bool toText(const QJsonValue &v, QString &out)
+namespace {
+
+// Each coercion once, for a QJsonValue and for a reference into a parsed object or list.
+template <class V> bool toTextOf(const V &v, QString &out)
 {
     switch (v.type()) {
     case QJsonValue::String:
@@ -121,7 +238,7 @@ bool toText(const QJsonValue &v, QString &out)
     }
 }
 
-bool toInt64(const QJsonValue &v, qint64 &out)
+template <class V> bool toInt64Of(const V &v, qint64 &out)
 {
     switch (v.type()) {
     case QJsonValue::Double: {
@@ -136,9 +253,11 @@ bool toInt64(const QJsonValue &v, qint64 &out)
         out = v.toBool() ? 1 : 0;
         return true;
     case QJsonValue::String: {
-        const QString text = v.toString().trimmed();
+        const QString text = v.toString();
+        if (readPlainDecimal(text, out))
+            return true;
         bool ok = false;
-        const qint64 whole = text.toLongLong(&ok);
+        const qint64 whole = text.trimmed().toLongLong(&ok);
         if (ok) {
             out = whole;
             return true;
@@ -151,16 +270,16 @@ bool toInt64(const QJsonValue &v, qint64 &out)
     }
 }
 
-bool toInt(const QJsonValue &v, int &out)
+template <class V> bool toIntOf(const V &v, int &out)
 {
     qint64 wide = 0;
-    if (!toInt64(v, wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+    if (!toInt64Of(v, wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
         return false;
     out = int(wide);
     return true;
 }
 
-bool toDouble(const QJsonValue &v, double &out)
+template <class V> bool toDoubleOf(const V &v, double &out)
 {
     switch (v.type()) {
     case QJsonValue::Double:
@@ -176,7 +295,7 @@ bool toDouble(const QJsonValue &v, double &out)
     }
 }
 
-bool toFlag(const QJsonValue &v, bool &out)
+template <class V> bool toFlagOf(const V &v, bool &out)
 {
     if (v.isBool()) {
         out = v.toBool();
@@ -194,16 +313,31 @@ bool toFlag(const QJsonValue &v, bool &out)
         }
     }
     double d = 0;
-    if (!toDouble(v, d))
+    if (!toDoubleOf(v, d))
         return false;
     out = d != 0;
     return true;
 }
 
-bool isBlankText(const QJsonValue &v)
+template <class V> bool isBlankTextOf(const V &v)
 {
     return v.isString() && v.toString().trimmed().isEmpty();
 }
+
+} // namespace
+
+bool toText(const QJsonValue &v, QString &out) { return toTextOf(v, out); }
+bool toText(QJsonValueConstRef v, QString &out) { return toTextOf(v, out); }
+bool toInt64(const QJsonValue &v, qint64 &out) { return toInt64Of(v, out); }
+bool toInt64(QJsonValueConstRef v, qint64 &out) { return toInt64Of(v, out); }
+bool toInt(const QJsonValue &v, int &out) { return toIntOf(v, out); }
+bool toInt(QJsonValueConstRef v, int &out) { return toIntOf(v, out); }
+bool toDouble(const QJsonValue &v, double &out) { return toDoubleOf(v, out); }
+bool toDouble(QJsonValueConstRef v, double &out) { return toDoubleOf(v, out); }
+bool toFlag(const QJsonValue &v, bool &out) { return toFlagOf(v, out); }
+bool toFlag(QJsonValueConstRef v, bool &out) { return toFlagOf(v, out); }
+bool isBlankText(const QJsonValue &v) { return isBlankTextOf(v); }
+bool isBlankText(QJsonValueConstRef v) { return isBlankTextOf(v); }
 
 double floatToJson(float f)
 {
@@ -215,28 +349,13 @@ double floatToJson(float f)
     return std::strtod(buffer, nullptr);
 }
 
-void fillObjectId(KZModel &model, const QJsonObject &json, Context &ctx, const PathNode *at)
+void fillObjectId(KZModel &model, QJsonValueConstRef id, Context &ctx, const PathNode *at)
 {
-    const auto it = json.constFind(QLatin1StringView("id"));
-    if (it == json.constEnd())
+    if (isAbsent(id))
         return;
-    const QJsonValue value = it.value();
-    if (value.isNull() || value.isUndefined())
-        return;
-    if (!toText(value, model.objectId)) {
+    if (!toText(id, model.objectId)) {
         const PathNode node{at, u"id"};
-        ctx.wrongType(&node, "text", value);
-    }
-}
-
-void reportUnknownMembers(const QJsonObject &json, const QSet<QString> &known, Context &ctx, const PathNode *at)
-{
-    for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
-        const QString key = it.key();
-        if (key == QLatin1StringView("id") || known.contains(key))
-            continue;
-        const PathNode node{at, key};
-        ctx.report(&node, QStringLiteral("unknown member"));
+        ctx.wrongType(&node, "text", id);
     }
 }
 

@@ -74,6 +74,7 @@
 //   while empty; every other member is always written.
 
 #include <QAnyStringView>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -81,6 +82,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <initializer_list>
@@ -118,33 +120,92 @@ struct PathNode
 
 QString formatPath(const PathNode *at);
 
-// Collects issues of one mapping run.
+// What a member name stands for in a model's table.
+struct KeySlot
+{
+    int field = -1;     // the field that reads the member (its index in the table), or -1
+    bool known = false; // named by the table (a field, a member a hook reads, or `id`)
+    bool id = false;    // the member `id`, which fills `objectId`
+};
+
+// Member name -> slot of one table, built with the table.
+class KeyIndex
+{
+public:
+    KeyIndex();
+    void setField(const QString &key, int field); // -1: a field that is only written back
+    void setKnown(const QString &key);
+    KeySlot slotOf(const QString &key) const { return m_slots.value(key); }
+
+private:
+    QHash<QString, KeySlot> m_slots;
+};
+
+// Where the members a table names sit in one JSON object (positions of its iterators).
+struct MemberPositions
+{
+    explicit MemberPositions(qsizetype fields) : field(fields, -1) {}
+    QVarLengthArray<qsizetype, 32> field; // per field of the table; -1: not in the object
+    qsizetype id = -1;
+    QVarLengthArray<qsizetype, 4> unknown; // members no table names; only while collecting issues
+};
+
+// One mapping run: collects its issues and remembers the member names of the objects it maps.
 class Context
 {
 public:
     explicit Context(MapIssues *sink);
+    ~Context();
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+
     bool collecting() const { return m_collecting; }
     void report(const PathNode *at, const QString &problem);
-    void wrongType(const PathNode *at, const char *expected, const QJsonValue &got);
+    void wrongType(const PathNode *at, const char *expected, QJsonValueConstRef got)
+    {
+        if (m_collecting)
+            reportWrongType(at, expected, got);
+    }
+
+    // Finds the members of `json` that `index` names, in one pass over the object.
+    void locateMembers(const QJsonObject &json, const KeyIndex &index, MemberPositions &out);
+    void reportUnknownMembers(const QJsonObject &json, const MemberPositions &found, const PathNode *at);
 
 private:
+    struct Shape;
+    Shape &shapeFor(const KeyIndex &index);
+    void reportWrongType(const PathNode *at, const char *expected, const QJsonValue &got);
+
     MapIssues *m_sink;
     bool m_collecting;
+    std::vector<std::unique_ptr<Shape>> m_shapes;
+    Shape *m_lastShape = nullptr;
 };
 
 // The coercions, in one place. Each returns false (leaving `out` alone) for a value it cannot take.
+// The QJsonValueConstRef forms read a member or element in place, without a QJsonValue copy.
 bool toText(const QJsonValue &v, QString &out);
+bool toText(QJsonValueConstRef v, QString &out);
 bool toInt64(const QJsonValue &v, qint64 &out);
+bool toInt64(QJsonValueConstRef v, qint64 &out);
 bool toInt(const QJsonValue &v, int &out);
+bool toInt(QJsonValueConstRef v, int &out);
 bool toDouble(const QJsonValue &v, double &out);
+bool toDouble(QJsonValueConstRef v, double &out);
 bool toFlag(const QJsonValue &v, bool &out);
+bool toFlag(QJsonValueConstRef v, bool &out);
 bool isBlankText(const QJsonValue &v);
+bool isBlankText(QJsonValueConstRef v);
 double floatToJson(float f); // the shortest double that reads back as the same float
 
-// The model-level rules that need no template.
-void fillObjectId(KZModel &model, const QJsonObject &json, Context &ctx, const PathNode *at);
-void reportUnknownMembers(const QJsonObject &json, const QSet<QString> &known, Context &ctx,
-                          const PathNode *at);
+inline bool isAbsent(QJsonValueConstRef v)
+{
+    const QJsonValue::Type type = v.type();
+    return type == QJsonValue::Null || type == QJsonValue::Undefined;
+}
+
+// The model-level rule that needs no template: `id` fills objectId.
+void fillObjectId(KZModel &model, QJsonValueConstRef id, Context &ctx, const PathNode *at);
 
 template <class M>
 concept MappedModel = requires {
@@ -155,17 +216,18 @@ template <class T> void fillModel(T &model, const QJsonObject &json, Context &ct
 template <class T> QJsonObject writeModel(const T &model);
 
 // How one member type is read from and written to JSON. `read` gets a value that is neither
-// missing nor null, stores it in a fresh `out` and returns true, or reports and returns false.
-// `write` returns an undefined QJsonValue for "leave the member out".
+// missing nor null (a reference into the parsed object or list, read in place), stores it in a
+// fresh `out` and returns true, or reports and returns false. `write` returns an undefined
+// QJsonValue for "leave the member out".
 template <class V> struct JsonCodec
 {
     static constexpr bool supported = false;
 };
 
-template <class V, bool (*Convert)(const QJsonValue &, V &)> struct ScalarCodec
+template <class V, bool (*Convert)(QJsonValueConstRef, V &)> struct ScalarCodec
 {
     static constexpr bool supported = true;
-    static bool read(V &out, const QJsonValue &v, Context &ctx, const PathNode &at, const char *what)
+    static bool read(V &out, QJsonValueConstRef v, Context &ctx, const PathNode &at, const char *what)
     {
         if (Convert(v, out))
             return true;
@@ -178,7 +240,7 @@ template <class V, bool (*Convert)(const QJsonValue &, V &)> struct ScalarCodec
 template <> struct JsonCodec<QString>
 {
     static constexpr bool supported = true;
-    static bool read(QString &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(QString &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         if (toText(v, out))
             return true;
@@ -190,7 +252,7 @@ template <> struct JsonCodec<QString>
 
 template <> struct JsonCodec<int> : ScalarCodec<int, toInt>
 {
-    static bool read(int &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(int &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "an integer");
     }
@@ -199,7 +261,7 @@ template <> struct JsonCodec<int> : ScalarCodec<int, toInt>
 
 template <> struct JsonCodec<qint64> : ScalarCodec<qint64, toInt64>
 {
-    static bool read(qint64 &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(qint64 &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "an integer");
     }
@@ -208,7 +270,7 @@ template <> struct JsonCodec<qint64> : ScalarCodec<qint64, toInt64>
 
 template <> struct JsonCodec<double> : ScalarCodec<double, toDouble>
 {
-    static bool read(double &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(double &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "a number");
     }
@@ -218,7 +280,7 @@ template <> struct JsonCodec<double> : ScalarCodec<double, toDouble>
 template <> struct JsonCodec<float>
 {
     static constexpr bool supported = true;
-    static bool read(float &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(float &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         double d = 0;
         if (!JsonCodec<double>::read(d, v, ctx, at))
@@ -231,7 +293,7 @@ template <> struct JsonCodec<float>
 
 template <> struct JsonCodec<bool> : ScalarCodec<bool, toFlag>
 {
-    static bool read(bool &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(bool &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "a flag");
     }
@@ -243,7 +305,7 @@ template <class V> struct KeptCodec
 {
     static constexpr bool supported = true;
     static constexpr bool isObject = std::is_same_v<V, QJsonObject>;
-    static bool read(V &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(V &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         if (isObject ? !v.isObject() : !v.isArray()) {
             ctx.wrongType(&at, isObject ? "an object" : "a list", v);
@@ -265,7 +327,7 @@ template <> struct JsonCodec<QJsonArray> : KeptCodec<QJsonArray> {};
 template <> struct JsonCodec<QJsonValue>
 {
     static constexpr bool supported = true;
-    static bool read(QJsonValue &out, const QJsonValue &v, Context &, const PathNode &)
+    static bool read(QJsonValue &out, QJsonValueConstRef v, Context &, const PathNode &)
     {
         out = v;
         return true;
@@ -278,7 +340,7 @@ template <class M>
 struct JsonCodec<M>
 {
     static constexpr bool supported = true;
-    static bool read(M &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(M &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         if (!v.isObject()) {
             ctx.wrongType(&at, "an object", v);
@@ -293,19 +355,23 @@ struct JsonCodec<M>
 template <class E> struct JsonCodec<QList<E>>
 {
     static constexpr bool supported = JsonCodec<E>::supported;
-    static bool read(QList<E> &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(QList<E> &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         if (!v.isArray()) {
             ctx.wrongType(&at, "a list", v);
             return false;
         }
-        const QJsonArray array = v.toArray();
-        const qsizetype n = array.size();
-        out.reserve(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            const QJsonValue element = array.at(i);
+        readArray(out, v.toArray(), ctx, at);
+        return true;
+    }
+    static void readArray(QList<E> &out, const QJsonArray &array, Context &ctx, const PathNode &at)
+    {
+        out.reserve(array.size());
+        qsizetype i = 0;
+        for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
+            const QJsonValueConstRef element = *it;
             const PathNode node{&at, {}, i};
-            if (element.isNull() || element.isUndefined()) {
+            if (isAbsent(element)) {
                 if (ctx.collecting())
                     ctx.report(&node, QStringLiteral("null element left out"));
                 continue;
@@ -314,7 +380,6 @@ template <class E> struct JsonCodec<QList<E>>
             if (!JsonCodec<E>::read(item, element, ctx, node))
                 out.removeLast();
         }
-        return true;
     }
     static QJsonValue write(const QList<E> &list)
     {
@@ -330,7 +395,7 @@ template <class E> struct JsonCodec<QList<E>>
 template <class V> struct JsonCodec<std::optional<V>>
 {
     static constexpr bool supported = JsonCodec<V>::supported;
-    static bool read(std::optional<V> &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(std::optional<V> &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         V value{};
         if (!JsonCodec<V>::read(value, v, ctx, at))
@@ -347,7 +412,7 @@ template <class V> struct JsonCodec<std::optional<V>>
 template <class V> struct JsonCodec<std::shared_ptr<V>>
 {
     static constexpr bool supported = JsonCodec<V>::supported;
-    static bool read(std::shared_ptr<V> &out, const QJsonValue &v, Context &ctx, const PathNode &at)
+    static bool read(std::shared_ptr<V> &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
     {
         auto value = std::make_shared<V>();
         if (!JsonCodec<V>::read(*value, v, ctx, at))
@@ -370,14 +435,14 @@ template <class V> struct NestedModel<std::shared_ptr<V>> { using type = V; };
 template <class T> struct FieldAccess
 {
     virtual ~FieldAccess() = default;
-    virtual void read(T &model, const QJsonValue &v, Context &ctx, const PathNode &at) const = 0;
+    virtual void read(T &model, QJsonValueConstRef v, Context &ctx, const PathNode &at) const = 0;
     virtual QJsonValue write(const T &model) const = 0;
 };
 
 template <class T, class V> struct MemberAccess final : FieldAccess<T>
 {
     explicit MemberAccess(V T::*m) : member(m) {}
-    void read(T &model, const QJsonValue &v, Context &ctx, const PathNode &at) const override
+    void read(T &model, QJsonValueConstRef v, Context &ctx, const PathNode &at) const override
     {
         V value{};
         if (JsonCodec<V>::read(value, v, ctx, at))
@@ -390,7 +455,7 @@ template <class T, class V> struct MemberAccess final : FieldAccess<T>
 template <class T, class B> struct BaseAccess final : FieldAccess<T>
 {
     explicit BaseAccess(std::shared_ptr<const FieldAccess<B>> b) : base(std::move(b)) {}
-    void read(T &model, const QJsonValue &v, Context &ctx, const PathNode &at) const override
+    void read(T &model, QJsonValueConstRef v, Context &ctx, const PathNode &at) const override
     {
         base->read(static_cast<B &>(model), v, ctx, at);
     }
@@ -426,7 +491,8 @@ public:
         }
         for (const auto &hook : base.hooks())
             m_hooks.push_back([hook](T &model, const QJsonObject &json) { hook(static_cast<B &>(model), json); });
-        m_keys.unite(base.knownKeys());
+        for (const QString &key : base.knownKeys())
+            know(key);
         return *this;
     }
 
@@ -469,6 +535,7 @@ public:
     {
         Q_ASSERT(!m_fields.empty());
         m_fields.back().mapped = false;
+        m_index.setField(m_fields.back().key, -1);
         return *this;
     }
 
@@ -479,7 +546,7 @@ public:
     {
         m_hooks.push_back([hook](T &model, const QJsonObject &json) { std::invoke(hook, model, json); });
         for (QAnyStringView key : reads)
-            m_keys.insert(key.toString());
+            know(key.toString());
         return *this;
     }
 
@@ -487,6 +554,7 @@ public:
     const std::vector<Hook> &hooks() const { return m_hooks; }
     const QSet<QString> &knownKeys() const { return m_keys; }
     bool hasField(const QString &key) const { return m_fieldKeys.contains(key); }
+    const ModelMapping::KeyIndex &keyIndex() const { return m_index; }
 
 private:
     template <class C, class V> FieldTable &add(QAnyStringView key, V C::*m)
@@ -501,47 +569,63 @@ private:
     // A key declared again replaces the earlier field (a derived model redefining a base member).
     void put(Field field)
     {
-        for (auto &existing : m_fields) {
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            Field &existing = m_fields[i];
             if (existing.key == field.key) {
                 if (!existing.inherited)
                     qWarning("FieldTable: key \"%s\" declared twice", qPrintable(field.key));
                 existing = std::move(field);
+                m_index.setField(existing.key, existing.mapped ? int(i) : -1);
                 return;
             }
         }
         m_keys.insert(field.key);
         m_fieldKeys.insert(field.key);
+        m_index.setField(field.key, field.mapped ? int(m_fields.size()) : -1);
         m_fields.push_back(std::move(field));
+    }
+
+    void know(const QString &key)
+    {
+        m_keys.insert(key);
+        m_index.setKnown(key);
     }
 
     std::vector<Field> m_fields;
     std::vector<Hook> m_hooks;
     QSet<QString> m_keys;      // every member name the table reads (fields and hooks)
     QSet<QString> m_fieldKeys; // member names of fields
+    ModelMapping::KeyIndex m_index;
 };
 
 namespace ModelMapping {
 
+// One pass over the members finds what each field reads; the fields are then filled in the order
+// the table declares them, so hooks and issues see the same order whatever the reply's.
 template <class T> void fillModel(T &model, const QJsonObject &json, Context &ctx, const PathNode *at)
 {
     const FieldTable<T> &table = T::fields();
-    const auto end = json.constEnd();
-    for (const auto &field : table.entries()) {
-        if (!field.mapped)
+    const auto &fields = table.entries();
+    MemberPositions found(qsizetype(fields.size()));
+    ctx.locateMembers(json, table.keyIndex(), found);
+    const auto begin = json.constBegin();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const qsizetype position = found.field[qsizetype(i)];
+        if (position < 0)
             continue;
-        const auto it = json.constFind(field.key);
-        if (it == end)
+        const QJsonValueConstRef value = *(begin + position);
+        if (isAbsent(value))
             continue;
-        const QJsonValue value = it.value();
-        if (value.isNull() || value.isUndefined())
-            continue;
+        const auto &field = fields[i];
         const PathNode node{at, field.key};
         field.access->read(model, value, ctx, node);
     }
-    if constexpr (std::is_base_of_v<KZModel, T>)
-        fillObjectId(model, json, ctx, at);
-    if (ctx.collecting())
-        reportUnknownMembers(json, table.knownKeys(), ctx, at);
+    if constexpr (std::is_base_of_v<KZModel, T>) {
+        if (found.id >= 0)
+            fillObjectId(model, *(begin + found.id), ctx, at);
+    }
+    if (!found.unknown.isEmpty())
+        ctx.reportUnknownMembers(json, found, at);
     for (const auto &hook : table.hooks())
         hook(model, json);
 }
@@ -588,7 +672,7 @@ template <class T> QList<T> listFromJson(const QJsonArray &array, MapIssues *iss
 {
     ModelMapping::Context ctx(issues);
     QList<T> list;
-    ModelMapping::JsonCodec<QList<T>>::read(list, QJsonValue(array), ctx, ModelMapping::PathNode{});
+    ModelMapping::JsonCodec<QList<T>>::readArray(list, array, ctx, ModelMapping::PathNode{});
     return list;
 }
 

@@ -1,12 +1,18 @@
-// Maps a reply with a 10,000-element list and prints the time next to parsing the same bytes.
-// Run with -iterations N or -minimumvalue to steady the figures; the results are printed as
-// "RESULT : BenchModelMapper::<case>(): <msecs> per iteration".
+// Maps a reply with a 10,000-element list and prints the time next to parsing the same bytes:
+// after one warm-up run each, the median of VELMOR_BENCH_RUNS runs (5 unless given) of parsing,
+// mapping and both, measured alternately, and the ratio of parse + map to parse alone. Prints its
+// figures and never fails on slowness.
 
 #include "BaseReponse.h"
+#include "HeapTuning.h"
 #include "ModelMapper.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,6 +84,38 @@ struct SegmentListReply : BaseReponse
 };
 
 constexpr int kElements = 10000;
+constexpr double kTargetRatio = 1.8; // parse + map against parse alone
+
+int benchRuns()
+{
+    return std::max(1, qEnvironmentVariableIntValue("VELMOR_BENCH_RUNS") ?: 5);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Milliseconds one call of `run` takes, its result freed included (as a reply's is after use).
+template <class F> double timeOnce(F run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The median of `runs` timed calls after one warm-up call.
+template <class F> double medianMs(int runs, F run)
+{
+    run();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(timeOnce(run));
+    return median(times);
+}
 
 QByteArray replyBytes()
 {
@@ -116,6 +154,7 @@ class BenchModelMapper : public QObject
 private slots:
     void initTestCase()
     {
+        keepFreedHeapForReuse(); // as the app does at start
         m_bytes = replyBytes();
         m_parsed = QJsonDocument::fromJson(m_bytes).object();
         const auto reply = ModelMapper::fromJson<SegmentListReply>(m_parsed);
@@ -124,46 +163,55 @@ private slots:
         qInfo("reply: %lld bytes, %d list elements", qint64(m_bytes.size()), kElements);
     }
 
-    void parseOnly()
-    {
-        QBENCHMARK {
-            const QJsonObject parsed = QJsonDocument::fromJson(m_bytes).object();
-            QVERIFY(!parsed.isEmpty());
-        }
-    }
-
-    void mapOnly()
-    {
-        QBENCHMARK {
-            const auto reply = ModelMapper::fromJson<SegmentListReply>(m_parsed);
-            QCOMPARE(reply.detail.segList.size(), kElements);
-        }
-    }
-
+    // Parse, map and both, run alternately so that a change in the machine's load touches all three.
     void parseAndMap()
     {
-        QBENCHMARK {
+        const auto parse = [this] {
+            const QJsonObject parsed = QJsonDocument::fromJson(m_bytes).object();
+            QVERIFY(!parsed.isEmpty());
+        };
+        const auto map = [this] {
+            const auto reply = ModelMapper::fromJson<SegmentListReply>(m_parsed);
+            QCOMPARE(reply.detail.segList.size(), kElements);
+        };
+        const auto both = [this] {
             const auto reply = ModelMapper::fromJson<SegmentListReply>(QJsonDocument::fromJson(m_bytes).object());
             QCOMPARE(reply.detail.segList.size(), kElements);
+        };
+        parse();
+        map();
+        both();
+        const int runs = benchRuns();
+        std::vector<double> parseMs, mapMs, bothMs;
+        for (int i = 0; i < runs; ++i) {
+            parseMs.push_back(timeOnce(parse));
+            mapMs.push_back(timeOnce(map));
+            bothMs.push_back(timeOnce(both));
         }
+        const double p = median(parseMs), m = median(mapMs), b = median(bothMs);
+        qInfo("reply mapping (median of %d): parse %.1f ms, map %.1f ms, parse + map %.1f ms; "
+              "parse + map / parse = %.2fx (target <= %.1fx)",
+              runs, p, m, b, b / p, kTargetRatio);
     }
 
     void mapCollectingIssues()
     {
-        QBENCHMARK {
+        const double ms = medianMs(benchRuns(), [this] {
             MapIssues issues;
             const auto reply = ModelMapper::fromJson<SegmentListReply>(m_parsed, &issues);
             QCOMPARE(issues.size(), kElements); // the "extra" member of each element
-        }
+        });
+        qInfo("map collecting issues: %.1f ms", ms);
     }
 
     void writeBack()
     {
         const auto reply = ModelMapper::fromJson<SegmentListReply>(m_parsed);
-        QBENCHMARK {
+        const double ms = medianMs(benchRuns(), [&reply] {
             const QJsonObject json = ModelMapper::toJson(reply);
             QVERIFY(!json.isEmpty());
-        }
+        });
+        qInfo("write back: %.1f ms", ms);
     }
 
 private:

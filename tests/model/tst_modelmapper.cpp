@@ -1,11 +1,19 @@
 #include "BaseNetProtocolDict.h"
 #include "BaseReponse.h"
 #include "DeviceIdentifier.h"
+#include "HeapTuning.h"
 #include "ModelMapper.h"
 #include "TestMain.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <cstdlib>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -246,6 +254,11 @@ private slots:
             << Expectations{{"detail.count", 0}, {"detail.allCount", absent}} << QStringList{};
         QTest::newRow("text without a number") << QByteArray(R"({"detail":{"count":"12abc","lat":"north"}})")
             << Expectations{{"detail.count", 0}, {"detail.lat", 0}} << QStringList{"detail.count", "detail.lat"};
+        QTest::newRow("plain decimal text and other number text")
+            << QByteArray(R"({"detail":{"count":"-12","stamp":"007","lat":"-.5","dir":"1e2","allCount":"1.2.3"}})")
+            << Expectations{{"detail.count", -12}, {"detail.stamp", 7}, {"detail.lat", -0.5}, {"detail.dir", 100},
+                            {"detail.allCount", absent}}
+            << QStringList{"detail.allCount"};
         QTest::newRow("integer out of range") << QByteArray(R"({"detail":{"count":3000000000,"stamp":3000000000}})")
             << Expectations{{"detail.count", 0}, {"detail.stamp", 3000000000LL}} << QStringList{"detail.count"};
 
@@ -260,6 +273,16 @@ private slots:
             << Expectations{{"detail.segList[0].recUid", "a"}, {"detail.segList[1].recUid", "c"},
                             {"detail.segList[1].startLat", 0}, {"detail.segList[2]", absent}}
             << QStringList{"detail.segList[1]", "detail.segList[2]", "detail.segList[3]", "detail.segList[4].startLat"};
+        // Elements with other members than the one before: nothing carries over from the last element.
+        QTest::newRow("list elements of different shapes")
+            << QByteArray(R"({"detail":{"segList":[{"recUid":"a","speed":1},{"mileAge":"2","数":1,"recUid":"b"},
+                             {"recUid":"c"},{"speed":3,"startLat":4},{"recUid":"e","speed":5}]}})")
+            << Expectations{{"detail.segList[0].speed", 1}, {"detail.segList[1].recUid", "b"},
+                            {"detail.segList[1].mileAge", 2}, {"detail.segList[1].speed", 0},
+                            {"detail.segList[2].recUid", "c"}, {"detail.segList[2].mileAge", 0},
+                            {"detail.segList[3].recUid", absent}, {"detail.segList[3].startLat", 4},
+                            {"detail.segList[4].recUid", "e"}, {"detail.segList[4].speed", 5}}
+            << QStringList{"detail.segList[1].数"};
         QTest::newRow("list of texts") << QByteArray(R"({"detail":{"tags":["a",1,2.5,true,{}]}})")
             << Expectations{{"detail.tags", QJsonArray{"a", "1", "2.5", "1"}}} << QStringList{"detail.tags[4]"};
         QTest::newRow("list of integers") << QByteArray(R"({"detail":{"types":[1,"2",null,"x"]}})")
@@ -388,6 +411,23 @@ private slots:
         changed = second;
         changed.detail.tags.append(QString());
         QVERIFY(!ModelMapper::isEqual(first, changed));
+    }
+
+    // The memory of a large freed reply stays in the process for the next one.
+    void freedReplyMemoryKept()
+    {
+#if defined(__GLIBC__)
+        keepFreedHeapForReuse();
+        {
+            std::vector<QByteArray> blocks; // about 24 MiB in small blocks, as a parsed reply holds
+            blocks.reserve(60000);
+            for (int i = 0; i < 60000; ++i)
+                blocks.emplace_back(400, 'x');
+        }
+        QVERIFY2(mallinfo2().keepcost >= size_t(16 << 20), qPrintable(QString::number(mallinfo2().keepcost)));
+#else
+        QSKIP("the heap thresholds are those of the GNU C library");
+#endif
     }
 
     void envelope_data()
