@@ -1,5 +1,6 @@
 #include "Reachability.h"
 
+#include "Clock.h"
 #include "ServiceSlot.h"
 
 #include <QNetworkInformation>
@@ -18,16 +19,38 @@ VELMOR_SERVICE_INSTANCE(Reachability, NetworkInformationReachability)
 NetworkInformationReachability::NetworkInformationReachability(QObject *parent)
     : Reachability(parent)
 {
+    ClockTimer::singleShot(kBackendDelayMsec, this, [this]() { loadBackend(); });
+}
+
+bool NetworkInformationReachability::isReachable() const
+{
+    loadBackend();
+    return m_reachable;
+}
+
+bool NetworkInformationReachability::hasBackend() const
+{
+    loadBackend();
+    return m_backend;
+}
+
+void NetworkInformationReachability::loadBackend() const
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
     m_backend = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation *info = m_backend ? QNetworkInformation::instance() : nullptr;
     if (!info)
         return;
-    m_reachable = reachable(info->reachability());
-    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
+    auto *self = const_cast<NetworkInformationReachability *>(this);
+    auto update = [self](QNetworkInformation::Reachability r) {
         const bool now = reachable(r);
-        if (now == m_reachable)
+        if (now == self->m_reachable)
             return;
-        m_reachable = now;
-        emit reachabilityChanged(now);
-    });
+        self->m_reachable = now;
+        emit self->reachabilityChanged(now);
+    };
+    connect(info, &QNetworkInformation::reachabilityChanged, self, update);
+    update(info->reachability());
 }

@@ -4,11 +4,13 @@
 #include "FakeClock.h"
 #include "FakeKits.h"
 #include "LocalNotificationScheduler.h"
+#include "Reachability.h"
 #include "TestMain.h"
 
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInformation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -121,6 +123,26 @@ private slots:
         QString error;
         QVERIFY(!sendFromOtherThread(file, &error)); // nobody listens for the other root
         AppSettings::instance().configure(QString(), root);
+    }
+
+    // The network monitor is not loaded while the app starts: only once the start has settled, or
+    // as soon as reachability is asked.
+    void networkMonitorLoadsAfterTheStart()
+    {
+        QVERIFY(!QNetworkInformation::instance());
+        FakeClock clock;
+        NetworkInformationReachability settled;
+        QSignalSpy changed(&settled, &Reachability::reachabilityChanged);
+        clock.advance(NetworkInformationReachability::kBackendDelayMsec - 1);
+        QVERIFY(!QNetworkInformation::instance());
+        clock.advance(1);
+        QVERIFY(QNetworkInformation::instance()); // the machine's backend
+        // assumed reachable until then: a different state found is reported as a change
+        QCOMPARE(changed.count(), settled.isReachable() ? 0 : 1);
+
+        NetworkInformationReachability asked;
+        QVERIFY(asked.hasBackend()); // loaded on the question, no time passed
+        QCOMPARE(asked.isReachable(), settled.isReachable());
     }
 
     void localNotificationsFireOnTheClock()
