@@ -14,7 +14,7 @@ namespace {
 constexpr qsizetype kRunSegments = 128;
 // A path of one colour is stroked once it has this many elements: the rasteriser's time grows
 // faster than the size of one path.
-constexpr int kPathElements = 128;
+constexpr int kPathElements = 16;
 
 // The cell of the pixel grid points merge in: one pixel, or half the line's width for wider
 // lines (a detail under half the width does not show).
