@@ -43,14 +43,7 @@ void setCategories(ChartBackend *chart, ChartBackend::Axis axis, const QList<Axi
 // The plugin's factory, loaded on the first call; nullptr (warned once) when it cannot be loaded.
 ChartBackendFactory *chartPlugin()
 {
-    static ChartBackendFactory *const factory = [] {
-        QString error;
-        ChartBackendFactory *loaded = ModulePlugin::load<ChartBackendFactory>(u"velmor_charts"_s, &error);
-        if (!loaded)
-            qWarning("statistics charts are left empty: %s", qUtf8Printable(error));
-        return loaded;
-    }();
-    return factory;
+    return ModulePlugin::load<ChartBackendFactory>(u"velmor_charts"_s, u"statistics charts are left empty"_s);
 }
 
 } // namespace

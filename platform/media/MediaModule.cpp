@@ -3,37 +3,20 @@
 #include "MediaBackend.h"
 #include "ModulePlugin.h"
 
-#include <QDebug>
-
 namespace {
-struct State
+QString &pluginName()
 {
-    QString name = QStringLiteral("velmor_media");
-    bool tried = false;
-    MediaBackend *backend = nullptr;
-};
-
-State &state()
-{
-    static State s;
-    return s;
+    static QString name = QStringLiteral("velmor_media");
+    return name;
 }
 } // namespace
 
 MediaBackend *MediaModule::backend()
 {
-    State &s = state();
-    if (!s.tried) {
-        s.tried = true;
-        QString error;
-        s.backend = ModulePlugin::load<MediaBackend>(s.name, &error);
-        if (!s.backend)
-            qWarning().noquote() << "Sound and camera are unavailable:" << error;
-    }
-    return s.backend;
+    return ModulePlugin::load<MediaBackend>(pluginName(), QStringLiteral("Sound and camera are unavailable"));
 }
 
 void MediaModule::usePlugin(const QString &name)
 {
-    state() = State{name, false, nullptr};
+    pluginName() = name;
 }

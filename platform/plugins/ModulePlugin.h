@@ -16,17 +16,15 @@ QString folder();
 // and kept for the run; nullptr when it cannot be loaded, with the reason in `error`.
 QObject *instance(const QString &name, QString *error = nullptr);
 
-// instance() as the plugin's interface; nullptr also when the plugin does not implement it.
+// The plugin's root object as `iid`; nullptr when it cannot be loaded or does not implement it.
+// The first failure for a name is said once with qWarning as "<without>: <reason>" (what the
+// program does without the plugin) and the name is not tried again.
+void *loadInterface(const QString &name, const char *iid, const QString &without);
+
 template <class Interface>
-Interface *load(const QString &name, QString *error = nullptr)
+Interface *load(const QString &name, const QString &without)
 {
-    QObject *root = instance(name, error);
-    if (!root)
-        return nullptr;
-    auto *typed = qobject_cast<Interface *>(root);
-    if (!typed && error)
-        *error = QStringLiteral("%1 does not implement %2").arg(name, QLatin1String(qobject_interface_iid<Interface *>()));
-    return typed;
+    return static_cast<Interface *>(loadInterface(name, qobject_interface_iid<Interface *>(), without));
 }
 
 } // namespace ModulePlugin

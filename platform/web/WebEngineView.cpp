@@ -45,14 +45,7 @@ void prepareShareContext()
 WebEngineBackend *backend()
 {
     prepareShareContext();
-    QString error;
-    WebEngineBackend *engine = ModulePlugin::load<WebEngineBackend>(pluginName, &error);
-    static bool told = false;
-    if (!engine && !told) {
-        told = true;
-        qWarning("WebEngineView: no web engine, pages stay empty (%s)", qPrintable(error));
-    }
-    return engine;
+    return ModulePlugin::load<WebEngineBackend>(pluginName, QStringLiteral("WebEngineView: no web engine, pages stay empty"));
 }
 
 WebView::NavigationType navigationType(WebEnginePageClient::Navigation type)
