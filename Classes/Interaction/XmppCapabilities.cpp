@@ -11,24 +11,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 
 const char *const kCapsNs = "http://jabber.org/protocol/caps";
-
-bool prepare(QSqlDatabase &db, QString *why)
-{
-    KZError error;
-    const bool ok = SqliteStoreFile::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS capabilities (ver TEXT PRIMARY KEY,"
-                                                             " hashAlgorithm TEXT, node TEXT, identities TEXT, features TEXT)"),
-                                          {}, &error)
-        && SqliteStoreFile::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS resources (jidStr TEXT PRIMARY KEY, ver TEXT)"), {},
-                                 &error);
-    if (!ok && why)
-        *why = error.localizedDescription();
-    return ok;
-}
 
 } // namespace
 
@@ -65,17 +51,14 @@ QString XmppCapabilities::defaultPath()
 
 XmppCapabilities::XmppCapabilities(const QString &path, QObject *parent)
     : QObject(parent)
-    , m_connection(QStringLiteral("caps-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_store(QStringLiteral("caps-"), path,
+              SqliteStoreFile::createTables({QStringLiteral("CREATE TABLE IF NOT EXISTS capabilities (ver TEXT PRIMARY KEY,"
+                                                            " hashAlgorithm TEXT, node TEXT, identities TEXT, features TEXT)"),
+                                             QStringLiteral("CREATE TABLE IF NOT EXISTS resources (jidStr TEXT PRIMARY KEY, ver TEXT)")}))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    m_db = SqliteStoreFile::open(m_connection, path, prepare).db;
 }
 
-XmppCapabilities::~XmppCapabilities()
-{
-    m_db = QSqlDatabase();
-    SqliteStoreFile::close(m_connection);
-}
+XmppCapabilities::~XmppCapabilities() = default;
 
 QString XmppCapabilities::verificationString(const QStringList &identities, const QStringList &features)
 {
@@ -100,7 +83,7 @@ void XmppCapabilities::activate(gloox::Client *client)
 
 QString XmppCapabilities::knownVer(const QString &ver) const
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_store.db());
     query.prepare(QStringLiteral("SELECT features FROM capabilities WHERE ver = ?"));
     query.addBindValue(ver);
     return query.exec() && query.next() ? ver : QString();
@@ -109,14 +92,14 @@ QString XmppCapabilities::knownVer(const QString &ver) const
 void XmppCapabilities::handlePresence(const gloox::Presence &presence)
 {
     const auto *caps = presence.findExtension<XmppCapsElement>(XmppCapsElement::kType);
-    if (!caps || caps->hash.empty() || caps->ver.empty() || !m_db.isOpen())
+    if (!caps || caps->hash.empty() || caps->ver.empty() || !m_store.isOpen())
         return;
     if (caps->hash != "sha-1")
         return; // only the hash this side can verify
     const QString jid = QString::fromStdString(presence.from().full());
     const QString ver = QString::fromStdString(caps->ver);
     if (!knownVer(ver).isEmpty()) {
-        SqliteStoreFile::exec(m_db, QStringLiteral("INSERT OR REPLACE INTO resources (jidStr, ver) VALUES (?, ?)"), {jid, ver});
+        SqliteStoreFile::exec(m_store.db(), QStringLiteral("INSERT OR REPLACE INTO resources (jidStr, ver) VALUES (?, ?)"), {jid, ver});
         emit capabilitiesChanged(jid);
         return;
     }
@@ -142,17 +125,17 @@ void XmppCapabilities::handleDiscoInfo(const gloox::JID &from, const gloox::Disc
         features << QString::fromStdString(f);
     if (ver.isEmpty() || info.form() || verificationString(identities, features) != ver)
         return; // unverifiable or forged: not kept
-    SqliteStoreFile::exec(m_db,
+    SqliteStoreFile::exec(m_store.db(),
                           QStringLiteral("INSERT OR REPLACE INTO capabilities (ver, hashAlgorithm, node, identities, features)"
                                          " VALUES (?, 'sha-1', ?, ?, ?)"),
                           {ver, node.section(QLatin1Char('#'), 0, -2), identities.join(QLatin1Char('\n')), features.join(QLatin1Char('\n'))});
-    SqliteStoreFile::exec(m_db, QStringLiteral("INSERT OR REPLACE INTO resources (jidStr, ver) VALUES (?, ?)"), {jid, ver});
+    SqliteStoreFile::exec(m_store.db(), QStringLiteral("INSERT OR REPLACE INTO resources (jidStr, ver) VALUES (?, ?)"), {jid, ver});
     emit capabilitiesChanged(jid);
 }
 
 QStringList XmppCapabilities::featuresForJID(const QString &fullJid) const
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_store.db());
     query.prepare(QStringLiteral("SELECT c.features FROM resources r JOIN capabilities c ON c.ver = r.ver WHERE r.jidStr = ?"));
     query.addBindValue(fullJid);
     if (!query.exec() || !query.next())

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "SqliteStoreFile.h"
+
 #include <gloox/discohandler.h>
 #include <gloox/stanzaextension.h>
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +51,7 @@ signals:
 private:
     QString knownVer(const QString &ver) const;
 
-    QString m_connection;
-    QSqlDatabase m_db;
+    mutable SqliteStoreFile::Deferred m_store; // opened on first use
     gloox::Client *m_client = nullptr;
     QStringList m_pending; // "jid ver" queries in flight
 };

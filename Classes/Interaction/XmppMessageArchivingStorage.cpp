@@ -212,24 +212,31 @@ QString XmppMessageArchivingStorage::defaultPath()
 
 XmppMessageArchivingStorage::XmppMessageArchivingStorage(const QString &path, QObject *parent)
     : QObject(parent)
-    , m_path(path)
-    , m_connection(QStringLiteral("archive-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_store(QStringLiteral("archive-"), path, prepareSchema,
+              [](QSqlDatabase &db) { SqliteStoreFile::exec(db, QStringLiteral("PRAGMA busy_timeout=5000")); })
 {
     qRegisterMetaType<XmppArchiveChanges>();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    m_db = SqliteStoreFile::open(m_connection, path, prepareSchema).db;
-    if (m_db.isOpen())
-        SqliteStoreFile::exec(m_db, QStringLiteral("PRAGMA busy_timeout=5000"));
+}
 
-    m_thread = new QThread(this);
-    m_worker = new XmppArchiveWorker(path, m_connection + QStringLiteral("-writer"));
-    m_worker->moveToThread(m_thread);
-    m_thread->start();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker]() { worker->open(); }, Qt::QueuedConnection);
+// The reader's connection, and on first use the writer's thread (opened after the reader, which
+// brings the file's tables up to date).
+QSqlDatabase &XmppMessageArchivingStorage::reader()
+{
+    QSqlDatabase &db = m_store.db();
+    if (!m_thread) {
+        m_thread = new QThread(this);
+        m_worker = new XmppArchiveWorker(m_store.path(), m_store.connectionName() + QStringLiteral("-writer"));
+        m_worker->moveToThread(m_thread);
+        m_thread->start();
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker]() { worker->open(); }, Qt::QueuedConnection);
+    }
+    return db;
 }
 
 XmppMessageArchivingStorage::~XmppMessageArchivingStorage()
 {
+    if (!m_thread)
+        return;
     if (QCoreApplication::instance()) {
         // The last job closes the writer and ends its thread, after every job scheduled before it.
         QMetaObject::invokeMethod(m_worker, [worker = m_worker]() {
@@ -250,12 +257,11 @@ XmppMessageArchivingStorage::~XmppMessageArchivingStorage()
         return; // the worker and its thread are left to the process's end
     }
     delete m_worker;
-    m_db = QSqlDatabase();
-    SqliteStoreFile::close(m_connection);
 }
 
 void XmppMessageArchivingStorage::schedule(std::function<void(XmppArchiveWorker &)> job)
 {
+    reader();
     QPointer<XmppMessageArchivingStorage> self(this);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, job = std::move(job), self]() {
         XmppArchiveChanges changes = worker->run(job);
@@ -519,7 +525,7 @@ QList<ArchivedMessagePtr> XmppMessageArchivingStorage::fetchMessages(const QStri
     QList<ArchivedMessagePtr> out;
     const QString sql = QStringLiteral("SELECT %1 FROM XMPPMessageArchiving_Message_CoreDataObject WHERE %2 %3")
                             .arg(kMessageColumns, where, tail);
-    selectRows(m_db, sql, values, error, [&](const QSqlQuery &query) {
+    selectRows(reader(), sql, values, error, [&](const QSqlQuery &query) {
         const qint64 id = query.value(0).toLongLong();
         ArchivedMessagePtr record = m_liveMessages.value(id).lock();
         if (!record) {
@@ -547,7 +553,7 @@ QList<ArchivedContactPtr> XmppMessageArchivingStorage::fetchContacts(const QStri
     QList<ArchivedContactPtr> out;
     const QString sql = QStringLiteral("SELECT %1 FROM XMPPMessageArchiving_Contact_CoreDataObject WHERE %2 %3")
                             .arg(kContactColumns, where, tail);
-    selectRows(m_db, sql, values, error, [&](const QSqlQuery &query) {
+    selectRows(reader(), sql, values, error, [&](const QSqlQuery &query) {
         const qint64 id = query.value(0).toLongLong();
         ArchivedContactPtr record = m_liveContacts.value(id).lock();
         if (!record) {
@@ -603,7 +609,7 @@ int XmppMessageArchivingStorage::countMessages(const MessageQuery &query, KZErro
     QVariantList values;
     const QString where = messageFilter(query, values);
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM XMPPMessageArchiving_Message_CoreDataObject WHERE ") + where;
-    QSqlQuery q(m_db);
+    QSqlQuery q(reader());
     bool ok = q.prepare(sql);
     for (const QVariant &value : values)
         q.addBindValue(value);

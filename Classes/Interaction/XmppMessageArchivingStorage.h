@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqliteStoreFile.h"
+
 #include "ChatMessage.h"
 #include "KZError.h"
 
@@ -9,7 +11,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -128,7 +129,7 @@ public:
     // Finishes the writes already scheduled, then closes.
     ~XmppMessageArchivingStorage() override;
 
-    bool isOpen() const { return m_db.isOpen(); }
+    bool isOpen() const { return m_store.isOpen(); }
 
     // --- writing (scheduled) ---
     // The archive operation: `message` sent (outgoing) or received on the stream of `streamJid`.
@@ -174,6 +175,7 @@ signals:
     void changed(const XmppArchiveChanges &changes);
 
 private:
+    QSqlDatabase &reader();
     void schedule(std::function<void(XmppArchiveWorker &)> job);
     void workerCommitted(XmppArchiveChanges changes);
     QList<ArchivedMessagePtr> fetchMessages(const QString &where, const QString &tail, const QVariantList &values,
@@ -181,9 +183,7 @@ private:
     QList<ArchivedContactPtr> fetchContacts(const QString &where, const QString &tail, const QVariantList &values,
                                             KZError *error);
 
-    QString m_path;
-    QString m_connection;
-    QSqlDatabase m_db;
+    mutable SqliteStoreFile::Deferred m_store; // opened on first use
     QThread *m_thread = nullptr;
     XmppArchiveWorker *m_worker = nullptr;
     QHash<qint64, std::weak_ptr<XMPPMessageArchiving_Message_CoreDataObject>> m_liveMessages;

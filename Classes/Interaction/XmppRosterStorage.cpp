@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 
@@ -22,28 +21,15 @@ QString XmppRosterStorage::defaultPath()
 
 XmppRosterStorage::XmppRosterStorage(const QString &path, QObject *parent)
     : QObject(parent)
-    , m_connection(QStringLiteral("roster-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_store(QStringLiteral("roster-"), path, SqliteStoreFile::createTables({kSchema}))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    m_db = SqliteStoreFile::open(m_connection, path, [](QSqlDatabase &db, QString *why) {
-               KZError error;
-               if (SqliteStoreFile::exec(db, kSchema, {}, &error))
-                   return true;
-               if (why)
-                   *why = error.localizedDescription();
-               return false;
-           }).db;
 }
 
-XmppRosterStorage::~XmppRosterStorage()
-{
-    m_db = QSqlDatabase();
-    SqliteStoreFile::close(m_connection);
-}
+XmppRosterStorage::~XmppRosterStorage() = default;
 
 void XmppRosterStorage::insert(const QString &stream, const User &user)
 {
-    SqliteStoreFile::exec(m_db,
+    SqliteStoreFile::exec(m_store.db(),
                           QStringLiteral("INSERT OR REPLACE INTO roster (streamBareJidStr, jidStr, nickname, displayName,"
                                          " subscription) VALUES (?, ?, ?, ?, ?)"),
                           {stream, user.jid, user.nickname, user.displayName, user.subscription});
@@ -53,11 +39,11 @@ void XmppRosterStorage::replaceRoster(const QString &stream, const QList<User> &
 {
     if (!isOpen())
         return;
-    m_db.transaction();
-    SqliteStoreFile::exec(m_db, QStringLiteral("DELETE FROM roster WHERE streamBareJidStr = ?"), {stream});
+    m_store.db().transaction();
+    SqliteStoreFile::exec(m_store.db(), QStringLiteral("DELETE FROM roster WHERE streamBareJidStr = ?"), {stream});
     for (const User &user : users)
         insert(stream, user);
-    m_db.commit();
+    m_store.db().commit();
     emit rosterChanged(stream);
 }
 
@@ -73,7 +59,7 @@ void XmppRosterStorage::removeUser(const QString &stream, const QString &jid)
 {
     if (!isOpen())
         return;
-    SqliteStoreFile::exec(m_db, QStringLiteral("DELETE FROM roster WHERE streamBareJidStr = ? AND jidStr = ?"), {stream, jid});
+    SqliteStoreFile::exec(m_store.db(), QStringLiteral("DELETE FROM roster WHERE streamBareJidStr = ? AND jidStr = ?"), {stream, jid});
     emit rosterChanged(stream);
 }
 
@@ -82,7 +68,7 @@ QList<XmppRosterStorage::User> XmppRosterStorage::users(const QString &stream) c
     QList<User> out;
     if (!isOpen())
         return out;
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_store.db());
     query.prepare(QStringLiteral("SELECT jidStr, nickname, displayName, subscription FROM roster"
                                  " WHERE streamBareJidStr = ? ORDER BY displayName, jidStr"));
     query.addBindValue(stream);

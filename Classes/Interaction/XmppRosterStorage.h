@@ -1,8 +1,9 @@
 #pragma once
 
+#include "SqliteStoreFile.h"
+
 #include <QObject>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -26,7 +27,7 @@ public:
     explicit XmppRosterStorage(const QString &path = defaultPath(), QObject *parent = nullptr);
     ~XmppRosterStorage() override;
 
-    bool isOpen() const { return m_db.isOpen(); }
+    bool isOpen() const { return m_store.isOpen(); }
 
     // The whole roster of `stream` (the own bare JID), replacing what was kept.
     void replaceRoster(const QString &stream, const QList<User> &users);
@@ -43,6 +44,5 @@ signals:
 private:
     void insert(const QString &stream, const User &user);
 
-    QString m_connection;
-    QSqlDatabase m_db;
+    mutable SqliteStoreFile::Deferred m_store; // opened on first use
 };

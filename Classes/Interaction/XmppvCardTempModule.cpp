@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QSqlQuery>
-#include <QUuid>
 
 namespace {
 
@@ -37,30 +36,17 @@ QString XmppvCardStorage::defaultPath()
 
 XmppvCardStorage::XmppvCardStorage(const QString &path, QObject *parent)
     : QObject(parent)
-    , m_connection(QStringLiteral("vcard-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_store(QStringLiteral("vcard-"), path, SqliteStoreFile::createTables({kSchema}))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    m_db = SqliteStoreFile::open(m_connection, path, [](QSqlDatabase &db, QString *why) {
-               KZError error;
-               if (SqliteStoreFile::exec(db, kSchema, {}, &error))
-                   return true;
-               if (why)
-                   *why = error.localizedDescription();
-               return false;
-           }).db;
 }
 
-XmppvCardStorage::~XmppvCardStorage()
-{
-    m_db = QSqlDatabase();
-    SqliteStoreFile::close(m_connection);
-}
+XmppvCardStorage::~XmppvCardStorage() = default;
 
 XMPPvCardTemp XmppvCardStorage::vCardTempForJID(const gloox::JID &jid) const
 {
-    if (!m_db.isOpen())
+    if (!m_store.isOpen())
         return {};
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_store.db());
     query.prepare(QStringLiteral("SELECT vCardXml FROM vcards WHERE jidStr = ?"));
     query.addBindValue(QString::fromStdString(jid.bare()));
     if (!query.exec() || !query.next())
@@ -70,13 +56,13 @@ XMPPvCardTemp XmppvCardStorage::vCardTempForJID(const gloox::JID &jid) const
 
 void XmppvCardStorage::setvCardTemp(const XMPPvCardTemp &vCard, const gloox::JID &jid)
 {
-    if (!m_db.isOpen() || jid.bare().empty())
+    if (!m_store.isOpen() || jid.bare().empty())
         return;
     if (vCard.isNull()) {
-        SqliteStoreFile::exec(m_db, QStringLiteral("DELETE FROM vcards WHERE jidStr = ?"), {QString::fromStdString(jid.bare())});
+        SqliteStoreFile::exec(m_store.db(), QStringLiteral("DELETE FROM vcards WHERE jidStr = ?"), {QString::fromStdString(jid.bare())});
         return;
     }
-    SqliteStoreFile::exec(m_db, QStringLiteral("INSERT OR REPLACE INTO vcards (jidStr, vCardXml, updated) VALUES (?, ?, ?)"),
+    SqliteStoreFile::exec(m_store.db(), QStringLiteral("INSERT OR REPLACE INTO vcards (jidStr, vCardXml, updated) VALUES (?, ?, ?)"),
                           {QString::fromStdString(jid.bare()), vCard.xml(), QDateTime::currentMSecsSinceEpoch()});
 }
 

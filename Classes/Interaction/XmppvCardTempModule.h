@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqliteStoreFile.h"
+
 #include "InteractionModule.h"
 #include "XMPPvCardTemp.h"
 
@@ -10,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSqlDatabase>
 
 class XmppStream;
 
@@ -28,8 +29,7 @@ public:
     void setvCardTemp(const XMPPvCardTemp &vCard, const gloox::JID &jid);
 
 private:
-    QString m_connection;
-    QSqlDatabase m_db;
+    mutable SqliteStoreFile::Deferred m_store; // opened on first use
 };
 
 // The vCard module (XEP-0054) with our own IQs, so that every element of the extended vCard

@@ -26,9 +26,8 @@ AnimateHud::AnimateHud(QWidget *view)
     m_customView = new ImageView(this);
     m_customView->resize(kCustomViewSize);
     m_customView->setContentMode(ImageView::ContentMode::Center);
-    for (const QString &name : animationImageNames())
-        m_frames.append(QPixmap::fromImage(Fenwold::Image::imageNamed(name)));
-    m_customView->setImage(m_frames.value(0));
+    m_frames.resize(kFrameCount);
+    m_customView->setImage(frame(0));
 
     m_label = new Label(QStringLiteral("加载中"), this);
     QFont font = m_label->font();
@@ -157,6 +156,17 @@ QStringList AnimateHud::animationImageNames()
     return names;
 }
 
+// Each picture is read when it is first shown: a HUD hidden again within a third of a cycle reads
+// one.
+QPixmap AnimateHud::frame(int index)
+{
+    if (index < 0 || index >= m_frames.size())
+        return {};
+    if (m_frames[index].isNull())
+        m_frames[index] = QPixmap::fromImage(Fenwold::Image::imageNamed(animationImageNames().value(index)));
+    return m_frames[index];
+}
+
 QRect AnimateHud::squareRect() const
 {
     const int x = int(std::round((width() - squareSide) / 2.0) + m_xOffset);
@@ -203,7 +213,7 @@ void AnimateHud::advanceFrame()
     const int frame = int(step % kFrameCount);
     if (frame != m_frame) {
         m_frame = frame;
-        m_customView->setImage(m_frames.value(frame));
+        m_customView->setImage(this->frame(frame));
     }
     const qint64 nextChange = ((step + 1) * cycleMsec + kFrameCount - 1) / kFrameCount;
     m_frameTimer->start(int(nextChange - elapsed));

@@ -62,6 +62,7 @@ protected:
 private:
     void layoutContent();
     void advanceFrame();
+    QPixmap frame(int index);
 
     ImageView *m_customView = nullptr;
     Label *m_label = nullptr;

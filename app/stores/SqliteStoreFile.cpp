@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -152,6 +153,48 @@ QStringList columns(QSqlDatabase &db, const QString &table)
     while (q.next())
         names << q.value(1).toString();
     return names;
+}
+
+Prepare createTables(const QStringList &statements)
+{
+    return [statements](QSqlDatabase &db, QString *why) {
+        KZError error;
+        for (const QString &sql : statements) {
+            if (!exec(db, sql, {}, &error)) {
+                if (why)
+                    *why = error.localizedDescription();
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
+Deferred::Deferred(const QString &prefix, const QString &path, Prepare prepare, std::function<void(QSqlDatabase &db)> opened)
+    : m_connection(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_path(path)
+    , m_prepare(std::move(prepare))
+    , m_opened(std::move(opened))
+{
+}
+
+Deferred::~Deferred()
+{
+    if (!m_tried)
+        return;
+    m_db = QSqlDatabase();
+    close(m_connection);
+}
+
+QSqlDatabase &Deferred::db()
+{
+    if (!m_tried) {
+        m_tried = true;
+        m_db = open(m_connection, m_path, m_prepare).db;
+        if (m_db.isOpen() && m_opened)
+            m_opened(m_db);
+    }
+    return m_db;
 }
 
 } // namespace SqliteStoreFile

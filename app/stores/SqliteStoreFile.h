@@ -51,4 +51,34 @@ QStringList columns(QSqlDatabase &db, const QString &table);
 
 KZError statementError(const QString &sql, const QString &driverText);
 
+// A Prepare that runs the given statements (CREATE TABLE IF NOT EXISTS …) in order.
+Prepare createTables(const QStringList &statements);
+
+// A store's own connection, opened (with open()'s repair rule) the first time it is used, so that
+// a store made at launch costs nothing until something reads or writes it. The connection name is
+// `prefix` followed by a unique id; the connection closes with the object.
+class Deferred
+{
+public:
+    // `opened` runs once, right after a successful open.
+    Deferred(const QString &prefix, const QString &path, Prepare prepare = {},
+             std::function<void(QSqlDatabase &db)> opened = {});
+    ~Deferred();
+    Deferred(const Deferred &) = delete;
+    Deferred &operator=(const Deferred &) = delete;
+
+    QSqlDatabase &db();
+    bool isOpen() { return db().isOpen(); }
+    const QString &connectionName() const { return m_connection; }
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_connection;
+    QString m_path;
+    Prepare m_prepare;
+    std::function<void(QSqlDatabase &db)> m_opened;
+    QSqlDatabase m_db;
+    bool m_tried = false;
+};
+
 } // namespace SqliteStoreFile

@@ -247,6 +247,37 @@ private slots:
         QCOMPARE(readFile(blocker), QByteArray("a file where a folder should be"));
     }
 
+    // A deferred store touches its file only when first used; the repair rule applies then.
+    void deferredStoreOpensOnFirstUse()
+    {
+        const QString folder = AppSettings::instance().dataRoot() + QStringLiteral("/deferred");
+        QDir(folder).removeRecursively();
+        const QString path = folder + QStringLiteral("/Roster.sqlite");
+        int opened = 0;
+        {
+            SqliteStoreFile::Deferred store(QStringLiteral("deferred-"), path,
+                                            SqliteStoreFile::createTables({QStringLiteral("CREATE TABLE IF NOT EXISTS t (a TEXT)"),
+                                                                           QStringLiteral("CREATE TABLE IF NOT EXISTS u (b TEXT)")}),
+                                            [&opened](QSqlDatabase &) { ++opened; });
+            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(!QSqlDatabase::contains(store.connectionName()));
+            QVERIFY(store.isOpen());
+            QVERIFY(store.db().isOpen());
+            QCOMPARE(opened, 1);
+            QCOMPARE(SqliteStoreFile::columns(store.db(), QStringLiteral("u")), QStringList{QStringLiteral("b")});
+            QVERIFY(QFileInfo::exists(path));
+        }
+
+        const QByteArray garbage("not a database\n");
+        writeFile(path, garbage);
+        SqliteStoreFile::Deferred store(QStringLiteral("deferred-"), path);
+        QCOMPARE(readFile(path), garbage);
+        QVERIFY(store.isOpen());
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("Roster.sqlite.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(folder + QLatin1Char('/') + aside.first()), garbage);
+    }
+
     void seedOfAnOlderModelIsCopiedAndBroughtUpToDate()
     {
         const QString seed = AppSettings::instance().dataRoot() + QStringLiteral("/seed/Models.sqlite");
