@@ -54,7 +54,7 @@ void AboutViewController::initHeaderView()
 {
     auto *header = new QWidget;
     header->resize(view()->width(), 90);
-    m_iconView = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("Icon"))), header);
+    m_iconView = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("Icon")), header);
     m_iconView->setGeometry(55, 13, 58, 58);
     m_iconView->setCornerRadius(8);
     m_iconView->setUserInteractionEnabled(true);

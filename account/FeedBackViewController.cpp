@@ -162,7 +162,7 @@ void FeedBackViewController::buildForm()
     m_complaintDesc->setDelegate(this);
     auto *bar = new Button;
     bar->resize(width, 20);
-    bar->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"topkeyboard"_s)));
+    bar->setBackgroundImage(Fenwold::Image::pixmapNamed(u"topkeyboard"_s));
     connect(bar, &Button::clicked, this, [this]() { keyBoardHide(); });
     m_complaintDesc->setInputAccessoryView(bar);
     m_scrollView->addContentSubview(m_complaintDesc, remark);

@@ -23,9 +23,9 @@ QWidget *setLeftIcon(TextField *field, const QString &icon)
 {
     auto *left = new QWidget;
     left->resize(67, 36);
-    auto *picture = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(icon)), left);
+    auto *picture = new ImageView(Fenwold::Image::pixmapNamed(icon), left);
     picture->setGeometry(18, 6, 19, 23);
-    auto *line = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_login_line"))), left);
+    auto *line = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_login_line")), left);
     line->setGeometry(51, 1, 1, 34);
     field->setLeftView(left);
     field->setLeftViewMode(TextField::ViewMode::Always);

@@ -63,7 +63,7 @@ void LoginViewController::viewDidLoad()
 
     // The two framework buttons on the login picture (the same picture while pressed) and the
     // plain find-password link below the login button.
-    const QPixmap buttonBackground = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_login_button")));
+    const QPixmap buttonBackground = Fenwold::Image::pixmapNamed(QStringLiteral("bsk_login_button"));
     const int buttonY = password->y() + 65;
     const auto addButton = [&](::Button *button, int tag, const QRect &frame) {
         button->setParent(v);

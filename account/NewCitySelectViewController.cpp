@@ -204,7 +204,7 @@ qreal NewCitySelectViewController::tableViewHeightForHeaderInSection(TableView *
 QWidget *NewCitySelectViewController::tableViewViewForHeaderInSection(TableView *tableView, int section)
 {
     const int width = tableView->width();
-    auto *header = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("header"))));
+    auto *header = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("header")));
     header->resize(width, sectionHeaderHeight);
     ::Label *label = Fenwold::Label::boldLabelDefaultWithFrameWithColor(QRect(10, 0, width - 20, sectionHeaderHeight),
                                                                         QStringLiteral("#555555"));

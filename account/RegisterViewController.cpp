@@ -34,15 +34,10 @@ constexpr int fieldHeight = 36;
 const QString tickedImage = QStringLiteral("bsk_register_checkbox_checked");
 const QString untickedImage = QStringLiteral("bsk_register_checkbox_unchecked");
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // The register button's picture, stretched with caps 35/12.
 void setRegisterBackground(Button *button, const QString &name)
 {
-    button->setBackgroundImage(Fenwold::Image::stretchable(picture(name), 35, 12), Button::Normal);
+    button->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(name), 35, 12), Button::Normal);
     button->setProperty("backgroundName", name);
 }
 } // namespace
@@ -120,8 +115,8 @@ void RegisterViewController::initRegisterView()
     m_showPawBtn->setGeometry(0, 0, 24, 24);
     m_showPawBtn->setTitle(QStringLiteral("显示"), Button::Normal);
     m_showPawBtn->setTitle(QStringLiteral("隐藏"), Button::Selected);
-    m_showPawBtn->setBackgroundImage(picture(QStringLiteral("passnum_unshow")), Button::Normal);
-    m_showPawBtn->setBackgroundImage(picture(QStringLiteral("passnum_show")), Button::Selected);
+    m_showPawBtn->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("passnum_unshow")), Button::Normal);
+    m_showPawBtn->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("passnum_show")), Button::Selected);
     QFont small = m_showPawBtn->font();
     small.setPointSizeF(14);
     m_showPawBtn->setTitleFont(small);
@@ -137,7 +132,7 @@ void RegisterViewController::initRegisterView()
     m_selectCity->setClearButtonMode(TextField::ViewMode::WhileEditing);
     auto *arrowView = new QWidget;
     arrowView->resize(17, 14);
-    auto *arrow = new ImageView(picture(QStringLiteral("bsk_common_arrow")), arrowView);
+    auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_arrow")), arrowView);
     arrow->setGeometry(0, 0, 9, 14);
     m_selectCity->setRightView(arrowView);
     m_selectCity->setRightViewMode(TextField::ViewMode::Always);
@@ -256,7 +251,7 @@ void RegisterViewController::showPaw(Button *sender)
 void RegisterViewController::setTermsTicked(bool ticked)
 {
     m_termsTicked = ticked;
-    m_termsBox->setBackgroundImage(picture(ticked ? tickedImage : untickedImage), Button::Normal);
+    m_termsBox->setBackgroundImage(Fenwold::Image::pixmapNamed(ticked ? tickedImage : untickedImage), Button::Normal);
     m_termsBox->setProperty("backgroundName", ticked ? tickedImage : untickedImage);
     setRegisterBackground(m_registerButton, ticked ? QStringLiteral("bsk_login_button") : QStringLiteral("bsk_login_buttonNo"));
     m_registerButton->setEnabled(ticked);

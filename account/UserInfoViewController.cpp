@@ -430,7 +430,7 @@ QWidget *UserInfoViewController::tableViewViewForFooterInSection(TableView *tabl
     Button *button = Fenwold::Button::btnDefaultFrameTitle(QRect(40, 7, tableView->width() - 80, 36),
                                                            kSaveTitles.value(section));
     button->setObjectName(u"footer_%1"_s.arg(section));
-    button->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_4s_reservation_button_ok"_s)));
+    button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_4s_reservation_button_ok"_s));
     QFont font = button->font();
     font.setBold(true);
     font.setPixelSize(15);

@@ -273,7 +273,7 @@ void AuthorizationMapViewController::viewDidLoad()
 
     auto locate = [this, w](const char *image, int tag, int cy) {
         auto *button = new Button(m_mapView);
-        button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(image))));
+        button->setImage(Fenwold::Image::pixmapNamed(QString::fromLatin1(image)));
         button->setTag(tag);
         button->setGeometry(w - 40 - 20, cy - 20, 40, 40);
         connect(button, &Button::clicked, this, [this, tag] { btnAction(tag); });
@@ -298,11 +298,11 @@ void AuthorizationMapViewController::viewDidLoad()
 void AuthorizationMapViewController::initModuleAreaView(QWidget *panel)
 {
     QPalette palette = panel->palette();
-    palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_location_navi")))));
+    palette.setBrush(QPalette::Window, QBrush(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_location_navi"))));
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
     auto *shadow = new ImageView(panel->parentWidget());
-    shadow->setImage(Fenwold::Image::stretchable(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_shadow_top"))), 0, 15));
+    shadow->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_shadow_top")), 0, 15));
     shadow->setGeometry(panel->x(), panel->y() - 6, 320, 6);
     shadow->show();
     m_lpnoLabel = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(QRect(0, 0, 320, 74), 4, QColor(Qt::darkGray));
@@ -314,7 +314,7 @@ void AuthorizationMapViewController::initModuleAreaView(QWidget *panel)
         button->setTitle(title);
         button->setTitleColor(Fenwold::Color::colorWithHexString(QStringLiteral("#005bac")));
         button->setTitleFont(boldFont(10));
-        button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(image))));
+        button->setImage(Fenwold::Image::pixmapNamed(QString::fromLatin1(image)));
         Fenwold::Button::setImageDirectionWithSpan(button, 0, 2);
         button->setTag(tag);
         connect(button, &Button::clicked, this, [this, tag] { btnAction(tag); });

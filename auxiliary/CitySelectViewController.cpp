@@ -176,7 +176,7 @@ QWidget *CitySelectViewController::tableViewViewForHeaderInSection(TableView *ta
     const QString title = tableViewTitleForHeaderInSection(tableView, section);
     if (title.isEmpty())
         return nullptr;
-    auto *image = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("header"))));
+    auto *image = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("header")));
     image->resize(320, kHeaderHeight);
     auto *label = new Label(title, image);
     label->setGeometry(10, 0, 300, kHeaderHeight);

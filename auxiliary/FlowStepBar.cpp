@@ -6,11 +6,6 @@
 #include <cmath>
 
 namespace {
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 void centre(QWidget *view, qreal x, qreal y)
 {
     view->move(qRound(x - view->width() / 2.0), qRound(y - view->height() / 2.0));
@@ -27,15 +22,15 @@ FlowStepBar::FlowStepBar(const QRect &frame, const QStringList &stepImages, qrea
     const qreal w = qreal(frame.width()) / s;
     const qreal y = frame.height() / 2.0 - offset;
     for (int k = 0; k < s; ++k) {
-        auto *step = new ImageView(picture(stepImages.at(2 * k)), this);
-        step->setHighlightedImage(picture(stepImages.at(2 * k + 1)));
+        auto *step = new ImageView(Fenwold::Image::pixmapNamed(stepImages.at(2 * k)), this);
+        step->setHighlightedImage(Fenwold::Image::pixmapNamed(stepImages.at(2 * k + 1)));
         step->resize(ImageView::imageSize(step->image()).toSize());
         centre(step, w * k + w / 2, y);
         m_steps << step;
         if (k >= 1) {
             auto *line = new ImageView(this);
-            line->setImage(Fenwold::Image::stretchable(picture(QStringLiteral("stepLine")), 1, 1));
-            line->setHighlightedImage(Fenwold::Image::stretchable(picture(QStringLiteral("stepLine_p")), 1, 1));
+            line->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("stepLine")), 1, 1));
+            line->setHighlightedImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("stepLine_p")), 1, 1));
             line->resize(int(std::trunc(w - step->width())), 2); // 1.5 pt on a whole-point grid
             centre(line, w * k, y);
             line->lower();

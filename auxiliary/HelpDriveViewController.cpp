@@ -247,7 +247,7 @@ TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
         label(cell, 1005, QRect(110, 100, 170, 20), 13, true)->setNumberOfLines(0);
         line(cell, 1006);
         line(cell, 1007);
-        auto *circle = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_periphery_common_circle"))),
+        auto *circle = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_circle")),
                                      cell->contentView());
         circle->setGeometry(11, 2, 33, 33);
         Label *number = label(cell, 1008, QRect(11, 2, 33, 33), 13, false);
@@ -258,11 +258,11 @@ TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
         Fenwold::View::setTag(phone, 1009);
         phone->setTag(1009);
         phone->setGeometry(width - 80, 80, 70, 24);
-        phone->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_periphery_common_button"))));
+        phone->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_button")));
         phone->setTitle(QStringLiteral("   电话"));
         phone->setTitleColor(Qt::darkGray);
         phone->setTitleFont(boldFont(13));
-        auto *phoneIcon = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_periphery_common_phone"))),
+        auto *phoneIcon = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_phone")),
                                         phone);
         phoneIcon->setGeometry(10, 5, 16, 15);
         QPointer<TableViewCell> guard(cell);

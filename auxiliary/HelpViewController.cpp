@@ -28,7 +28,7 @@ void HelpViewController::viewDidLoad()
     auto *picture = new ImageView(v);
     picture->setObjectName(u"helpImage"_s);
     picture->setGeometry(0, 0, v->width(), height);
-    picture->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(m_imageName)));
+    picture->setImage(Fenwold::Image::pixmapNamed(m_imageName));
     m_button = new Button(picture);
     m_button->setGeometry((v->width() - 120) / 2, height - 60, 120, 40);
     connect(m_button, &Button::clicked, this, [this] { openQues(); });

@@ -14,7 +14,7 @@ namespace {
 void setPattern(QWidget *view, const QString &image)
 {
     QPalette palette = view->palette();
-    palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(Fenwold::Image::imageNamed(image))));
+    palette.setBrush(QPalette::Window, QBrush(Fenwold::Image::pixmapNamed(image)));
     view->setPalette(palette);
     view->setAutoFillBackground(true);
 }
@@ -40,7 +40,7 @@ void IndicatorTab::initTabsWithDefaultGap(bool gap)
     for (int i = 0; i < n; ++i) {
         const QRect frame(qRound(w * i), 0, qRound(w), h);
         if (gap && i >= 1) {
-            auto *line = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("gapline"))), this);
+            auto *line = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("gapline")), this);
             line->setObjectName(QStringLiteral("gapline"));
             line->setGeometry(qRound(w * i), 0, 2, h);
         }

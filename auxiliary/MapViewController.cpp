@@ -55,7 +55,7 @@ void MapViewController::viewDidLoad()
     m_mapView->show();
     const QPointF c = mapCentre();
 
-    m_myPostionView = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"located"_s)), v);
+    m_myPostionView = new ImageView(Fenwold::Image::pixmapNamed(u"located"_s), v);
     m_myPostionView->setGeometry(QRectF(c.x() - 14, c.y() - 17, 48, 33).toRect());
     m_myPostionView->hide();
 
@@ -79,7 +79,7 @@ void MapViewController::viewDidLoad()
     m_hud = AnimateHud::showHUDAddedTo(v);
 
     m_myPositionButton = new Button(m_mapView);
-    m_myPositionButton->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_location_people"_s)));
+    m_myPositionButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s));
     m_myPositionButton->setGeometry(w - 60, h - 104, 40, 40);
     connect(m_myPositionButton, &Button::clicked, this, [this] { showMyPositon(); });
     m_myPositionButton->show();

@@ -49,11 +49,6 @@ QFont pixelFont(int size, bool bold = false)
     return font;
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 } // namespace
 
 PickMeUpViewController::PickMeUpViewController(QObject *parent)
@@ -71,7 +66,7 @@ void PickMeUpViewController::viewDidLoad()
     setTitle(u"来接我"_s);
 
     // Position row.
-    auto *positionRow = new ImageView(picture(u"bsk_pickme_input"_s), v);
+    auto *positionRow = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_pickme_input"_s), v);
     positionRow->setGeometry(10, 5, 300, 40);
     positionRow->setUserInteractionEnabled(true);
     auto *caption = new Label(u"当前位置:"_s, positionRow);
@@ -87,7 +82,7 @@ void PickMeUpViewController::viewDidLoad()
     m_locationButton = new Button(positionRow);
     m_locationButton->setGeometry(260, 0, 40, 40);
     m_locationButton->setTag(LocationButtonTag);
-    m_locationButton->setImage(picture(u"bsk_location_on"_s));
+    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_location_on"_s));
     for (Button *b : {m_addressButton.data(), m_locationButton.data()})
         connect(b, &Button::clicked, this, [this, b] { btnAction(b); });
 
@@ -96,7 +91,7 @@ void PickMeUpViewController::viewDidLoad()
     m_myCoordinate = CoordinateConverter::gcj02ToWgs84(m_myCoordinate);
 
     // Search kind.
-    auto *kindRow = new ImageView(picture(u"bsk_pickme_radio"_s), v);
+    auto *kindRow = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_pickme_radio"_s), v);
     kindRow->setGeometry(10, positionRow->geometry().bottom() + 1 + 10, 300, 40);
     kindRow->setUserInteractionEnabled(true);
     m_group = KZButtonGroup::createRadioGroup(QRectF(40, 7.5, 220, 25).toRect(), {u"用户名"_s, u"车牌号"_s}, kindRow,
@@ -106,7 +101,7 @@ void PickMeUpViewController::viewDidLoad()
     m_group->setDelegate(this);
 
     // Search field and button.
-    auto *searchRow = new ImageView(picture(u"bsk_pickme_input"_s), v);
+    auto *searchRow = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_pickme_input"_s), v);
     searchRow->setGeometry(10, kindRow->geometry().bottom() + 1, 300, 40);
     searchRow->setUserInteractionEnabled(true);
     m_searchField = new TextField(searchRow);
@@ -119,7 +114,7 @@ void PickMeUpViewController::viewDidLoad()
     m_searchField->setDelegate(this);
     m_searchButton = new Button(searchRow);
     m_searchButton->setGeometry(260, 0, 40, 40);
-    m_searchButton->setBackgroundImage(Fenwold::Image::stretchable(picture(u"shake_search"_s), 50, 20));
+    m_searchButton->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"shake_search"_s), 50, 20));
     connect(m_searchButton, &Button::clicked, this, [this] { pressSearchButton(); });
 
     // The two lists.
@@ -402,7 +397,7 @@ TableViewCell *PickMeUpViewController::tableViewCellForRowAtIndexPath(TableView 
         label->setProperty("tag", kLabelTag);
         auto *button = new Button(cell->contentView());
         button->setGeometry(history ? QRect(200, 5, 59, 26) : QRect(200, 5, 60, 30));
-        button->setBackgroundImage(picture(u"bsk_message_pick_me"_s));
+        button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_message_pick_me"_s));
         button->setBackgroundImage(QPixmap(), Button::Highlighted);
         button->setTitle(u"来接我"_s);
         button->setTitleFont(pixelFont(14, true));
@@ -416,7 +411,7 @@ TableViewCell *PickMeUpViewController::tableViewCellForRowAtIndexPath(TableView 
         }
     }
     const bool last = indexPath.row == rows.size() - 1;
-    cell->setBackgroundImage(Fenwold::Image::stretchable(picture(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s), 25, 10));
+    cell->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s), 25, 10));
     return cell;
 }
 

@@ -149,7 +149,7 @@ void ProfilesViewController::viewDidLoad()
     Fenwold::View::setBackgroundColor(m_scrollView, Fenwold::Color::colorWithHexString(QStringLiteral("#F5F5F5")));
     QWidget *content = m_scrollView;
 
-    const QPixmap head = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("userheadimg")));
+    const QPixmap head = Fenwold::Image::pixmapNamed(QStringLiteral("userheadimg"));
     const QSize headSize = head.isNull() ? QSize(80, 80) : head.size() / qMax<qreal>(1, head.devicePixelRatio());
     m_photo = new KZImageView(content);
     m_photo->setGeometry((w - headSize.width()) / 2, 16, headSize.width(), headSize.height());
@@ -165,7 +165,7 @@ void ProfilesViewController::viewDidLoad()
     m_nickNameLab->setTextColor(Qt::black);
     m_nickNameLab->setTextAlignment(Qt::AlignCenter);
     m_nickNameLab->setBackgroundColor(Qt::transparent);
-    const QPixmap pencil = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("icon_modify")));
+    const QPixmap pencil = Fenwold::Image::pixmapNamed(QStringLiteral("icon_modify"));
     m_nickNameLab->setGeometry(0, m_photo->geometry().bottom() + 1 + 10, w - pencil.width(), 30);
     auto *pencilView = new ImageView(pencil, m_nickNameLab);
     Fenwold::View::setTag(pencilView, kPencil);
@@ -243,7 +243,7 @@ void ProfilesViewController::refreshUserinfo()
 
 void ProfilesViewController::refreshUserHeader()
 {
-    const QPixmap head = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("userheadimg")));
+    const QPixmap head = Fenwold::Image::pixmapNamed(QStringLiteral("userheadimg"));
     const QList<XMPPvCardPhoto> photos = album();
     m_photo->cancelWebImageDownload();
     if (!photos.isEmpty() && chatIdentityMatches())
@@ -291,10 +291,10 @@ void ProfilesViewController::refreshPhotoAlbum()
         Button *slot = nullptr;
         if (add) {
             slot = new Button(m_photoAlbum);
-            slot->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_personal_pic-add"))));
+            slot->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_personal_pic-add")));
         } else {
             auto *photoSlot = new KZImageButton(m_photoAlbum);
-            photoSlot->setNormalImageWithURL(photos.at(i).thumbnailUrl(), QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img"))));
+            photoSlot->setNormalImageWithURL(photos.at(i).thumbnailUrl(), Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img")));
             slot = photoSlot;
             // A long press asks to delete the photo.
             auto *press = new ClockTimer(slot);
@@ -338,7 +338,7 @@ void ProfilesViewController::slotTapped(int index)
     const QList<XMPPvCardPhoto> photos = album();
     if (index < 0 || index >= photos.size())
         return;
-    m_photo->setImageWithURL(photos.at(index).thumbnailUrl(), QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("userheadimg"))));
+    m_photo->setImageWithURL(photos.at(index).thumbnailUrl(), Fenwold::Image::pixmapNamed(QStringLiteral("userheadimg")));
     if (index >= 1 && m_vCardTemp.brinPhotoToFirstAtIndex(index)) {
         publish();
         refreshPhotoAlbum();
@@ -403,7 +403,7 @@ void ProfilesViewController::uploadPicture(const QImage &image)
                 if (self) {
                     const QList<XMPPvCardPhoto> photos = vCard.album().value_or(QList<XMPPvCardPhoto>());
                     if (photos.size() == 1)
-                        self->m_photo->setImageWithURL(photos.first().thumbnailUrl(), QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("userheadimg"))));
+                        self->m_photo->setImageWithURL(photos.first().thumbnailUrl(), Fenwold::Image::pixmapNamed(QStringLiteral("userheadimg")));
                     self->m_vCardTemp = vCard;
                     self->refreshPhotoAlbum();
                 }
@@ -430,7 +430,7 @@ void ProfilesViewController::deleteImage(int index)
                                      self->publish();
                                      self->refreshPhotoAlbum();
                                      if (self->album().isEmpty())
-                                         self->m_photo->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img"))));
+                                         self->m_photo->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img")));
                                  },
                                  {QStringLiteral("取消"), QStringLiteral("确定")});
 }

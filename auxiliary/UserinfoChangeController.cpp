@@ -68,7 +68,7 @@ void UserinfoChangeController::viewDidLoad()
 void UserinfoChangeController::initNickNameChange()
 {
     const int w = view()->width();
-    auto *background = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_friend_input-yz"))), view());
+    auto *background = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_friend_input-yz")), view());
     background->setGeometry(25, 40, w - 50, 32);
     m_nickNameTf = new TextField(view());
     m_nickNameTf->setGeometry(25, 40, w - 50, 32);
@@ -86,7 +86,7 @@ void UserinfoChangeController::initSignatureChange()
 {
     const int w = view()->width();
     auto *background = new ImageView(view());
-    background->setImage(Fenwold::Image::stretchable(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_friend_input-yz"))), 130, 15));
+    background->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_friend_input-yz")), 130, 15));
     background->setGeometry(25, 40, w - 50, 120);
     m_signatureTv = new TextView(view());
     m_signatureTv->setGeometry(25, 45, w - 50, 110);
@@ -134,7 +134,7 @@ TableViewCell *UserinfoChangeController::tableViewCellForRowAtIndexPath(TableVie
         cell = new TableViewCell(TableViewCell::Style::Default, kCell);
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
         auto *background = new ImageView(cell);
-        background->setImage(Fenwold::Image::stretchable(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_personal_bg-yz"))), 100, 20));
+        background->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_personal_bg-yz")), 100, 20));
         background->setGeometry(0, 0, 302, 44);
         background->lower();
         auto *label = new Label(cell->contentView());
@@ -164,7 +164,7 @@ TableViewCell *UserinfoChangeController::tableViewCellForRowAtIndexPath(TableVie
     label->setText(list.at(row).lpno());
     static_cast<KZImageView *>(Fenwold::View::subViewWithTag(cell->contentView(), 1002))
         ->setImageWithURL(vehicleIconBase() + list.at(row).logoPath(),
-                          QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
+                          Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_default_car_50")));
     cell->setAccessoryType(row == m_vehicleSelectRow ? TableViewCell::AccessoryType::Checkmark
                                                      : TableViewCell::AccessoryType::None);
     return cell;

@@ -7,10 +7,6 @@
 #include <cmath>
 
 namespace {
-QPixmap picture(const char *name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
-}
 } // namespace
 
 WQLStarView::WQLStarView(const QRect &frame, int totalStar, qreal totalPoint, int starSpace, QWidget *parent)
@@ -34,7 +30,7 @@ void WQLStarView::placeStar(QWidget *star, qreal x) const
 void WQLStarView::loadCustomViewWithTotal(int total)
 {
     for (int i = 0; i < total; ++i) {
-        auto *star = new ImageView(picture("starBackImage"), this);
+        auto *star = new ImageView(Fenwold::Image::pixmapNamed("starBackImage"), this);
         placeStar(star, i * (m_starHeight + m_spaceWidth));
         Fenwold::View::setTag(star, starBaseTag + i);
         m_emptyStars << star;
@@ -57,7 +53,7 @@ void WQLStarView::setCommentPoint(qreal point)
     qDeleteAll(m_starView->findChildren<ImageView *>(Qt::FindDirectChildrenOnly));
     const int count = whole + (s > whole ? 1 : 0);
     for (int i = 0; i < count; ++i) {
-        auto *star = new ImageView(picture("starImage"), m_starView);
+        auto *star = new ImageView(Fenwold::Image::pixmapNamed("starImage"), m_starView);
         star->setGeometry(qRound(i * (m_starHeight + m_spaceWidth)), 0, qRound(m_starHeight), qRound(m_starHeight));
         star->show();
     }

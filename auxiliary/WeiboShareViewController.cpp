@@ -104,7 +104,7 @@ void WeiboShareViewController::viewDidLoad()
     QWidget *v = view();
     auto *frame = new ImageView(v);
     frame->setGeometry(15, 15, 290, h);
-    frame->setImage(Fenwold::Image::stretchable(QPixmap::fromImage(Fenwold::Image::imageNamed(u"cell_frame_bottom"_s)), 20, 20));
+    frame->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s), 20, 20));
 
     m_contentTextView = new UIPlaceHolderTextView(QRect(20, 20, 280, h - 10), v);
     m_contentTextView->setPlaceholder(u"请输入分享内容"_s);

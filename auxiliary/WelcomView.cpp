@@ -8,7 +8,7 @@ WelcomView::WelcomView(const QRect &frame, QWidget *parent)
     : QWidget(parent)
 {
     setGeometry(frame);
-    m_imageView = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(imageName())), this);
+    m_imageView = new ImageView(Fenwold::Image::pixmapNamed(imageName()), this);
     m_imageView->setGeometry(rect());
 }
 

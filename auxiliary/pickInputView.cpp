@@ -52,7 +52,7 @@ void pickInputView::setUIwithFrame(const QRect &frame, const BuildColors &colors
     m_leftButton->resize(qRound((frame.width() - 4) / 3.0), frame.height() - 4);
     if (colors.leftViewBtnColor.isValid())
         m_leftButton->setBackgroundColor(colors.leftViewBtnColor);
-    const QPixmap dropdown = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("icon_dropdown")));
+    const QPixmap dropdown = Fenwold::Image::pixmapNamed(QStringLiteral("icon_dropdown"));
     m_leftButton->setImage(dropdown, Button::Normal);
     m_leftButton->setImage(dropdown, Button::Selected);
     m_leftButton->setTitle(QStringLiteral("京A"));

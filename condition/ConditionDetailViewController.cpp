@@ -29,7 +29,7 @@ const bool registered = [] {
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 int screenWidth()

@@ -22,7 +22,7 @@ const QString kEndOfDay = u"23:59"_s;
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 QColor hex(const QString &text)

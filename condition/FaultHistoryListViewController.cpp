@@ -226,7 +226,7 @@ QWidget *FaultHistoryListViewController::tableViewViewForHeaderInSection(TableVi
     year->setFont(font);
     year->setTextColor(QColor(170, 170, 170));
     year->setText(tableViewTitleForHeaderInSection(tableView, section));
-    auto *line = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_condition_history_line"_s)), header);
+    auto *line = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_condition_history_line"_s), header);
     line->setGeometry(48, 5, std::max(0, tableView->width() - 10 - 48), 10);
     return header;
 }

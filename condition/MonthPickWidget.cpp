@@ -17,7 +17,7 @@ const QString kMonthFormat = u"yyyy-MM"_s;
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 QDateTime parseMonth(const QString &text)

@@ -23,7 +23,7 @@ namespace {
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 QColor green()

@@ -42,7 +42,7 @@ constexpr int kBarHeight = 44;
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 Label *label(QWidget *parent, const QRectF &frame, int fontOffset, const QColor &color, const QString &text,

@@ -27,7 +27,7 @@ const QString kNone = u"--"_s;
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 Label *centred(QWidget *parent, const QRectF &frame, qreal fontSize, const QColor &color, const QString &text)

@@ -33,10 +33,6 @@ constexpr int kPanelOpenX = 80;
 constexpr int kIndicatorSize = 61;
 enum CellTag { kLogoTag = 1000, kNameTag };
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 BrandViewController::BrandViewController(QObject *parent) : CatalogueListViewController(parent)
@@ -229,7 +225,7 @@ TableViewCell *BrandViewController::tableViewCellForRowAtIndexPath(TableView *ta
     }
     const Brand brand = m_brandsData.value(indexPath.section).items.value(indexPath.row);
     if (auto *logo = viewWithTag<KZImageView>(cell->contentView(), kLogoTag))
-        logo->setImageWithURL(logoAddress(brand), picture(u"default_car"_s));
+        logo->setImageWithURL(logoAddress(brand), Fenwold::Image::pixmapNamed(u"default_car"_s));
     if (auto *name = viewWithTag<::Label>(cell->contentView(), kNameTag))
         name->setText(brand.name);
     return cell;

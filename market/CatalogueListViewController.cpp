@@ -31,7 +31,7 @@ void CatalogueListViewController::refresh()
 
 QWidget *CatalogueListViewController::sectionHeaderView(const QString &title, qreal width, const QString &picture)
 {
-    auto *back = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(picture)));
+    auto *back = new ImageView(Fenwold::Image::pixmapNamed(picture));
     back->resize(int(width), 20);
     auto *label = new ::Label(title, back);
     label->setGeometry(10, 0, int(width) - 20, 20);

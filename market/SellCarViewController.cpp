@@ -42,11 +42,6 @@ namespace {
 constexpr int kRowHeight = 44;
 constexpr int kPhotoRowHeight = 60;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 UserData *session()
 {
     AppDelegate *app = AppDelegate::sharedDelegate();
@@ -166,7 +161,7 @@ void SellCarViewController::viewDidLoad()
         Fenwold::View::setTag(field, kFieldTagBase + row);
         field->setDelegate(this);
         const bool last = row == m_vehicleProperties.size() - 1;
-        field->setBackground(last ? picture(u"cell_frame_bottom"_s) : picture(u"cell_frame_top"_s));
+        field->setBackground(last ? Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s) : Fenwold::Image::pixmapNamed(u"cell_frame_top"_s));
         if (row == PhoneRow)
             field->setKeyboardType(TextField::KeyboardType::NumberPad);
         if (row == MileRow || row == PriceRow)
@@ -313,7 +308,7 @@ void SellCarViewController::refreshPhotoView()
         auto *remove = new Button(photo);
         remove->setGeometry(35, 0, 20, 20);
         remove->setObjectName(u"delete"_s);
-        remove->setImage(picture(u"bsk_sos_accident_button_delete"_s));
+        remove->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_accident_button_delete"_s));
         connect(remove, &Button::clicked, this, [this] { canclePhotoBtn(0); });
         photo->show();
         return;
@@ -321,7 +316,7 @@ void SellCarViewController::refreshPhotoView()
     auto *add = new Button(m_buttonBg);
     add->setGeometry(90, 10, 40, 40);
     add->setObjectName(u"add"_s);
-    add->setImage(picture(u"bsk_sos_accident_button_add_image"_s));
+    add->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_accident_button_add_image"_s));
     connect(add, &Button::clicked, this, &SellCarViewController::callCamera);
     add->show();
 }
@@ -748,9 +743,9 @@ void SellCarViewController::showCustomDisplacement()
     m_units->setBackgroundColor(Qt::transparent);
     m_checkButton = new Button(overlay);
     m_checkButton->setGeometry(215, 90, 20, 20);
-    m_checkButton->setBackgroundImage(picture(u"checkbuttonImage1"_s));
-    m_checkButton->setBackgroundImage(picture(u"checkbuttonImage2"_s), Button::Selected);
-    m_checkButton->setBackgroundImage(picture(u"checkbuttonImage2"_s), Button::Highlighted);
+    m_checkButton->setBackgroundImage(Fenwold::Image::pixmapNamed(u"checkbuttonImage1"_s));
+    m_checkButton->setBackgroundImage(Fenwold::Image::pixmapNamed(u"checkbuttonImage2"_s), Button::Selected);
+    m_checkButton->setBackgroundImage(Fenwold::Image::pixmapNamed(u"checkbuttonImage2"_s), Button::Highlighted);
     m_checkButton->setSelected(m_buttonSelected);
     connect(m_checkButton, &Button::clicked, this, &SellCarViewController::checkboxSelected);
     m_customField = new TextField(overlay);

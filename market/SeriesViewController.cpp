@@ -21,10 +21,6 @@ const QString kCell = u"SeriesCell"_s;
 constexpr int kWidth = 240;
 enum CellTag { kPictureTag = 1000, kNameTag, kPriceTag };
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 SeriesViewController::SeriesViewController(NavigationController *navController, QObject *parent)
@@ -64,8 +60,8 @@ void SeriesViewController::viewDidLoad()
     QWidget *v = view();
     TableView *table = buildTable(QRect(0, 0, kWidth, v->height()), TableView::Style::Grouped);
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
-    auto *back = new ImageView(picture(u"_subBack"_s));
-    auto *grip = new ImageView(picture(u"_subBackGrip"_s), back);
+    auto *back = new ImageView(Fenwold::Image::pixmapNamed(u"_subBack"_s));
+    auto *grip = new ImageView(Fenwold::Image::pixmapNamed(u"_subBackGrip"_s), back);
     const QSize gripSize = grip->sizeHint().isValid() ? grip->sizeHint() : QSize(9, 30);
     grip->setGeometry(int(4.5 - gripSize.width() / 2.0), (v->height() - gripSize.height()) / 2, gripSize.width(),
                       gripSize.height());
@@ -147,9 +143,9 @@ QWidget *SeriesViewController::tableViewViewForHeaderInSection(TableView *, int 
     title->setShadowColor(Qt::white);
     title->setShadowOffset(QPointF(0, 0.5));
     title->setBackgroundColor(Qt::transparent);
-    auto *coarse = new ImageView(picture(u"bsk_common_h_lines_coarse"_s), header);
+    auto *coarse = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_h_lines_coarse"_s), header);
     coarse->setGeometry(10, 36, 102, 3);
-    auto *fine = new ImageView(picture(u"bsk_common_h_lines_fine"_s), header);
+    auto *fine = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_h_lines_fine"_s), header);
     fine->setGeometry(112, 38, 122, 1);
     return header;
 }
@@ -182,7 +178,7 @@ TableViewCell *SeriesViewController::tableViewCellForRowAtIndexPath(TableView *t
     }
     const Series series = m_seriesData.value(indexPath.section).items.value(indexPath.row);
     if (auto *image = viewWithTag<KZImageView>(cell->contentView(), kPictureTag))
-        image->setImageWithURL(imageAddress(series, u"1"_s), picture(u"default_car"_s));
+        image->setImageWithURL(imageAddress(series, u"1"_s), Fenwold::Image::pixmapNamed(u"default_car"_s));
     if (auto *name = viewWithTag<::Label>(cell->contentView(), kNameTag))
         name->setText(series.name);
     if (auto *price = viewWithTag<::Label>(cell->contentView(), kPriceTag))

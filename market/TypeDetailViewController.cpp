@@ -88,11 +88,6 @@ protected:
     }
 };
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // A detail value as text; absent and null are empty.
 QString detailValue(const Car &car, const QString &key)
 {
@@ -221,7 +216,7 @@ void TypeDetailViewController::viewDidLoad()
     auto *table = new TableView(TableView::Style::Plain, v);
     table->setGeometry(0, 0, v->width(), std::max(0, v->height() - 64));
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
-    table->setBackgroundView(new ImageView(picture(u"brandShowBackground"_s)));
+    table->setBackgroundView(new ImageView(Fenwold::Image::pixmapNamed(u"brandShowBackground"_s)));
     table->setDataSource(this);
     table->setDelegate(this);
     m_tableView = table;
@@ -248,14 +243,14 @@ void TypeDetailViewController::viewDidLoad()
 
 void TypeDetailViewController::initModuleAreaView(QWidget *content)
 {
-    auto *handle = new ImageView(picture(u"bsk_common_slier"_s), content);
+    auto *handle = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_slier"_s), content);
     handle->setGeometry(0, 0, 320, 40);
     handle->setUserInteractionEnabled(true);
     TapGesture::attach(handle, [this] { moduleSliderChange(); });
     auto *area = new QWidget(content);
     area->setGeometry(0, 40, 320, 200);
     Fenwold::View::setBackgroundColor(area, QColor(Qt::white));
-    const auto back = Fenwold::Image::stretchable(picture(u"bsk_periphery_common_button"_s), 35, 12);
+    const auto back = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_button"_s), 35, 12);
     for (int i = 0; i < m_carParams.size(); ++i) {
         auto *button = new Button(content);
         const QPoint at = i < 12 ? QPoint(15 + 100 * (i % 3), 50 + 35 * (i / 3)) : QPoint(15 + 100 * (i - 12), 190);
@@ -353,7 +348,7 @@ QWidget *TypeDetailViewController::tableViewViewForHeaderInSection(TableView *, 
 {
     if (section == 0 && colours().isEmpty())
         return nullptr;
-    auto *back = new ImageView(picture(section < kFeatureSection ? u"header"_s : u"InfoSection"_s));
+    auto *back = new ImageView(Fenwold::Image::pixmapNamed(section < kFeatureSection ? u"header"_s : u"InfoSection"_s));
     back->resize(320, 20);
     auto *title = new ::Label(m_carParams.value(section).toMap().value(u"Name"_s).toString(), back);
     title->setGeometry(10, 0, 300, 20);
@@ -415,7 +410,7 @@ TableViewCell *TypeDetailViewController::buildColourCell()
     m_colourPicture->setGeometry(3, 3, 294, 194);
     m_colourPicture->setContentMode(ImageView::ContentMode::ScaleAspectFill);
     const QJsonArray list = colours();
-    m_colourPicture->setImageWithURL(list.at(0).toObject().value(u"Url"_s).toString(), picture(u"default_car2"_s));
+    m_colourPicture->setImageWithURL(list.at(0).toObject().value(u"Url"_s).toString(), Fenwold::Image::pixmapNamed(u"default_car2"_s));
 
     const int rows = (int(list.size()) + 4) / kColourColumns;
     auto *colourBox = new QWidget(host);
@@ -453,7 +448,7 @@ TableViewCell *TypeDetailViewController::buildSizeCell()
     QWidget *host = cell->contentView();
     const QPoint corners[] = {{38, 29}, {44, 192}, {185, 192}, {8, 318}, {166, 318}};
     for (int i = 0; i < 5; ++i) {
-        const QPixmap drawing = picture(u"Info%1"_s.arg(i + 1));
+        const QPixmap drawing = Fenwold::Image::pixmapNamed(u"Info%1"_s.arg(i + 1));
         auto *image = new ImageView(drawing, host);
         image->setGeometry(QRect(corners[i], drawing.isNull() ? QSize(0, 0) : drawing.deviceIndependentSize().toSize()));
     }
@@ -474,7 +469,7 @@ TableViewCell *TypeDetailViewController::paramCell(TableView *tableView, const I
     if (!cell) {
         cell = new TableViewCell(TableViewCell::Style::Default, kParamCell);
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
-        cell->setBackgroundImage(Fenwold::Image::stretchable(picture(u"CellBack"_s), 3, 3));
+        cell->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"CellBack"_s), 3, 3));
         QWidget *host = cell->contentView();
         const QColor grey = Fenwold::Color::colorWithHexString(u"#999999"_s);
         label(host, QRect(10, 8, 145, 20), kLeftCaption);
@@ -518,7 +513,7 @@ void TypeDetailViewController::buttonGroupButtonCheckedAtIndex(KZButtonGroup *, 
     const QJsonArray list = colours();
     if (index < 0 || index >= list.size() || !m_colourPicture)
         return;
-    m_colourPicture->setImageWithURL(list.at(index).toObject().value(u"Url"_s).toString(), picture(u"default_car2"_s));
+    m_colourPicture->setImageWithURL(list.at(index).toObject().value(u"Url"_s).toString(), Fenwold::Image::pixmapNamed(u"default_car2"_s));
 }
 
 void TypeDetailViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)

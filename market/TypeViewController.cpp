@@ -35,11 +35,6 @@ const bool velmorScreen_TypeViewController = [] {
 const QString kCell = u"TypeCell"_s;
 enum CellTag { kNameTag = 1000, kCaptionTag, kPriceTag };
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 ::Label *plainLabel(QWidget *parent, const QRect &frame, const QFont &font, const QColor &color = Qt::black)
 {
     auto *label = new ::Label(parent);
@@ -91,7 +86,7 @@ void TypeViewController::viewDidLoad()
     image->setObjectName(u"seriesPicture"_s);
     image->setGeometry(10, 10, 150, 100);
     image->setUserInteractionEnabled(true);
-    image->setImageWithURL(SeriesViewController::imageAddress(m_series, u"3"_s), picture(u"default_car"_s));
+    image->setImageWithURL(SeriesViewController::imageAddress(m_series, u"3"_s), Fenwold::Image::pixmapNamed(u"default_car"_s));
     TapGesture::attach(image, [this] { ImageOnclick(); });
     auto *name = plainLabel(head, QRect(170, 10, 140, 40), Fenwold::Label::defaultFont(2, true));
     name->setNumberOfLines(2);
@@ -175,9 +170,9 @@ TableViewCell *TypeViewController::tableViewCellForRowAtIndexPath(TableView *tab
     if (!cell) {
         cell = new TableViewCell(TableViewCell::Style::Default, kCell);
         QWidget *host = cell->contentView();
-        auto *back = new ImageView(picture(u"brandShowBackground"_s), host);
+        auto *back = new ImageView(Fenwold::Image::pixmapNamed(u"brandShowBackground"_s), host);
         back->setGeometry(0, 0, 320, 55);
-        auto *arrow = new ImageView(picture(u"bsk_common_arrow"_s), host);
+        auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_arrow"_s), host);
         arrow->setGeometry(295, 20, 15, 15);
         Fenwold::View::setTag(plainLabel(host, QRect(10, 6, 280, 22), Fenwold::Label::defaultFont(1, true)), kNameTag);
         const QFont small = Fenwold::Label::defaultFont(-1, false);

@@ -47,11 +47,6 @@ constexpr int kRows = 12;
 constexpr int kDescriptionRow = 10;
 constexpr int kButtonRow = 11;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QString orDash(const QString &text)
 {
     return Fenwold::String::isStringEmpty(text) ? kDash : text;
@@ -149,7 +144,7 @@ void UsedVehicleDetailViewController::initADViews(QWidget *top)
     m_topScrollView->setShowsHorizontalScrollIndicator(false);
     m_topScrollView->setScrollDelegate(this);
     auto *bar = new ImageView(top);
-    bar->setImage(Fenwold::Image::stretchable(picture(u"transbar"_s), 1, 1));
+    bar->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"transbar"_s), 1, 1));
     bar->setGeometry(0, kStripHeight, w, kTopHeight - kStripHeight);
     const QFont bold = Fenwold::Label::defaultFont(0, true);
     m_topTitle = new ::Label(bar);
@@ -208,7 +203,7 @@ void UsedVehicleDetailViewController::reloadTopScrollViewContent()
     if (!m_topScrollView || !m_info)
         return;
     m_topArray = m_info->detail.picUrls();
-    PictureStrip::fill(m_topScrollView, m_pageControl, m_pictures, m_topArray, picture(u"default_car1"_s));
+    PictureStrip::fill(m_topScrollView, m_pageControl, m_pictures, m_topArray, Fenwold::Image::pixmapNamed(u"default_car1"_s));
 }
 
 void UsedVehicleDetailViewController::scrollViewDidScroll(ScrollView *scrollView)
@@ -292,19 +287,19 @@ TableViewCell *UsedVehicleDetailViewController::tableViewCellForRowAtIndexPath(T
         Fenwold::View::setTag(description, kDescriptionTag);
         auto *merchant = new Button(host);
         merchant->setGeometry(7, 3, 146, 33);
-        merchant->setBackgroundImage(picture(u"new_bsk_4s_used_button_business_bg"_s));
+        merchant->setBackgroundImage(Fenwold::Image::pixmapNamed(u"new_bsk_4s_used_button_business_bg"_s));
         merchant->setTitle(u"商家详情"_s);
         merchant->setFont(Fenwold::Label::defaultFont(1, false));
         Fenwold::View::setTag(merchant, kMerchantTag);
         connect(merchant, &Button::clicked, this, &UsedVehicleDetailViewController::storeDetail);
         auto *phone = new Button(host);
         phone->setGeometry(167, 3, 146, 33);
-        phone->setBackgroundImage(picture(u"new_bsk_4s_used_button_call_bg"_s));
+        phone->setBackgroundImage(Fenwold::Image::pixmapNamed(u"new_bsk_4s_used_button_call_bg"_s));
         phone->setContentEdgeInsets(Button::EdgeInsets{0, 45, 0, 0});
         phone->setFont(Fenwold::Label::defaultFont(1, false));
         Fenwold::View::setTag(phone, kCallTag);
         connect(phone, &Button::clicked, this, &UsedVehicleDetailViewController::tellPhone);
-        auto *background = new ImageView(picture(u"new_bsk_4s_used_button_bg"_s));
+        auto *background = new ImageView(Fenwold::Image::pixmapNamed(u"new_bsk_4s_used_button_bg"_s));
         Fenwold::View::setTag(background, kBackgroundTag);
         cell->setBackgroundView(background);
     }

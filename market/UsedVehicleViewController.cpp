@@ -59,11 +59,6 @@ const QList<FilterRow> &filterRows()
     return rows;
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 const std::optional<SigninDetail> *signData()
 {
     const AppDelegate *app = AppDelegate::sharedDelegate();
@@ -154,7 +149,7 @@ void UsedVehicleViewController::viewDidLoad()
 void UsedVehicleViewController::showTableView()
 {
     QWidget *v = view();
-    auto *bar = new ImageView(picture(u"bsk_4s_headline_bg"_s), v);
+    auto *bar = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_4s_headline_bg"_s), v);
     bar->setGeometry(0, 0, v->width(), kBarHeight);
     bar->setUserInteractionEnabled(true);
     auto *change = new Button(bar);
@@ -194,8 +189,8 @@ QWidget *UsedVehicleViewController::searchView(QWidget *view)
     const int w = view->width();
     const qreal b = (w - 15) / 4.0;
     m_buttonGroup.clear();
-    m_handle = new ImageView(picture(u"bsk_common_slier"_s), view);
-    m_handle->setHighlightedImage(picture(u"bsk_common_slier_down"_s));
+    m_handle = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_slier"_s), view);
+    m_handle->setHighlightedImage(Fenwold::Image::pixmapNamed(u"bsk_common_slier_down"_s));
     m_handle->setGeometry(0, 0, w, 50);
     m_handle->setUserInteractionEnabled(true);
     Fenwold::View::setTag(m_handle, kHandleTag);
@@ -204,7 +199,7 @@ QWidget *UsedVehicleViewController::searchView(QWidget *view)
         if (self)
             self->moduleSliderChange();
     });
-    const auto highlight = Fenwold::Image::stretchable(picture(u"bsk_common_bg_hl"_s), 5, 5);
+    const auto highlight = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_common_bg_hl"_s), 5, 5);
     int y = 50;
     for (const FilterRow &row : filterRows()) {
         auto *strip = new ScrollView(view);
@@ -319,7 +314,7 @@ void UsedVehicleViewController::buttonAction(Button *sender)
     const int position = Fenwold::View::tag(sender) - rowTag - 1;
     if (position < 0 || position >= row->titles.size())
         return;
-    const auto highlight = Fenwold::Image::stretchable(picture(u"bsk_common_bg_hl"_s), 5, 5);
+    const auto highlight = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_common_bg_hl"_s), 5, 5);
     for (const QList<Button *> &buttons : m_buttonGroup) {
         for (Button *button : buttons) {
             if (button->parentWidget() != sender->parentWidget() || button == sender)
@@ -471,7 +466,7 @@ Button *UsedVehicleViewController::newUsedCarGrid(QWidget *parent)
 {
     auto *grid = new Button(parent);
     grid->resize(145, 180);
-    grid->setImage(picture(u"new_bsk_4s_used_picture_bj"_s));
+    grid->setImage(Fenwold::Image::pixmapNamed(u"new_bsk_4s_used_picture_bj"_s));
     auto *image = new KZImageView(grid);
     image->setGeometry(14, 10, 121, 91);
     Fenwold::View::setTag(image, kPictureTag);
@@ -488,7 +483,7 @@ Button *UsedVehicleViewController::newUsedCarGrid(QWidget *parent)
 void UsedVehicleViewController::setUsedCarGrid(Button *grid, const UsedCar &car)
 {
     if (auto *image = viewWithTag<KZImageView>(grid, kPictureTag))
-        image->setImageWithURL(car.picUrl, picture(u"default_car"_s));
+        image->setImageWithURL(car.picUrl, Fenwold::Image::pixmapNamed(u"default_car"_s));
     viewWithTag<::Label>(grid, kNameTag)->setText(car.productName);
     viewWithTag<::Label>(grid, kAgeTag)->setText(u"%1 年"_s.arg(car.age));
     viewWithTag<::Label>(grid, kMileageTag)->setText(car.distanceRunText());

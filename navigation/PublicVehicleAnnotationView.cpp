@@ -12,10 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kPlainCar = u"bsk_common_map_car"_s;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 PublicVehicleAnnotationView::PublicVehicleAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier,
@@ -53,7 +49,7 @@ void PublicVehicleAnnotationView::makeImageView(ImageView::ContentMode mode)
     m_imageView = new ImageView(this);
     m_imageView->setGeometry(rect());
     m_imageView->setContentMode(mode);
-    m_imageView->setImage(picture(kPlainCar));
+    m_imageView->setImage(Fenwold::Image::pixmapNamed(kPlainCar));
 }
 
 QString PublicVehicleAnnotationView::imageNameForServiceType(const QString &serviceType, int imageType)
@@ -74,7 +70,7 @@ void PublicVehicleAnnotationView::setAnnotation(MapAnnotation *annotation)
 {
     if (auto *pin = qobject_cast<PublicVehicleAnnotation *>(annotation)) {
         const PublicVehicle &vehicle = pin->publicVehicle();
-        setImage(picture(imageNameForServiceType(vehicle.serviceType, pin->imageType())));
+        setImage(Fenwold::Image::pixmapNamed(imageNameForServiceType(vehicle.serviceType, pin->imageType())));
         if (m_nameLabel) {
             m_nameLabel->setText(vehicle.idName.isEmpty() ? vehicle.licensePlateNo : vehicle.idName);
             const MapCoordinate at = pin->coordinate();

@@ -95,11 +95,6 @@ QString serviceTypeImage(const QString &serviceType)
     return images.value(serviceType, kDefaultStartImage);
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // A template picture: its shape filled with `tint`.
 QPixmap tinted(const QString &name, const QColor &tint)
 {
@@ -305,7 +300,7 @@ void RouteGuideViewController::buildTopBar(QWidget *page)
 
     m_leaveButton = new Button(page);
     m_leaveButton->setGeometry(m_topLabel->geometry().right() + 1 + 10, kBarControlY, 25, 20);
-    m_leaveButton->setImage(picture(u"arrow_down_orange"_s));
+    m_leaveButton->setImage(Fenwold::Image::pixmapNamed(u"arrow_down_orange"_s));
     m_leaveButton->setImageEdgeInsets(Geometry::EdgeInsets{5, 0, 0, 0});
     connect(m_leaveButton, &Button::clicked, this, &RouteGuideViewController::leftItemClicked);
     m_leaveButton->show();
@@ -321,7 +316,7 @@ void RouteGuideViewController::buildBottomPanel(QWidget *page)
 
     m_messageButton = new Button(panel);
     m_messageButton->setGeometry(width / 2 - 94, 18, 44, 44);
-    m_messageButton->setImage(picture(u"shakeNavi_msg"_s));
+    m_messageButton->setImage(Fenwold::Image::pixmapNamed(u"shakeNavi_msg"_s));
     connect(m_messageButton, &Button::clicked, this, [this] { msmWithContent(phoneNumber(), QString()); });
 
     m_callButton = new Button(panel);
@@ -570,7 +565,7 @@ MapAnnotationView *RouteGuideViewController::mapViewViewForAnnotation(MapView *m
         }
         view = new MapAnnotationView(marker, kStartNode);
         const QString name = startImageName().isEmpty() ? kDefaultStartImage : startImageName();
-        view->setImage(picture(name));
+        view->setImage(Fenwold::Image::pixmapNamed(name));
         view->setCenterOffset(QPointF(0, -view->height() / 2.0));
         return view;
     }

@@ -66,11 +66,6 @@ constexpr int kHintHeight = 30;
 constexpr int kSubtypeShake = 1;
 constexpr int kBarsHeight = 64;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QString placeholderForTitle(const QString &title)
 {
     return u"请输入"_s + title;
@@ -220,7 +215,7 @@ Button *ShakeNavigationViewController::makeButton(QWidget *parent, Tag tag, cons
     b->setTag(tag);
     b->setGeometry(frame);
     if (!image.isEmpty())
-        b->setImage(picture(image));
+        b->setImage(Fenwold::Image::pixmapNamed(image));
     connect(b, &Button::clicked, this, [this, b] { btnAction(b); });
     return b;
 }
@@ -229,7 +224,7 @@ void ShakeNavigationViewController::buildSearchRow(QWidget *root)
 {
     const int width = root->width();
     Button *type = makeButton(root, kTypeButtonTag, QRect(5, kTopMargin, 70, kFieldHeight), QString());
-    type->setBackgroundImage(picture(u"select"_s));
+    type->setBackgroundImage(Fenwold::Image::pixmapNamed(u"select"_s));
     type->setTitle(kPlateTitle);
     type->setTitleColor(Qt::black);
     QFont font = type->font();
@@ -240,7 +235,7 @@ void ShakeNavigationViewController::buildSearchRow(QWidget *root)
     type->setTitleElideMode(Qt::ElideNone);
     m_arrow = new ImageView(type);
     m_arrow->setGeometry(53, 15, 13, 10);
-    m_arrow->setImage(picture(u"triangle-down"_s));
+    m_arrow->setImage(Fenwold::Image::pixmapNamed(u"triangle-down"_s));
 
     Button *search = makeButton(root, kSearchButtonTag, QRect(width - 5 - 42, kTopMargin, 42, kFieldHeight),
                                 u"shake_search"_s);
@@ -272,7 +267,7 @@ void ShakeNavigationViewController::buildDestinationRows(QWidget *root)
 
     auto *pin = new ImageView(root);
     pin->setGeometry(5, kDestinationTop + 30, 30, 30);
-    pin->setImage(picture(u"shake_location"_s));
+    pin->setImage(Fenwold::Image::pixmapNamed(u"shake_location"_s));
 
     const int separatorX = width - 80;
     auto *separator = new QWidget(root);
@@ -324,7 +319,7 @@ void ShakeNavigationViewController::buildMap(QWidget *root)
     navigate->hide();
 
     m_crosshair = new ImageView(m_mapView);
-    m_crosshair->setImage(picture(u"chooseLocate"_s));
+    m_crosshair->setImage(Fenwold::Image::pixmapNamed(u"chooseLocate"_s));
     m_crosshair->setGeometry((m_mapView->width() - 34) / 2, (m_mapView->height() - 44) / 2, 34, 44);
     m_crosshair->hide();
 }
@@ -369,7 +364,7 @@ void ShakeNavigationViewController::hideLists()
 void ShakeNavigationViewController::setTypeListShown(bool shown)
 {
     m_typeTable->setVisible(shown);
-    m_arrow->setImage(picture(shown ? u"triangle-up"_s : u"triangle-down"_s));
+    m_arrow->setImage(Fenwold::Image::pixmapNamed(shown ? u"triangle-up"_s : u"triangle-down"_s));
 }
 
 void ShakeNavigationViewController::btnAction(Button *sender)

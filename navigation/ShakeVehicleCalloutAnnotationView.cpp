@@ -18,7 +18,7 @@ constexpr int kCornerRadius = 5;
 
 QPixmap placeholder()
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_location_car"_s));
+    return Fenwold::Image::pixmapNamed(u"bsk_common_location_car"_s);
 }
 
 Label *blackLabel(QWidget *card, const QRect &frame, const QString &text)

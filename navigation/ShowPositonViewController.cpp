@@ -72,7 +72,7 @@ Button *ShowPositonViewController::addMapButton(const QString &image, int bottom
     QWidget *v = view();
     auto *button = new Button(m_mapView);
     button->setGeometry(v->width() - 60, v->height() - bottomDistance, kButtonSide, kButtonSide);
-    button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(image)), Button::Normal);
+    button->setImage(Fenwold::Image::pixmapNamed(image), Button::Normal);
     connect(button, &Button::clicked, this, action);
     button->show();
     return button;
@@ -113,7 +113,7 @@ MapAnnotationView *ShowPositonViewController::mapViewViewForAnnotation(MapView *
         return nullptr; // the user's location keeps the map's own view
     auto *pin = new MapAnnotationView(annotation);
     pin->setCanShowCallout(true);
-    pin->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"located_opposite"_s)));
+    pin->setImage(Fenwold::Image::pixmapNamed(u"located_opposite"_s));
     pin->setCalloutOffset(QPointF(-10, 0));
     pin->setCenterOffset(QPointF(15, 0));
     return pin;

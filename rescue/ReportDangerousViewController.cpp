@@ -63,7 +63,7 @@ const QString kNoAddress = u"无法获得地址信息"_s;
 
 QPixmap named(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 QFont systemFont(int pointSize)

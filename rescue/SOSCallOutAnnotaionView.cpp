@@ -42,7 +42,7 @@ SOSCallOutAnnotaionView::SOSCallOutAnnotaionView(MapAnnotation *annotation, cons
     setAttribute(Qt::WA_NoMousePropagation);
     m_bgView = new ImageView(this);
     m_bgView->setImage(Fenwold::Image::stretchable(
-        QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_sos_help_map_popup_bg"_s)), 10, 26));
+        Fenwold::Image::pixmapNamed(u"bsk_sos_help_map_popup_bg"_s), 10, 26));
     m_bgView->setGeometry(0, 0, kWidth, kInitialHeight);
     m_bgView->setUserInteractionEnabled(true);
     m_deptName = whiteLabel(m_bgView, 16, true);

@@ -106,7 +106,7 @@ void SOSMapViewController::viewDidLoad()
     // Centred 40 from the right and 159 above the bottom of the area under the bar.
     m_locationButton->setGeometry(v->width() - 40 - kButtonSide / 2, m_mapView->height() - 159 - kButtonSide / 2,
                                   kButtonSide, kButtonSide);
-    m_locationButton->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_location_people"_s)),
+    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s),
                                Button::Normal);
     connect(m_locationButton, &Button::clicked, this, &SOSMapViewController::showUserLocation);
     m_locationButton->show();

@@ -11,11 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QFont systemFont(int size, bool bold = false)
 {
     QFont font;
@@ -37,10 +32,10 @@ QWidget *line(QWidget *parent)
 Button *rowButton(QWidget *parent, const QString &title, const QString &icon)
 {
     auto *button = new Button(parent);
-    button->setBackgroundImage(picture(u"bsk_periphery_common_sos_button"_s));
+    button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_sos_button"_s));
     button->setTitle(title);
     button->setFont(systemFont(13, true));
-    auto *iconView = new ImageView(picture(icon), button);
+    auto *iconView = new ImageView(Fenwold::Image::pixmapNamed(icon), button);
     iconView->setGeometry(10, 5, 16, 15);
     return button;
 }
@@ -57,7 +52,7 @@ void SOSTableViewCell::createVehicleDetail()
     m_view = new QWidget(contentView());
     m_verticalLine = line(m_view);
     m_horizontalLine = line(m_view);
-    m_circleView = new ImageView(picture(u"bsk_periphery_common_sos_circle"_s), m_view);
+    m_circleView = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_sos_circle"_s), m_view);
     m_circleView->setGeometry(11, 2, 33, 33);
     m_number = new Label(m_circleView);
     m_number->setGeometry(0, 0, 33, 33);
@@ -73,7 +68,7 @@ void SOSTableViewCell::createVehicleDetail()
     m_distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_distance->setAdjustsFontSizeToFitWidth(true);
     m_imgView = new KZImageView(m_view);
-    m_imgView->setImage(picture(u"bsk_sos_help_image_bg_others"_s));
+    m_imgView->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_help_image_bg_others"_s));
     m_desc = new Label(m_view);
     m_desc->setFont(systemFont(12));
     m_desc->setTextColor(Qt::gray);
@@ -113,14 +108,14 @@ void SOSTableViewCell::setSOSData(const QList<SOSOrgDetail> &records, int row)
         return;
     const SOSOrgDetail &org = records.at(row);
     m_number->setText(QString::number(row + 1));
-    m_imgView->setImageWithURL(org.icon, picture(u"bsk_sos_help_image_bg_4s"_s));
+    m_imgView->setImageWithURL(org.icon, Fenwold::Image::pixmapNamed(u"bsk_sos_help_image_bg_4s"_s));
     fill(org.orgName, org.distance.toDouble() != 0 ? org.distance : QString(), org.desc, org.orgAddress, org.phone);
 }
 
 void SOSTableViewCell::setSOS4sData(const QJsonObject &store)
 {
-    m_circleView->setImage(picture(u"bsk_sos_help_he_bg"_s));
-    m_imgView->setImage(picture(u"bsk_sos_help_image_bg_4s"_s));
+    m_circleView->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_help_he_bg"_s));
+    m_imgView->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_help_image_bg_4s"_s));
     fill(store.value(u"deptName"_s).toString(), store.value(u"distance"_s).toVariant().toString(),
          store.value(u"deptNote"_s).toString(), store.value(u"address"_s).toString(),
          store.value(u"rescuePhone"_s).toString());

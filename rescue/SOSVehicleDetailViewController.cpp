@@ -22,10 +22,6 @@ const QString kTimeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 const QString kCarIdentifier = u"CarAnnotation"_s;
 const QString kUserIdentifier = u"startAnnotation"_s;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 SOSVehicleDetailViewController::SOSVehicleDetailViewController(QObject *parent) : BaseViewController(parent) {}
@@ -153,7 +149,7 @@ MapAnnotationView *SOSVehicleDetailViewController::mapViewViewForAnnotation(MapV
         pin->setAnnotation(annotation);
     } else {
         pin = new MapAnnotationView(annotation, identifier);
-        pin->setImage(picture(car ? u"bsk_sos_help_map_car"_s : u"bsk_sos_accident_map_car"_s));
+        pin->setImage(Fenwold::Image::pixmapNamed(car ? u"bsk_sos_help_map_car"_s : u"bsk_sos_accident_map_car"_s));
         pin->setCanShowCallout(false);
         if (car)
             pin->setCenterOffset(QPointF(0, -pin->height() / 2.0));

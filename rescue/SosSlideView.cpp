@@ -24,11 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // A backdrop that cannot be seen takes no touches.
 void setGrayOpacity(QWidget *gray, double opacity)
 {
@@ -93,12 +88,12 @@ void SosSlideView::buildContainer(QWidget *container, int width)
 {
     auto *line = new ImageView(container);
     line->setObjectName(u"sosLine"_s);
-    line->setImage(Fenwold::Image::stretchable(picture(u"bsk_sos_line"_s), 3, 2));
+    line->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_sos_line"_s), 3, 2));
     line->setGeometry(32, 76, 6, 50);
 
     auto *content = new ImageView(container);
     content->setObjectName(u"sosContent"_s);
-    content->setImage(picture(u"bsk_sos_bg"_s));
+    content->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_bg"_s));
     content->setContentMode(ImageView::ContentMode::ScaleToFill);
     content->setGeometry(0, 0, width, 91);
 
@@ -106,7 +101,7 @@ void SosSlideView::buildContainer(QWidget *container, int width)
     const QStringList titles{u"一键救援"_s, u"在线报险"_s};
     for (int i = 0; i < 2; ++i) {
         const int x = (width / 2 - 59 - 80) / 2 + i * width / 2;
-        auto *icon = new ImageView(picture(icons.at(i)), content);
+        auto *icon = new ImageView(Fenwold::Image::pixmapNamed(icons.at(i)), content);
         icon->setGeometry(x, 10, 59, 59);
         auto *title = new Label(content);
         title->setGeometry(x + 59, 10, 80, 59);
@@ -129,9 +124,9 @@ void SosSlideView::buildContainer(QWidget *container, int width)
     m_toggle->setGeometry(14, 117, 43, 43);
     m_toggle->setTitle(QString());
     m_toggle->setTag(ToggleTag);
-    m_toggle->setBackgroundImage(picture(u"bsk_sos"_s), Button::Normal);
-    m_toggle->setBackgroundImage(picture(u"bsk_sos"_s), Button::Highlighted);
-    m_toggle->setBackgroundImage(picture(u"bsk_sos_close"_s), Button::Selected);
+    m_toggle->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_sos"_s), Button::Normal);
+    m_toggle->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_sos"_s), Button::Highlighted);
+    m_toggle->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_sos_close"_s), Button::Selected);
     // No taps until the entry bounce has ended.
     m_toggle->setEnabled(false);
     connect(m_toggle, &Button::clicked, this, &SosSlideView::btnAction);

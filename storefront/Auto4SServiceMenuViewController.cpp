@@ -129,7 +129,7 @@ void Auto4SServiceMenuViewController::initModuleBtnViews()
                 continue;
             item->setText(tile.value(0));
             item->setSubText(tile.value(1));
-            item->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(tile.value(2))));
+            item->setImage(Fenwold::Image::pixmapNamed(tile.value(2)));
         }
     };
     m_reservationGridView = section(u"在线预约"_s, 1, 1);

@@ -119,7 +119,7 @@ void BookingDriveViewController::viewDidLoad()
         auto *pick = new Button(row);
         pick->setGeometry(90, 10, 200, 20);
         connect(pick, &Button::clicked, this, &BookingDriveViewController::selectDate);
-        auto *arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"icon_dropdown"_s)), row);
+        auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s), row);
         arrow->setGeometry(270, 10, 20, 20);
     }
 

@@ -24,11 +24,6 @@ VELMOR_REGISTER_SCREEN(Car4SStoreIntroduceViewController)
 
 namespace {
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 Label *makeLabel(QWidget *parent, const QRect &frame, const QString &text, int points = 13, bool bold = false)
 {
     Label *label = Fenwold::Label::labelDefaultWithFrameWithFontWithColorIsBold(frame, points - 14, QColor(Qt::black),
@@ -42,7 +37,7 @@ Label *makeLabel(QWidget *parent, const QRect &frame, const QString &text, int p
 
 QWidget *sectionHeader(const QString &title, int width, int height)
 {
-    auto *header = new ImageView(picture(u"header"_s));
+    auto *header = new ImageView(Fenwold::Image::pixmapNamed(u"header"_s));
     header->resize(width, height);
     Label *label = makeLabel(header, QRect(10, 0, width - 20, height), title, 14, true);
     label->setTextColor(Fenwold::Color::colorWithHexString(u"#555555"_s));
@@ -116,7 +111,7 @@ void Car4SAdviserCell::set4sAdviserData(const std::optional<QueryStaffList> &sta
         return;
     const dataListDetail department = staff->detail.dataList.value(indexPath.section);
     const stafDetail adviser = department.staffList.value(indexPath.row);
-    m_imgView->setImageWithURL(adviser.picUrl, picture(u"qmd_4s_portrait_default"_s));
+    m_imgView->setImageWithURL(adviser.picUrl, Fenwold::Image::pixmapNamed(u"qmd_4s_portrait_default"_s));
     m_adviserName->setText(u"姓名: %1"_s.arg(adviser.name));
     m_adviserPost->setText(u"岗位: %1"_s.arg(department.deptName));
     m_adviserPhone->setText(RichTextLabel::escaped(adviser.phone));
@@ -338,7 +333,7 @@ TableViewCell *Car4SStoreIntroduceViewController::storeCard(TableView *tableView
     auto *photo = new KZImageView(container);
     photo->setGeometry(40, 40, 74, 56);
     Fenwold::View::setBackgroundColor(photo, Qt::white);
-    photo->setImageWithURL(store.picUrl, picture(u"bsk_4s_picture_default"_s));
+    photo->setImageWithURL(store.picUrl, Fenwold::Image::pixmapNamed(u"bsk_4s_picture_default"_s));
     makeLabel(container, QRect(130, 40, w - 140, 20), contactText())->setObjectName(u"contact"_s);
     makeLabel(container, QRect(130, 60, 60, 20), u"联系电话: "_s);
     makeLabel(container, QRect(130, 80, 60, 20), u"销售电话: "_s);

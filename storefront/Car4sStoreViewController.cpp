@@ -140,7 +140,7 @@ TableViewCell *Car4sStoreViewController::tableViewCellForRowAtIndexPath(TableVie
 
 QWidget *Car4sStoreViewController::tableViewViewForHeaderInSection(TableView *, int section)
 {
-    auto *header = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"header"_s)));
+    auto *header = new ImageView(Fenwold::Image::pixmapNamed(u"header"_s));
     header->resize(320, 20);
     auto *label = new Label(header);
     label->setGeometry(10, 0, 300, 20);

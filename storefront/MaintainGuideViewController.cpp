@@ -235,12 +235,12 @@ TableViewCell *MaintainGuideViewController::tableViewCellForRowAtIndexPath(Table
     label->setText(text);
     const int ringY = (h - kRing) / 2;
     ring->setGeometry(kRingX, ringY, kRing, kRing);
-    ring->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk__4s_main_ring"_s)));
+    ring->setImage(Fenwold::Image::pixmapNamed(u"bsk__4s_main_ring"_s));
     number->setGeometry(kRingX, ringY, kRing, kRing);
     number->setText(QString::number(indexPath.row + 1));
     const bool first = indexPath.row == 0;
     bubble->setImage(Fenwold::Image::stretchable(
-        QPixmap::fromImage(Fenwold::Image::imageNamed(first ? u"bsk__4s_main_on"_s : u"bsk__4s_main_in"_s)), 125, 17));
+        Fenwold::Image::pixmapNamed(first ? u"bsk__4s_main_on"_s : u"bsk__4s_main_in"_s), 125, 17));
     bubble->setGeometry(first ? QRect(15, -5, w - 30, labelH + 26) : QRect(15, 0, w - 30, h));
     bubble->lower();
     return cell;

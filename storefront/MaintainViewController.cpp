@@ -80,7 +80,7 @@ void MaintainViewController::viewDidLoad()
     QWidget *v = view();
     const int w = v->width();
     auto *headline = new ImageView(v);
-    headline->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_4s_headline_bg"_s)));
+    headline->setImage(Fenwold::Image::pixmapNamed(u"bsk_4s_headline_bg"_s));
     headline->setGeometry(0, 0, w, kHeadline);
     auto *guide = new Button(headline);
     guide->setObjectName(u"guideButton"_s);

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 QPixmap picture(const QVariant &option, const QString &key)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(option.toMap().value(key).toString()));
+    return Fenwold::Image::pixmapNamed(option.toMap().value(key).toString());
 }
 
 int valueOf(const QVariant &option)

@@ -269,7 +269,7 @@ TableViewCell *OrderHistoryController::tableViewCellForRowAtIndexPath(TableView 
     typeImage->setObjectName(u"typeImage"_s);
     typeImage->setGeometry(lineX - 17, 15, 34, 34);
     if (!row.picture.isEmpty())
-        typeImage->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(row.picture)));
+        typeImage->setImage(Fenwold::Image::pixmapNamed(row.picture));
 
     const int bubbleX = o + 73;
     auto *bubble = new ImageView(content);

@@ -43,11 +43,6 @@ const bool velmorScreen_PoiScreens = [] {
     return true;
 }();
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QFont systemFont(int points, bool bold = false)
 {
     QFont font;
@@ -117,8 +112,8 @@ void PoiDetailViewController::viewDidLoad()
 
     m_photoView = new KZImageView(page);
     m_photoView->setGeometry(5, 10, 120, 100);
-    m_photoView->setImage(picture(u"Icon-Small"_s));
-    m_photoView->setImageWithURL(m_poi.logoPic, picture(u"Icon-Small"_s));
+    m_photoView->setImage(Fenwold::Image::pixmapNamed(u"Icon-Small"_s));
+    m_photoView->setImageWithURL(m_poi.logoPic, Fenwold::Image::pixmapNamed(u"Icon-Small"_s));
     add(m_photoView);
     m_poiName = pageLabel(page, QRect(130, 10, 180, 100), 18, true);
     m_poiName->setNumberOfLines(0);
@@ -127,7 +122,7 @@ void PoiDetailViewController::viewDidLoad()
 
     int y = 10 + 100 + 5;
     add(separator(page, y, w));
-    auto *mapIcon = new ImageView(picture(u"bsk_icon_map"_s), page);
+    auto *mapIcon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_icon_map"_s), page);
     mapIcon->setGeometry(18, y + 14, 20, 20);
     add(mapIcon);
     m_poiAddress = pageLabel(page, QRect(50, y + 5, 220, 40), 16);
@@ -136,7 +131,7 @@ void PoiDetailViewController::viewDidLoad()
     m_poiAddress->setText(m_poi.address);
     add(m_poiAddress);
     if (!Fenwold::String::isStringEmptyOrBlank(m_poi.address)) {
-        auto *arrow = new ImageView(picture(u"bsk_common_arrow"_s), page);
+        auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_arrow"_s), page);
         arrow->setGeometry(300, y + 18, 9, 15);
         m_addressArrow = add(arrow);
         TapGesture::attach(m_poiAddress, [this] { addressTapped(); });
@@ -144,7 +139,7 @@ void PoiDetailViewController::viewDidLoad()
 
     y += 5 + 40 + 5;
     add(separator(page, y, w));
-    auto *phoneIcon = new ImageView(picture(u"bsk_icon_phone"_s), page);
+    auto *phoneIcon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_icon_phone"_s), page);
     phoneIcon->setGeometry(18, y + 14, 20, 20);
     add(phoneIcon);
     m_poiPhone = pageLabel(page, QRect(50, y + 5, 220, 40), 16);
@@ -269,11 +264,11 @@ void PoiViewController::viewDidLoad()
 
     m_locationButton = new Button(v);
     m_locationButton->setGeometry(w - 60, h - 104, 40, 40);
-    m_locationButton->setImage(picture(u"bsk_common_location_people"_s), Button::Normal);
+    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s), Button::Normal);
     connect(m_locationButton, &Button::clicked, this, &PoiViewController::showUserLocation);
     m_btnNav = new Button(v);
     m_btnNav->setGeometry(w - 60, h - 164, 40, 40);
-    m_btnNav->setImage(picture(u"bsk_common_nav"_s), Button::Normal);
+    m_btnNav->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_nav"_s), Button::Normal);
     connect(m_btnNav, &Button::clicked, this, &PoiViewController::btnNavEvent);
     m_locationButton->raise();
     m_btnNav->raise();

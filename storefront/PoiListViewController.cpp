@@ -65,7 +65,7 @@ void POITableViewCell::setUP()
 void POITableViewCell::setDetailData(const FindBusinessDetail &detail)
 {
     m_detailData = detail;
-    m_logoImageView->setImageWithURL(detail.s_photo_url, QPixmap::fromImage(Fenwold::Image::imageNamed(u"Icon-Small"_s)));
+    m_logoImageView->setImageWithURL(detail.s_photo_url, Fenwold::Image::pixmapNamed(u"Icon-Small"_s));
     m_titleLabel->setText(detail.name);
     m_addressLabel->setText(detail.address);
     m_phoneLabel->setText(detail.telephone);

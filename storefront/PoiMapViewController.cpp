@@ -24,11 +24,6 @@ const QString kVendorIdentifier = u"POIAnnotation"_s;
 const QString kPinIdentifier = u"MKPin"_s;
 constexpr int kTopBars = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 } // namespace
 
 Label *makeShrinkingLabel(QWidget *parent, int points, bool bold, const QColor &color)
@@ -54,7 +49,7 @@ POIAnnotaionView::POIAnnotaionView(MapAnnotation *annotation, const QString &reu
 
 void POIAnnotaionView::showSelected(bool selected)
 {
-    setImage(picture(selected ? u"bsk_map_location_select_poi"_s : u"bsk_map_location_poi"_s));
+    setImage(Fenwold::Image::pixmapNamed(selected ? u"bsk_map_location_select_poi"_s : u"bsk_map_location_poi"_s));
     resize(40, 52);
 }
 
@@ -63,7 +58,7 @@ void POIAnnotaionView::setAnnotation(MapAnnotation *annotation)
     MapAnnotationView::setAnnotation(annotation);
     auto *pin = qobject_cast<POIAnnotation *>(annotation);
     if (pin && m_imageIv)
-        m_imageIv->setImageWithURL(pin->imageUrl(), picture(u"Icon-Small"_s));
+        m_imageIv->setImageWithURL(pin->imageUrl(), Fenwold::Image::pixmapNamed(u"Icon-Small"_s));
 }
 
 // ---- map
@@ -137,7 +132,7 @@ void PoiMapViewController::viewDidLoad()
 
     m_locationButton = new Button(v);
     m_locationButton->setGeometry(m_mapView->width() - 60, m_mapView->height() - 90, 40, 40);
-    m_locationButton->setImage(picture(u"bsk_common_location_people"_s), Button::Normal);
+    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s), Button::Normal);
     QPointer<PoiMapViewController> self(this);
     connect(m_locationButton, &Button::clicked, this, [self] {
         if (self)
@@ -249,7 +244,7 @@ void PoiMapViewController::mapViewDidSelectAnnotationView(MapView *, MapAnnotati
     else if (auto *plain = qobject_cast<MapPinAnnotationView *>(view))
         plain->setPinColor(QColor(128, 0, 128));
     const double metres = pin->distance().value_or(0);
-    m_poiImageView->setImageWithURL(pin->imageUrl(), picture(u"Icon-Small"_s));
+    m_poiImageView->setImageWithURL(pin->imageUrl(), Fenwold::Image::pixmapNamed(u"Icon-Small"_s));
     m_poiName->setText(pin->name());
     m_poiAddress->setText(pin->address());
     m_poitel->setText(pin->phone());

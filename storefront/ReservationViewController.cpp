@@ -53,10 +53,6 @@ Label *rowLabel(QWidget *parent, const QRect &frame, const QString &text)
     return label;
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 ReservationViewController::ReservationViewController(QObject *parent) : BaseViewController(parent) {}
@@ -130,7 +126,7 @@ void ReservationViewController::loadTextField()
     auto *filler = new QWidget(v);
     filler->setGeometry(rowRect(w - 25, 1, 25));
     Fenwold::View::setBackgroundColor(filler, Qt::white);
-    m_iconView = new ImageView(picture(u"icon_dropdown"_s), v);
+    m_iconView = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s), v);
     m_iconView->setGeometry(QRectF(w - 25, h + w * 0.05, 22, 22).toRect());
     if (m_authName.isEmpty())
         showStore(kValueIndent + noStoreText(), true);
@@ -148,7 +144,7 @@ void ReservationViewController::loadTextField()
     dateButton->setGeometry(rowRect(half, 2, w - half));
     dateButton->setTag(DateTag);
     connect(dateButton, &Button::clicked, this, [this] { btnActionClick(DateTag); });
-    auto *dateArrow = new ImageView(picture(u"icon_dropdown"_s), dateButton);
+    auto *dateArrow = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s), dateButton);
     dateArrow->setGeometry(QRectF(half - 25, w * 0.04, 22, 22).toRect());
 
     m_titleString = u"预约类型"_s;
@@ -171,7 +167,7 @@ void ReservationViewController::loadTextField()
     ::Button *confirm = Fenwold::Button::btnDefaultFrameTitle(
         QRectF(w * 0.05, m_typeGrid->geometry().bottom() + 1 + 30, w * 0.9, h).toRect(), u"确定"_s);
     confirm->setParent(v);
-    confirm->setBackgroundImage(picture(u"bsk_4s_reservation_button_ok"_s), ::Button::Normal);
+    confirm->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_4s_reservation_button_ok"_s), ::Button::Normal);
     confirm->setBackgroundImage(QPixmap(), ::Button::Highlighted);
     confirm->setTag(ConfirmTag);
     confirm->show();

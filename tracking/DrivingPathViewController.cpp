@@ -60,11 +60,6 @@ QFont boldFont()
     return Fenwold::Label::defaultFont(12 - Fenwold::Label::baseFontSize, true);
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QPixmap bundlePicture(const QString &name)
 {
     return QPixmap::fromImage(Fenwold::Image::kzImageNamed(name));
@@ -180,7 +175,7 @@ void DrivingPathViewController::viewDidLoad()
     auto *strip = new ImageView(root);
     strip->setGeometry(0, kStripTop, width, kStripHeight);
     strip->setContentMode(ImageView::ContentMode::ScaleToFill);
-    strip->setImage(picture(u"mapTrackData"_s));
+    strip->setImage(Fenwold::Image::pixmapNamed(u"mapTrackData"_s));
 
     m_mapView = MapView::create(root);
     const int mapTop = kStripTop + kStripHeight;
@@ -261,7 +256,7 @@ void DrivingPathViewController::buildTotals(QWidget *root, int y)
     const int width = root->width();
     auto *shadow = new ImageView(root);
     shadow->setGeometry(0, y - 6, width, 6);
-    shadow->setImage(StretchableImage(picture(u"bsk_common_shadow_top"_s), Geometry::EdgeInsets{15, 0, 0, 0}));
+    shadow->setImage(StretchableImage(Fenwold::Image::pixmapNamed(u"bsk_common_shadow_top"_s), Geometry::EdgeInsets{15, 0, 0, 0}));
 
     auto *block = new QWidget(root);
     block->setObjectName(u"totalsBlock"_s);
@@ -278,9 +273,9 @@ void DrivingPathViewController::buildTotals(QWidget *root, int y)
     for (int r = 0; r < rows.size(); ++r) {
         const Item &left = rows.at(r).first;
         const Item &right = rows.at(r).second;
-        m_totals.insert(left.name, cell(block, QRect(0, rowY[r], half, 32), picture(left.icon), QRect(12, 10, 20, 20),
+        m_totals.insert(left.name, cell(block, QRect(0, rowY[r], half, 32), Fenwold::Image::pixmapNamed(left.icon), QRect(12, 10, 20, 20),
                                         left.caption, QString()));
-        m_totals.insert(right.name, cell(block, QRect(half, rowY[r], half, 32), picture(right.icon),
+        m_totals.insert(right.name, cell(block, QRect(half, rowY[r], half, 32), Fenwold::Image::pixmapNamed(right.icon),
                                          QRect(12, 10, 20, 20), right.caption, QString()));
     }
     rule(block, QRectF(0, 33, width, 0.7));
@@ -519,7 +514,7 @@ MapAnnotationView *DrivingPathViewController::mapViewViewForAnnotation(MapView *
         else
             view->setAnnotation(annotation);
         view->setCanShowCallout(true);
-        view->setImage(picture(pin->type() == TrackPointAnnotation::kStartType ? u"bsk_xcgj_starting"_s
+        view->setImage(Fenwold::Image::pixmapNamed(pin->type() == TrackPointAnnotation::kStartType ? u"bsk_xcgj_starting"_s
                                                                                : u"bsk_xcgj_end"_s));
         view->setCenterOffset(QPointF(0, -16.5));
         return view;

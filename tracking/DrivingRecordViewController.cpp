@@ -53,7 +53,7 @@ QColor hex(const QString &text)
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 QFont font(int size, bool bold)

@@ -82,7 +82,7 @@ void VehicleAnnotation::setVehicle(VehiclePtr vehicle)
     if (!view)
         return;
     const QString image = imageNameForVehicle(record);
-    view->setImage(image.isEmpty() ? QPixmap() : QPixmap::fromImage(Fenwold::Image::imageNamed(image)));
+    view->setImage(image.isEmpty() ? QPixmap() : Fenwold::Image::pixmapNamed(image));
 
     if (auto *vehicleView = qobject_cast<VehicleAnnotationView *>(view)) {
         const float target = angleForDirection(record.direction);

@@ -30,7 +30,7 @@ void VehicleAnnotationView::makeImageView(ImageView::ContentMode mode)
     m_imageView = new ImageView(this);
     m_imageView->setGeometry(rect());
     m_imageView->setContentMode(mode);
-    m_imageView->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_map_car"))));
+    m_imageView->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_map_car")));
 }
 
 void VehicleAnnotationView::setImage(const QPixmap &image)

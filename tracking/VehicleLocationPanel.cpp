@@ -44,7 +44,7 @@ const QString kNoPosition = u"当前车辆暂无位置信息！"_s;
 
 QPixmap pixmap(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 void toast(const QString &text)

@@ -88,7 +88,7 @@ void VehicleLocationViewController::viewDidLoad()
 
     auto *location = new Button(m_mapView);
     location->setTag(kLocationButtonTag);
-    location->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_location_people"_s)));
+    location->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s));
     location->setGeometry(m_mapView->width() - 60, m_mapView->height() - 140, 40, 40);
     connect(location, &Button::clicked, this, [this, location] { btnAction(location); });
     location->show();
@@ -384,7 +384,7 @@ MapAnnotationView *VehicleLocationViewController::mapViewViewForAnnotation(MapVi
             image = u"bsk_common_map_car_disable"_s;
         else if (!isAtZero(marker->coordinate()) && session && session->existsContract)
             image = u"bsk_common_map_car"_s;
-        view->setImage(image.isEmpty() ? QPixmap() : QPixmap::fromImage(Fenwold::Image::imageNamed(image)));
+        view->setImage(image.isEmpty() ? QPixmap() : Fenwold::Image::pixmapNamed(image));
         return view;
     }
     if (auto *callout = qobject_cast<MYVehicleCalloutAnnotation *>(annotation)) {

@@ -90,7 +90,7 @@ QString ArchiveEditViewController::initialValue(int row) const
 
 QWidget *ArchiveEditViewController::rightViewForTag(int, const QRect &frame)
 {
-    auto *drop = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"icon_dropdown"_s)));
+    auto *drop = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s));
     drop->resize(frame.height(), frame.height());
     drop->setContentMode(ImageView::ContentMode::Center);
     return drop;

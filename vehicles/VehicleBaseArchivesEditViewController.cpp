@@ -133,7 +133,7 @@ void VehicleBaseArchivesEditViewController::buildFooter()
 {
     KZFooterView *footer = footerView();
     const int width = view()->width();
-    auto *mark = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_registered_detail"_s)), footer);
+    auto *mark = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_registered_detail"_s), footer);
     mark->setGeometry(width - 40, 10, 15, 14);
     auto *help = new Button(footer);
     help->setGeometry(width - 40, 0, 30, 30);
@@ -178,7 +178,7 @@ QWidget *VehicleBaseArchivesEditViewController::rightViewForTag(int tag, const Q
         return ArchiveEditViewController::rightViewForTag(tag, frame);
     auto *scan = new Button;
     scan->resize(frame.height(), frame.height());
-    scan->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_dimension_code"_s)));
+    scan->setImage(Fenwold::Image::pixmapNamed(u"bsk_dimension_code"_s));
     connect(scan, &Button::clicked, this, &VehicleBaseArchivesEditViewController::scanBarCode);
     return scan;
 }

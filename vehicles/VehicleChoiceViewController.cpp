@@ -29,11 +29,6 @@ const QString &defaultCarPicture()
     return name;
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // The session's next current vehicle among `vehicles` (not empty): the one with the objId of the
 // vehicle current before, else, when there was none, the login's default vehicle; else the first.
 VehiclePtr chooseCurrent(const QList<VehiclePtr> &vehicles, const VehiclePtr &before, const UserData &session)
@@ -235,7 +230,7 @@ void VehicleChoiceViewController::refreshVehicles()
         for (int i = 0; i < list.size(); ++i) {
             const VehiclePtr &vehicle = list.at(i);
             auto *button = new KZImageButton;
-            button->setImage(picture(defaultCarPicture()), Button::Normal);
+            button->setImage(Fenwold::Image::pixmapNamed(defaultCarPicture()), Button::Normal);
             button->setImageSize(QSizeF(30, 30));
             button->setTitle(vehicle->displayName());
             button->setTitleColor(Qt::white);
@@ -243,8 +238,8 @@ void VehicleChoiceViewController::refreshVehicles()
             button->setImageDirection(0);
             // Without an icon address or a picture name there is nothing to load.
             if (!iconBase.isEmpty() && !vehicle->picture.isEmpty())
-                button->setNormalImageWithURL(iconBase + vehicle->picture, picture(defaultCarPicture()));
-            button->setBackgroundImage(picture(QStringLiteral("bsk_choose_hl")), Button::Selected);
+                button->setNormalImageWithURL(iconBase + vehicle->picture, Fenwold::Image::pixmapNamed(defaultCarPicture()));
+            button->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_choose_hl")), Button::Selected);
             button->setTag(kButtonTagBase + i);
             connect(button, &Button::clicked, this, [this, button]() { onVehicleBtnAction(button); });
             m_container->addContentSubview(button, QRectF(i * width, 0, width, kRowHeight));

@@ -66,7 +66,7 @@ void VehicleScrollView::reloadScrollViewContent()
         picture->setObjectName(QStringLiteral("vehiclePicture"));
         picture->setGeometry((pageWidth - side) / 2, m_left->y(), side, side);
         picture->setCornerRadius(side / 2.0);
-        const QPixmap placeholder = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("mor")));
+        const QPixmap placeholder = Fenwold::Image::pixmapNamed(QStringLiteral("mor"));
         if (!iconBase.isEmpty() && vehicle)
             picture->setImageWithURL(iconBase + vehicle->picture, placeholder);
         else

@@ -1,5 +1,6 @@
 #include "ChatMessageCell.h"
 
+#include "FenwoldLabel.h"
 #include "ActivityIndicatorView.h"
 #include "BaseWebViewController.h"
 #include "Button.h"
@@ -26,27 +27,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // The pictures every cell shares, made on first use.
 struct CellPictures
 {
     QImage position = Fenwold::Image::imageNamed(u"map_located"_s);
     QImage trip = Fenwold::Image::imageNamed(u"bsk_chat_chat_img-map"_s);
     QImage placeholder = Fenwold::Image::imageNamed(u"chat_images_default"_s);
-    QPixmap leftVoice = picture(u"left_voice3"_s);
-    QPixmap rightVoice = picture(u"right_voice3"_s);
-    QList<QPixmap> leftVoiceFrames{picture(u"left_voice1"_s), picture(u"left_voice2"_s), picture(u"left_voice3"_s)};
-    QList<QPixmap> rightVoiceFrames{picture(u"right_voice1"_s), picture(u"right_voice2"_s), picture(u"right_voice3"_s)};
-    StretchableImage left = Fenwold::Image::stretchable(picture(u"bsk_chat_chat_bg-chat-l"_s), 55, 30);
-    StretchableImage leftPressed = Fenwold::Image::stretchable(picture(u"bsk_chat_chat_bg-chat-ld"_s), 55, 30);
-    StretchableImage right = Fenwold::Image::stretchable(picture(u"bsk_chat_chat_bg-chat-r"_s), 5, 30);
-    StretchableImage rightPressed = Fenwold::Image::stretchable(picture(u"bsk_chat_chat_bg-chat-rd"_s), 5, 30);
-    QPixmap avatarFrame = picture(u"avatar_frame"_s);
-    QPixmap warning = picture(u"chat_warning"_s);
+    QPixmap leftVoice = Fenwold::Image::pixmapNamed(u"left_voice3"_s);
+    QPixmap rightVoice = Fenwold::Image::pixmapNamed(u"right_voice3"_s);
+    QList<QPixmap> leftVoiceFrames{Fenwold::Image::pixmapNamed(u"left_voice1"_s), Fenwold::Image::pixmapNamed(u"left_voice2"_s), Fenwold::Image::pixmapNamed(u"left_voice3"_s)};
+    QList<QPixmap> rightVoiceFrames{Fenwold::Image::pixmapNamed(u"right_voice1"_s), Fenwold::Image::pixmapNamed(u"right_voice2"_s), Fenwold::Image::pixmapNamed(u"right_voice3"_s)};
+    StretchableImage left = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat_bg-chat-l"_s), 55, 30);
+    StretchableImage leftPressed = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat_bg-chat-ld"_s), 55, 30);
+    StretchableImage right = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat_bg-chat-r"_s), 5, 30);
+    StretchableImage rightPressed = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat_bg-chat-rd"_s), 5, 30);
+    QPixmap avatarFrame = Fenwold::Image::pixmapNamed(u"avatar_frame"_s);
+    QPixmap warning = Fenwold::Image::pixmapNamed(u"chat_warning"_s);
 };
 
 const CellPictures &pictures()
@@ -75,13 +71,6 @@ QThreadPool &readImageQueue()
 bool isPositionCoordinate(const GeoCoordinate &c)
 {
     return c.isValid() && !c.isZero();
-}
-
-QFont systemFont(int pixels)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
 }
 
 } // namespace
@@ -336,7 +325,7 @@ void ChatMessageCell::paintEvent(QPaintEvent *event)
 
     const QString stamp = timeStampString();
     if (!stamp.isEmpty()) {
-        painter.setFont(systemFont(12));
+        painter.setFont(Fenwold::Label::pixelFont(12));
         painter.setPen(Qt::lightGray);
         QTextOption option(Qt::AlignHCenter | Qt::AlignTop);
         option.setWrapMode(QTextOption::WrapAnywhere);
@@ -345,7 +334,7 @@ void ChatMessageCell::paintEvent(QPaintEvent *event)
     if (!m_contentImage.isNull()) {
         painter.drawImage(m_contentImageRect, m_contentImage);
         if (!m_positionNameString.isEmpty()) {
-            painter.setFont(systemFont(11));
+            painter.setFont(Fenwold::Label::pixelFont(11));
             painter.setPen(Qt::white);
             QTextOption option(Qt::AlignLeft | Qt::AlignTop);
             option.setWrapMode(QTextOption::WrapAnywhere);
@@ -354,7 +343,7 @@ void ChatMessageCell::paintEvent(QPaintEvent *event)
         }
     }
     if (!m_audioDurationString.isEmpty()) {
-        painter.setFont(systemFont(14));
+        painter.setFont(Fenwold::Label::pixelFont(14));
         painter.setPen(QColor(0x33, 0x33, 0x33));
         painter.drawText(m_audioDurationRect, Qt::AlignCenter, m_audioDurationString);
     }

@@ -56,15 +56,10 @@ const bool registered = [] {
     return true;
 }();
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 void setIcons(Button *button, const QString &name)
 {
-    button->setImage(picture(name), Button::Normal);
-    button->setImage(picture(name + u"-d"_s), Button::Highlighted);
+    button->setImage(Fenwold::Image::pixmapNamed(name), Button::Normal);
+    button->setImage(Fenwold::Image::pixmapNamed(name + u"-d"_s), Button::Highlighted);
 }
 
 InteractionController &chat()
@@ -128,11 +123,11 @@ void ChatViewController::viewDidLoad()
     Button *detail = setRightBarButtonItemWithTitleImageTargetAction(u"         "_s, QString(), this,
                                                                      [this] { showUserInfo(); });
     if (detail) {
-        auto *icon = new ImageView(picture(u"bsk_chat_icon-user"_s), detail);
+        auto *icon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_chat_icon-user"_s), detail);
         icon->setGeometry(18, 12, 20, 20);
         icon->show();
     }
-    m_myAvatar = m_toAvatar = picture(u"male_default_head_img"_s);
+    m_myAvatar = m_toAvatar = Fenwold::Image::pixmapNamed(u"male_default_head_img"_s);
 
     QWidget *root = view();
     const int w = root->width();
@@ -180,7 +175,7 @@ void ChatViewController::initInputbar()
     m_barGrowth->hide();
 
     m_inputBackground = new ImageView(root);
-    m_inputBackground->setImage(Fenwold::Image::stretchable(picture(u"bsk_chat_chat-input"_s), 17, 15));
+    m_inputBackground->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat-input"_s), 17, 15));
     m_inputBackground->setGeometry(90, top + 5, 185, 30);
     Fenwold::View::setTag(m_inputBackground, kInputBackgroundTag);
 
@@ -218,9 +213,9 @@ void ChatViewController::initInputbar()
     m_recordButton = Fenwold::Button::btnDefaultFrameTitle(QRect(90, 5, w - 140, 30), u"按住说话"_s);
     m_recordButton->setParent(m_container);
     m_recordButton->setGeometry(90, 5, w - 140, 30);
-    m_recordButton->setBackgroundImage(Fenwold::Image::stretchable(picture(u"bsk_chat_chat-input"_s), 17, 15),
+    m_recordButton->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat-input"_s), 17, 15),
                                        Button::Normal);
-    m_recordButton->setBackgroundImage(Fenwold::Image::stretchable(picture(u"bsk_chat_chat-input-yy-d"_s), 17, 15),
+    m_recordButton->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_chat_chat-input-yy-d"_s), 17, 15),
                                        Button::Highlighted);
     m_recordButton->setTitle(u"松开发送"_s, Button::Selected);
     m_recordButton->setTitleColor(Qt::black, Button::Normal);
@@ -246,7 +241,7 @@ void ChatViewController::initPicView()
                             u"bsk_chat_chat_icon-location"_s, u"bsk_chat_chat_icon-track"_s};
     const QList<std::function<void()>> actions{[this] { selectPhoto(); }, [this] { takePhoto(); },
                                                [this] { showMapView(); }, [this] { showTrackView(); }};
-    const QPixmap tile = picture(u"bsk_chat_chat_cjbg"_s);
+    const QPixmap tile = Fenwold::Image::pixmapNamed(u"bsk_chat_chat_cjbg"_s);
     for (int i = 0; i < icons.size(); ++i) {
         auto *button = new Button(m_picView);
         button->setGeometry(10 + 76 * i, 10, 66, 66);

@@ -1,5 +1,6 @@
 #include "ContactViewController.h"
 
+#include "FenwoldLabel.h"
 #include "FenwoldImage.h"
 #include "InteractionController.h"
 #include "KZImageButton.h"
@@ -16,14 +17,6 @@ VELMOR_REGISTER_SCREEN(ContactViewController)
 
 namespace {
 
-QFont cellFont(int pixelSize, bool bold)
-{
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
 // A contact row: head button, name, signature.
 class ContactCell : public TableViewCell
 {
@@ -38,11 +31,11 @@ public:
         head->setCornerRadius(23);
         name = new Label(content);
         name->setGeometry(75, 10, 200, 20);
-        name->setFont(cellFont(16, true));
+        name->setFont(Fenwold::Label::pixelFont(16, true));
         name->setTextColor(QColor(0x7B, 0x6D, 0x5E));
         signature = new Label(content);
         signature->setGeometry(75, 35, 200, 20);
-        signature->setFont(cellFont(12, true));
+        signature->setFont(Fenwold::Label::pixelFont(12, true));
         signature->setTextColor(Qt::gray);
         setSelectionStyle(SelectionStyle::Gray);
     }
@@ -142,7 +135,7 @@ TableViewCell *ContactViewController::tableViewCellForRowAtIndexPath(TableView *
     cell->name->setText(InteractionController::sharedInteractionController().userDispalyName(jid, user, vCard));
     cell->signature->setText(vCard.isNull() ? QString() : vCard.signature());
     cell->head->cancelWebImageDownload();
-    const QPixmap head = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img")));
+    const QPixmap head = Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img"));
     cell->head->setImage(head);
     const auto album = vCard.isNull() ? std::nullopt : vCard.album();
     if (album && !album->isEmpty())

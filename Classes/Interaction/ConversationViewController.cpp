@@ -1,5 +1,6 @@
 #include "ConversationViewController.h"
 
+#include "FenwoldLabel.h"
 #include "AppDelegate.h"
 #include "BadgeView.h"
 #include "Button.h"
@@ -34,19 +35,6 @@ namespace {
 const QColor kNameColor(0x7B, 0x6D, 0x5E);
 const QColor kFooterColor(0xCA, 0xF0, 0xD6);
 
-QFont cellFont(int pixelSize, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
-QPixmap picture(const char *name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
-}
-
 // A conversation row: head picture, name, last message, time, unread badge.
 class ConversationCell : public TableViewCell
 {
@@ -59,14 +47,14 @@ public:
         head->setGeometry(10, 10, 46, 46);
         name = new Label(content);
         name->setGeometry(75, 12, 150, 20);
-        name->setFont(cellFont(16, true));
+        name->setFont(Fenwold::Label::pixelFont(16, true));
         name->setTextColor(kNameColor);
         message = new Label(content);
         message->setGeometry(75, 35, 200, 20);
-        message->setFont(cellFont(12));
+        message->setFont(Fenwold::Label::pixelFont(12));
         message->setTextColor(Qt::gray);
         time = new Label(content);
-        time->setFont(cellFont(12));
+        time->setFont(Fenwold::Label::pixelFont(12));
         time->setTextColor(kNameColor);
         time->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         badge = new BadgeView(QPointF(55, 10), 12, content);
@@ -125,7 +113,7 @@ void ConversationViewController::viewDidLoad()
     m_backgroundView->installEventFilter(this);
     m_labelShow = new QLabel(m_backgroundView);
     m_labelShow->setGeometry(5, 0, 100, kFooterHeight);
-    m_labelShow->setFont(cellFont(14));
+    m_labelShow->setFont(Fenwold::Label::pixelFont(14));
     m_labelShow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     // The text leaves at the footer's left edge.
     auto *leftEdge = new QWidget(m_backgroundView);
@@ -133,7 +121,7 @@ void ConversationViewController::viewDidLoad()
     m_shareButton = new Button(m_backgroundView);
     m_shareButton->setGeometry(root->width() - kFooterHeight, 0, kFooterHeight, kFooterHeight);
     m_shareButton->setBackgroundColor(kFooterColor);
-    m_shareButton->setImage(picture("bsk__condition_share"));
+    m_shareButton->setImage(Fenwold::Image::pixmapNamed("bsk__condition_share"));
     QObject::connect(m_shareButton, &Button::clicked, this, &ConversationViewController::share);
     m_marquee = new NoticeMarquee(m_labelShow, m_backgroundView, leftEdge, root, this);
     QObject::connect(m_marquee, &NoticeMarquee::textNeeded, this, &ConversationViewController::getData);
@@ -215,7 +203,7 @@ TableViewCell *ConversationViewController::tableViewCellForRowAtIndexPath(TableV
     XMPPvCardTemp vCard;
     if (XmppvCardTempModule *module = chat.xmppvCardTempModule())
         vCard = module->vCardTempForJID(partner, true);
-    const QPixmap head = picture("male_default_head_img");
+    const QPixmap head = Fenwold::Image::pixmapNamed("male_default_head_img");
     const auto album = vCard.isNull() ? std::nullopt : vCard.album();
     if (album && !album->isEmpty())
         cell->head->setImageWithURL(album->first().thumbnailUrl(), head);

@@ -27,7 +27,7 @@ void FacialView::loadFacialView(int page, const QSizeF &size)
             const int i = page * 28 + r * 7 + c;
             auto *button = new Button(this);
             button->setBackgroundColor(Qt::transparent);
-            button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')))));
+            button->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))));
             button->setGeometry(faceFrame(r, c, size, width()).toRect());
             button->setTag(i);
             connect(button, &Button::clicked, this, [this, button] { selected(button); });

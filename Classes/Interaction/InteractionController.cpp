@@ -597,7 +597,7 @@ void InteractionController::hideProgress()
 KZTabBarController *InteractionController::rootTabBarController()
 {
     auto picture = [](const char *name) {
-        return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
+        return Fenwold::Image::pixmapNamed(QString::fromLatin1(name));
     };
     auto *tabBar = new KZTabBarController(picture("bsk_chat_tabbg-d"), picture("bsk_chat_tabbg-a"));
     tabBar->setViewControllers({ScreenRegistry::create(QStringLiteral("PublicContainerViewController")),

@@ -34,7 +34,7 @@ Button *installIconButton(KZTabBarController *controller, const QString &icon,
             if (target)
                 action(target);
         });
-    auto *image = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(icon)), button);
+    auto *image = new ImageView(Fenwold::Image::pixmapNamed(icon), button);
     image->setObjectName(icon);
     image->setGeometry(18, 12, 20, 20);
     image->show();

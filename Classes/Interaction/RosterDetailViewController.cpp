@@ -1,5 +1,6 @@
 #include "RosterDetailViewController.h"
 
+#include "FenwoldLabel.h"
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Clock.h"
@@ -47,19 +48,6 @@ const bool registered = [] {
 
 const QColor kDarkText(0x33, 0x33, 0x33);
 
-QFont detailFont(int pixelSize, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
-QPixmap picture(const char *name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
-}
-
 // The vCard given, else the session's stored one (fetched when missing).
 XMPPvCardTemp vCardFor(const gloox::JID &jid, const XMPPvCardTemp &given)
 {
@@ -92,13 +80,13 @@ public:
     {
         setSelectionStyle(SelectionStyle::None);
         background = new ImageView(contentView());
-        background->setImage(picture("bsk_chat_personal_bg-yz"));
+        background->setImage(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"));
         title = new Label(contentView());
         title->setGeometry(10, 0, 100, 44);
-        title->setFont(detailFont(16, true));
+        title->setFont(Fenwold::Label::pixelFont(16, true));
         title->setTextColor(kDarkText);
         value = new Label(contentView());
-        value->setFont(detailFont(15));
+        value->setFont(Fenwold::Label::pixelFont(15));
         value->setTextColor(Qt::darkGray);
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setNumberOfLines(0);
@@ -177,7 +165,7 @@ void RosterDetailViewController::viewDidLoad()
 
     const auto album = m_vCardTemp.isNull() ? std::nullopt : m_vCardTemp.album();
     m_hight = album && album->size() >= 6 ? 118 : 62;
-    m_headView = new ImageView(picture("bsk_chat_personal_bg-yz"), content);
+    m_headView = new ImageView(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"), content);
     m_headView->setObjectName(QStringLiteral("albumStrip"));
     place(m_headView, QRect(10, 10, width - 20, m_hight));
     if (m_isFriend) {
@@ -186,7 +174,7 @@ void RosterDetailViewController::viewDidLoad()
     }
 
     const QString signature = m_vCardTemp.isNull() ? QString() : m_vCardTemp.signature();
-    const QRect text = QFontMetrics(detailFont(15)).boundingRect(QRect(0, 0, 180, 20000), Qt::TextWordWrap, signature);
+    const QRect text = QFontMetrics(Fenwold::Label::pixelFont(15)).boundingRect(QRect(0, 0, 180, 20000), Qt::TextWordWrap, signature);
     m_signatureHight = std::max(44, int(text.height() + 20));
     m_tableView = new TableView(content);
     const QRect tableFrame(10, m_hight + 20, width - 20, m_signatureHight + 136);
@@ -202,15 +190,15 @@ void RosterDetailViewController::viewDidLoad()
         const QRect sendFrame(10, tableBottom + 10, width - 20, m_isFromChatView ? 0 : 45);
         place(m_sendMessageBtn, sendFrame);
         m_sendMessageBtn->setTitle(QStringLiteral("发送消息"));
-        m_sendMessageBtn->setTitleFont(detailFont(15, true));
-        m_sendMessageBtn->setBackgroundImage(picture("bsk_chat_friend_button-qd"));
+        m_sendMessageBtn->setTitleFont(Fenwold::Label::pixelFont(15, true));
+        m_sendMessageBtn->setBackgroundImage(Fenwold::Image::pixmapNamed("bsk_chat_friend_button-qd"));
         m_sendMessageBtn->setHidden(m_isFromChatView);
         QObject::connect(m_sendMessageBtn, &Button::clicked, this, &RosterDetailViewController::sendMessage);
         const int sendBottom = sendFrame.y() + sendFrame.height();
         m_friendlyBtn = new Button(content);
         place(m_friendlyBtn, QRect(10, sendBottom + 10, width - 20, 45));
-        m_friendlyBtn->setTitleFont(detailFont(15, true));
-        m_friendlyBtn->setBackgroundImage(picture("bsk_chat_personal_button-qc"));
+        m_friendlyBtn->setTitleFont(Fenwold::Label::pixelFont(15, true));
+        m_friendlyBtn->setBackgroundImage(Fenwold::Image::pixmapNamed("bsk_chat_personal_button-qc"));
         m_friendlyBtn->setTitle(m_isFriend ? QStringLiteral("删除车友") : QStringLiteral("添加车友"));
         QObject::connect(m_friendlyBtn, &Button::clicked, this,
                          m_isFriend ? &RosterDetailViewController::cancelFriend : &RosterDetailViewController::addFriend);
@@ -224,18 +212,18 @@ void RosterDetailViewController::viewDidLoad()
 void RosterDetailViewController::initNickNameView()
 {
     const QRectF strip = m_scrollView->contentFrame(m_headView);
-    auto *panel = new ImageView(picture("bsk_chat_personal_bg-yz"), m_scrollView);
+    auto *panel = new ImageView(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"), m_scrollView);
     panel->setObjectName(QStringLiteral("remarkPanel"));
     m_scrollView->addContentSubview(panel, QRectF(9, strip.bottom(), view()->width() - 18, 44));
     auto *label = new Label(QStringLiteral("修改备注"), panel);
     label->setGeometry(9, 0, 100, 44);
-    label->setFont(detailFont(16, true));
+    label->setFont(Fenwold::Label::pixelFont(16, true));
     label->setTextColor(kDarkText);
     label->setTextAlignment(Qt::AlignCenter);
     const int right = label->x() + label->width();
     m_nickNameField = new TextField(panel);
     m_nickNameField->setGeometry(right + 9, 0, m_headView->width() - 18 - right, 44);
-    m_nickNameField->setFont(detailFont(15));
+    m_nickNameField->setFont(Fenwold::Label::pixelFont(15));
     m_nickNameField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_nickNameField->setClearButtonEnabled(true);
     m_nickNameField->setPlaceholder(QStringLiteral("点击修改"));
@@ -328,7 +316,7 @@ void RosterDetailViewController::addPhoto()
         return;
     const auto album = m_vCardTemp.isNull() ? std::nullopt : m_vCardTemp.album();
     if (!album || album->isEmpty()) {
-        auto *head = new ImageView(picture("male_default_head_img"), m_headView);
+        auto *head = new ImageView(Fenwold::Image::pixmapNamed("male_default_head_img"), m_headView);
         head->setObjectName(QStringLiteral("defaultHead"));
         head->setGeometry(5, 5, 50, 50);
         head->show();
@@ -340,7 +328,7 @@ void RosterDetailViewController::addPhoto()
         thumb->setObjectName(QStringLiteral("albumThumb"));
         thumb->setTag(i);
         thumb->setGeometry(i < 5 ? 5 + 60 * i : 5 + 60 * (i - 5), i < 5 ? 5 : 60, 50, 50);
-        thumb->setNormalImageWithURL(album->at(i).thumbnailUrl(), picture("male_default_head_img"));
+        thumb->setNormalImageWithURL(album->at(i).thumbnailUrl(), Fenwold::Image::pixmapNamed("male_default_head_img"));
         thumb->show();
         QObject::connect(thumb, &KZImageButton::clicked, this, [this, i, count]() {
             auto *pager = new ShowAlbumViewController(ShowAlbumViewController::albumUrlsOfVCard(m_vCardTemp.xml()), count, i);
@@ -373,7 +361,7 @@ TableViewCell *RosterDetailViewController::tableViewCellForRowAtIndexPath(TableV
     const int height = int(tableViewHeightForRowAtIndexPath(tableView, indexPath));
     const int width = tableView->width();
     cell->background->setGeometry(0, 0, width, height);
-    cell->background->setImage(picture("bsk_chat_personal_bg-yz"));
+    cell->background->setImage(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"));
     cell->logo->hide();
     cell->setAccessoryType(TableViewCell::AccessoryType::None);
     int valueRight = width - 10;
@@ -407,7 +395,7 @@ TableViewCell *RosterDetailViewController::tableViewCellForRowAtIndexPath(TableV
         cell->value->setText(list.first().lpno());
         const int textWidth = QFontMetrics(cell->value->font()).horizontalAdvance(list.first().lpno());
         cell->logo->setGeometry(valueRight - textWidth - 10 - 25, 10, 25, 25);
-        cell->logo->setImageWithURL(logoUrl(list.first().logoPath()), picture("bsk_common_default_car_50"));
+        cell->logo->setImageWithURL(logoUrl(list.first().logoPath()), Fenwold::Image::pixmapNamed("bsk_common_default_car_50"));
         cell->logo->show();
         break;
     }
@@ -469,10 +457,10 @@ TableViewCell *ShowUserVehcilesViewController::tableViewCellForRowAtIndexPath(Ta
     auto *logo = new KZImageView(cell->contentView());
     logo->setGeometry(10, 10, 25, 25);
     logo->setImageWithURL(RosterDetailViewController::logoUrl(list.at(indexPath.row).logoPath()),
-                          picture("bsk_common_default_car_50"));
+                          Fenwold::Image::pixmapNamed("bsk_common_default_car_50"));
     auto *plate = new Label(list.at(indexPath.row).lpno(), cell->contentView());
     plate->setGeometry(50, 0, 100, 44);
-    plate->setFont(detailFont(16, true));
+    plate->setFont(Fenwold::Label::pixelFont(16, true));
     plate->setTextColor(kDarkText);
     plate->setTextAlignment(Qt::AlignCenter);
     return cell;

@@ -24,10 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 constexpr int kTickMsec = 100;
 constexpr int kPanelSide = 160;
 } // namespace
@@ -38,9 +34,9 @@ VoiceRecorderView::VoiceRecorderView(QWidget *parent)
     resize(kPanelSide, kPanelSide);
     setAttribute(Qt::WA_TranslucentBackground);
     for (const QString &name : {u"record"_s, u"record1"_s, u"record2"_s, u"record3"_s})
-        m_peakImageAry.append(picture(name));
+        m_peakImageAry.append(Fenwold::Image::pixmapNamed(name));
     for (int i = 0; i < 4; ++i)
-        m_trashImageAry.append(picture(u"trash"_s));
+        m_trashImageAry.append(Fenwold::Image::pixmapNamed(u"trash"_s));
     m_peakMeterIV = new ImageView(this);
     m_peakMeterIV->setGeometry(40, 20, 80, 100);
     m_peakMeterIV->setContentMode(ImageView::ContentMode::ScaleAspectFit);
@@ -105,7 +101,7 @@ void VoiceRecorderView::rockTrashCan(bool rock)
         if (m_trashCanIV->isAnimating())
             m_trashCanIV->stopAnimating();
         m_trashCanIV->setAnimationImages({});
-        m_trashCanIV->setImage(picture(u"trash"_s));
+        m_trashCanIV->setImage(Fenwold::Image::pixmapNamed(u"trash"_s));
         m_peakMeterIV->show();
     }
     m_trashCanIV->setVisible(rock);

@@ -382,7 +382,7 @@ void WeiboTextView::buildIcons(const QTextLayout &layout, const QList<Line> &lin
         }
         auto *image = new ImageView(this);
         image->setGeometry(QRectF(x, baseline - 14 - descent, kFaceSize, kFaceSize).toAlignedRect());
-        image->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(m_expressionDictionary.value(mark.tag))));
+        image->setImage(Fenwold::Image::pixmapNamed(m_expressionDictionary.value(mark.tag)));
         image->show();
     }
 }

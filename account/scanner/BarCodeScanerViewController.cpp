@@ -14,11 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 constexpr BarcodeDecoder::Formats kFormats =
     BarcodeDecoder::QRCode | BarcodeDecoder::EAN13 | BarcodeDecoder::EAN8 | BarcodeDecoder::Code128;
 
@@ -84,13 +79,13 @@ void BarCodeScanerViewController::buildOverlay()
     hintLabel->setNumberOfLines(0);
     hintLabel->setText(u"车辆车架号\nQTR设备码"_s);
     hintLabel->setTextColor(Qt::white);
-    auto *hint = new ImageView(picture(u"scan_mask_hint"_s), topBar);
+    auto *hint = new ImageView(Fenwold::Image::pixmapNamed(u"scan_mask_hint"_s), topBar);
     hint->setGeometry(width - 100, 27, 80, 31);
 
     auto *bottomBar = new QWidget(overlay);
     bottomBar->setGeometry(0, height - kBarHeight, width, kBarHeight);
     Fenwold::View::setBackgroundColor(bottomBar, Qt::black);
-    auto *bar = new ImageView(picture(u"scan_bar"_s), bottomBar);
+    auto *bar = new ImageView(Fenwold::Image::pixmapNamed(u"scan_bar"_s), bottomBar);
     bar->setGeometry(0, kBarHeight - 49, width, 49);
     bar->setUserInteractionEnabled(true);
 
@@ -98,16 +93,16 @@ void BarCodeScanerViewController::buildOverlay()
         auto *button = new Button(bar);
         button->setGeometry(x, 6, 80, 38);
         button->setTag(tag);
-        button->setImage(picture(image), Button::Normal);
+        button->setImage(Fenwold::Image::pixmapNamed(image), Button::Normal);
         connect(button, &Button::clicked, this, [this, button] { btnAction(button); });
         return button;
     };
     m_torchButton = makeButton(5, kTorchTag, u"scan_light_on"_s);
-    m_torchButton->setImage(picture(u"scan_light_off"_s), Button::Selected);
+    m_torchButton->setImage(Fenwold::Image::pixmapNamed(u"scan_light_off"_s), Button::Selected);
     m_cancelButton = makeButton(width - 85, kCancelTag, u"scan_cancel"_s);
 
     // The frame at the picture's own size, centred in the band between the bars.
-    const QPixmap framePicture = picture(u"scan_frame"_s);
+    const QPixmap framePicture = Fenwold::Image::pixmapNamed(u"scan_frame"_s);
     const QSize frameSize = framePicture.isNull() ? QSize(220, 220) : ImageView::imageSize(framePicture).toSize();
     const int band = height - 2 * kBarHeight;
     auto *frame = new ImageView(framePicture, overlay);
@@ -116,7 +111,7 @@ void BarCodeScanerViewController::buildOverlay()
                        frameSize.width(), frameSize.height());
     m_scanRectOverlayView = frame;
 
-    auto *line = new ImageView(picture(u"line"_s), frame);
+    auto *line = new ImageView(Fenwold::Image::pixmapNamed(u"line"_s), frame);
     line->setBackgroundColor(Qt::red);
     line->setGeometry(2, 2, frameSize.width() - 4, 2);
     m_line = line;

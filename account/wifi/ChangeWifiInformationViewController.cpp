@@ -182,7 +182,7 @@ void ChangeWifiInformationViewController::setMark(TextField *field, const QStrin
     holder->setObjectName(picture);
     holder->resize(23, field->height());
     auto *image = new ImageView(holder);
-    image->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(picture)));
+    image->setImage(Fenwold::Image::pixmapNamed(picture));
     image->setGeometry(0, (field->height() - 18) / 2, 18, 18);
     field->setRightView(holder);
     field->setRightViewMode(TextField::ViewMode::Always);

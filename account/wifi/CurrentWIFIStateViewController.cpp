@@ -70,7 +70,7 @@ void CurrentWIFIStateViewController::viewDidLoad()
     picture->setObjectName(QStringLiteral("wifiPicture"));
     picture->setGeometry(frac(W, 0.35), frac(H, 0.05), frac(W, 0.3), frac(W, 0.3));
     picture->setCornerRadius(W * 0.15);
-    picture->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("wifi_manger"))));
+    picture->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("wifi_manger")));
     picture->show();
 
     m_WifiSetTabView = new TableView(TableView::Style::Plain, v);

@@ -143,7 +143,7 @@ void BaseViewController::applyVehicleChoiceButtonState()
 {
     const int count = vehicleCount();
     const QString name = count < 2 ? QStringLiteral("bsk_common_car") : QStringLiteral("bsk_common_multi-car");
-    m_vehicleChoiceBtn->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(name)), Button::Normal);
+    m_vehicleChoiceBtn->setImage(Fenwold::Image::pixmapNamed(name), Button::Normal);
     m_vehicleChoiceBtn->setProperty("imageName", name);
     setBarViewVisible(m_vehicleChoiceBtn, count > 0);
 }

@@ -1,5 +1,6 @@
 #include "HomeViewController.h"
 
+#include "FenwoldLabel.h"
 #include "Analytics.h"
 #include "AnimateHud.h"
 #include "AppDelegate.h"
@@ -60,11 +61,6 @@ QColor hex(const QString &text)
     return Fenwold::Color::colorWithHexString(text);
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // A plain view filled with `color`.
 QWidget *filledView(const QColor &color, QWidget *parent = nullptr)
 {
@@ -79,13 +75,6 @@ QRect snapped(const QRectF &frame)
     const QPoint topLeft(qRound(frame.left()), qRound(frame.top()));
     const QPoint bottomRight(qRound(frame.right()), qRound(frame.bottom()));
     return QRect(topLeft, bottomRight - QPoint(1, 1));
-}
-
-QFont systemFont(int pixelSize)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    return font;
 }
 
 // A scroll view that reports taps (a press and release without a drag).
@@ -110,7 +99,7 @@ protected:
 class WeatherBackdrop : public QWidget
 {
 public:
-    WeatherBackdrop() : m_bar(picture(u"transbar"_s)) {}
+    WeatherBackdrop() : m_bar(Fenwold::Image::pixmapNamed(u"transbar"_s)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -267,13 +256,13 @@ void HomeViewController::viewDidLoad()
     m_container->addContentSubview(m_marqueeBackgroundView, layout.notice);
     m_marqueeLabel = new QLabel(m_marqueeBackgroundView);
     m_marqueeLabel->setGeometry(44, 0, 100, 40);
-    m_marqueeLabel->setFont(systemFont(14));
+    m_marqueeLabel->setFont(Fenwold::Label::pixelFont(14));
     QPalette labelPalette = m_marqueeLabel->palette();
     labelPalette.setColor(QPalette::WindowText, hex(u"#585858"_s));
     m_marqueeLabel->setPalette(labelPalette);
     m_marqueeLeftView = filledView(hex(u"#f4f4f4"_s), m_marqueeBackgroundView);
     m_marqueeLeftView->setGeometry(0, 0, 44, 40);
-    auto *start = new ImageView(picture(u"home_start"_s), m_marqueeLeftView);
+    auto *start = new ImageView(Fenwold::Image::pixmapNamed(u"home_start"_s), m_marqueeLeftView);
     start->setGeometry(15, 13, 14, 14);
     m_marqueeLeftView->raise();
     m_marquee = new NoticeMarquee(m_marqueeLabel, m_marqueeBackgroundView, m_marqueeLeftView, root, this);
@@ -452,7 +441,7 @@ void HomeViewController::initADViews(QWidget *area)
     m_topTitle = new Label(caption);
     m_topTitle->setGeometry(10, 0, w - 20, 24);
     m_topTitle->setTextColor(Qt::white);
-    m_topTitle->setFont(systemFont(12));
+    m_topTitle->setFont(Fenwold::Label::pixelFont(12));
     m_topTitle->setTextAlignment(Qt::AlignCenter);
     m_pageControl = new MyUIPageControl(QPointF(w / 2.0, 29), caption);
 }
@@ -542,7 +531,7 @@ void HomeViewController::reloadTopScrollViewContent()
     m_topScrollView->setContentSize(QSizeF(qreal(w) * m_topArray.size(), h));
     qDeleteAll(m_pageViews);
     m_pageViews.clear();
-    const QPixmap placeholder = picture(u"default_car1"_s);
+    const QPixmap placeholder = Fenwold::Image::pixmapNamed(u"default_car1"_s);
     for (int i = 0; i < m_topArray.size(); ++i) {
         auto *page = new KZImageView;
         page->setContentMode(ImageView::ContentMode::ScaleAspectFill);

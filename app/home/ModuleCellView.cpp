@@ -31,7 +31,7 @@ ModuleCellView::ModuleCellView(const QRectF &frame, QWidget *parent) : QWidget(p
 
     const qreal s = 0.7 * h;
     const QRectF gauge((w / 2 - s) / 2, (h - s) / 2, s, s);
-    auto *background = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"home_processbg"_s)), this);
+    auto *background = new ImageView(Fenwold::Image::pixmapNamed(u"home_processbg"_s), this);
     background->setGeometry(gauge.adjusted(-3, -3, 3, 3).toRect());
     background->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_gauge = new CircularProgressView(this);

@@ -46,5 +46,5 @@ void ServiceMenuView::setTitle(const QString &title)
 void ServiceMenuView::setImageName(const QString &name)
 {
     m_imageName = name;
-    m_imageView->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(name)));
+    m_imageView->setImage(Fenwold::Image::pixmapNamed(name));
 }

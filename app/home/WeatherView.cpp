@@ -14,15 +14,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
-} // namespace
-
 // ---- MenuCellView ----
 
 MenuCellView::MenuCellView(const QRectF &frame, QWidget *parent) : QWidget(parent)
@@ -57,7 +48,7 @@ void MenuCellView::setTitle(const QString &title)
 void MenuCellView::setImageName(const QString &name)
 {
     m_imageName = name;
-    m_imageView->setImage(picture(name));
+    m_imageView->setImage(Fenwold::Image::pixmapNamed(name));
 }
 
 // ---- WeatherCellView ----
@@ -110,7 +101,7 @@ QRectF WeatherCellView::tipFrame(const QSizeF &size)
 void WeatherCellView::setImageName(const QString &name)
 {
     m_imageName = name;
-    m_imageView->setImage(picture(name));
+    m_imageView->setImage(Fenwold::Image::pixmapNamed(name));
 }
 
 void WeatherCellView::setText(const QString &text)

@@ -58,7 +58,7 @@ void MessageCategoryViewController::viewDidLoad()
     m_tableView->setDelegate(this);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     auto *line = new ImageView;
-    line->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_location_line"_s)));
+    line->setImage(Fenwold::Image::pixmapNamed(u"bsk_location_line"_s));
     line->resize(root->width(), 1);
     m_tableView->setTableHeaderView(line);
     auto *footer = new QWidget;

@@ -7,10 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 MessageTableCell::MessageTableCell(Style style, const QString &reuseIdentifier, QWidget *parent)
@@ -45,12 +41,12 @@ void MessageTableCell::setUP()
     m_messageUnreadLabel->setTextColor(Qt::white);
 
     m_switchBtn = new Button(content);
-    m_switchBtn->setBackgroundImage(picture(u"bsk_location_off"_s), Button::Normal);
-    m_switchBtn->setBackgroundImage(picture(u"bsk_location_on"_s), Button::Selected);
+    m_switchBtn->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_location_off"_s), Button::Normal);
+    m_switchBtn->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_location_on"_s), Button::Selected);
     connect(m_switchBtn, &Button::clicked, this, &MessageTableCell::switchBtnAction);
 
     m_bottomLineView = new ImageView(this);
-    m_bottomLineView->setImage(picture(u"bsk_location_line"_s));
+    m_bottomLineView->setImage(Fenwold::Image::pixmapNamed(u"bsk_location_line"_s));
 }
 
 void MessageTableCell::layoutSubviews()
@@ -91,7 +87,7 @@ void MessageTableCell::setItemDetailInfo(MessageTableCellItemDetailPtr item)
     m_messageTitleLabel->setText(m_item->title);
     m_messageUnreadLabel->setText(QString::number(m_item->unreadMsgCount));
     m_badge->setHidden(m_item->unreadMsgCount == 0);
-    m_messageImageView->setImage(picture(m_item->image));
+    m_messageImageView->setImage(Fenwold::Image::pixmapNamed(m_item->image));
     m_switchBtn->setSelected(m_item->reciveMessage);
 }
 

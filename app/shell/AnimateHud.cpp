@@ -163,7 +163,7 @@ QPixmap AnimateHud::frame(int index)
     if (index < 0 || index >= m_frames.size())
         return {};
     if (m_frames[index].isNull())
-        m_frames[index] = QPixmap::fromImage(Fenwold::Image::imageNamed(animationImageNames().value(index)));
+        m_frames[index] = Fenwold::Image::pixmapNamed(animationImageNames().value(index));
     return m_frames[index];
 }
 

@@ -56,7 +56,7 @@ TableViewCell *build(int row)
     distance->setAdjustsFontSizeToFitWidth(true);
     lightLine(cell->contentView(), 1006);
     lightLine(cell->contentView(), 1007);
-    auto *node = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_riders_list_hert"))),
+    auto *node = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_riders_list_hert")),
                                cell->contentView());
     node->setGeometry(56, 21, 20, 20);
     if (row == 0)
@@ -104,7 +104,7 @@ TableViewCell *cell(TableView *tableView, int row, const Row &data, bool last, i
     auto find = [cell](int tag) { return Fenwold::View::subViewWithTag(cell->contentView(), tag); };
     static_cast<KZImageView *>(find(1000))
         ->setImageWithURL(data.logoUrl,
-                          QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
+                          Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_default_car_50")));
     static_cast<Label *>(find(1001))->setText(QStringLiteral("车主: %1").arg(orDashes(data.owner)));
     static_cast<Label *>(find(1002))->setText(data.plate);
     static_cast<Label *>(find(1003))->setText(QStringLiteral("手机: %1").arg(orDashes(data.mobile)));

@@ -120,7 +120,7 @@ void AddHistoryViewController::setUP()
     m_timeLable->setGeometry(0, 0, 100 - 10 - 10 - 4, 30);
     m_timeLable->setTextColor(kText);
     m_timeLable->setTextAlignment(Qt::AlignCenter);
-    auto *arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"account_arrow_gray"_s)), box);
+    auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"account_arrow_gray"_s), box);
     arrow->setGeometry(100 - 10 - 10, 10, 10, 10);
     connect(box, &Button::clicked, this, [this]() {
         view()->setFocus();
@@ -156,13 +156,13 @@ void AddHistoryViewController::setUP()
     m_addressTextField->setAlignment(Qt::AlignCenter);
     auto *pinBox = new QWidget;
     pinBox->resize(30, 30);
-    auto *pin = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"account_icon_location"_s)), pinBox);
+    auto *pin = new ImageView(Fenwold::Image::pixmapNamed(u"account_icon_location"_s), pinBox);
     pin->setGeometry(10, 5, 20, 20);
     m_addressTextField->setLeftView(pinBox);
     m_addressTextField->setLeftViewMode(TextField::ViewMode::Always);
     auto *clear = new Button;
     clear->resize(50, 44);
-    clear->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"shake_delete"_s)));
+    clear->setImage(Fenwold::Image::pixmapNamed(u"shake_delete"_s));
     connect(clear, &Button::clicked, this, [this]() { cancelPosition(); });
     m_addressTextField->setRightView(clear);
     m_addressTextField->setRightViewMode(TextField::ViewMode::Always);

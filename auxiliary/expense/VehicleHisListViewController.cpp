@@ -87,7 +87,7 @@ void VehicleHisListViewController::viewDidLoad()
     const int top = (barHeight - 14 - 5 - 20) / 2;
     m_yearLabel = barLabel(block, QRect(10, top, 45, 14), 12);
     m_monthLabel = barLabel(block, QRect(10, top + 19, 45, 20), 16);
-    auto *arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"account_arrow_white"_s)), block);
+    auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"account_arrow_white"_s), block);
     arrow->setGeometry(55, top + 19 + 5, 10, 10);
     block->setGeometry(0, 0, 65, barHeight);
     connect(block, &Button::clicked, this, [this]() { showMonthPicker(); });

@@ -91,7 +91,7 @@ void VehicleHistoryDetailViewController::setUp()
     if (!Fenwold::String::isStringEmptyOrBlank(m_history.address)) {
         auto *row = new QWidget(v);
         row->setGeometry(0, y + 10, width, 30);
-        auto *pin = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"account_icon_location"_s)), row);
+        auto *pin = new ImageView(Fenwold::Image::pixmapNamed(u"account_icon_location"_s), row);
         pin->setGeometry(10, 5, 20, 20);
         m_addressLabel = new ::Label(row);
         m_addressLabel->setGeometry(40, 0, qMax(0, width - 10 - 40), 30);

@@ -25,12 +25,12 @@ MonthPickWidgetForOil::MonthPickWidgetForOil(const QRect &frame, QWidget *parent
         return button;
     };
     m_btnPrev = make(kPrevTag, QRect(0, 0, 60, kHeight));
-    m_btnPrev->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_xcjl_arrow_left"_s)));
+    m_btnPrev->setImage(Fenwold::Image::pixmapNamed(u"bsk_xcjl_arrow_left"_s));
     m_btnDate = make(kDateTag, QRect(60, 0, 120, kHeight));
     m_btnDate->setTitle(m_curDate.toString(kMonthFormat));
     m_btnDate->setTitleColor(QColor(Qt::darkGray));
     m_btnNext = make(kNextTag, QRect(180, 0, 60, kHeight));
-    m_btnNext->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_xcjl_arrow_right"_s)));
+    m_btnNext->setImage(Fenwold::Image::pixmapNamed(u"bsk_xcjl_arrow_right"_s));
 }
 
 QString MonthPickWidgetForOil::shownMonth() const

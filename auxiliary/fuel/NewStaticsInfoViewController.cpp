@@ -166,7 +166,7 @@ void NewStaticsInfoViewController::viewDidLoad()
     share->setFont(Fenwold::Label::defaultFont(0, false));
     share->setTitleColor(kDarkGray);
     share->setContentHorizontalAlignment(Qt::AlignLeft);
-    share->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk__condition_share"_s)));
+    share->setImage(Fenwold::Image::pixmapNamed(u"bsk__condition_share"_s));
     Fenwold::Button::setImageDirectionWithSpan(share, 1, 12);
     connect(share, &Button::clicked, this, &NewStaticsInfoViewController::shareFuelAnalyze);
     share->show();

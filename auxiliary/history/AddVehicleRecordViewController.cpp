@@ -41,7 +41,7 @@ void frameBehind(QWidget *parent, const QRect &frame)
 {
     auto *image = new ImageView(parent);
     image->setGeometry(frame);
-    image->setImage(StretchableImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"cell_frame_bottom"_s)),
+    image->setImage(StretchableImage(Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s),
                                      Geometry::EdgeInsets{10, 25, 0, 0}));
 }
 
@@ -67,7 +67,7 @@ QWidget *AddVehicleRecordViewController::makeRow(QWidget *parent, int y, int tag
     Fenwold::View::setTag(row, tag);
     row->setGeometry(frame);
     Fenwold::View::setBorder(row, Fenwold::Color::colorWithHexString(kBorderColor), 1);
-    auto *arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_drop_down_arrow"_s)), row);
+    auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_drop_down_arrow"_s), row);
     arrow->setGeometry(250, 10, 20, 20);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
@@ -142,7 +142,7 @@ void AddVehicleRecordViewController::viewDidLoad()
     m_commentLabel = placeholderLabel(m_complaintDesc, u"请输入内容"_s);
     auto *hide = new Button;
     hide->resize(320, 20);
-    hide->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"topkeyboard"_s)));
+    hide->setBackgroundImage(Fenwold::Image::pixmapNamed(u"topkeyboard"_s));
     connect(hide, &Button::clicked, this, &AddVehicleRecordViewController::keyBoardHide);
     m_complaintDesc->setInputAccessoryView(hide);
 

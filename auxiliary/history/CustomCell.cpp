@@ -44,11 +44,6 @@ bool hasCost(const VehicleHistory &model)
     return !model.cost.isEmpty();
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 Label *makeLabel(QWidget *parent, const QFont &f, const QColor &color, Qt::Alignment alignment)
 {
     auto *label = new Label(parent);
@@ -72,7 +67,7 @@ CustomCell::CustomCell(const QString &reuseIdentifier, QWidget *parent)
 void CustomCell::initView()
 {
     QWidget *host = contentView();
-    m_cellLine = new ImageView(picture(u"bsk_common_vertical_line"_s), host);
+    m_cellLine = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_common_vertical_line"_s), host);
     Fenwold::View::setBackgroundColor(m_cellLine, kLightGray);
     m_bgView = new QWidget(host);
     Fenwold::View::setBackgroundColor(m_bgView, Fenwold::Color::colorWithHexString(u"#F9F9F9"_s));
@@ -80,7 +75,7 @@ void CustomCell::initView()
     const QSize mode = Fenwold::Screen::currentModePixels();
     Fenwold::View::setBorder(m_bgView, Fenwold::Color::colorWithHexString(u"#D5D5D5"_s),
                              mode == QSize(640, 960) || mode == QSize(640, 1136) ? 0.5 : 1.0);
-    m_cellIcon = new ImageView(picture(u"bsk_vehicles_history_timeline_icon"_s), host);
+    m_cellIcon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_vehicles_history_timeline_icon"_s), host);
     m_typeImageView = new ImageView(host);
     m_date = makeLabel(host, cellFont(13), Qt::black, Qt::AlignCenter);
     m_date->setNumberOfLines(0);
@@ -138,7 +133,7 @@ void CustomCell::setModel(const VehicleHistory &model)
     m_topic->setText(topicText(model.topic));
     m_costLabel->setText(hasCost(model) ? costText(model) : QString());
     m_content->setText(remarkText(model));
-    m_typeImageView->setImage(picture(iconNameForType(model.type)));
+    m_typeImageView->setImage(Fenwold::Image::pixmapNamed(iconNameForType(model.type)));
     layoutSubviews();
 }
 

@@ -279,7 +279,7 @@ QWidget *VehicleHistoryViewController::tableViewViewForHeaderInSection(TableView
     year->setFont(font);
     year->setTextColor(QColor(170, 170, 170));
     year->setBackgroundColor(Qt::transparent);
-    auto *line = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_condition_history_line"_s)), header);
+    auto *line = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_condition_history_line"_s), header);
     line->setGeometry(48, 0, 260, 10);
     return header;
 }

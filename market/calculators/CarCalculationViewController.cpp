@@ -77,7 +77,7 @@ Button *addDropDownBoxInCell(TableViewCell *cell, const QString &text)
     button->setTitle(text);
     button->setTitleColor(kDarkGrey);
     button->setContentHorizontalAlignment(Qt::AlignLeft);
-    auto *arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"icon_dropdown"_s)), button);
+    auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s), button);
     arrow->setGeometry(150, 10, 12, 10);
     return button;
 }

@@ -133,7 +133,7 @@ void InsuranceCalculatorViewController::buildForm()
         l->setFont(f);
         return l;
     };
-    const QPixmap dropdown = QPixmap::fromImage(Fenwold::Image::imageNamed(u"icon_dropdown"_s));
+    const QPixmap dropdown = Fenwold::Image::pixmapNamed(u"icon_dropdown"_s);
 
     QWidget *dateRow = row();
     addLabel(dateRow, QRect(10, 0, 100, kRowHeight), u"初次登记时间:"_s);

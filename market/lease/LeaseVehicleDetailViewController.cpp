@@ -185,7 +185,7 @@ void LeaseVehicleDetailViewController::refreshImages()
     if (addresses.isEmpty())
         return;
     PictureStrip::fill(m_imgContainer, m_pageControl, m_pictures, addresses,
-                       QPixmap::fromImage(Fenwold::Image::imageNamed(u"default_car1"_s)));
+                       Fenwold::Image::pixmapNamed(u"default_car1"_s));
 }
 
 void LeaseVehicleDetailViewController::scrollViewDidScroll(ScrollView *scrollView)

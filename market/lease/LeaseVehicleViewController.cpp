@@ -46,11 +46,6 @@ QFont systemFont(int pixels, bool bold = false)
     return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
 }
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 const std::optional<SigninDetail> *signData()
 {
     const AppDelegate *app = AppDelegate::sharedDelegate();
@@ -93,7 +88,7 @@ void LeaseVehicleViewController::viewDidLoad()
     if (sign && *sign)
         m_cityId = (*sign)->cityId;
 
-    auto *strip = new ImageView(picture(u"bsk_4s_headline_bg"_s), v);
+    auto *strip = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_4s_headline_bg"_s), v);
     strip->setGeometry(0, 0, v->width(), kStripHeight);
     strip->setUserInteractionEnabled(true);
     m_cityLabel = new Label(strip);
@@ -264,7 +259,7 @@ TableViewCell *LeaseVehicleViewController::tableViewCellForRowAtIndexPath(TableV
         Fenwold::View::setBackgroundColor(selected, Fenwold::Color::colorWithHexString(u"#E7E7E7"_s));
         cell->setSelectedBackgroundView(selected);
         QWidget *host = cell->contentView();
-        auto *arrow = new ImageView(picture(u"icon_detail"_s), host);
+        auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"icon_detail"_s), host);
         arrow->setGeometry(290, 25, 20, 20);
         auto *container = new QWidget(host);
         container->setGeometry(10, 5, 300, 60);
@@ -294,9 +289,9 @@ TableViewCell *LeaseVehicleViewController::tableViewCellForRowAtIndexPath(TableV
     if (auto *image = tagged<KZImageView>(host, kPictureTag)) {
         image->setImage(QPixmap());
         if (car.picUrl.isEmpty())
-            image->setImage(picture(u"default_car"_s));
+            image->setImage(Fenwold::Image::pixmapNamed(u"default_car"_s));
         else
-            image->setImageWithURL(car.picUrl, picture(u"default_car"_s));
+            image->setImageWithURL(car.picUrl, Fenwold::Image::pixmapNamed(u"default_car"_s));
     }
     if (auto *title = tagged<Label>(host, kTitleTag))
         title->setText(car.productName);

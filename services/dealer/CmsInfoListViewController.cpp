@@ -34,11 +34,6 @@ constexpr int kFooterHeight = 60;
 constexpr int kHeaderHeight = 20;
 constexpr int kRowHeight = 70;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 QFont systemFont(int pixels, bool bold = false)
 {
     return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
@@ -68,7 +63,7 @@ void CmsInfoListViewController::viewDidLoad()
     setTitle(look.title);
     QWidget *v = view();
 
-    m_titleView = new ImageView(picture(u"bsk_4s_headline_bg"_s), v);
+    m_titleView = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_4s_headline_bg"_s), v);
     m_titleView->setGeometry(look.bar);
     m_titleView->setUserInteractionEnabled(true);
     m_switchButton = new Button(m_titleView);
@@ -237,7 +232,7 @@ TableViewCell *CmsInfoListViewController::tableViewCellForRowAtIndexPath(TableVi
         cell = new TableViewCell(TableViewCell::Style::Default, kCell);
         cell->setSelectedBackgroundView(filled(Fenwold::Color::colorWithHexString(u"#E7E7E7"_s)));
         QWidget *host = cell->contentView();
-        auto *arrow = new ImageView(picture(u"detail"_s), host);
+        auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"detail"_s), host);
         arrow->setGeometry(290, 25, 20, 20);
         auto *container = new QWidget(host);
         container->setGeometry(5, 5, 300, 60);
@@ -266,7 +261,7 @@ TableViewCell *CmsInfoListViewController::tableViewCellForRowAtIndexPath(TableVi
     QWidget *host = cell->contentView();
     if (auto *image = viewWithTag<KZImageView>(host, kPictureTag)) {
         image->setImage(QPixmap());
-        image->setImageWithURL(row.value(u"smallImgUrl"_s).toString(), picture(u"default_news"_s));
+        image->setImageWithURL(row.value(u"smallImgUrl"_s).toString(), Fenwold::Image::pixmapNamed(u"default_news"_s));
     }
     if (auto *title = viewWithTag<Label>(host, kTitleTag))
         title->setText(row.value(u"infoTitle"_s).toString());

@@ -91,7 +91,7 @@ void ParkingMapViewController::viewDidLoad()
     const QPoint centre(w / 2, h / 2);
 
     m_pin = new ImageView(v);
-    m_pin->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"located"_s)));
+    m_pin->setImage(Fenwold::Image::pixmapNamed(u"located"_s));
     m_pin->setGeometry(centre.x() - 14, centre.y() - 17, 48, 33);
     m_pin->hide();
 
@@ -110,7 +110,7 @@ void ParkingMapViewController::viewDidLoad()
 
     m_myPositionButton = new Button(v);
     m_myPositionButton->setGeometry(w - 60, h - 150, 40, 40);
-    m_myPositionButton->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_location_people"_s)),
+    m_myPositionButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s),
                                  Button::Normal);
     connect(m_myPositionButton, &Button::clicked, this, &ParkingMapViewController::showMyPositon);
 
@@ -312,7 +312,7 @@ TableViewCell *ParkingMapViewController::tableViewCellForRowAtIndexPath(TableVie
     const bool last = indexPath.row == m_data.size() - 1;
     auto *background = new ImageView;
     background->setImage(Fenwold::Image::stretchable(
-        QPixmap::fromImage(Fenwold::Image::imageNamed(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s)), 25, 10));
+        Fenwold::Image::pixmapNamed(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s), 25, 10));
     cell->setBackgroundView(background);
     return cell;
 }

@@ -55,7 +55,7 @@ QThreadPool &writer()
 
 QPixmap named(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 
 Label *boldLabel(QWidget *parent, const QString &text, int pointSize)

@@ -24,7 +24,7 @@ const bool registered = [] {
 
 QPixmap named(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return Fenwold::Image::pixmapNamed(name);
 }
 } // namespace
 

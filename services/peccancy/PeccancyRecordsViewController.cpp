@@ -267,8 +267,8 @@ TableViewCell *PeccancyRecordsViewController::contentCell(TableView *tableView, 
         button->setTitle(u"   地图"_s);
         button->setTitleColor(Qt::darkGray);
         button->setTitleFont(pixelFont(13, true));
-        button->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_periphery_common_button"_s)));
-        auto *icon = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_periphery_common_map"_s)),
+        button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_button"_s));
+        auto *icon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_map"_s),
                                    button);
         icon->setGeometry(10, 5, 16, 15);
         QPointer<Button> sender(button);

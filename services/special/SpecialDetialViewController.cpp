@@ -51,7 +51,7 @@ Label *infoLabel(ScrollView *parent, const QRect &frame, int pointSize)
 Button *iconButton(ScrollView *parent, const QString &image, int x, int centreY)
 {
     auto *button = new Button;
-    button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(image)), Button::Normal);
+    button->setImage(Fenwold::Image::pixmapNamed(image), Button::Normal);
     parent->addContentSubview(button, QRectF(x, centreY - 10, 20, 20));
     return button;
 }
@@ -107,7 +107,7 @@ void SpecialDetialViewController::viewDidLoad()
     m_logoImageView = new KZImageView;
     content->addContentSubview(m_logoImageView, logo);
     m_logoImageView->setImageWithURL(m_poiInfo.logoUrl,
-                                     QPixmap::fromImage(Fenwold::Image::imageNamed(u"poi_default"_s)));
+                                     Fenwold::Image::pixmapNamed(u"poi_default"_s));
     const int labelX = logo.right() + 1 + 15;
     const int labelW = std::max(0, w - (logo.right() + 1) - 50);
     m_nameLabel = infoLabel(content, QRect(labelX, logo.top(), labelW, 15), 13);

@@ -42,7 +42,7 @@ QJsonValue optionalValue(const std::optional<QString> &value)
 
 QPixmap arrow(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name))
+    return Fenwold::Image::pixmapNamed(name)
         .scaled(10, 10, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

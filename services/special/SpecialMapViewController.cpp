@@ -94,7 +94,7 @@ void SpecialMapViewController::viewDidLoad()
 
     m_locationButton = new Button(v);
     m_locationButton->setGeometry(m_mapView->width() - 60, m_mapView->height() - 90, 40, 40);
-    m_locationButton->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_common_location_people"_s)),
+    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s),
                                Button::Normal);
     QPointer<SpecialMapViewController> self(this);
     connect(m_locationButton, &Button::clicked, this, [self] {
@@ -186,7 +186,7 @@ void SpecialMapViewController::mapViewDidSelectAnnotationView(MapView *, MapAnno
         pinView->showSelected(true);
     const SpecialServiceInfo &info = pin->poiInfo();
     m_panelInfo = info;
-    m_poiImageView->setImageWithURL(info.logoUrl, QPixmap::fromImage(Fenwold::Image::imageNamed(u"poi_default"_s)));
+    m_poiImageView->setImageWithURL(info.logoUrl, Fenwold::Image::pixmapNamed(u"poi_default"_s));
     m_poiName->setText(info.merchantName);
     m_poiAddress->setText(info.address);
     m_poitel->setText(info.telephone);

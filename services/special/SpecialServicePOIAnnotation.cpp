@@ -36,5 +36,5 @@ void SpecialSevicePOIAnnotaionView::setAnnotation(MapAnnotation *annotation)
     auto *pin = qobject_cast<SpecialServicePOIAnnotation *>(annotation);
     if (pin && m_imageIv)
         m_imageIv->setImageWithURL(pin->poiInfo().logoUrl,
-                                   QPixmap::fromImage(Fenwold::Image::imageNamed(u"Icon-Small"_s)));
+                                   Fenwold::Image::pixmapNamed(u"Icon-Small"_s));
 }

@@ -65,7 +65,7 @@ void SpecialServiceViewController::changeView()
             m_rightButton->setTitle(kListTitle);
         } else {
             m_rightButton->setTitle(QString());
-            m_rightButton->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(kMapIcon)), Button::Normal);
+            m_rightButton->setImage(Fenwold::Image::pixmapNamed(kMapIcon), Button::Normal);
         }
     }
     m_isList = !m_isList;

@@ -82,7 +82,7 @@ void SpecialTableViewCell::setCatagory(const QString &catagory)
 void SpecialTableViewCell::setDetailData(const SpecialServiceInfo &info)
 {
     m_detailData = info;
-    m_logo->setImageWithURL(info.logoUrl, QPixmap::fromImage(Fenwold::Image::imageNamed(u"poi_default"_s)));
+    m_logo->setImageWithURL(info.logoUrl, Fenwold::Image::pixmapNamed(u"poi_default"_s));
     m_name->setText(info.merchantName);
     m_phone->setText(info.telephone);
     m_distance->setText(info.distance);

@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(button->geometry(), frame.toRect());
         const QString name = u"%1"_s.arg(face, 3, 10, QLatin1Char('0'));
         QCOMPARE(imageOf(button->imageForState(Button::Normal)),
-                 imageOf(QPixmap::fromImage(Fenwold::Image::imageNamed(name))));
+                 imageOf(Fenwold::Image::pixmapNamed(name)));
         button->click();
         QCOMPARE(spy.keys, QStringList{key(face)});
     }

@@ -61,7 +61,7 @@ UserDataPtr sessionWithVehicles(int count)
 
 QImage picture(const QString &name)
 {
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name)).toImage();
+    return Fenwold::Image::pixmapNamed(name).toImage();
 }
 
 // A stack on a shown window with `screen` on top of a plain root.

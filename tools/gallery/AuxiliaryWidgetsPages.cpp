@@ -35,11 +35,6 @@ private:
     std::function<void(QWidget *)> m_build;
 };
 
-QPixmap picture(const char *name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(name)));
-}
-
 Label *caption(const QString &text, int y, QWidget *parent)
 {
     auto *label = new Label(text, parent);
@@ -50,7 +45,7 @@ Label *caption(const QString &text, int y, QWidget *parent)
 
 ViewController *makeTabBar()
 {
-    auto *tabBar = new KZTabBarController(picture("bsk_chat_tabbg-d"), picture("bsk_chat_tabbg-a"));
+    auto *tabBar = new KZTabBarController(Fenwold::Image::pixmapNamed("bsk_chat_tabbg-d"), Fenwold::Image::pixmapNamed("bsk_chat_tabbg-a"));
     QList<ViewController *> pages;
     for (int i = 0; i < 3; ++i)
         pages << new PlaceholderViewController(QStringLiteral("Page%1").arg(i),

@@ -47,11 +47,6 @@ constexpr int kMargin = 10;
 const QString kDateFormat = u"yyyy-MM-dd"_s;
 const QString kCityFile = u"queryCityData.plist"_s;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
-
 // A value sent only when it is there.
 QJsonValue present(const QString &value)
 {
@@ -229,11 +224,11 @@ void AddVehicleViewController::buildRows()
         if (tag == kVinTag) {
             auto *scan = new Button;
             scan->resize(kRowHeight, kRowHeight);
-            scan->setImage(picture(u"bsk_dimension_code"_s));
+            scan->setImage(Fenwold::Image::pixmapNamed(u"bsk_dimension_code"_s));
             connect(scan, &Button::clicked, this, &AddVehicleViewController::scanBarCode);
             rightView = scan;
         } else if (row.value(u"select"_s).toBool()) {
-            auto *drop = new ImageView(picture(u"icon_dropdown"_s));
+            auto *drop = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s));
             drop->resize(kRowHeight, kRowHeight);
             drop->setContentMode(ImageView::ContentMode::Center);
             rightView = drop;
@@ -284,7 +279,7 @@ void AddVehicleViewController::buildButtons()
 {
     const int rowWidth = view()->width() - 2 * kMargin;
     const int top = kRowTop + kRowHeight * int(m_vehicleProperties.size()) + kMargin;
-    const StretchableImage background = Fenwold::Image::stretchable(picture(u"bsk_login_button"_s), 10, 21);
+    const StretchableImage background = Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"bsk_login_button"_s), 10, 21);
     auto makeButton = [&](const QString &title, const QRect &frame, void (AddVehicleViewController::*action)()) {
         auto *button = new Button;
         button->setTitle(title);
@@ -305,7 +300,7 @@ void AddVehicleViewController::buildButtons()
     }
 
     m_helpButton = new Button;
-    m_helpButton->setImage(picture(u"bsk_registered_detail_r"_s));
+    m_helpButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_registered_detail_r"_s));
     connect(m_helpButton, &Button::clicked, this, &AddVehicleViewController::showAddVehicleDes);
     const QRect helpFrame(m_scroll_vi->width() - 34, top + kRowHeight, 30, 30);
     m_scroll_vi->addContentSubview(m_helpButton, helpFrame);

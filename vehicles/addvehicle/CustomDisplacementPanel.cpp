@@ -75,8 +75,8 @@ CustomDisplacementPanel::CustomDisplacementPanel(QWidget *parent, ConfirmBlock c
 
     m_turboBox = new Button(this);
     m_turboBox->setGeometry(215, 90, 20, 20);
-    m_turboBox->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"checkbuttonImage1"_s)), Button::Normal);
-    const QPixmap ticked = QPixmap::fromImage(Fenwold::Image::imageNamed(u"checkbuttonImage2"_s));
+    m_turboBox->setBackgroundImage(Fenwold::Image::pixmapNamed(u"checkbuttonImage1"_s), Button::Normal);
+    const QPixmap ticked = Fenwold::Image::pixmapNamed(u"checkbuttonImage2"_s);
     m_turboBox->setBackgroundImage(ticked, Button::Selected);
     m_turboBox->setBackgroundImage(ticked, Button::Highlighted);
     connect(m_turboBox, &Button::clicked, this, &CustomDisplacementPanel::checkboxSelected);

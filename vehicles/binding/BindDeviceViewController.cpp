@@ -34,10 +34,6 @@ const bool velmorScreen_BindDeviceViewController = [] {
 
 constexpr int margin = 35;
 
-QPixmap picture(const QString &name)
-{
-    return QPixmap::fromImage(Fenwold::Image::imageNamed(name));
-}
 } // namespace
 
 BindDeviceViewController::BindDeviceViewController(QObject *parent) : BaseViewController(parent)
@@ -69,7 +65,7 @@ void BindDeviceViewController::viewDidLoad()
 
     QWidget *v = view();
     const int width = v->width();
-    auto *detailIcon = new ImageView(picture(QStringLiteral("bsk_registered_detail")), v);
+    auto *detailIcon = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_registered_detail")), v);
     detailIcon->setGeometry(20, 20, 15, 14);
     auto *hint = new TextView(v);
     hint->setGeometry(margin, 20, width - 2 * margin, 50);
@@ -92,7 +88,7 @@ void BindDeviceViewController::viewDidLoad()
 
     auto *scan = new Button;
     scan->resize(36, 36);
-    scan->setImage(picture(QStringLiteral("bsk_dimension_code")), Button::Normal);
+    scan->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_dimension_code")), Button::Normal);
     scan->setTag(ScanTag);
     connect(scan, &Button::clicked, this, [this, scan]() { btnAciton(scan); });
     m_buttons << scan;
@@ -111,7 +107,7 @@ void BindDeviceViewController::viewDidLoad()
     QFont captionFont = caption->font();
     captionFont.setPointSizeF(16);
     caption->setFont(captionFont);
-    auto *line = new ImageView(picture(QStringLiteral("bsk_login_line")), left);
+    auto *line = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_login_line")), left);
     line->setGeometry(85, 1, 1, 34);
     m_tf_deviceNo->setLeftView(left);
     m_tf_deviceNo->setLeftViewMode(TextField::ViewMode::Always);
@@ -124,7 +120,7 @@ void BindDeviceViewController::viewDidLoad()
         button->setParent(v);
         button->setGeometry(frame);
         button->setTag(tag);
-        button->setBackgroundImage(picture(QStringLiteral("bsk_login_button")), Button::Normal);
+        button->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_login_button")), Button::Normal);
         button->setBackgroundImage(QPixmap(), Button::Highlighted);
         connect(button, &Button::clicked, this, [this, button]() { btnAciton(button); });
         button->show();

@@ -59,7 +59,7 @@ void CarInfoSelectTableViewCell::setItemInfo(const GridItem &item)
         if (item.imageUrl.startsWith(u"http://"_s))
             m_carLogoView->setImageWithURL(item.imageUrl);
         else
-            m_carLogoView->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(item.imageUrl)));
+            m_carLogoView->setImage(Fenwold::Image::pixmapNamed(item.imageUrl));
     } else {
         m_carLogoView->setImage(QPixmap());
     }

@@ -254,13 +254,13 @@ TableViewCell *OrderPayViewController::tableViewCellForRowAtIndexPath(TableView 
     }
     const PaymentChoice &choice = kChoices[qBound(0, indexPath.row, 1)];
     auto *cell = PaymentRows::titleValueCell(width, QString(), 0, width, QString());
-    auto *icon = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QLatin1String(choice.icon))), cell->contentView());
+    auto *icon = new ImageView(Fenwold::Image::pixmapNamed(QLatin1String(choice.icon)), cell->contentView());
     icon->setGeometry(10, 6, 55, 32);
     auto *text = new ::Label(QString::fromUtf8(choice.text), cell->contentView());
     text->setObjectName(u"choice"_s);
     text->setGeometry(130, 7, qMax(0, width - 130 - 50), 30);
     if (indexPath.row == m_currentSelectIndex) {
-        auto *mark = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(u"correct"_s)), cell->contentView());
+        auto *mark = new ImageView(Fenwold::Image::pixmapNamed(u"correct"_s), cell->contentView());
         mark->setObjectName(u"checkMark"_s);
         mark->setGeometry(view()->width() - 40, 10, 24, 24);
     }

@@ -55,7 +55,7 @@ QWidget *buttonFooter(int width, const QString &title, int buttonHeight, std::fu
     button->setParent(footer);
     button->setGeometry(frame);
     button->setObjectName(u"footerButton"_s);
-    button->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_login_button"_s)), Button::Normal);
+    button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_login_button"_s), Button::Normal);
     QObject::connect(button, &Button::clicked, footer, [action = std::move(action)]() {
         if (action)
             action();

@@ -111,7 +111,7 @@ void VehicleSettingViewController::viewDidLoad()
 
     auto *scan = new Button;
     scan->resize(kFieldHeight, kFieldHeight);
-    scan->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(u"bsk_dimension_code"_s)), Button::Normal);
+    scan->setImage(Fenwold::Image::pixmapNamed(u"bsk_dimension_code"_s), Button::Normal);
     connect(scan, &Button::clicked, this, [this]() { scanDeviceCode(); });
     m_tfDeviceId = Fenwold::TextField::textFieldDefaultWithFrameWithFontWithLabelRightView(
         QRect(0, 0, v->width(), kFieldHeight), 2, QString(), scan);

@@ -29,7 +29,7 @@ void AddBuddyViewController::viewDidLoad()
     m_btnGroup->setOrientation(KZButtonGroup::Row);
     m_btnGroup->setSelectedIndex(0);
 
-    auto *inputStrip = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_personal_bg-yz"))), v);
+    auto *inputStrip = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_personal_bg-yz")), v);
     inputStrip->setGeometry(9, 65, w - 18, 44);
     inputStrip->setUserInteractionEnabled(true);
     m_key = new TextField(inputStrip);
@@ -44,7 +44,7 @@ void AddBuddyViewController::viewDidLoad()
     m_searchButton->setGeometry(9, 130, w - 18, 45);
     m_searchButton->setTitle(QStringLiteral("确定"));
     m_searchButton->setTitleFont(Fenwold::Label::defaultFont(1, true));
-    m_searchButton->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_friend_button-qd"))));
+    m_searchButton->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_friend_button-qd")));
     connect(m_searchButton, &Button::clicked, this, [this] { search(); });
 
     m_key->becomeFirstResponder();

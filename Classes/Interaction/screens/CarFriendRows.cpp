@@ -16,12 +16,12 @@ namespace CarFriendRows {
 
 QFont boldFont(int pixelSize)
 {
-    return Fenwold::Label::defaultFont(pixelSize - 14, true);
+    return Fenwold::Label::pixelFont(pixelSize, true);
 }
 
 QFont plainFont(int pixelSize)
 {
-    return Fenwold::Label::defaultFont(pixelSize - 14, false);
+    return Fenwold::Label::pixelFont(pixelSize);
 }
 
 Label *addLabel(TableViewCell *cell, int tag, const QRect &frame, const QFont &font, const QColor &color)
@@ -48,7 +48,7 @@ void showAvatar(KZImageView *avatar, const XMPPvCardTemp &vCard)
 {
     if (!avatar)
         return;
-    const QPixmap head = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img")));
+    const QPixmap head = Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img"));
     avatar->cancelWebImageDownload();
     avatar->setImage(head);
     const QList<XMPPvCardPhoto> album = vCard.isNull() ? QList<XMPPvCardPhoto>() : vCard.album().value_or(QList<XMPPvCardPhoto>());

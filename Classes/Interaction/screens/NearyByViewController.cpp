@@ -88,8 +88,8 @@ void NearyByViewController::viewDidLoad()
     m_slideBtn = new Button(AppWindow::keyWindow());
     m_slideBtn->setObjectName(QStringLiteral("nearbySlideBtn"));
     m_slideBtn->setGeometry(v->width() / 2, 22, 80, 40);
-    m_slideBtn->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_icon-arrowT"))), Button::Normal);
-    m_slideBtn->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_icon-arrowB"))), Button::Selected);
+    m_slideBtn->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_icon-arrowT")), Button::Normal);
+    m_slideBtn->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_icon-arrowB")), Button::Selected);
     m_slideBtn->hide();
     connect(m_slideBtn, &Button::clicked, this, [this] { showSlide(); });
 
@@ -111,7 +111,7 @@ void NearyByViewController::initContentView(QWidget *content)
         button->setGeometry(x, 0, w, row->height());
         button->setTitle(title);
         button->setTitleColor(Qt::black);
-        button->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(selectedImage)), Button::Selected);
+        button->setBackgroundImage(Fenwold::Image::pixmapNamed(selectedImage), Button::Selected);
         if (x > 0) {
             auto *line = strip(row, QRect(x, 0, 1, row->height()), separator); // 0.7 pt
             line->raise();
@@ -148,7 +148,7 @@ void NearyByViewController::initContentView(QWidget *content)
     m_confirmButton->setGeometry(10, vehicleRow->geometry().bottom() + 1 + 20, content->width() - 20, 36);
     m_confirmButton->setTitle(QStringLiteral("确定"));
     m_confirmButton->setTitleColor(Qt::white);
-    m_confirmButton->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_friend_button-qd"))));
+    m_confirmButton->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_friend_button-qd")));
     connect(m_confirmButton, &Button::clicked, this, [this] { doSearch(); });
     content->resize(content->width(), m_confirmButton->geometry().bottom() + 1 + 20);
 
@@ -401,7 +401,7 @@ TableViewCell *NearyByViewController::tableViewCellForRowAtIndexPath(TableView *
         logo->setImage(QPixmap());
     } else {
         logo->setImageWithURL(vehicleIconBase() + vehicles.first().logoPath(),
-                              QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
+                              Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_default_car_50")));
     }
     return cell;
 }

@@ -69,11 +69,11 @@ void PublicMapViewController::viewDidLoad()
     const int w = v->width();
 
     auto *searchBar = new Button(v);
-    const QPixmap bar = QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_overt_vehicles_searchbar")));
+    const QPixmap bar = Fenwold::Image::pixmapNamed(QStringLiteral("bsk_overt_vehicles_searchbar"));
     const int barHeight = bar.isNull() || bar.width() == 0 ? 44 : qRound(qreal(bar.height()) * w / bar.width());
     searchBar->setGeometry(0, 0, w, barHeight);
     searchBar->setBackgroundImage(bar, Button::Normal);
-    searchBar->setBackgroundImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_overt_vehicles_searchbar_hl"))), Button::Highlighted);
+    searchBar->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_overt_vehicles_searchbar_hl")), Button::Highlighted);
     searchBar->setTag(kSearchBar);
     m_buttons << searchBar;
 
@@ -87,7 +87,7 @@ void PublicMapViewController::viewDidLoad()
     auto addMapButton = [this, v, w](int tag, const QString &image, int aboveBottom) {
         auto *button = new Button(m_mapView);
         button->resize(40, 40);
-        button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(image)));
+        button->setImage(Fenwold::Image::pixmapNamed(image));
         button->setTag(tag);
         const QPoint centre(w - 40, v->height() - aboveBottom - m_mapView->y());
         button->move(centre.x() - 20, centre.y() - 20);

@@ -41,7 +41,7 @@ PublicVehicleCalloutAnnotationView::PublicVehicleCalloutAnnotationView(MapAnnota
     m_headview = new KZImageView(this);
     m_headview->setGeometry(10, 17, 46, 46);
     m_headview->setCornerRadius(23);
-    m_headview->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img"))));
+    m_headview->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img")));
     const int right = m_headview->geometry().right() + 1;
 
     m_tipLb = label(this, Fenwold::Label::defaultFont(2, true), brown);
@@ -55,7 +55,7 @@ PublicVehicleCalloutAnnotationView::PublicVehicleCalloutAnnotationView(MapAnnota
     m_vehcileLpno = label(this, Fenwold::Label::defaultFont(0, false), Qt::gray);
     m_vehcileLpno->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_icon = new KZImageView(this);
-    m_arrow = new ImageView(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_nearby-arrow"))), this);
+    m_arrow = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_nearby-arrow")), this);
     m_arrow->hide();
     m_indicatorView = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
     m_backBtn = new Button(this);
@@ -84,7 +84,7 @@ void PublicVehicleCalloutAnnotationView::setAnnotation(MapAnnotation *annotation
     m_userName = vehicle.userName;
     showUserinfo();
     m_icon->setImageWithURL(vehicleIconBase() + vehicle.logoPath,
-                            QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_50"))));
+                            Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_default_car_50")));
 }
 
 void PublicVehicleCalloutAnnotationView::showUserinfo()
@@ -168,7 +168,7 @@ void PublicVehicleCalloutAnnotationView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_withInteraction) {
-        p.fillRect(rect(), QBrush(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_chat_nearby_bg-info")))));
+        p.fillRect(rect(), QBrush(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_nearby_bg-info"))));
         return;
     }
     QPainterPath card;

@@ -65,13 +65,13 @@ InfoPanel buildInfoPanel(QWidget *panel, const QColor &textColor)
 {
     InfoPanel parts;
     QPalette palette = panel->palette();
-    palette.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_location_navi2")))));
+    palette.setBrush(QPalette::Window, QBrush(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_location_navi2"))));
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
     if (QWidget *above = panel->parentWidget()) {
         auto *shadow = new ImageView(above);
         shadow->setImage(Fenwold::Image::stretchable(
-            QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_shadow_top"))), 0, 15));
+            Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_shadow_top")), 0, 15));
         shadow->setGeometry(panel->x(), panel->y() - 6, panel->width(), 6);
     }
     parts.lpnoLabel = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(QRect(60, 8, 200, 24), 3, textColor);
@@ -89,7 +89,7 @@ InfoPanel buildInfoPanel(QWidget *panel, const QColor &textColor)
     font.setPixelSize(10);
     font.setBold(true);
     button->setTitleFont(font);
-    button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_navigation"))));
+    button->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_navigation")));
     Fenwold::Button::setImageDirectionWithSpan(button, 0, 2);
     parts.navigationButton = button;
     return parts;

@@ -80,7 +80,7 @@ void ShowSelectVehicleController::viewDidLoad()
     auto addButton = [this, v](int tag, const char *image, int centreY) {
         auto *button = new Button(m_mapView);
         button->setTag(tag);
-        button->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QString::fromLatin1(image))));
+        button->setImage(Fenwold::Image::pixmapNamed(QString::fromLatin1(image)));
         button->setGeometry(v->width() - 40 - 20, centreY - 20, 40, 40);
         m_buttons << button;
         return button;

@@ -41,7 +41,7 @@ Button *loginStyleButton(QWidget *parent, const QString &title)
     auto *button = new Button(parent);
     button->setTitle(title);
     button->setBackgroundImage(
-        Fenwold::Image::stretchable(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_login_button"))), 50, 20));
+        Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_login_button")), 50, 20));
     return button;
 }
 
@@ -378,7 +378,7 @@ TableViewCell *VehicleSearchController::tableViewCellForRowAtIndexPath(TableView
     auto find = [cell](int tag) { return Fenwold::View::subViewWithTag(cell->contentView(), tag); };
     static_cast<KZImageView *>(find(1000))
         ->setImageWithURL(vehicleIconBase() + record.value(QStringLiteral("picture")).toString(),
-                          QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("bsk_common_default_car_30"))));
+                          Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_default_car_30")));
     const QString idName = record.value(QStringLiteral("idName")).toVariant().toString();
     static_cast<Label *>(find(1001))->setText(idName.isEmpty() ? record.value(QStringLiteral("lpno")).toVariant().toString()
                                                                : idName);

@@ -32,7 +32,7 @@ void ConnectionIndicator::setVisible(bool visible)
 void ConnectionIndicator::startConnect()
 {
     setVisible(true);
-    m_indicator->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("connection_refresh"))));
+    m_indicator->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("connection_refresh")));
     m_toast->setText(QStringLiteral("连接中..."));
     m_repeatTimes = 0;
     m_timer->start();
@@ -64,6 +64,6 @@ void ConnectionIndicator::connectSuccess()
 void ConnectionIndicator::connectFailed()
 {
     stop();
-    m_indicator->setImage(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("connection_failed"))));
+    m_indicator->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("connection_failed")));
     m_toast->setText(QStringLiteral("未连接"));
 }

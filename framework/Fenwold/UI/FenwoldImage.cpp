@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -93,6 +94,11 @@ QImage imageNamed(const QString &name)
     if (name.isEmpty())
         return {};
     return imageAtPath(imagePathUnder(QStringLiteral(":"), name));
+}
+
+QPixmap pixmapNamed(const QString &name)
+{
+    return QPixmap::fromImage(imageNamed(name));
 }
 
 QImage kzImageNamed(const QString &name)

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+class QPixmap;
+
 // Image helpers. Sizes are in points; an image's size in points is its pixel size divided by its
 // device pixel ratio. No state.
 namespace Fenwold::Image {
@@ -24,6 +26,8 @@ QImage imageNamed(const QString &name, const QString &bundle);
 // A picture of the application's own resources: ":/images/<name>.png" or its scale variant, as
 // above. Null when there is none.
 QImage imageNamed(const QString &name);
+// imageNamed(name) as a pixmap (null when there is none).
+QPixmap pixmapNamed(const QString &name);
 // imageNamed with the framework's bundle "Fenwold".
 QImage kzImageNamed(const QString &name);
 // The path imageNamed reads (empty when the bundle does not exist).

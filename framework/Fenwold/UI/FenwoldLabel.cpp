@@ -10,8 +10,13 @@ namespace Fenwold::Label {
 
 QFont defaultFont(int fontOffset, bool bold)
 {
+    return pixelFont(baseFontSize + fontOffset, bold);
+}
+
+QFont pixelFont(int pixelSize, bool bold)
+{
     QFont font;
-    font.setPixelSize(qMax(1, baseFontSize + fontOffset));
+    font.setPixelSize(qMax(1, pixelSize));
     font.setBold(bold);
     return font;
 }

@@ -26,6 +26,8 @@ constexpr int baseFontSize = 14;
 
 // The system font of 14 + offset points, bold when asked (shared with the text-field factories).
 QFont defaultFont(int fontOffset, bool bold);
+// The application font at `pixelSize` pixels (at least 1).
+QFont pixelFont(int pixelSize, bool bold = false);
 // A colour argument of the factories: hexadecimal text, a QColor, else black.
 QColor colorArgument(const QVariant &color);
 

@@ -198,8 +198,8 @@ void KZButtonGroup::setBtnImageNormal(const QPixmap &normal, const QPixmap &sele
 
 void KZButtonGroup::setBtnImageNormalName(const QString &normal, const QString &selected)
 {
-    setBtnImageNormal(QPixmap::fromImage(Fenwold::Image::imageNamed(normal)),
-                      QPixmap::fromImage(Fenwold::Image::imageNamed(selected)));
+    setBtnImageNormal(Fenwold::Image::pixmapNamed(normal),
+                      Fenwold::Image::pixmapNamed(selected));
 }
 
 void KZButtonGroup::setBtnImageDirection(int direction, int span)

@@ -16,8 +16,8 @@ KZStarView::KZStarView(double starHeight, int starCount, QWidget *parent)
     : QWidget(parent)
     , m_starCount(starCount)
     , m_starHeight(int(starHeight))
-    , m_star(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("ic_star"))))
-    , m_starLit(QPixmap::fromImage(Fenwold::Image::imageNamed(QStringLiteral("ic_star_hl"))))
+    , m_star(Fenwold::Image::pixmapNamed(QStringLiteral("ic_star")))
+    , m_starLit(Fenwold::Image::pixmapNamed(QStringLiteral("ic_star_hl")))
 {
     setUP();
 }

@@ -14,7 +14,7 @@ KZTabBarControllerAdditions *g_additions = nullptr;
 
 QPixmap pictureNamed(const QString &name)
 {
-    return name.isEmpty() ? QPixmap() : QPixmap::fromImage(Fenwold::Image::imageNamed(name));
+    return name.isEmpty() ? QPixmap() : Fenwold::Image::pixmapNamed(name);
 }
 } // namespace
 
