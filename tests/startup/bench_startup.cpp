@@ -2,7 +2,8 @@
 // time (medians of several alternating runs after one warm-up run each) and peak memory; then the
 // road to a painted home screen against the local sandbox API (--demo-login --screenshot). Prints
 // the figures and their ratios; fails only when a program does not start and exit cleanly.
-// VELMOR_BENCH_RUNS sets the number of timed runs (3 unless given).
+// The minimal program is also timed loading every outside library the app links, to show what
+// mapping them costs by itself. VELMOR_BENCH_RUNS sets the number of timed runs (3 unless given).
 
 #include "TestMain.h"
 
@@ -119,21 +120,26 @@ private slots:
         const QStringList app{QStringLiteral(VELMOR_APP_PATH), QStringLiteral("--quit-after-start"),
                               QStringLiteral("--data-root"), root.path()};
         const QStringList minimal{QStringLiteral(VELMOR_MINIMAL_PATH)};
+        const QStringList linked{QStringLiteral(VELMOR_MINIMAL_LINKED_PATH)};
 
         // One untimed run each: the first start of the app makes its data root and caches.
         QVERIFY2(runProcess(app).ok, "the app did not start and exit cleanly");
         QVERIFY2(runProcess(minimal).ok, "the minimal program did not start and exit cleanly");
+        QVERIFY2(runProcess(linked).ok, "the minimal program with the app's libraries did not start and exit cleanly");
 
-        std::vector<Run> appRuns, minimalRuns;
+        std::vector<Run> appRuns, minimalRuns, linkedRuns;
         for (int i = 0; i < runs; ++i) {
             appRuns.push_back(runProcess(app));
             minimalRuns.push_back(runProcess(minimal));
-            QVERIFY(appRuns.back().ok && minimalRuns.back().ok);
+            linkedRuns.push_back(runProcess(linked));
+            QVERIFY(appRuns.back().ok && minimalRuns.back().ok && linkedRuns.back().ok);
         }
-        const Summary a = summarise(appRuns), m = summarise(minimalRuns);
+        const Summary a = summarise(appRuns), m = summarise(minimalRuns), l = summarise(linkedRuns);
         qInfo("start-up, median of %d runs (load average %s):", runs, loadAverage().constData());
         qInfo("  velmor --quit-after-start: %7.1f ms wall, %7.1f ms CPU, %6.1f MiB peak", a.wallMs, a.cpuMs, a.peakMiB);
         qInfo("  minimal Qt Widgets program: %6.1f ms wall, %7.1f ms CPU, %6.1f MiB peak", m.wallMs, m.cpuMs, m.peakMiB);
+        qInfo("  minimal program loading the app's outside libraries: %6.1f ms wall (%.2fx the minimal program)",
+              l.wallMs, l.wallMs / m.wallMs);
         qInfo("  ratio: %.2fx wall, %.2fx CPU, %.2fx peak memory (target: <= 1.5x wall)", a.wallMs / m.wallMs,
               a.cpuMs / m.cpuMs, a.peakMiB / m.peakMiB);
     }
