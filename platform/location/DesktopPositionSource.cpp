@@ -2,11 +2,41 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "ModulePlugin.h"
+#include "PositionBackend.h"
 
 #include <QFile>
-#include <QGeoPositionInfo>
-#include <QGeoPositionInfoSource>
-#include <QNmeaPositionInfoSource>
+
+namespace {
+
+// A source of the positioning plugin and the file it replays. Deleted from the event loop:
+// updates may stop inside one of the source's callbacks.
+class RunningSource : public QObject
+{
+public:
+    using QObject::QObject;
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<PositionUpdatesBackend> updates; // declared last: deleted before the file it reads
+};
+
+GeoPosition positionOf(const PositionFix &fix)
+{
+    GeoPosition p;
+    p.coordinate = GeoCoordinate(fix.latitude, fix.longitude);
+    p.altitude = fix.altitude;
+    p.horizontalAccuracy = fix.horizontalAccuracy;
+    p.speed = fix.speed;
+    p.course = fix.course;
+    p.timestamp = fix.timestamp.isValid() ? fix.timestamp : Clock::instance().now();
+    return p;
+}
+
+KZError unavailable()
+{
+    return PlatformError::make(PlatformError::Unavailable, QStringLiteral("无法获取位置"));
+}
+
+} // namespace
 
 DesktopPositionSource::DesktopPositionSource(QObject *parent)
     : PositionSource(parent)
@@ -51,22 +81,6 @@ bool DesktopPositionSource::locationServicesEnabled() const
     return AppSettings::instance().flag(QStringLiteral("location/servicesEnabled"), true);
 }
 
-GeoPosition DesktopPositionSource::fromQt(const QGeoPositionInfo &info)
-{
-    GeoPosition p;
-    p.coordinate = GeoCoordinate(info.coordinate().latitude(), info.coordinate().longitude());
-    const double alt = info.coordinate().altitude();
-    p.altitude = std::isnan(alt) ? 0 : alt;
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-        p.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
-        p.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
-    if (info.hasAttribute(QGeoPositionInfo::Direction))
-        p.course = info.attribute(QGeoPositionInfo::Direction);
-    p.timestamp = info.timestamp().isValid() ? info.timestamp() : Clock::instance().now();
-    return p;
-}
-
 void DesktopPositionSource::deliver(const GeoPosition &position)
 {
     if (!m_updating || !position.isValid())
@@ -105,23 +119,15 @@ void DesktopPositionSource::startUpdatingLocation()
     const AppSettings &s = AppSettings::instance();
     const QString kind = s.string(QStringLiteral("location/source"), QStringLiteral("fixed")).trimmed().toLower();
 
+    std::unique_ptr<QFile> file;
     if (kind == QLatin1String("nmea")) {
         const QString path = s.string(QStringLiteral("location/nmeaFile"));
-        m_nmeaFile = new QFile(path, this);
-        if (path.isEmpty() || !m_nmeaFile->open(QIODevice::ReadOnly)) {
+        file = std::make_unique<QFile>(path);
+        if (path.isEmpty() || !file->open(QIODevice::ReadOnly)) {
             fail(PlatformError::make(PlatformError::Unavailable, QStringLiteral("无法读取定位数据")));
             return;
         }
-        auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
-        nmea->setDevice(m_nmeaFile);
-        m_qtSource = nmea;
-    } else if (kind == QLatin1String("system")) {
-        m_qtSource = QGeoPositionInfoSource::createDefaultSource(this);
-        if (!m_qtSource) {
-            fail(PlatformError::make(PlatformError::Unavailable, QStringLiteral("无法获取位置")));
-            return;
-        }
-    } else {
+    } else if (kind != QLatin1String("system")) {
         m_fixedTimer = new ClockTimer(this);
         m_fixedTimer->setInterval(std::max(100, s.integer(QStringLiteral("location/updateInterval"), 1000)));
         connect(m_fixedTimer, &ClockTimer::timeout, this, &DesktopPositionSource::deliverFixed);
@@ -130,14 +136,22 @@ void DesktopPositionSource::startUpdatingLocation()
         return;
     }
 
-    connect(m_qtSource, &QGeoPositionInfoSource::positionUpdated, this,
-            [this](const QGeoPositionInfo &info) { deliver(fromQt(info)); });
-    connect(m_qtSource, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error e) {
-        if (e == QGeoPositionInfoSource::NoError || e == QGeoPositionInfoSource::UpdateTimeoutError)
-            return;
-        fail(PlatformError::make(PlatformError::Unavailable, QStringLiteral("无法获取位置")));
-    });
-    m_qtSource->startUpdates();
+    auto *plugin = ModulePlugin::load<PositionBackend>(QStringLiteral("velmor_location"),
+                                                       QStringLiteral("Positioning is unavailable"));
+    std::unique_ptr<PositionUpdatesBackend> updates;
+    if (plugin)
+        updates = file ? plugin->createNmeaReplay(file.get()) : plugin->createSystemSource();
+    if (!updates) {
+        fail(unavailable());
+        return;
+    }
+    auto *running = new RunningSource(this);
+    running->file = std::move(file);
+    running->updates = std::move(updates);
+    m_running = running;
+    running->updates->setCallbacks([this](const PositionFix &fix) { deliver(positionOf(fix)); },
+                                   [this]() { fail(unavailable()); });
+    running->updates->start();
 }
 
 void DesktopPositionSource::stopUpdatingLocation()
@@ -148,14 +162,9 @@ void DesktopPositionSource::stopUpdatingLocation()
         m_fixedTimer->deleteLater();
         m_fixedTimer = nullptr;
     }
-    if (m_qtSource) {
-        m_qtSource->stopUpdates();
-        m_qtSource->disconnect(this);
-        m_qtSource->deleteLater();
-        m_qtSource = nullptr;
-    }
-    if (m_nmeaFile) {
-        m_nmeaFile->deleteLater();
-        m_nmeaFile = nullptr;
+    if (auto *running = static_cast<RunningSource *>(m_running.data())) {
+        running->updates->stop();
+        running->deleteLater();
+        m_running = nullptr;
     }
 }

@@ -6,12 +6,10 @@
 #include <optional>
 
 class ClockTimer;
-class QFile;
-class QGeoPositionInfo;
-class QGeoPositionInfoSource;
 
-// Desktop position: a fixed point, an NMEA replay or the machine's positioning (QtPositioning),
-// chosen by the settings of the [location] group when updates start.
+// Desktop position: a fixed point, an NMEA replay or the machine's positioning, chosen by the
+// settings of the [location] group when updates start. The replay and the machine's source come
+// from the positioning plugin, opened when one of them first starts.
 class DesktopPositionSource : public PositionSource
 {
     Q_OBJECT
@@ -29,8 +27,6 @@ public:
     bool isUpdating() const override { return m_updating; }
     GeoPosition lastKnownPosition() const override { return m_last; }
 
-    static GeoPosition fromQt(const QGeoPositionInfo &info);
-
 private:
     void request(Authorization wanted);
     void deliver(const GeoPosition &position);
@@ -41,6 +37,5 @@ private:
     bool m_updating = false;
     GeoPosition m_last;
     ClockTimer *m_fixedTimer = nullptr;
-    QPointer<QGeoPositionInfoSource> m_qtSource;
-    QFile *m_nmeaFile = nullptr;
+    QPointer<QObject> m_running; // the plugin's source while it runs
 };

@@ -1,19 +1,14 @@
 #include "AmrCodec.h"
 
+#include "MediaBackend.h"
+#include "MediaModule.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
-extern "C" {
-#include <opencore-amrnb/interf_dec.h>
-#include <opencore-amrnb/interf_enc.h>
-}
-
 namespace {
 const QByteArray kMagic("#!AMR\n");
-// Speech bytes per frame for each frame type (header byte not included); 0 = not a valid type
-// except 15 (no data).
-constexpr int kBlockSize[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, 0, 0, 0, 0, 0, 0, 0};
 
 void setError(QString *error, const QString &text)
 {
@@ -109,56 +104,19 @@ std::optional<WavFile::Audio> WavFile::parse(const QByteArray &bytes)
 
 QByteArray AmrCodec::encodePcm(const QByteArray &pcm)
 {
-    QByteArray out = kMagic;
-    void *state = Encoder_Interface_init(0);
-    if (!state)
-        return out;
-    const qsizetype samples = pcm.size() / 2;
-    short frame[kFrameSamples];
-    unsigned char encoded[64];
-    for (qsizetype start = 0; start < samples; start += kFrameSamples) {
-        for (int i = 0; i < kFrameSamples; ++i) {
-            const qsizetype s = start + i;
-            frame[i] = s < samples ? qFromLittleEndian<qint16>(pcm.constData() + 2 * s) : 0;
-        }
-        const int n = Encoder_Interface_Encode(state, MR122, frame, encoded, 0);
-        if (n > 0)
-            out.append(reinterpret_cast<const char *>(encoded), n);
-    }
-    Encoder_Interface_exit(state);
-    return out;
+    const MediaBackend *backend = MediaModule::backend();
+    const std::optional<QByteArray> frames = backend ? backend->encodeAmrFrames(pcm) : std::nullopt;
+    return frames ? kMagic + *frames : QByteArray();
 }
 
 std::optional<QByteArray> AmrCodec::decodeToPcm(const QByteArray &amr)
 {
     if (!amr.startsWith(kMagic))
         return std::nullopt;
-    void *state = Decoder_Interface_init();
-    if (!state)
+    const MediaBackend *backend = MediaModule::backend();
+    if (!backend)
         return std::nullopt;
-    QByteArray pcm;
-    short frame[kFrameSamples];
-    qsizetype pos = kMagic.size();
-    bool ok = true;
-    while (pos < amr.size()) {
-        const int type = (static_cast<unsigned char>(amr.at(pos)) >> 3) & 0x0f;
-        const int size = kBlockSize[type] + 1;
-        if ((kBlockSize[type] == 0 && type != 15) || pos + size > amr.size()) {
-            ok = false;
-            break;
-        }
-        Decoder_Interface_Decode(state, reinterpret_cast<const unsigned char *>(amr.constData() + pos), frame, 0);
-        for (short s : frame) {
-            char b[2];
-            qToLittleEndian<qint16>(s, b);
-            pcm.append(b, 2);
-        }
-        pos += size;
-    }
-    Decoder_Interface_exit(state);
-    if (!ok)
-        return std::nullopt;
-    return pcm;
+    return backend->decodeAmrFrames(amr.mid(kMagic.size()));
 }
 
 bool AmrCodec::encodeWavFile(const QString &wavPath, const QString &amrPath, QString *error)
@@ -171,7 +129,12 @@ bool AmrCodec::encodeWavFile(const QString &wavPath, const QString &amrPath, QSt
         setError(error, QStringLiteral("%1 is not 8000 Hz mono 16-bit PCM").arg(wavPath));
         return false;
     }
-    return writeFile(amrPath, encodePcm(audio->pcm), error);
+    const QByteArray amr = encodePcm(audio->pcm);
+    if (amr.isEmpty()) {
+        setError(error, QStringLiteral("the voice encoder is unavailable"));
+        return false;
+    }
+    return writeFile(amrPath, amr, error);
 }
 
 bool AmrCodec::decodeToWavFile(const QString &amrPath, const QString &wavPath, QString *error)

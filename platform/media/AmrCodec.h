@@ -18,13 +18,14 @@ std::optional<Audio> parse(const QByteArray &bytes);
 } // namespace WavFile
 
 // Voice messages: AMR-NB (RFC 4867 single-channel file, "#!AMR\n" magic) <-> 8000 Hz 16-bit mono PCM,
-// with opencore-amr. Encoding uses the 12.2 kbit/s mode.
+// coded by the multimedia plugin (MediaModule). Encoding uses the 12.2 kbit/s mode.
 namespace AmrCodec {
 constexpr int kSampleRate = 8000;
 constexpr int kFrameSamples = 160;
 
+// Empty when the codec is unavailable.
 QByteArray encodePcm(const QByteArray &pcm);
-// nullopt for data that is not an AMR-NB file or is cut inside a frame.
+// nullopt for data that is not an AMR-NB file or is cut inside a frame, or without the codec.
 std::optional<QByteArray> decodeToPcm(const QByteArray &amr);
 
 // File forms: WAV (8000 Hz, mono, 16-bit) -> AMR and AMR -> WAV. False with a reason on failure;

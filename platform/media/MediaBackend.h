@@ -8,6 +8,7 @@
 #include <QtPlugin>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The boundary to the multimedia plugin: sound in and out and the camera, in Qt and std types
 // only. Callbacks run on the thread that made the object; none runs after its object is deleted.
@@ -80,6 +81,13 @@ public:
     virtual std::unique_ptr<SoundEffectBackend> createSoundEffect() = 0;
     // A camera on the default video input; with `previewParent`, its preview is a child of it.
     virtual std::unique_ptr<CameraBackend> createCamera(QWidget *previewParent, PreviewFit fit = PreviewFit::Fit) = 0;
+
+    // AMR-NB speech frames (storage form: a header byte and the speech bytes each, no file magic)
+    // <-> 8000 Hz 16-bit mono little-endian PCM. Encoding uses the 12.2 kbit/s mode, one frame per
+    // 160 samples, the last one padded with silence; nullopt when the encoder cannot start.
+    virtual std::optional<QByteArray> encodeAmrFrames(const QByteArray &pcm) const = 0;
+    // nullopt for a frame of an invalid type or cut short, or when the decoder cannot start.
+    virtual std::optional<QByteArray> decodeAmrFrames(const QByteArray &frames) const = 0;
 };
 
 #define VelmorMediaBackend_iid "org.velmor.MediaBackend/1.0"

@@ -2,7 +2,6 @@
 #include "Button.h"
 #include "FakeWebView.h"
 #include "Label.h"
-#include "ModulePlugin.h"
 #include "MonthPickWidget.h"
 #include "MultiNavigationView.h"
 #include "NotificationCenter.h"
@@ -12,12 +11,12 @@
 #include "StatisticsCharts.h"
 #include "StatisticsViewController.h"
 #include "TestMain.h"
+#include "WithoutPlugins.h"
 
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QJsonDocument>
-#include <QProcess>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::ScreenStage;
@@ -139,21 +138,9 @@ private slots:
     // reason is warned once.
     void chartsWithoutThePlugin()
     {
-        if (QFileInfo::exists(ModulePlugin::folder())) {
-            QTemporaryDir dir;
-            const QString copy = dir.filePath(u"bin/"_s + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-            QVERIFY(QDir(dir.path()).mkpath(u"bin"_s));
-            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
-            QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"VELMOR_TEST_DATA_ROOT"_s, dir.filePath(u"data"_s));
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(copy, {u"chartsWithoutThePlugin"_s});
-            QVERIFY(child.waitForFinished(60000));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            QVERIFY2(output.contains("PASS   : TestVehicleStatistics::chartsWithoutThePlugin()"), output.constData());
+        if (VelmorTest::pluginsPresent()) {
+            QByteArray output;
+            QVERIFY2(VelmorTest::runWithoutPlugins("chartsWithoutThePlugin", &output), output.constData());
             return;
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^statistics charts are left empty: cannot load velmor_charts"_s));

@@ -4,13 +4,21 @@
 #include "FakeLocation.h"
 #include "HttpGeoServices.h"
 #include "TestMain.h"
+#include "WithoutPlugins.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
+bool mapped(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
 // A one-shot HTTP server on 127.0.0.1 answering every request with `body`, keeping the request lines.
 class LoopbackHttp : public QObject
 {
@@ -120,7 +128,10 @@ private slots:
         AppSettings::instance().setOverride("location/nmeaFile", path);
         DesktopPositionSource source;
         QSignalSpy fixes(&source, &PositionSource::positionUpdated);
+        QVERIFY(!mapped("libQt6Positioning")); // the sources before this one need none
         source.startUpdatingLocation();
+        QVERIFY(mapped("velmor-plugins/velmor_location.so"));
+        QVERIFY(mapped("libQt6Positioning"));
         QTRY_COMPARE_WITH_TIMEOUT(fixes.count(), 3, 10000);
         const GeoPosition first = fixes.at(0).first().value<GeoPosition>();
         const GeoPosition last = fixes.at(2).first().value<GeoPosition>();
@@ -139,6 +150,41 @@ private slots:
         source.startUpdatingLocation();
         QVERIFY(failures.wait(2000));
         QCOMPARE(failures.first().first().value<KZError>().code(), int(PlatformError::Unavailable));
+    }
+
+    // A copy of this program in a folder without plugins: replay and machine sources fail as
+    // unavailable, the reason said once; the fixed point still works.
+    void sourcesWithoutThePlugin()
+    {
+        if (VelmorTest::pluginsPresent()) {
+            QByteArray output;
+            QVERIFY2(VelmorTest::runWithoutPlugins("sourcesWithoutThePlugin", &output), output.constData());
+            return;
+        }
+        QTemporaryDir dir;
+        QFile track(dir.filePath("track.nmea"));
+        QVERIFY(track.open(QIODevice::WriteOnly));
+        track.close();
+        AppSettings::instance().setOverride("location/nmeaFile", track.fileName());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Positioning is unavailable: cannot load velmor_location"));
+        for (const char *kind : {"nmea", "system"}) {
+            AppSettings::instance().setOverride("location/source", kind);
+            DesktopPositionSource source;
+            QSignalSpy failures(&source, &PositionSource::updateFailed);
+            source.startUpdatingLocation();
+            QVERIFY(!source.isUpdating());
+            QVERIFY(failures.wait(2000));
+            QCOMPARE(failures.first().first().value<KZError>().code(), int(PlatformError::Unavailable));
+        }
+        FakeClock clock;
+        AppSettings::instance().setOverride("location/source", "fixed");
+        AppSettings::instance().setOverride("location/latitude", "31.2304");
+        AppSettings::instance().setOverride("location/longitude", "121.4737");
+        DesktopPositionSource fixed;
+        QSignalSpy fixes(&fixed, &PositionSource::positionUpdated);
+        fixed.startUpdatingLocation();
+        clock.advance(0);
+        QCOMPARE(fixes.count(), 1);
     }
 
     void geocoderWithoutServiceSaysSo()

@@ -51,10 +51,12 @@ private slots:
     void multimediaIsOpenedOnFirstUse()
     {
         QVERIFY(!mapped("libQt6Multimedia"));
+        QVERIFY(!mapped("libopencore-amrnb"));
         QVERIFY(!mapped("velmor_media.so"));
         CameraCodeReader::isCameraAvailable();
         QVERIFY(mapped("velmor-plugins/velmor_media.so"));
         QVERIFY(mapped("libQt6Multimedia"));
+        QVERIFY(mapped("libopencore-amrnb"));
     }
 
     void playerReportsAnUnplayableFile()
@@ -75,8 +77,10 @@ private slots:
         QCOMPARE(finished.count(), 0);
     }
 
-    void withoutThePluginSoundAndCameraFail()
+    void withoutThePluginSoundCameraAndCodecFail()
     {
+        const QByteArray amr = AmrCodec::encodePcm(sinePcm(320));
+        QVERIFY(AmrCodec::decodeToPcm(amr));
         MediaModule::usePlugin(QStringLiteral("velmor_no_such_plugin"));
         auto restore = qScopeGuard([] { MediaModule::usePlugin(QStringLiteral("velmor_media")); });
         QTemporaryDir dir;
@@ -110,6 +114,13 @@ private slots:
         QTRY_VERIFY(cancelled);
         DesktopSystemSound().playSound(QStringLiteral("shake.wav")); // a beep, no crash
         QCOMPARE(recorded.count(), 0);
+
+        QVERIFY(AmrCodec::encodePcm(sinePcm(320)).isEmpty());
+        QVERIFY(!AmrCodec::decodeToPcm(amr));
+        QString error;
+        QVERIFY(!AmrCodec::encodeWavFile(wav, dir.filePath("voice.amr"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("voice.amr")));
     }
 
     void barcodesDecodeToTheirExactText_data()

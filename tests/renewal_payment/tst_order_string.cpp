@@ -2,7 +2,9 @@
 #include "Order.h"
 #include "TestKey.h"
 #include "TestMain.h"
+#include "WithoutPlugins.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -63,6 +65,8 @@ private slots:
         QCOMPARE(QByteArray::fromPercentEncoding(encoded.toLatin1()).size(), 172);
         QVERIFY(m_key.verifies(kExpected, encoded));
         QVERIFY(PaymentOrder::signedOrderString(*order) == text);
+        QFile maps(u"/proc/self/maps"_s);
+        QVERIFY(maps.open(QIODevice::ReadOnly) && maps.readAll().contains("velmor-plugins/velmor_signing.so"));
     }
 
     void subjectAndUnsafeValues_data()
@@ -106,6 +110,23 @@ private slots:
         AppSettings::instance().setOverride(u"payment/keyFile"_s, m_dir.filePath(u"absent.pem"_s));
         QVERIFY(!PaymentOrder::signedOrderString(order));
         AppSettings::instance().setOverride(u"payment/keyFile"_s, m_dir.filePath(u"key.pem"_s));
+    }
+
+    // A copy of this program in a folder without plugins: no signature, as with a bad key, and
+    // the reason said once.
+    void signingWithoutThePlugin()
+    {
+        if (VelmorTest::pluginsPresent()) {
+            QByteArray output;
+            QVERIFY2(VelmorTest::runWithoutPlugins("signingWithoutThePlugin", &output), output.constData());
+            return;
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Payment orders cannot be signed: cannot load velmor_signing"_s));
+        QVERIFY(!PaymentOrder::sign(u"x"_s, m_key.pem()));
+        QTest::failOnWarning(QRegularExpression(u"cannot be signed"_s));
+        const std::optional<Order> order = PaymentOrder::renewalOrder(u"OD1"_s, u"套餐"_s, QString(), u"1"_s);
+        QVERIFY(order);
+        QVERIFY(!PaymentOrder::signedOrderString(*order));
     }
 };
 

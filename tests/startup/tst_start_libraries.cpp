@@ -1,6 +1,6 @@
-// What a plain start maps: the app starts without the web engine, multimedia and charts (they are
-// plugins opened on first use) and without the project's own shared libraries (the executable
-// carries its layers).
+// What a plain start maps: the app starts without the web engine, multimedia, charts, positioning,
+// the crypto library and the voice codec (they are plugins opened on first use) and without the
+// project's own shared libraries (the executable carries its layers).
 
 #include "TestMain.h"
 
@@ -34,7 +34,8 @@ private slots:
         const QByteArray mapped = file.readAll();
         QVERIFY(mapped.contains("libQt6Widgets.so")); // the copy is the app's own
         for (const char *library : {"libQt6WebEngineCore", "libQt6WebEngineWidgets", "libQt6Multimedia",
-                                    "libQt6Charts", "velmor-plugins/", "libvelmor_"}) {
+                                    "libQt6Charts", "libQt6Positioning", "libcrypto.so", "libopencore-amrnb",
+                                    "velmor-plugins/", "libvelmor_"}) {
             QVERIFY2(!mapped.contains(library), library);
         }
     }

@@ -2,16 +2,12 @@
 
 #include "ApiAddress.h"
 #include "AppSettings.h"
+#include "ModulePlugin.h"
+#include "OrderSigningBackend.h"
 
 #include <QFile>
 #include <QLoggingCategory>
 #include <QUrl>
-
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcOrder, "velmor.payment.order")
 
@@ -85,34 +81,15 @@ std::optional<QString> sign(const QString &text, const QByteArray &privateKeyPem
 {
     if (privateKeyPem.isEmpty())
         return std::nullopt;
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(privateKeyPem.constData(), int(privateKeyPem.size())),
-                                                  &BIO_free);
-    if (!bio)
+    const auto *backend = ModulePlugin::load<OrderSigningBackend>(u"velmor_signing"_s, u"Payment orders cannot be signed"_s);
+    if (!backend)
         return std::nullopt;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
-                                                            &EVP_PKEY_free);
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA)
+    QString error;
+    const QByteArray signature = backend->signSha1Rsa(privateKeyPem, text.toUtf8(), &error);
+    if (signature.isEmpty()) {
+        qCWarning(lcOrder) << "order not signed:" << error;
         return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> check(EVP_PKEY_CTX_new(key.get(), nullptr),
-                                                                      &EVP_PKEY_CTX_free);
-    if (!check || EVP_PKEY_check(check.get()) != 1)
-        return std::nullopt;
-
-    const QByteArray data = text.toUtf8();
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_PKEY_CTX *pctx = nullptr;
-    if (!md || EVP_DigestSignInit(md.get(), &pctx, EVP_sha1(), nullptr, key.get()) != 1
-        || EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
-        return std::nullopt;
-    size_t length = 0;
-    if (EVP_DigestSign(md.get(), nullptr, &length,
-                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size())) != 1)
-        return std::nullopt;
-    QByteArray signature(qsizetype(length), Qt::Uninitialized);
-    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char *>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size())) != 1)
-        return std::nullopt;
-    signature.truncate(qsizetype(length));
+    }
     const QByteArray base64 = signature.toBase64();
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(base64), QByteArray(),
                                                        QByteArrayLiteral("!*'();:@&=+$,/?%#[]")));

@@ -51,8 +51,8 @@ std::optional<Order> renewalOrder(const QString &orderId, const QString &package
                                   const QString &fee);
 
 // The signature of the UTF-8 text: SHA-1, RSASSA-PKCS1-v1_5 under the PEM private key, Base64 on
-// one line, then percent-encoded. None when the key is unusable (also a failed consistency
-// check) or signing fails.
+// one line, then percent-encoded, made by the signing plugin. None when the key is unusable (also
+// a failed consistency check), signing fails or the plugin cannot be loaded.
 std::optional<QString> sign(const QString &text, const QByteArray &privateKeyPem);
 
 // The order string, then &sign="…"&sign_type="RSA", signed with the key of the PEM file named by

@@ -13,8 +13,19 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+#include <QtEndian>
+
+extern "C" {
+#include <opencore-amrnb/interf_dec.h>
+#include <opencore-amrnb/interf_enc.h>
+}
 
 namespace {
+
+constexpr int kAmrFrameSamples = 160;
+// Speech bytes per frame for each frame type (header byte not included); 0 = not a valid type
+// except 15 (no data).
+constexpr int kAmrBlockSize[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, 0, 0, 0, 0, 0, 0, 0};
 
 class AudioInput final : public QObject, public AudioInputBackend
 {
@@ -229,4 +240,56 @@ std::unique_ptr<SoundEffectBackend> MediaPlugin::createSoundEffect()
 std::unique_ptr<CameraBackend> MediaPlugin::createCamera(QWidget *previewParent, PreviewFit fit)
 {
     return std::make_unique<Camera>(previewParent, fit);
+}
+
+std::optional<QByteArray> MediaPlugin::encodeAmrFrames(const QByteArray &pcm) const
+{
+    void *state = Encoder_Interface_init(0);
+    if (!state)
+        return std::nullopt;
+    QByteArray out;
+    const qsizetype samples = pcm.size() / 2;
+    short frame[kAmrFrameSamples];
+    unsigned char encoded[64];
+    for (qsizetype start = 0; start < samples; start += kAmrFrameSamples) {
+        for (int i = 0; i < kAmrFrameSamples; ++i) {
+            const qsizetype s = start + i;
+            frame[i] = s < samples ? qFromLittleEndian<qint16>(pcm.constData() + 2 * s) : 0;
+        }
+        const int n = Encoder_Interface_Encode(state, MR122, frame, encoded, 0);
+        if (n > 0)
+            out.append(reinterpret_cast<const char *>(encoded), n);
+    }
+    Encoder_Interface_exit(state);
+    return out;
+}
+
+std::optional<QByteArray> MediaPlugin::decodeAmrFrames(const QByteArray &frames) const
+{
+    void *state = Decoder_Interface_init();
+    if (!state)
+        return std::nullopt;
+    QByteArray pcm;
+    short frame[kAmrFrameSamples];
+    qsizetype pos = 0;
+    bool ok = true;
+    while (pos < frames.size()) {
+        const int type = (static_cast<unsigned char>(frames.at(pos)) >> 3) & 0x0f;
+        const int size = kAmrBlockSize[type] + 1;
+        if ((kAmrBlockSize[type] == 0 && type != 15) || pos + size > frames.size()) {
+            ok = false;
+            break;
+        }
+        Decoder_Interface_Decode(state, reinterpret_cast<const unsigned char *>(frames.constData() + pos), frame, 0);
+        for (short s : frame) {
+            char b[2];
+            qToLittleEndian<qint16>(s, b);
+            pcm.append(b, 2);
+        }
+        pos += size;
+    }
+    Decoder_Interface_exit(state);
+    if (!ok)
+        return std::nullopt;
+    return pcm;
 }

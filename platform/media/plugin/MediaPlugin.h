@@ -4,7 +4,8 @@
 
 #include <QObject>
 
-// The multimedia plugin: sound in and out and the camera on QtMultimedia.
+// The multimedia plugin: sound in and out and the camera on QtMultimedia, the voice codec on
+// opencore-amr.
 class MediaPlugin : public QObject, public MediaBackend
 {
     Q_OBJECT
@@ -17,4 +18,6 @@ public:
     std::unique_ptr<AudioOutputBackend> createAudioOutput() override;
     std::unique_ptr<SoundEffectBackend> createSoundEffect() override;
     std::unique_ptr<CameraBackend> createCamera(QWidget *previewParent, PreviewFit fit) override;
+    std::optional<QByteArray> encodeAmrFrames(const QByteArray &pcm) const override;
+    std::optional<QByteArray> decodeAmrFrames(const QByteArray &frames) const override;
 };
