@@ -39,18 +39,6 @@
 
 VELMOR_REGISTER_SCREEN(AuthorizationContainerViewController)
 
-namespace {
-
-QFont boldFont(int size)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(true);
-    return font;
-}
-
-} // namespace
-
 // --- container -------------------------------------------------------------------------------------
 
 AuthorizationContainerViewController::AuthorizationContainerViewController(QObject *parent)
@@ -313,7 +301,7 @@ void AuthorizationMapViewController::initModuleAreaView(QWidget *panel)
         button->setGeometry(x, 0, 60, 74);
         button->setTitle(title);
         button->setTitleColor(Fenwold::Color::colorWithHexString(QStringLiteral("#005bac")));
-        button->setTitleFont(boldFont(10));
+        button->setTitleFont(Fenwold::Label::pixelFont(10, true));
         button->setImage(Fenwold::Image::pixmapNamed(QString::fromLatin1(image)));
         Fenwold::Button::setImageDirectionWithSpan(button, 0, 2);
         button->setTag(tag);

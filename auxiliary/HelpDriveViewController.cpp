@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
 #include "KZError.h"
@@ -35,20 +36,12 @@ constexpr int kHeaderHeight = 20;
 constexpr int kFooterHeight = 60;
 const QString kCell = QStringLiteral("Cell");
 
-QFont boldFont(int size)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(true);
-    return font;
-}
-
 Label *label(TableViewCell *cell, int tag, const QRect &frame, int size, bool grey)
 {
     auto *l = new Label(cell->contentView());
     Fenwold::View::setTag(l, tag);
     l->setGeometry(frame);
-    l->setFont(boldFont(size));
+    l->setFont(Fenwold::Label::pixelFont(size, true));
     l->setBackgroundColor(Qt::transparent);
     if (grey)
         l->setTextColor(Qt::gray);
@@ -216,7 +209,7 @@ int HelpDriveViewController::noteHeight(const QString &note)
 {
     if (note.isEmpty())
         return 20;
-    const QFontMetrics metrics(boldFont(13));
+    const QFontMetrics metrics(Fenwold::Label::pixelFont(13, true));
     const int h = metrics.boundingRect(QRect(0, 0, 170, 20000), Qt::TextWrapAnywhere, note).height();
     return h <= 20 ? 20 : int(std::trunc(h + 4.0));
 }
@@ -261,7 +254,7 @@ TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
         phone->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_button")));
         phone->setTitle(QStringLiteral("   电话"));
         phone->setTitleColor(Qt::darkGray);
-        phone->setTitleFont(boldFont(13));
+        phone->setTitleFont(Fenwold::Label::pixelFont(13, true));
         auto *phoneIcon = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_phone")),
                                         phone);
         phoneIcon->setGeometry(10, 5, 16, 15);

@@ -6,6 +6,7 @@
 #include "CoordinateConverter.h"
 #include "FenwoldAlert.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
 #include "ImageView.h"
 #include "KZFooterView.h"
@@ -41,14 +42,6 @@ QString ownUserId()
     return app && app->userData() ? app->userData()->userId() : QString();
 }
 
-QFont pixelFont(int size, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 PickMeUpViewController::PickMeUpViewController(QObject *parent)
@@ -71,12 +64,12 @@ void PickMeUpViewController::viewDidLoad()
     positionRow->setUserInteractionEnabled(true);
     auto *caption = new Label(u"当前位置:"_s, positionRow);
     caption->setGeometry(0, 5, 60, 30);
-    caption->setFont(pixelFont(14));
+    caption->setFont(Fenwold::Label::pixelFont(14));
     caption->setTextColor(Qt::gray);
     m_addressButton = new Button(positionRow);
     m_addressButton->setGeometry(60, 5, 200, 30);
     m_addressButton->setTag(AddressButtonTag);
-    m_addressButton->setTitleFont(pixelFont(14));
+    m_addressButton->setTitleFont(Fenwold::Label::pixelFont(14));
     m_addressButton->setTitleColor(Qt::gray);
     m_addressButton->setTitleElideMode(Qt::ElideRight);
     m_locationButton = new Button(positionRow);
@@ -106,7 +99,7 @@ void PickMeUpViewController::viewDidLoad()
     searchRow->setUserInteractionEnabled(true);
     m_searchField = new TextField(searchRow);
     m_searchField->setGeometry(0, 0, 260, 40);
-    m_searchField->setFont(pixelFont(14));
+    m_searchField->setFont(Fenwold::Label::pixelFont(14));
     m_searchField->setBorderStyle(TextField::BorderStyle::None);
     m_searchField->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_searchField->setReturnKeyType(TextField::ReturnKeyType::Search);
@@ -393,14 +386,14 @@ TableViewCell *PickMeUpViewController::tableViewCellForRowAtIndexPath(TableView 
         label->setGeometry(20, 5, 180, 30);
         label->setBackgroundColor(Qt::transparent);
         label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setFont(pixelFont(14));
+        label->setFont(Fenwold::Label::pixelFont(14));
         label->setProperty("tag", kLabelTag);
         auto *button = new Button(cell->contentView());
         button->setGeometry(history ? QRect(200, 5, 59, 26) : QRect(200, 5, 60, 30));
         button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_message_pick_me"_s));
         button->setBackgroundImage(QPixmap(), Button::Highlighted);
         button->setTitle(u"来接我"_s);
-        button->setTitleFont(pixelFont(14, true));
+        button->setTitleFont(Fenwold::Label::pixelFont(14, true));
         connect(button, &Button::clicked, this, [this, button] { pickMe(button); });
     }
     if (indexPath.row >= 0 && indexPath.row < rows.size()) {

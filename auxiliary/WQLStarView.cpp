@@ -6,9 +6,6 @@
 
 #include <cmath>
 
-namespace {
-} // namespace
-
 WQLStarView::WQLStarView(const QRect &frame, int totalStar, qreal totalPoint, int starSpace, QWidget *parent)
     : QWidget(parent)
 {

@@ -1,12 +1,12 @@
 #include "SOSCallOutAnnotaionView.h"
 
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "PhoneLink.h"
 #include "SOSAnnotation.h"
 #include "SOSTableViewCell.h"
-
 
 using namespace Qt::StringLiterals;
 
@@ -15,18 +15,10 @@ constexpr int kLabelX = 10;
 constexpr int kLineHeight = 30;
 constexpr int kBottomMargin = 20;
 
-QFont fontOfSize(int size, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
 Label *whiteLabel(QWidget *parent, int size, bool bold)
 {
     auto *label = new Label(parent);
-    label->setFont(fontOfSize(size, bold));
+    label->setFont(Fenwold::Label::pixelFont(size, bold));
     label->setTextColor(Qt::white);
     label->setBackgroundColor(Qt::transparent);
     return label;
@@ -48,7 +40,7 @@ SOSCallOutAnnotaionView::SOSCallOutAnnotaionView(MapAnnotation *annotation, cons
     m_deptName = whiteLabel(m_bgView, 16, true);
     m_address = whiteLabel(m_bgView, 12, false);
     m_phone = new RichTextLabel(m_bgView);
-    m_phone->setFont(fontOfSize(13));
+    m_phone->setFont(Fenwold::Label::pixelFont(13));
     m_phone->setTextColor(Qt::white);
     m_phone->setCharacterWrap(true);
     m_phone->setDetectsPhoneNumbers(true);

@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "ImageView.h"
 #include "KZImageView.h"
 #include "Label.h"
@@ -11,13 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QFont systemFont(int size, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
 
 QWidget *line(QWidget *parent)
 {
@@ -34,7 +28,7 @@ Button *rowButton(QWidget *parent, const QString &title, const QString &icon)
     auto *button = new Button(parent);
     button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_sos_button"_s));
     button->setTitle(title);
-    button->setFont(systemFont(13, true));
+    button->setFont(Fenwold::Label::pixelFont(13, true));
     auto *iconView = new ImageView(Fenwold::Image::pixmapNamed(icon), button);
     iconView->setGeometry(10, 5, 16, 15);
     return button;
@@ -56,35 +50,35 @@ void SOSTableViewCell::createVehicleDetail()
     m_circleView->setGeometry(11, 2, 33, 33);
     m_number = new Label(m_circleView);
     m_number->setGeometry(0, 0, 33, 33);
-    m_number->setFont(systemFont(13, true));
+    m_number->setFont(Fenwold::Label::pixelFont(13, true));
     m_number->setTextColor(Qt::white);
     m_number->setTextAlignment(Qt::AlignCenter);
     m_number->setAdjustsFontSizeToFitWidth(true);
     m_orgName = new Label(m_view);
-    m_orgName->setFont(systemFont(15, true));
+    m_orgName->setFont(Fenwold::Label::pixelFont(15, true));
     m_distance = new Label(m_view);
-    m_distance->setFont(systemFont(14));
+    m_distance->setFont(Fenwold::Label::pixelFont(14));
     m_distance->setTextColor(Qt::gray);
     m_distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_distance->setAdjustsFontSizeToFitWidth(true);
     m_imgView = new KZImageView(m_view);
     m_imgView->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_help_image_bg_others"_s));
     m_desc = new Label(m_view);
-    m_desc->setFont(systemFont(12));
+    m_desc->setFont(Fenwold::Label::pixelFont(12));
     m_desc->setTextColor(Qt::gray);
     m_desc->setNumberOfLines(0);
     m_orgAddress = new Label(m_view);
-    m_orgAddress->setFont(systemFont(13));
+    m_orgAddress->setFont(Fenwold::Label::pixelFont(13));
     m_orgAddress->setNumberOfLines(0);
     m_phone = new Label(m_view);
-    m_phone->setFont(systemFont(13));
+    m_phone->setFont(Fenwold::Label::pixelFont(13));
     m_mapBtn = rowButton(m_view, u"     地图"_s, u"bsk_periphery_common_sos_map"_s);
     m_phoneBtn = rowButton(m_view, u"     电话"_s, u"bsk_periphery_common_sos_phone"_s);
 }
 
 int SOSTableViewCell::measuredHeight(const QString &text, int width)
 {
-    const QFontMetrics metrics(systemFont(13));
+    const QFontMetrics metrics(Fenwold::Label::pixelFont(13));
     const int h = metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
     return h > 20 ? h + 4 : 20;
 }

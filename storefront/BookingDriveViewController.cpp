@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -35,14 +36,6 @@ const bool velmorScreen_BookingDriveViewController = [] {
     return true;
 }();
 
-QFont systemFont(int points, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 BookingDriveViewController::BookingDriveViewController(QObject *parent) : BaseViewController(parent) {}
@@ -71,7 +64,7 @@ void BookingDriveViewController::viewDidLoad()
 
     auto *store = new Label(v);
     store->setGeometry(20, 10, 280, 20);
-    store->setFont(systemFont(17, true));
+    store->setFont(Fenwold::Label::pixelFont(17, true));
     store->setTextColor(Qt::darkGray);
     store->setBackgroundColor(Qt::transparent);
     store->setText(m_storeName);
@@ -88,13 +81,13 @@ void BookingDriveViewController::viewDidLoad()
         Fenwold::View::setBackgroundColor(row, QColor(250, 250, 250, 153));
         auto *caption = new Label(row);
         caption->setGeometry(10, 10, 80, 20);
-        caption->setFont(systemFont(14));
+        caption->setFont(Fenwold::Label::pixelFont(14));
         caption->setBackgroundColor(Qt::transparent);
         caption->setText(captions[i]);
         if (i < 2) {
             auto *field = new TextField(row);
             field->setGeometry(90, 10, 200, 20);
-            field->setFont(systemFont(14));
+            field->setFont(Fenwold::Label::pixelFont(14));
             field->setClearButtonMode(TextField::ViewMode::WhileEditing);
             field->setReturnKeyType(TextField::ReturnKeyType::Next);
             field->setDelegate(this);

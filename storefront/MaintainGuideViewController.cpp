@@ -2,6 +2,7 @@
 
 #include "ApiAddress.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldSections.h"
 #include "ImageView.h"
 #include "KZFooterView.h"
@@ -21,20 +22,13 @@ namespace {
 constexpr int kRingX = 25;
 constexpr int kRing = 20;
 
-QFont boldFont(int pointSize)
-{
-    QFont font;
-    font.setPixelSize(pointSize);
-    font.setBold(true);
-    return font;
-}
 } // namespace
 
 MaintainGuideViewController::MaintainGuideViewController(QObject *parent) : BaseViewController(parent) {}
 
 int MaintainGuideViewController::labelHeight(const QString &text, int width)
 {
-    const int measured = QFontMetrics(boldFont(13))
+    const int measured = QFontMetrics(Fenwold::Label::pixelFont(13, true))
                              .boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWrapAnywhere, text)
                              .height();
     return measured + 4 > 20 ? measured + 4 : 20;
@@ -174,7 +168,7 @@ QWidget *MaintainGuideViewController::tableViewViewForHeaderInSection(TableView 
     header->resize(240, 30);
     auto *label = new Label(header);
     label->setGeometry(10, 10, 220, 20);
-    label->setFont(boldFont(14));
+    label->setFont(Fenwold::Label::pixelFont(14, true));
     label->setTextColor(Qt::black);
     label->setBackgroundColor(Qt::transparent);
     label->setText(m_sections.value(section).title);
@@ -212,7 +206,7 @@ TableViewCell *MaintainGuideViewController::tableViewCellForRowAtIndexPath(Table
         bubble->setObjectName(u"1004"_s);
         auto *label = new Label(content);
         label->setObjectName(u"1001"_s);
-        label->setFont(boldFont(13));
+        label->setFont(Fenwold::Label::pixelFont(13, true));
         label->setTextColor(Qt::darkGray);
         label->setBackgroundColor(Qt::transparent);
         label->setNumberOfLines(0);
@@ -220,7 +214,7 @@ TableViewCell *MaintainGuideViewController::tableViewCellForRowAtIndexPath(Table
         ring->setObjectName(u"1002"_s);
         auto *number = new Label(content);
         number->setObjectName(u"1003"_s);
-        number->setFont(boldFont(11));
+        number->setFont(Fenwold::Label::pixelFont(11, true));
         number->setTextColor(Qt::darkGray);
         number->setBackgroundColor(Qt::transparent);
         number->setTextAlignment(Qt::AlignCenter);

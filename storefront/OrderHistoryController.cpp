@@ -4,6 +4,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -34,14 +35,6 @@ constexpr int kTextWidth = 150;
 constexpr int kGap = 10;
 constexpr int kBubbleY = 21;
 
-QFont font(int points, bool bold = false)
-{
-    QFont f;
-    f.setPixelSize(points);
-    f.setBold(bold);
-    return f;
-}
-
 Label *makeLabel(QWidget *parent, const QString &name, const QFont &f, const QString &text)
 {
     auto *label = new Label(parent);
@@ -56,7 +49,7 @@ Label *makeLabel(QWidget *parent, const QString &name, const QFont &f, const QSt
 int wrappedHeight(const QString &text, int points)
 {
     Label probe;
-    probe.setFont(font(points));
+    probe.setFont(Fenwold::Label::pixelFont(points));
     probe.setNumberOfLines(0);
     probe.setText(text);
     return int(std::ceil(probe.textSize(QSizeF(kTextWidth, 100000)).height()));
@@ -247,7 +240,7 @@ TableViewCell *OrderHistoryController::tableViewCellForRowAtIndexPath(TableView 
         int points, y, height;
     } dateLines[] = {{"year", row.year, 18, 0, 25}, {"month", row.month, 18, 25, 20}, {"day", row.day, 10, 45, 15}};
     for (const auto &line : dateLines) {
-        Label *label = makeLabel(dateColumn, QString::fromLatin1(line.name), font(line.points), line.text);
+        Label *label = makeLabel(dateColumn, QString::fromLatin1(line.name), Fenwold::Label::pixelFont(line.points), line.text);
         label->setGeometry(0, line.y, 100, line.height);
         label->setTextAlignment(Qt::AlignCenter);
         if (line.points == 10)
@@ -280,18 +273,18 @@ TableViewCell *OrderHistoryController::tableViewCellForRowAtIndexPath(TableView 
     // The texts stand on the bubble, laid out in the row's coordinates so none is clipped.
     const int x = bubbleX + kTextX;
     int y = kBubbleY + 8;
-    Label *plate = makeLabel(content, u"plate"_s, font(15, true), row.plate);
+    Label *plate = makeLabel(content, u"plate"_s, Fenwold::Label::pixelFont(15, true), row.plate);
     plate->setGeometry(x, y, kTextWidth, 15);
     y += 15 + kGap;
-    Label *store = makeLabel(content, u"store"_s, font(13), row.store);
+    Label *store = makeLabel(content, u"store"_s, Fenwold::Label::pixelFont(13), row.store);
     store->setNumberOfLines(0);
     store->setGeometry(x, y, kTextWidth, row.storeHeight);
     y += row.storeHeight + kGap;
-    Label *service = makeLabel(content, u"serviceTime"_s, font(14), row.serviceTime);
+    Label *service = makeLabel(content, u"serviceTime"_s, Fenwold::Label::pixelFont(14), row.serviceTime);
     service->setNumberOfLines(0);
     service->setGeometry(x, y, kTextWidth, row.serviceTimeHeight);
     y += row.serviceTimeHeight + kGap;
-    Label *status = makeLabel(content, u"status"_s, font(13), row.status);
+    Label *status = makeLabel(content, u"status"_s, Fenwold::Label::pixelFont(13), row.status);
     status->setGeometry(x, y, kTextWidth, 15);
     return cell;
 }

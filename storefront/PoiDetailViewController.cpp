@@ -4,6 +4,7 @@
 #include "AppWindow.h"
 #include "CoordinateConverter.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -43,19 +44,11 @@ const bool velmorScreen_PoiScreens = [] {
     return true;
 }();
 
-QFont systemFont(int points, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 Label *pageLabel(QWidget *parent, const QRect &frame, int points, bool bold = false)
 {
     auto *label = new Label(parent);
     label->setGeometry(frame);
-    label->setFont(systemFont(points, bold));
+    label->setFont(Fenwold::Label::pixelFont(points, bold));
     label->setBackgroundColor(Qt::transparent);
     label->show();
     return label;
@@ -92,7 +85,7 @@ int PoiDetailViewController::descriptionHeight(qreal measured)
 
 qreal PoiDetailViewController::measuredDescription(const QString &text)
 {
-    return QFontMetricsF(systemFont(14)).boundingRect(QRectF(0, 0, 280, 20000), Qt::TextWrapAnywhere, text).height();
+    return QFontMetricsF(Fenwold::Label::pixelFont(14)).boundingRect(QRectF(0, 0, 280, 20000), Qt::TextWrapAnywhere, text).height();
 }
 
 void PoiDetailViewController::viewDidLoad()

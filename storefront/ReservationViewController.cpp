@@ -11,6 +11,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -33,19 +34,11 @@ const QString kTitleIndent = u"          "_s;  // ten spaces
 const QString kValueIndent = u"            "_s; // twelve spaces
 const QString kDateFormat = u"yyyy-MM-dd HH:mm"_s;
 
-QFont boldFont(int points)
-{
-    QFont font;
-    font.setPixelSize(points);
-    font.setBold(true);
-    return font;
-}
-
 Label *rowLabel(QWidget *parent, const QRect &frame, const QString &text)
 {
     auto *label = new Label(parent);
     label->setGeometry(frame);
-    label->setFont(boldFont(14));
+    label->setFont(Fenwold::Label::pixelFont(14, true));
     label->setTextColor(Qt::darkGray);
     label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setBackgroundColor(Qt::white);
@@ -138,7 +131,7 @@ void ReservationViewController::loadTextField()
     m_reservedDate = Fenwold::Date::dateStringWithFormat(
         Fenwold::Date::dateByAddingDays(Clock::instance().now(), 2), kDateFormat);
     m_reservedDateLabel = rowLabel(v, rowRect(half, 2, w - half), m_reservedDate);
-    m_reservedDateLabel->setFont(boldFont(12));
+    m_reservedDateLabel->setFont(Fenwold::Label::pixelFont(12, true));
     m_reservedDateLabel->setTextAlignment(Qt::AlignCenter);
     auto *dateButton = new Button(v);
     dateButton->setGeometry(rowRect(half, 2, w - half));
@@ -199,7 +192,7 @@ void ReservationViewController::onVehicleChoiced(const Notification &notificatio
         m_plate->setText(kValueIndent + m_lpno);
     if (m_authName.isEmpty()) {
         if (m_storeName)
-            m_storeName->setFont(boldFont(14));
+            m_storeName->setFont(Fenwold::Label::pixelFont(14, true));
         showStore(kValueIndent + noStoreText(), true);
     } else {
         showStore(kValueIndent + u" "_s + m_authName, false);

@@ -7,6 +7,7 @@
 #include "DatePickWidget.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -56,18 +57,10 @@ QPixmap pixmap(const QString &name)
     return Fenwold::Image::pixmapNamed(name);
 }
 
-QFont font(int size, bool bold)
-{
-    QFont f;
-    f.setPixelSize(size);
-    f.setBold(bold);
-    return f;
-}
-
 Label *label(QWidget *parent, int size, bool bold, const QString &color)
 {
     auto *l = new Label(parent);
-    l->setFont(font(size, bold));
+    l->setFont(Fenwold::Label::pixelFont(size, bold));
     l->setTextColor(hex(color));
     return l;
 }

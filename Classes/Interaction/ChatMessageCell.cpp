@@ -1,6 +1,5 @@
 #include "ChatMessageCell.h"
 
-#include "FenwoldLabel.h"
 #include "ActivityIndicatorView.h"
 #include "BaseWebViewController.h"
 #include "Button.h"
@@ -8,6 +7,7 @@
 #include "Clock.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "ImageView.h"
 #include "InteractionController.h"

@@ -1,7 +1,7 @@
 #include "ContactViewController.h"
 
-#include "FenwoldLabel.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "InteractionController.h"
 #include "KZImageButton.h"
 #include "Label.h"

@@ -1,10 +1,10 @@
 #include "ConversationViewController.h"
 
-#include "FenwoldLabel.h"
 #include "AppDelegate.h"
 #include "BadgeView.h"
 #include "Button.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "HomeFigures.h"
 #include "HomeReplies.h"
 #include "InteractionController.h"

@@ -1,10 +1,10 @@
 #include "RosterDetailViewController.h"
 
-#include "FenwoldLabel.h"
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Clock.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "ImageView.h"
 #include "InteractionController.h"
 #include "KZImageButton.h"

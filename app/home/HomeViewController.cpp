@@ -1,6 +1,5 @@
 #include "HomeViewController.h"
 
-#include "FenwoldLabel.h"
 #include "Analytics.h"
 #include "AnimateHud.h"
 #include "AppDelegate.h"
@@ -11,6 +10,7 @@
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldNumber.h"
 #include "FenwoldScreen.h"
 #include "FenwoldString.h"

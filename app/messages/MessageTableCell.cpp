@@ -6,9 +6,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-} // namespace
-
 MessageTableCell::MessageTableCell(Style style, const QString &reuseIdentifier, QWidget *parent)
     : TableViewCell(style, reuseIdentifier, parent)
 {

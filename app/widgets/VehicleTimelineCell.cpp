@@ -15,11 +15,6 @@ namespace {
 
 const QString kCell = QStringLiteral("Cell");
 
-QFont boldFont(int size)
-{
-    return Fenwold::Label::defaultFont(size - 14, true);
-}
-
 QWidget *lightLine(QWidget *parent, int tag)
 {
     auto *line = new QWidget(parent);
@@ -33,7 +28,7 @@ Label *cellLabel(TableViewCell *cell, int tag, const QRect &frame, int size)
     auto *label = new Label(cell->contentView());
     Fenwold::View::setTag(label, tag);
     label->setGeometry(frame);
-    label->setFont(boldFont(size));
+    label->setFont(Fenwold::Label::pixelFont(size, true));
     label->setBackgroundColor(Qt::transparent);
     return label;
 }
@@ -85,7 +80,7 @@ int serviceHeight(const QString &text)
 {
     if (text.isEmpty())
         return 20;
-    const QFontMetrics metrics(boldFont(12));
+    const QFontMetrics metrics(Fenwold::Label::pixelFont(12, true));
     const int h = metrics.boundingRect(QRect(0, 0, 170, 20000), Qt::TextWrapAnywhere, text).height() + 4;
     return h - 4 <= 20 ? 20 : h;
 }

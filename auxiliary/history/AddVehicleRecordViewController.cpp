@@ -31,11 +31,6 @@ constexpr int kRowX = 20;
 constexpr int kRowWidth = 280;
 constexpr int kRowHeight = 40;
 
-QFont systemFont(int pixels)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, false);
-}
-
 // The framed picture behind a row, same frame.
 void frameBehind(QWidget *parent, const QRect &frame)
 {
@@ -50,7 +45,7 @@ Label *placeholderLabel(QWidget *parent, const QString &text)
     auto *label = new Label(text, parent);
     label->setGeometry(8, 0, 280, 40);
     label->setTextColor(kLightGray);
-    label->setFont(systemFont(15));
+    label->setFont(Fenwold::Label::pixelFont(15));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -121,7 +116,7 @@ void AddVehicleRecordViewController::viewDidLoad()
     m_topicField->setTag(kTitleTag);
     Fenwold::View::setTag(m_topicField, kTitleTag);
     m_topicField->setGeometry(titleFrame);
-    m_topicField->setFont(systemFont(15));
+    m_topicField->setFont(Fenwold::Label::pixelFont(15));
     m_topicField->setClearButtonMode(TextField::ViewMode::WhileEditing);
     auto *leftView = new QWidget;
     leftView->resize(10, 40);
@@ -136,7 +131,7 @@ void AddVehicleRecordViewController::viewDidLoad()
     m_complaintDesc = new TextView(content);
     Fenwold::View::setTag(m_complaintDesc, kContentTag);
     m_complaintDesc->setGeometry(contentFrame);
-    m_complaintDesc->setFont(systemFont(15));
+    m_complaintDesc->setFont(Fenwold::Label::pixelFont(15));
     Fenwold::View::setBorder(m_complaintDesc, Fenwold::Color::colorWithHexString(kBorderColor), 1);
     m_complaintDesc->setDelegate(this);
     m_commentLabel = placeholderLabel(m_complaintDesc, u"请输入内容"_s);

@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QColor kLightGray(170, 170, 170);
 
-QFont cellFont(int pixels, bool bold = false)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
-}
-
 qreal textHeight(const QString &text, qreal width, const QFont &f)
 {
     return Fenwold::String::boundingRectWithSize(text, QSizeF(width, 4000), f).height();
@@ -77,14 +72,14 @@ void CustomCell::initView()
                              mode == QSize(640, 960) || mode == QSize(640, 1136) ? 0.5 : 1.0);
     m_cellIcon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_vehicles_history_timeline_icon"_s), host);
     m_typeImageView = new ImageView(host);
-    m_date = makeLabel(host, cellFont(13), Qt::black, Qt::AlignCenter);
+    m_date = makeLabel(host, Fenwold::Label::pixelFont(13), Qt::black, Qt::AlignCenter);
     m_date->setNumberOfLines(0);
-    m_day = makeLabel(host, cellFont(15), Qt::black, Qt::AlignCenter);
+    m_day = makeLabel(host, Fenwold::Label::pixelFont(15), Qt::black, Qt::AlignCenter);
     m_day->setNumberOfLines(0);
-    m_topic = makeLabel(host, cellFont(17, true), Qt::black, Qt::AlignLeft | Qt::AlignTop);
+    m_topic = makeLabel(host, Fenwold::Label::pixelFont(17, true), Qt::black, Qt::AlignLeft | Qt::AlignTop);
     m_topic->setNumberOfLines(2);
-    m_costLabel = makeLabel(host, cellFont(14), kLightGray, Qt::AlignLeft | Qt::AlignVCenter);
-    m_content = makeLabel(host, cellFont(14), kLightGray, Qt::AlignLeft | Qt::AlignTop);
+    m_costLabel = makeLabel(host, Fenwold::Label::pixelFont(14), kLightGray, Qt::AlignLeft | Qt::AlignVCenter);
+    m_content = makeLabel(host, Fenwold::Label::pixelFont(14), kLightGray, Qt::AlignLeft | Qt::AlignTop);
     m_content->setNumberOfLines(0);
     m_lineView = new QWidget(host);
     Fenwold::View::setBackgroundColor(m_lineView, Fenwold::Color::colorWithHexString(u"#D4D4D2"_s));
@@ -92,19 +87,19 @@ void CustomCell::initView()
 
 qreal CustomCell::getCellViewHeight(const VehicleHistory &model)
 {
-    return textHeight(remarkText(model), 230, cellFont(14)) + 10;
+    return textHeight(remarkText(model), 230, Fenwold::Label::pixelFont(14)) + 10;
 }
 
 qreal CustomCell::getTopicHeight(const QString &topic)
 {
-    return textHeight(topicText(topic), 230, cellFont(17, true)) + 1;
+    return textHeight(topicText(topic), 230, Fenwold::Label::pixelFont(17, true)) + 1;
 }
 
 qreal CustomCell::getViewHeight(const VehicleHistory &model)
 {
-    const qreal remark = textHeight(remarkText(model), 230, cellFont(14));
-    const qreal cost = hasCost(model) ? textHeight(costText(model), 230, cellFont(14)) : 0;
-    const qreal topic = textHeight(topicText(model.topic), 180, cellFont(17, true));
+    const qreal remark = textHeight(remarkText(model), 230, Fenwold::Label::pixelFont(14));
+    const qreal cost = hasCost(model) ? textHeight(costText(model), 230, Fenwold::Label::pixelFont(14)) : 0;
+    const qreal topic = textHeight(topicText(model.topic), 180, Fenwold::Label::pixelFont(17, true));
     return remark + cost + topic + 16;
 }
 

@@ -37,16 +37,11 @@ constexpr int kRowHeight = 40;
 constexpr int kBandHeight = 25;
 const QString kDash = u"--"_s;
 
-QFont systemFont(int pixels)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, false);
-}
-
 Label *whiteLabel(QWidget *parent, const QRect &frame, const QString &text)
 {
     auto *label = new Label(text, parent);
     label->setGeometry(frame);
-    label->setFont(systemFont(13));
+    label->setFont(Fenwold::Label::pixelFont(13));
     label->setTextColor(Qt::white);
     return label;
 }
@@ -218,12 +213,12 @@ TableViewCell *LeaseVehicleDetailViewController::tableViewCellForRowAtIndexPath(
         QWidget *host = cell->contentView();
         auto *label = new Label(host);
         label->setGeometry(10, 10, 110, 20);
-        label->setFont(systemFont(14));
+        label->setFont(Fenwold::Label::pixelFont(14));
         label->setTextColor(Qt::darkGray);
         Fenwold::View::setTag(label, kLabelTag);
         auto *value = new Label(host);
         value->setGeometry(150, 10, 150, 20);
-        value->setFont(systemFont(14));
+        value->setFont(Fenwold::Label::pixelFont(14));
         value->setTextColor(Qt::darkGray);
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Fenwold::View::setTag(value, kValueTag);

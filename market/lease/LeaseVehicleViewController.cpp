@@ -41,11 +41,6 @@ constexpr int kHeaderHeight = 20;
 constexpr int kRowHeight = 70;
 enum CellTag { kPictureTag = 1000, kTitleTag, kRentTag, kColorTag, kDisplacementTag, kStoreTag };
 
-QFont systemFont(int pixels, bool bold = false)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
-}
-
 const std::optional<SigninDetail> *signData()
 {
     const AppDelegate *app = AppDelegate::sharedDelegate();
@@ -56,7 +51,7 @@ Label *greyLabel(QWidget *parent, const QRect &frame, int tag)
 {
     auto *label = new Label(parent);
     label->setGeometry(frame);
-    label->setFont(systemFont(12));
+    label->setFont(Fenwold::Label::pixelFont(12));
     label->setTextColor(Fenwold::Color::colorWithHexString(u"#C1C1C1"_s));
     label->setAdjustsFontSizeToFitWidth(true);
     Fenwold::View::setTag(label, tag);
@@ -102,7 +97,7 @@ void LeaseVehicleViewController::viewDidLoad()
     change->setGeometry(v->width() - 50, 0, 50, kStripHeight);
     change->setTitle(u"切换城市"_s);
     change->setTitleColor(Qt::black);
-    change->setFont(systemFont(11));
+    change->setFont(Fenwold::Label::pixelFont(11));
     connect(change, &Button::clicked, this, &LeaseVehicleViewController::btnAction);
     strip->show();
 
@@ -274,11 +269,11 @@ TableViewCell *LeaseVehicleViewController::tableViewCellForRowAtIndexPath(TableV
         Fenwold::View::setTag(image, kPictureTag);
         auto *title = new Label(container);
         title->setGeometry(95, 4, 180, 20);
-        title->setFont(systemFont(14, true));
+        title->setFont(Fenwold::Label::pixelFont(14, true));
         Fenwold::View::setTag(title, kTitleTag);
         auto *rent = new RichTextLabel(container);
         rent->setGeometry(95, 22, 180, 20);
-        rent->setFont(systemFont(12));
+        rent->setFont(Fenwold::Label::pixelFont(12));
         Fenwold::View::setTag(rent, kRentTag);
         greyLabel(container, QRect(95, 40, 40, 20), kColorTag);
         greyLabel(container, QRect(135, 40, 40, 20), kDisplacementTag);

@@ -34,11 +34,6 @@ constexpr int kFooterHeight = 60;
 constexpr int kHeaderHeight = 20;
 constexpr int kRowHeight = 70;
 
-QFont systemFont(int pixels, bool bold = false)
-{
-    return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
-}
-
 QWidget *filled(const QColor &color)
 {
     auto *view = new QWidget;
@@ -70,7 +65,7 @@ void CmsInfoListViewController::viewDidLoad()
     m_switchButton->setGeometry(look.switchButton);
     m_switchButton->setTitle(look.switchTitle);
     m_switchButton->setTitleColor(Qt::black);
-    m_switchButton->setFont(systemFont(11));
+    m_switchButton->setFont(Fenwold::Label::pixelFont(11));
     connect(m_switchButton, &Button::clicked, this, [this] { switchTapped(m_switchButton); });
     m_barLabel = new Label(look.barText, m_titleView);
     Fenwold::View::setTag(m_barLabel, kBarLabelTag);
@@ -248,12 +243,12 @@ TableViewCell *CmsInfoListViewController::tableViewCellForRowAtIndexPath(TableVi
         Fenwold::View::setTag(image, kPictureTag);
         auto *title = new Label(container);
         title->setGeometry(93, 4, layout().titleWidth < 0 ? tableView->width() - 93 - 40 : layout().titleWidth, 40);
-        title->setFont(systemFont(14, true));
+        title->setFont(Fenwold::Label::pixelFont(14, true));
         title->setNumberOfLines(3);
         Fenwold::View::setTag(title, kTitleTag);
         auto *subtitle = new Label(container);
         subtitle->setGeometry(93, 40, 197, 20);
-        subtitle->setFont(systemFont(12));
+        subtitle->setFont(Fenwold::Label::pixelFont(12));
         subtitle->setTextColor(Fenwold::Color::colorWithHexString(u"#6B6B6B"_s));
         Fenwold::View::setTag(subtitle, kSubtitleTag);
     }

@@ -1,6 +1,7 @@
 #include "VehicleServiceConfigTableCell.h"
 
 #include "Button.h"
+#include "FenwoldLabel.h"
 #include "Geometry.h"
 #include "KZImageView.h"
 #include "Label.h"
@@ -14,12 +15,6 @@ constexpr int kButtonGap = 10;
 constexpr QSize kButtonSize(100, 28);
 const QColor kBlue(0x00, 0x5b, 0xac);
 
-QFont pixelFont(int size)
-{
-    QFont font;
-    font.setPixelSize(size);
-    return font;
-}
 } // namespace
 
 VehicleServiceConfigTableCell::VehicleServiceConfigTableCell(Style style, const QString &reuseIdentifier,
@@ -32,7 +27,7 @@ VehicleServiceConfigTableCell::VehicleServiceConfigTableCell(Style style, const 
     m_title = new Label(contentView());
     m_title->setObjectName(u"title"_s);
     m_title->setTextColor(Qt::black);
-    m_title->setFont(pixelFont(14));
+    m_title->setFont(Fenwold::Label::pixelFont(14));
     m_title->setTextAlignment(Qt::AlignCenter);
     m_title->setAdjustsFontSizeToFitWidth(true);
     m_title->setBackgroundColor(Qt::transparent);
@@ -41,7 +36,7 @@ VehicleServiceConfigTableCell::VehicleServiceConfigTableCell(Style style, const 
     m_button->setObjectName(u"viewButton"_s);
     m_button->setTitle(u"立即查看"_s);
     m_button->setTitleColor(kBlue);
-    m_button->setTitleFont(pixelFont(14));
+    m_button->setTitleFont(Fenwold::Label::pixelFont(14));
     m_button->setBackgroundColor(Qt::transparent);
     m_button->setBorder(1, kBlue);
     m_button->setCornerRadius(4);

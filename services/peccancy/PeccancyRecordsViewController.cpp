@@ -76,10 +76,6 @@ Label *makeLabel(QWidget *parent, const QString &name, const QRect &frame, const
 }
 
 // The system font of `size` points.
-QFont pixelFont(int size, bool bold = false)
-{
-    return Fenwold::Label::defaultFont(size - Fenwold::Label::baseFontSize, bold);
-}
 
 // The height a multi-line label needs for its text at the list's label width: whole points, at
 // least 20.
@@ -127,7 +123,7 @@ PeccancyRecordsViewController::ContentLayout PeccancyRecordsViewController::cont
 
 QFont PeccancyRecordsViewController::multiLineFont()
 {
-    return pixelFont(14);
+    return Fenwold::Label::pixelFont(14);
 }
 
 QString PeccancyRecordsViewController::timeRowText(const QString &time)
@@ -235,7 +231,7 @@ TableViewCell *PeccancyRecordsViewController::timeCell(TableView *tableView, int
     if (!cell) {
         cell = new TableViewCell(TableViewCell::Style::Default, kTimeCell);
         makeLabel(cell->contentView(), u"time"_s, QRect(10, 10, kLabelWidth, 20),
-                  Fenwold::Color::colorWithHexString(u"#1c3375"_s), pixelFont(15, true));
+                  Fenwold::Color::colorWithHexString(u"#1c3375"_s), Fenwold::Label::pixelFont(15, true));
     }
     const QString time = m_records.isEmpty()
         ? memberText(m_getDict.value(u"detail"_s).toObject(), u"queryTime"_s)
@@ -251,9 +247,9 @@ TableViewCell *PeccancyRecordsViewController::contentCell(TableView *tableView, 
         cell = new TableViewCell(TableViewCell::Style::Default, kContentCell);
         QWidget *content = cell->contentView();
         const QColor orange = Fenwold::Color::colorWithHexString(u"#F45B1E"_s);
-        makeLabel(content, u"ticket"_s, QRect(10, 10, kLabelWidth, 20), orange, pixelFont(14));
-        makeLabel(content, u"points"_s, QRect(10, 30, kLabelWidth, 20), orange, pixelFont(14));
-        makeLabel(content, u"fine"_s, QRect(10, 50, kLabelWidth, 20), orange, pixelFont(14));
+        makeLabel(content, u"ticket"_s, QRect(10, 10, kLabelWidth, 20), orange, Fenwold::Label::pixelFont(14));
+        makeLabel(content, u"points"_s, QRect(10, 30, kLabelWidth, 20), orange, Fenwold::Label::pixelFont(14));
+        makeLabel(content, u"fine"_s, QRect(10, 50, kLabelWidth, 20), orange, Fenwold::Label::pixelFont(14));
         Label *place = makeLabel(content, u"place"_s, QRect(10, kPlaceTop, kLabelWidth, 20),
                                  Fenwold::Color::colorWithHexString(u"#1e710d"_s), multiLineFont());
         place->setNumberOfLines(0);
@@ -266,7 +262,7 @@ TableViewCell *PeccancyRecordsViewController::contentCell(TableView *tableView, 
         button->setGeometry(210, 10, 70, 24);
         button->setTitle(u"   地图"_s);
         button->setTitleColor(Qt::darkGray);
-        button->setTitleFont(pixelFont(13, true));
+        button->setTitleFont(Fenwold::Label::pixelFont(13, true));
         button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_button"_s));
         auto *icon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_map"_s),
                                    button);
