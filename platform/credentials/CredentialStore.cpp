@@ -2,11 +2,12 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "KeychainBackend.h"
+#include "ModulePlugin.h"
 #include "ServiceSlot.h"
 
 #include <QPointer>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -56,54 +57,39 @@ void KeychainCredentialStore::run(Kind kind, const QString &account, const QStri
         return;
     }
 
-    QKeychain::Job *job = nullptr;
-    const QString service = serviceName();
-    switch (kind) {
-    case Kind::Write: {
-        auto *w = new QKeychain::WritePasswordJob(service);
-        w->setTextData(password);
-        job = w;
-        break;
+    auto *backend = ModulePlugin::load<KeychainBackend>(QStringLiteral("velmor_keychain"),
+                                                        QStringLiteral("Passwords cannot be kept"));
+    if (!backend) {
+        QMetaObject::invokeMethod(
+            this, [answer]() { answer({Status::Unavailable, QString(), kUnavailableText}); }, Qt::QueuedConnection);
+        return;
     }
-    case Kind::Read:
-        job = new QKeychain::ReadPasswordJob(service);
-        break;
-    case Kind::Remove:
-        job = new QKeychain::DeletePasswordJob(service);
-        break;
-    }
-    job->setKey(account);
-    job->setAutoDelete(true);
-    // Never the plain-text file that the library can fall back to.
-    job->setInsecureFallback(false);
-
-    connect(job, &QKeychain::Job::finished, this, [answer, kind](QKeychain::Job *j) {
+    using Outcome = KeychainBackend::Outcome;
+    const auto operation = kind == Kind::Write  ? KeychainBackend::Operation::Write
+                           : kind == Kind::Read ? KeychainBackend::Operation::Read
+                                                : KeychainBackend::Operation::Remove;
+    // A keychain that never answers (locked, hung service) counts as unavailable.
+    const int timeoutMs = std::max(1000, AppSettings::instance().integer(QStringLiteral("credentials/timeoutMs"), 10000));
+    ClockTimer::singleShot(timeoutMs, this, [answer]() { answer({Status::Unavailable, QString(), kUnavailableText}); });
+    backend->start(operation, serviceName(), account, password, this, [answer, kind](Outcome outcome, const QString &pw) {
         Result r;
-        switch (j->error()) {
-        case QKeychain::NoError:
+        switch (outcome) {
+        case Outcome::Ok:
             r.status = Status::Ok;
-            if (kind == Kind::Read)
-                r.password = static_cast<QKeychain::ReadPasswordJob *>(j)->textData();
+            r.password = pw;
             break;
-        case QKeychain::EntryNotFound:
+        case Outcome::NotFound:
             r.status = kind == Kind::Remove ? Status::Ok : Status::NotFound;
             break;
-        case QKeychain::NoBackendAvailable:
-        case QKeychain::NotImplemented:
-        case QKeychain::OtherError:
+        case Outcome::Unavailable:
             r.status = Status::Unavailable;
             r.message = kUnavailableText;
             break;
-        default:
+        case Outcome::Failed:
             r.status = Status::Failed;
             r.message = QStringLiteral("无法访问系统钥匙串");
             break;
         }
         answer(r);
     });
-
-    // A keychain that never answers (locked, hung service) counts as unavailable.
-    const int timeoutMs = std::max(1000, AppSettings::instance().integer(QStringLiteral("credentials/timeoutMs"), 10000));
-    ClockTimer::singleShot(timeoutMs, this, [answer]() { answer({Status::Unavailable, QString(), kUnavailableText}); });
-    job->start();
 }

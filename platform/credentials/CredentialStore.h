@@ -7,8 +7,9 @@
 // Saved passwords, kept by the system's keychain and never in the program's own files.
 // Every answer comes once, from the event loop.
 //
-// Desktop: QtKeychain under the service name credentials/service. When no keychain service
-// answers, nothing is stored anywhere and the answer is Unavailable.
+// Desktop: QtKeychain (in the plugin velmor_keychain, opened on first use) under the service name
+// credentials/service. When no keychain service answers, or the plugin cannot be loaded, nothing
+// is stored anywhere and the answer is Unavailable.
 class CredentialStore : public QObject
 {
     Q_OBJECT

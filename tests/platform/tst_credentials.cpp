@@ -2,8 +2,20 @@
 #include "CredentialStore.h"
 #include "FakeDevices.h"
 #include "TestMain.h"
+#include "WithoutPlugins.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
+
+namespace {
+
+bool mapped(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+} // namespace
 
 class TestCredentials : public QObject
 {
@@ -61,6 +73,7 @@ private slots:
     {
         const QByteArray secret = "Velmor-Secret-7f3c9a";
         KeychainCredentialStore store;
+        QVERIFY(!mapped("libqt6keychain")); // opened with the first job, not before
         const auto written = wait([&](auto cb) { store.writePassword("tester", QString::fromLatin1(secret), cb); });
         if (written.ok()) {
             // A keychain answered: the password comes back from it.
@@ -74,6 +87,27 @@ private slots:
             QVERIFY(!store.isAvailable());
         }
         QCOMPARE(filesContaining(secret), QStringList());
+        QVERIFY(mapped("velmor-plugins/velmor_keychain.so"));
+        QVERIFY(mapped("libqt6keychain"));
+    }
+
+    // A copy of this program in a folder without plugins: every call answers Unavailable, the
+    // reason said once, and nothing is stored.
+    void keychainWithoutThePlugin()
+    {
+        if (VelmorTest::pluginsPresent()) {
+            QByteArray output;
+            QVERIFY2(VelmorTest::runWithoutPlugins("keychainWithoutThePlugin", &output), output.constData());
+            return;
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Passwords cannot be kept: cannot load velmor_keychain"));
+        KeychainCredentialStore store;
+        const auto written = wait([&](auto cb) { store.writePassword("tester", "Velmor-Secret-0b51", cb); });
+        QCOMPARE(written.status, CredentialStore::Status::Unavailable);
+        QVERIFY(!written.message.isEmpty());
+        QVERIFY(!store.isAvailable());
+        QCOMPARE(wait([&](auto cb) { store.readPassword("tester", cb); }).status, CredentialStore::Status::Unavailable);
+        QCOMPARE(filesContaining("Velmor-Secret-0b51"), QStringList());
     }
 
     void emptyAccountIsRefused()

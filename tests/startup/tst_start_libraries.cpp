@@ -1,7 +1,7 @@
 // What a plain start maps: the app starts without the web engine, multimedia, charts, positioning,
-// the crypto library and the voice codec (they are plugins opened on first use), without the
-// SQLite driver (the chat stores open on first use) and without the project's own shared libraries
-// (the executable carries its layers).
+// the crypto library, the voice codec and the keychain (they are plugins opened on first use),
+// without the SQLite driver (the chat stores open on first use) and without the project's own
+// shared libraries (the executable carries its layers).
 
 #include "TestMain.h"
 
@@ -36,7 +36,7 @@ private slots:
         QVERIFY(mapped.contains("libQt6Widgets.so")); // the copy is the app's own
         for (const char *library : {"libQt6WebEngineCore", "libQt6WebEngineWidgets", "libQt6Multimedia",
                                     "libQt6Charts", "libQt6Positioning", "libcrypto.so", "libopencore-amrnb",
-                                    "libqsqlite", "velmor-plugins/", "libvelmor_"}) {
+                                    "libqsqlite", "libqt6keychain", "velmor-plugins/", "libvelmor_"}) {
             QVERIFY2(!mapped.contains(library), library);
         }
     }
