@@ -5,6 +5,25 @@
 #include <QStringList>
 #include <algorithm>
 
+// A registration made by a file while the program starts: a name and a plain function, linked
+// into its registry's list of pending ones without allocating anything. The registry takes them
+// over when it is first used, so a program that never asks pays next to nothing for them.
+template <typename Pointer>
+struct PendingRegistration
+{
+    PendingRegistration(const char *name, Pointer function, PendingRegistration *&head)
+        : name(name), function(function), next(head)
+    {
+        head = this;
+    }
+    PendingRegistration(const PendingRegistration &) = delete;
+    PendingRegistration &operator=(const PendingRegistration &) = delete;
+
+    const char *name;
+    Pointer function;
+    PendingRegistration *next;
+};
+
 // Functions kept by a unique name, filled by static registration in the files that define them
 // (models, request builders) and listed in name order.
 template <typename Function>
@@ -16,6 +35,13 @@ public:
         Q_ASSERT_X(!m_functions.contains(name), "NamedRegistry", "name registered twice");
         m_functions.insert(name, std::move(function));
         return true;
+    }
+    // Moves the pending registrations of `head` in (they were made before the first use).
+    template <typename Pointer>
+    void take(PendingRegistration<Pointer> *&head)
+    {
+        for (; head; head = head->next)
+            add(QString::fromLatin1(head->name), Function(head->function));
     }
     bool contains(const QString &name) const { return m_functions.contains(name); }
     QStringList names() const

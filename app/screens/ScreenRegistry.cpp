@@ -12,6 +12,8 @@ namespace {
 QHash<QString, ScreenRegistry::Factory> &factories()
 {
     static QHash<QString, ScreenRegistry::Factory> table;
+    for (auto *&head = ScreenRegistry::pending; head; head = head->next)
+        table.insert(QString::fromLatin1(head->name), ScreenRegistry::Factory(head->function));
     return table;
 }
 } // namespace

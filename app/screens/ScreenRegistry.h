@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NamedRegistry.h"
 #include "ViewController.h"
 
 #include <QColor>
@@ -19,6 +20,9 @@ public:
 
     // Makes the screen; `arguments` carry what the opener passes (documented by each name).
     using Factory = std::function<ViewController *(const QVariantMap &arguments)>;
+    using Pending = PendingRegistration<ViewController *(*)(const QVariantMap &arguments)>;
+    // VELMOR_REGISTER_SCREEN's registrations, taken over at the registry's first use.
+    static inline Pending *pending = nullptr;
 
     // Registers or replaces the factory of `name`; an empty factory removes it.
     static void registerScreen(const QString &name, Factory factory);
@@ -65,8 +69,6 @@ private:
 
 #define VELMOR_REGISTER_SCREEN(Class)                                                                 \
     namespace {                                                                                        \
-    const bool velmorScreen_##Class = [] {                                                             \
-        ScreenRegistry::registerScreen(QStringLiteral(#Class), [](const QVariantMap &) { return new Class; }); \
-        return true;                                                                                   \
-    }();                                                                                               \
+    ScreenRegistry::Pending velmorScreen_##Class(                                                      \
+        #Class, [](const QVariantMap &) -> ViewController * { return new Class; }, ScreenRegistry::pending); \
     }

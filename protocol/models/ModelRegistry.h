@@ -15,6 +15,9 @@ class ModelRegistry
 {
 public:
     using MapFunction = std::function<QJsonObject(const QJsonObject &, MapIssues *)>;
+    using Pending = PendingRegistration<QJsonObject (*)(const QJsonObject &, MapIssues *)>;
+    // VELMOR_REGISTER_MODEL's registrations not yet taken over by instance().
+    static inline Pending *pending = nullptr;
 
     static ModelRegistry &instance();
 
@@ -33,9 +36,11 @@ private:
 #define VELMOR_MODEL_CONCAT_(a, b) a##b
 #define VELMOR_MODEL_CONCAT(a, b) VELMOR_MODEL_CONCAT_(a, b)
 #define VELMOR_REGISTER_MODEL(Class)                                                                 \
-    static const bool VELMOR_MODEL_CONCAT(velmorModelRegistered_, Class) = ModelRegistry::instance().add( \
-        QStringLiteral(#Class), [](const QJsonObject &json, MapIssues *issues) {                      \
+    static ModelRegistry::Pending VELMOR_MODEL_CONCAT(velmorModelRegistered_, Class)(                \
+        #Class,                                                                                      \
+        [](const QJsonObject &json, MapIssues *issues) {                                             \
             Class model;                                                                             \
             ModelMapper::fill(model, json, issues);                                                  \
             return ModelMapper::toJson(model);                                                       \
-        });
+        },                                                                                           \
+        ModelRegistry::pending);

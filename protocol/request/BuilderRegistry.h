@@ -18,6 +18,9 @@ class BuilderRegistry
 {
 public:
     using Call = std::function<QJsonObject()>;
+    using Pending = PendingRegistration<QJsonObject (*)()>;
+    // VELMOR_REGISTER_BUILDER's registrations not yet taken over by instance().
+    static inline Pending *pending = nullptr;
 
     struct Fixture
     {
@@ -45,5 +48,5 @@ private:
 #define VELMOR_BUILDER_CONCAT_(a, b) a##b
 #define VELMOR_BUILDER_CONCAT(a, b) VELMOR_BUILDER_CONCAT_(a, b)
 #define VELMOR_REGISTER_BUILDER(Name, ...)                                                                  \
-    static const bool VELMOR_BUILDER_CONCAT(velmorBuilderRegistered_, Name) =                                \
-        BuilderRegistry::instance().add(QStringLiteral(#Name), [] { return QJsonObject(__VA_ARGS__); });
+    static BuilderRegistry::Pending VELMOR_BUILDER_CONCAT(velmorBuilderRegistered_, Name)(                   \
+        #Name, [] { return QJsonObject(__VA_ARGS__); }, BuilderRegistry::pending);
