@@ -1,9 +1,8 @@
 #pragma once
 
-#include "SqliteStoreFile.h"
-
 #include "ChatMessage.h"
 #include "KZError.h"
+#include "SqliteStoreFile.h"
 
 #include <gloox/jid.h>
 

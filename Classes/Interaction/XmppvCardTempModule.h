@@ -1,8 +1,7 @@
 #pragma once
 
-#include "SqliteStoreFile.h"
-
 #include "InteractionModule.h"
+#include "SqliteStoreFile.h"
 #include "XMPPvCardTemp.h"
 
 #include <gloox/iqhandler.h>

@@ -3,11 +3,11 @@
 #include "Clock.h"
 
 #include <QDir>
-#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcStores, "velmor.stores")
 
