@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -36,10 +37,13 @@ public:
         m_functions.insert(name, std::move(function));
         return true;
     }
-    // Moves the pending registrations of `head` in (they were made before the first use).
+    // Moves the pending registrations of `head` in (they were made before the first use); safe to
+    // call from any thread.
     template <typename Pointer>
     void take(PendingRegistration<Pointer> *&head)
     {
+        static QBasicMutex taking;
+        const QMutexLocker lock(&taking);
         for (; head; head = head->next)
             add(QString::fromLatin1(head->name), Function(head->function));
     }

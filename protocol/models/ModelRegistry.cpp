@@ -1,15 +1,9 @@
 #include "ModelRegistry.h"
 
-#include <QMutex>
-
 ModelRegistry &ModelRegistry::instance()
 {
     static ModelRegistry registry;
-    static QBasicMutex taking;
-    if (pending) {
-        const QMutexLocker lock(&taking);
-        registry.m_map.take(pending);
-    }
+    registry.m_map.take(pending);
     return registry;
 }
 

@@ -1,15 +1,9 @@
 #include "BuilderRegistry.h"
 
-#include <QMutex>
-
 BuilderRegistry &BuilderRegistry::instance()
 {
     static BuilderRegistry registry;
-    static QBasicMutex taking;
-    if (pending) {
-        const QMutexLocker lock(&taking);
-        registry.m_calls.take(pending);
-    }
+    registry.m_calls.take(pending);
     return registry;
 }
 
