@@ -2,7 +2,6 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
-#include "KeychainBackend.h"
 #include "ModulePlugin.h"
 #include "ServiceSlot.h"
 
@@ -65,13 +64,10 @@ void KeychainCredentialStore::run(Kind kind, const QString &account, const QStri
         return;
     }
     using Outcome = KeychainBackend::Outcome;
-    const auto operation = kind == Kind::Write  ? KeychainBackend::Operation::Write
-                           : kind == Kind::Read ? KeychainBackend::Operation::Read
-                                                : KeychainBackend::Operation::Remove;
     // A keychain that never answers (locked, hung service) counts as unavailable.
     const int timeoutMs = std::max(1000, AppSettings::instance().integer(QStringLiteral("credentials/timeoutMs"), 10000));
     ClockTimer::singleShot(timeoutMs, this, [answer]() { answer({Status::Unavailable, QString(), kUnavailableText}); });
-    backend->start(operation, serviceName(), account, password, this, [answer, kind](Outcome outcome, const QString &pw) {
+    backend->start(kind, serviceName(), account, password, this, [answer, kind](Outcome outcome, const QString &pw) {
         Result r;
         switch (outcome) {
         case Outcome::Ok:

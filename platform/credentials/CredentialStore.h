@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeychainBackend.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -53,7 +55,7 @@ public:
     static QString serviceName();
 
 private:
-    enum class Kind { Write, Read, Remove };
+    using Kind = KeychainBackend::Operation;
     void run(Kind kind, const QString &account, const QString &password, Callback done);
 
     bool m_available = true;
