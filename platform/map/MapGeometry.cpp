@@ -120,7 +120,9 @@ MapPoint pointForCoordinate(MapCoordinate c)
 {
     const double lat = clamp(c.latitude, -kMaxLatitude, kMaxLatitude) * kPi / 180.0;
     const double x = (c.longitude + 180.0) / 360.0 * MapWorldSize;
-    const double y = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / kPi) / 2.0 * MapWorldSize;
+    // ln(tan + sec) of the latitude, as 0.5 ln((1 + sin) / (1 - sin)): one sine and one logarithm
+    const double s = std::sin(lat);
+    const double y = (1.0 - 0.5 * std::log((1.0 + s) / (1.0 - s)) / kPi) / 2.0 * MapWorldSize;
     return {x, y};
 }
 

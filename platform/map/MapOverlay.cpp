@@ -13,13 +13,7 @@ QList<MapCoordinate> MapMultiPoint::coordinates() const
 
 QList<MapPoint> MapMultiPoint::points() const
 {
-    if (m_fromMapPoints)
-        return m_points;
-    QList<MapPoint> out;
-    out.reserve(m_coordinates.size());
-    for (const MapCoordinate &c : m_coordinates)
-        out.append(MapProjection::pointForCoordinate(c));
-    return out;
+    return m_points;
 }
 
 MapCoordinate MapMultiPoint::coordinate() const
@@ -38,10 +32,12 @@ void MapMultiPoint::setCoordinates(const QList<MapCoordinate> &coordinates)
 {
     m_fromMapPoints = false;
     m_coordinates = coordinates;
+    // projected once, when the shape is made: every frame and every renderer reads the points
     m_points.clear();
-    m_bounds = MapRect::null();
+    m_points.reserve(coordinates.size());
     for (const MapCoordinate &c : coordinates)
-        m_bounds = m_bounds.united(MapProjection::pointForCoordinate(c));
+        m_points.append(MapProjection::pointForCoordinate(c));
+    m_bounds = MapProjection::boundingRect(m_points);
 }
 
 void MapMultiPoint::setPoints(const QList<MapPoint> &points)

@@ -43,8 +43,8 @@ protected:
     void setPoints(const QList<MapPoint> &points);
 
 private:
-    QList<MapCoordinate> m_coordinates;
-    QList<MapPoint> m_points;
+    QList<MapCoordinate> m_coordinates; // as given; empty for a shape made from map points
+    QList<MapPoint> m_points;           // as given, or the projection of m_coordinates
     bool m_fromMapPoints = false;
     MapRect m_bounds = MapRect::null();
 };

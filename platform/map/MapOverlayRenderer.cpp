@@ -154,11 +154,18 @@ void MapMultiPointRenderer::loadRuns(bool closed)
         Run run;
         run.first = first;
         run.count = std::min(kRunSegments, segments - first);
+        double minX = qInf(), minY = qInf(), maxX = -qInf(), maxY = -qInf();
         for (qsizetype i = first; i <= first + run.count; ++i) {
-            const MapPoint &p = m_points[i % n];
-            if (std::isfinite(p.x) && std::isfinite(p.y))
-                run.bounds = run.bounds.united(p);
+            const MapPoint &p = m_points[i < n ? i : i - n];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                continue;
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
         }
+        if (minX <= maxX)
+            run.bounds = MapRect(minX, minY, maxX - minX, maxY - minY);
         m_runs.push_back(std::move(run));
     }
 }
@@ -166,28 +173,28 @@ void MapMultiPointRenderer::loadRuns(bool closed)
 void MapMultiPointRenderer::simplify(Run &run, double scale)
 {
     const qsizetype n = m_points.size();
-    const double cell = gridFor(lineWidth());
+    const double perCell = 1.0 / gridFor(lineWidth());
     auto pixel = [&](qsizetype i) {
-        const MapPoint &p = m_points[i % n];
+        const MapPoint &p = m_points[i < n ? i : i - n];
         return QPointF(p.x * scale, p.y * scale);
     };
-    auto sameCell = [cell](QPointF a, QPointF b) {
-        return std::floor(a.x() / cell) == std::floor(b.x() / cell) && std::floor(a.y() / cell) == std::floor(b.y() / cell);
-    };
+    auto cellOf = [perCell](QPointF p) { return std::pair(std::floor(p.x() * perCell), std::floor(p.y() * perCell)); };
     run.points.clear();
     run.segments.clear();
-    QPointF kept = pixel(run.first);
-    run.points.append(kept);
+    const QPointF start = pixel(run.first);
+    auto keptCell = cellOf(start);
+    run.points.append(start);
     const qsizetype last = run.first + run.count;
     for (qsizetype i = run.first + 1; i <= last; ++i) {
         const QPointF p = pixel(i);
+        const auto cell = cellOf(p);
         // a point in the cell of the point kept last merges into the next one (the run's last
         // point is always kept, so runs meet)
-        if (i < last && sameCell(p, kept))
+        if (i < last && cell == keptCell)
             continue;
         run.points.append(p);
         run.segments.append(i - 1);
-        kept = p;
+        keptCell = cell;
     }
     run.scale = scale;
     ++m_simplifications;
