@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseViewController.h"
+#include "LoginForm.h"
 #include "TextField.h"
 
 class Button;
@@ -10,7 +11,7 @@ class Button;
 // delegate logs in (with the progress display), builds the session and replaces the stack. The
 // controls are found in the view by their tags. After a registration the screen fills both fields
 // from com.velmor.action.show_register_username_passorwd and logs in.
-class LoginViewController : public BaseViewController, public TextFieldDelegate
+class LoginViewController : public BaseViewController, public TextFieldDelegate, public LoginForm
 {
     Q_OBJECT
 public:
@@ -26,10 +27,10 @@ public:
     Button *registerButton() const { return m_registerButton; }
 
     // Fills the two fields (the run command's demo login).
-    void setCredentials(const QString &userName, const QString &password);
+    void setCredentials(const QString &userName, const QString &password) override;
     // Checks both fields and logs in with the user name in lower case and the password as typed;
     // a blank field gets a toast and the focus instead.
-    void attemptLogin();
+    void attemptLogin() override;
     // The touch of one of the five buttons, by its tag.
     void btnAciton(Button *sender);
 

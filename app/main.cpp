@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "CommandLine.h"
 #include "HeapTuning.h"
-#include "LoginViewController.h"
+#include "LoginForm.h"
 #include "NavigationController.h"
 #include "ObjectStore.h"
 #include "PushService.h"
@@ -85,14 +85,15 @@ int main(int argc, char *argv[])
         QObject::connect(&delegate, &AppDelegate::rootViewControllerChanged, &delegate, [&delegate, user, password](ViewController *root) {
             if (!root || root != delegate.loginNavController())
                 return;
-            auto *login = qobject_cast<LoginViewController *>(delegate.loginNavController()->topViewController());
+            ViewController *top = delegate.loginNavController()->topViewController();
+            auto *login = dynamic_cast<LoginForm *>(top);
             if (!login)
                 return;
             login->setCredentials(user, password);
-            QPointer<LoginViewController> guard(login);
-            ClockTimer::singleShot(800, login, [guard]() {
+            QPointer<ViewController> guard(top);
+            ClockTimer::singleShot(800, top, [guard, login]() {
                 if (guard)
-                    guard->attemptLogin();
+                    login->attemptLogin();
             });
         });
     }

@@ -18,6 +18,7 @@
 #include "ModelMapper.h"
 #include "NaviTaskMessages.h"
 #include "NavigationController.h"
+#include "NavigationRequestStore.h"
 #include "NotificationNames.h"
 #include "RouteAnnotation.h"
 #include "ScreenRegistry.h"
@@ -43,9 +44,9 @@ const bool velmorScreen_RouteGuideViewController = [] {
     return true;
 }();
 
-const QString kTaskId = u"taskId"_s;
-const QString kTime = u"time"_s;
-const QString kStatus = u"status"_s;
+const QString kTaskId = NavigationRequestStore::taskIdKey();
+const QString kTime = NavigationRequestStore::timeKey();
+const QString kStatus = NavigationRequestStore::statusKey();
 const QString kStartLatitude = u"startLatitude"_s;
 const QString kStartLongitude = u"startLongitude"_s;
 const QString kEndLatitude = u"endLatitude"_s;
@@ -125,53 +126,6 @@ QColor withAlpha(Qt::GlobalColor colour, double alpha)
 }
 } // namespace
 
-// ---- the pending-request store
-
-QVariantMap RouteGuideViewController::getRequest()
-{
-    return preferences().value(preferenceKey()).toMap();
-}
-
-void RouteGuideViewController::storeRequest(const QVariantMap &request)
-{
-    preferences().setValue(preferenceKey(), request);
-}
-
-bool RouteGuideViewController::isRequestEmpty()
-{
-    return getRequest().isEmpty();
-}
-
-bool RouteGuideViewController::isRequestTimeOut(int hours)
-{
-    const QVariant time = getRequest().value(kTime);
-    const QDateTime stored = time.toDateTime();
-    if (time.metaType().id() != QMetaType::QDateTime || !stored.isValid())
-        return true;
-    const QDateTime shiftedNow = Clock::instance().now().addSecs(timeShiftSecs);
-    return stored.msecsTo(shiftedNow) > qint64(hours) * 3600 * 1000;
-}
-
-void RouteGuideViewController::removeRequest()
-{
-    preferences().remove(preferenceKey());
-}
-
-void RouteGuideViewController::saveStatus(int status)
-{
-    QVariantMap request = getRequest();
-    request.insert(kStatus, status);
-    storeRequest(request);
-}
-
-bool RouteGuideViewController::isSameRequestWithRelationId(const QString &relationId)
-{
-    if (relationId.trimmed().isEmpty())
-        return false;
-    const QVariantMap request = getRequest();
-    return request.contains(kTaskId) && request.value(kTaskId).toString() == relationId;
-}
-
 RouteGuideViewController *RouteGuideViewController::routeGuideViewControllerWithStartAndEndAndVehicle(
     MapCoordinate start, MapCoordinate end, const PublicVehicle &vehicle)
 {
@@ -238,7 +192,7 @@ void RouteGuideViewController::moveMarker(RouteAnnotation *marker, MapCoordinate
 
 void RouteGuideViewController::loadLocalRequest()
 {
-    const QVariantMap request = getRequest();
+    const QVariantMap request = NavigationRequestStore::getRequest();
     m_taskId = request.value(kTaskId).toString();
     setStartCoordinate(coordinateOf(request, kStartLatitude, kStartLongitude));
     setEndCoordinate(coordinateOf(request, kEndLatitude, kEndLongitude));
@@ -265,7 +219,7 @@ void RouteGuideViewController::viewDidLoad()
 
     addAnnotations();
     buildTopBar(page);
-    setStatus(isRequestEmpty() ? 0 : getRequest().value(kStatus).toInt());
+    setStatus(NavigationRequestStore::isRequestEmpty() ? 0 : NavigationRequestStore::getRequest().value(kStatus).toInt());
     buildBottomPanel(page);
 
     observeApplicationState([this] { appWillBackGround(); }, [this] { appWillEnterForeground(); });
@@ -371,7 +325,7 @@ void RouteGuideViewController::stopObservingNaviNotifications()
 void RouteGuideViewController::setStatus(int status)
 {
     m_status = status;
-    saveStatus(status);
+    NavigationRequestStore::saveStatus(status);
     switch (status) {
     case 0:
         if (m_topLabel)
@@ -386,7 +340,7 @@ void RouteGuideViewController::setStatus(int status)
     case 2:
     case 3:
         refreshRoute();
-        removeRequest();
+        NavigationRequestStore::removeRequest();
         Fenwold::AlertView::showAlertViewWithTitleMessage(u"对方已关闭导航！"_s, QString());
         if (m_topLabel)
             m_topLabel->setText(u"导航结束！"_s);
@@ -454,15 +408,15 @@ void RouteGuideViewController::connectionFailedWithError(KZHttpConnection *conne
 
 void RouteGuideViewController::savePosition()
 {
-    QVariantMap request = getRequest();
+    QVariantMap request = NavigationRequestStore::getRequest();
     putCoordinate(request, kStartLatitude, kStartLongitude, m_startCoordinate);
     putCoordinate(request, kEndLatitude, kEndLongitude, m_endCoordinate);
-    storeRequest(request);
+    NavigationRequestStore::storeRequest(request);
 }
 
 void RouteGuideViewController::saveRequest()
 {
-    if (getRequest().contains(kTime))
+    if (NavigationRequestStore::getRequest().contains(kTime))
         return;
     if (m_taskId.isEmpty())
         m_taskId = u""_s;
@@ -471,7 +425,7 @@ void RouteGuideViewController::saveRequest()
     const QString phone = phoneNumber().isEmpty() ? u""_s : phoneNumber();
     QVariantMap request{
         {kTaskId, m_taskId},
-        {kTime, Clock::instance().now().addSecs(timeShiftSecs)},
+        {kTime, Clock::instance().now().addSecs(NavigationRequestStore::timeShiftSecs)},
         {kPhoneNumber, phone},
         {kPhoneNumber2, u""_s},
         {kStatus, m_status},
@@ -481,7 +435,7 @@ void RouteGuideViewController::saveRequest()
     putCoordinate(request, kEndLatitude, kEndLongitude, m_endCoordinate);
     putCoordinate(request, kOriginalStartLatitude, kOriginalStartLongitude, m_startCoordinate);
     putCoordinate(request, kOriginalEndLatitude, kOriginalEndLongitude, m_endCoordinate);
-    storeRequest(request);
+    NavigationRequestStore::storeRequest(request);
 }
 
 // ---- the route and the markers
@@ -627,8 +581,8 @@ void RouteGuideViewController::appWillBackGround()
 void RouteGuideViewController::appWillEnterForeground()
 {
     // No stored request (removed while the page was away) leaves as a timed-out one does.
-    if (isRequestEmpty() || isRequestTimeOut(4)) {
-        removeRequest();
+    if (NavigationRequestStore::isRequestEmpty() || NavigationRequestStore::isRequestTimeOut(4)) {
+        NavigationRequestStore::removeRequest();
         leavePage();
         return;
     }
@@ -650,7 +604,7 @@ void RouteGuideViewController::rightItemClicked()
         [self](::AlertView *, int index) {
             if (!self || index != 1)
                 return;
-            removeRequest();
+            NavigationRequestStore::removeRequest();
             self->leavePage();
         },
         u"取消"_s, {u"确定"_s});

@@ -21,10 +21,7 @@ struct PlannedRoute;
 // closing and leaving for later, texting or calling the other party. Once the task is accepted
 // (status 1) both parties' positions are asked every 10 s (ClockTimer).
 //
-// The class operations are the store of the one pending request, kept in the preferences under
-// "NavigationRequest" (a map: taskId, time, start and end with their originals, phoneNumber,
-// phoneNumber2, status, startImageName). `time` is stored 8 hours (timeShiftSecs) ahead of the
-// moment of saving and every age test shifts the present moment by as much, so ages are real.
+// The page keeps the one pending request in NavigationRequestStore.
 //
 // Registered as "RouteGuideViewController"; the argument {"loadLocalRequest": true} fills the
 // new page from the store.
@@ -32,23 +29,8 @@ class RouteGuideViewController : public BaseViewController, public MapViewDelega
 {
     Q_OBJECT
 public:
-    static constexpr qint64 timeShiftSecs = 28800;
     static constexpr int pollIntervalMsec = 10000;
-    static QString preferenceKey() { return QStringLiteral("NavigationRequest"); }
 
-    // ---- the pending-request store
-    // The stored request; empty when none is stored.
-    static QVariantMap getRequest();
-    static bool isRequestEmpty();
-    // Whether the stored request is more than `hours` old. One without a readable `time` counts as
-    // timed out (nothing tells how old it is).
-    static bool isRequestTimeOut(int hours);
-    static void removeRequest();
-    // Stores `status` in the pending request; with none stored this leaves a request holding only
-    // `status`.
-    static void saveStatus(int status);
-    // Whether the pending request's `taskId` is `relationId`. A blank id matches nothing.
-    static bool isSameRequestWithRelationId(const QString &relationId);
     // A new page; start and end in BD-09.
     static RouteGuideViewController *routeGuideViewControllerWithStartAndEndAndVehicle(MapCoordinate start,
                                                                                       MapCoordinate end,

@@ -10,8 +10,8 @@
 #include "FolderView.h"
 #include "Label.h"
 #include "NavigationController.h"
+#include "NavigationRequestStore.h"
 #include "NotificationNames.h"
-#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "Utility.h"
@@ -194,10 +194,10 @@ void BaseViewController::tryGoToShakeNaviPage()
 {
     Analytics::instance().event(QStringLiteral("eventid_shakenavi"), QStringLiteral("点击摇摇导航"));
     ViewController *screen = nullptr;
-    if (RouteGuideViewController::isRequestEmpty()) {
+    if (NavigationRequestStore::isRequestEmpty()) {
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
-    } else if (RouteGuideViewController::isRequestTimeOut(4)) {
-        RouteGuideViewController::removeRequest();
+    } else if (NavigationRequestStore::isRequestTimeOut(4)) {
+        NavigationRequestStore::removeRequest();
         screen = ScreenRegistry::create(QStringLiteral("ShakeNavigationViewController"));
     } else {
         screen = ScreenRegistry::create(QStringLiteral("RouteGuideViewController"),

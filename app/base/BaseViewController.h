@@ -80,7 +80,7 @@ public:
     void setTitle(const QString &title) override;
 
     // Logs "eventid_shakenavi" and pushes shake navigation, or the route guidance filled from the
-    // stored request (RouteGuideViewController's store) when there is one younger than 4 hours (an older one is
+    // stored request (NavigationRequestStore) when there is one younger than 4 hours (an older one is
     // removed first). The screens are made from the registry: "ShakeNavigationViewController", and
     // "RouteGuideViewController" with the argument {"loadLocalRequest": true}.
     void tryGoToShakeNaviPage();

@@ -7,11 +7,11 @@
 #include "FenwoldAlert.h"
 #include "InteractionController.h"
 #include "LocalNotificationScheduler.h"
+#include "NavigationRequestStore.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PushService.h"
 #include "KVDLocationNavigation.h"
-#include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "UserData.h"
 #include "Utility.h"
@@ -126,7 +126,7 @@ void AppDelegate::tryProcessRemoteData(const QVariantMap &payload)
     const int type = msgTypeOf(payload);
     const QString relationId = payload.value(QStringLiteral("relationId")).toString();
     if (type == MsgType::kNaviAccepted || type == MsgType::kNaviClosed) {
-        if (!RouteGuideViewController::isSameRequestWithRelationId(relationId))
+        if (!NavigationRequestStore::isSameRequestWithRelationId(relationId))
             return;
         const bool accepted = type == MsgType::kNaviAccepted;
         NotificationCenter::defaultCenter().post(accepted ? QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION)
@@ -249,13 +249,13 @@ void AppDelegate::pushOnHomeStack(ViewController *screen)
 
 void AppDelegate::naviRequestAccepted()
 {
-    if (pageExistAndVisible(kRouteGuide) || RouteGuideViewController::isRequestEmpty())
+    if (pageExistAndVisible(kRouteGuide) || NavigationRequestStore::isRequestEmpty())
         return;
     if (!isActive()) {
         openRouteGuide();
         return;
     }
-    RouteGuideViewController::saveStatus(1);
+    NavigationRequestStore::saveStatus(1);
     QPointer<AppDelegate> self(this);
     Fenwold::AlertView::showAlertViewWithTitleMessageBlockCancelButtonTitleOtherButtonTitles(
         QStringLiteral("摇摇导航"), QStringLiteral("对方已开启位置导航，现在查看？"),
@@ -269,7 +269,7 @@ void AppDelegate::naviRequestAccepted()
 void AppDelegate::naviRequestClosed()
 {
     if (!pageExistAndVisible(kRouteGuide))
-        RouteGuideViewController::removeRequest();
+        NavigationRequestStore::removeRequest();
 }
 
 void AppDelegate::applicationDidReceiveLocalNotification(const LocalNotification &notification)

@@ -11,6 +11,7 @@
 #include "FakeWebView.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "NavigationRequestStore.h"
 #include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
@@ -97,7 +98,7 @@ private slots:
     void cleanup()
     {
         Session::setCurrent(nullptr);
-        RouteGuideViewController::removeRequest();
+        NavigationRequestStore::removeRequest();
         for (Toast *toast : Toast::visibleToasts())
             delete toast;
         flushDeletes();
@@ -266,8 +267,8 @@ private slots:
         FakeClock clock;
         if (storedHoursAgo >= 0) {
             AppSettings::instance().preferences().setValue(
-                RouteGuideViewController::preferenceKey(),
-                QVariantMap{{u"taskId"_s, u"T-9"_s}, {u"time"_s, clock.now().addSecs(RouteGuideViewController::timeShiftSecs)}});
+                NavigationRequestStore::preferenceKey(),
+                QVariantMap{{u"taskId"_s, u"T-9"_s}, {u"time"_s, clock.now().addSecs(NavigationRequestStore::timeShiftSecs)}});
             clock.advance(qint64(storedHoursAgo) * 3600 * 1000);
         }
         Stage stage;
@@ -277,7 +278,7 @@ private slots:
         QVERIFY(ScreenRegistry::isScreen(stage.top(), opened));
         if (auto *guide = qobject_cast<RouteGuideViewController *>(stage.top()))
             QCOMPARE(guide->taskId(), u"T-9"_s); // filled from the store
-        QCOMPARE(!RouteGuideViewController::isRequestEmpty(), kept);
+        QCOMPARE(!NavigationRequestStore::isRequestEmpty(), kept);
     }
 
     void grantedVehicles_data()

@@ -14,6 +14,7 @@
 #include "MapAnnotationView.h"
 #include "MapOverlay.h"
 #include "MapOverlayRenderer.h"
+#include "NavigationRequestStore.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "RequestContext.h"
@@ -56,7 +57,7 @@ PublicVehicle vehicle(const QString &serviceType, const QString &mobile, const Q
 
 void storeRequest(const QVariantMap &request)
 {
-    AppSettings::instance().preferences().setValue(RouteGuideViewController::preferenceKey(), request);
+    AppSettings::instance().preferences().setValue(NavigationRequestStore::preferenceKey(), request);
 }
 
 // A request as a page of task "T-7" saved it `ageMsecs` ago, now at `start`/`end`, with status.
@@ -64,7 +65,7 @@ QVariantMap savedRequest(const QDateTime &now, qint64 ageMsecs, int status, MapC
                          MapCoordinate end = kEnd)
 {
     return {{u"taskId"_s, u"T-7"_s},
-            {u"time"_s, now.addMSecs(-ageMsecs).addSecs(RouteGuideViewController::timeShiftSecs)},
+            {u"time"_s, now.addMSecs(-ageMsecs).addSecs(NavigationRequestStore::timeShiftSecs)},
             {u"startLatitude"_s, start.latitude},
             {u"startLongitude"_s, start.longitude},
             {u"endLatitude"_s, end.latitude},
@@ -175,7 +176,7 @@ class TestRouteGuide : public QObject
 private slots:
     void cleanup()
     {
-        RouteGuideViewController::removeRequest();
+        NavigationRequestStore::removeRequest();
         for (Toast *toast : Toast::visibleToasts())
             delete toast;
         flushDeletes();
@@ -199,38 +200,38 @@ private slots:
         QFETCH(bool, timedOut);
         FakeClock clock;
         storeRequest(savedRequest(clock.now(), ageMsecs, 0));
-        QCOMPARE(RouteGuideViewController::isRequestTimeOut(4), timedOut);
+        QCOMPARE(NavigationRequestStore::isRequestTimeOut(4), timedOut);
     }
 
     void requestStore()
     {
-        QVERIFY(RouteGuideViewController::isRequestEmpty());
-        QVERIFY(!RouteGuideViewController::isSameRequestWithRelationId(QString()));
+        QVERIFY(NavigationRequestStore::isRequestEmpty());
+        QVERIFY(!NavigationRequestStore::isSameRequestWithRelationId(QString()));
 
         FakeClock clock;
         const QVariantMap saved = savedRequest(clock.now(), 0, 0);
         storeRequest(saved);
-        QVERIFY(!RouteGuideViewController::isRequestEmpty());
-        QVERIFY(RouteGuideViewController::isSameRequestWithRelationId(u"T-7"_s));
-        QVERIFY(!RouteGuideViewController::isSameRequestWithRelationId(u"T-8"_s));
+        QVERIFY(!NavigationRequestStore::isRequestEmpty());
+        QVERIFY(NavigationRequestStore::isSameRequestWithRelationId(u"T-7"_s));
+        QVERIFY(!NavigationRequestStore::isSameRequestWithRelationId(u"T-8"_s));
 
-        RouteGuideViewController::saveStatus(1);
+        NavigationRequestStore::saveStatus(1);
         QVariantMap expected = saved;
         expected.insert(u"status"_s, 1);
-        QCOMPARE(RouteGuideViewController::getRequest(), expected);
+        QCOMPARE(NavigationRequestStore::getRequest(), expected);
 
-        RouteGuideViewController::removeRequest();
-        QVERIFY(RouteGuideViewController::isRequestEmpty());
-        QVERIFY(!RouteGuideViewController::isSameRequestWithRelationId(u"T-7"_s));
+        NavigationRequestStore::removeRequest();
+        QVERIFY(NavigationRequestStore::isRequestEmpty());
+        QVERIFY(!NavigationRequestStore::isSameRequestWithRelationId(u"T-7"_s));
 
         // A status alone makes a request, but one of unknown age: it counts as timed out.
-        RouteGuideViewController::saveStatus(2);
-        QCOMPARE(RouteGuideViewController::getRequest(), (QVariantMap{{u"status"_s, 2}}));
-        QVERIFY(RouteGuideViewController::isRequestTimeOut(4));
+        NavigationRequestStore::saveStatus(2);
+        QCOMPARE(NavigationRequestStore::getRequest(), (QVariantMap{{u"status"_s, 2}}));
+        QVERIFY(NavigationRequestStore::isRequestTimeOut(4));
 
         // A request without a task id answers no push with a blank id.
         storeRequest({{u"taskId"_s, u""_s}});
-        QVERIFY(!RouteGuideViewController::isSameRequestWithRelationId(QString()));
+        QVERIFY(!NavigationRequestStore::isSameRequestWithRelationId(QString()));
     }
 
     void selfFillingFields_data()
@@ -290,7 +291,7 @@ private slots:
             {u"status"_s, 0},
             {u"startImageName"_s, u"zuche"_s},
         };
-        QCOMPARE(RouteGuideViewController::getRequest(), expected);
+        QCOMPARE(NavigationRequestStore::getRequest(), expected);
         QCOMPARE(page->topLabel()->text(), u"导航请求发送成功，请等待..."_s);
         QVERIFY(stage.nav->isNavigationBarHidden());
         QVERIFY(page->fd_interactivePopDisabled());
@@ -332,7 +333,7 @@ private slots:
 
         NotificationCenter::defaultCenter().post(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION, u"T-1"_s);
         QCOMPARE(page->topLabel()->text(), u"对方已开启导航"_s);
-        QCOMPARE(RouteGuideViewController::getRequest().value(u"status"_s), QVariant(1));
+        QCOMPARE(NavigationRequestStore::getRequest().value(u"status"_s), QVariant(1));
         QCOMPARE(stage.lineRenderer()->fillColor(), QColor(Qt::green));
         stage.clock.advance(RouteGuideViewController::pollIntervalMsec - 1);
         QTest::qWait(50);
@@ -381,7 +382,7 @@ private slots:
 
         QCOMPARE(page->receiverAnnotation()->coordinate(), start);
         QCOMPARE(page->senderAnnotation()->coordinate(), end);
-        const QVariantMap stored = RouteGuideViewController::getRequest();
+        const QVariantMap stored = NavigationRequestStore::getRequest();
         QCOMPARE(MapCoordinate(stored.value(u"startLatitude"_s).toDouble(), stored.value(u"startLongitude"_s).toDouble()), start);
         QCOMPARE(MapCoordinate(stored.value(u"endLatitude"_s).toDouble(), stored.value(u"endLongitude"_s).toDouble()), end);
         QCOMPARE(stored.value(u"status"_s).toInt(), status);
@@ -404,7 +405,7 @@ private slots:
         QCOMPARE(alert->numberOfButtons(), 1);
         QCOMPARE(alert->buttonTitleAtIndex(0), u"确定"_s);
         QCOMPARE(page->topLabel()->text(), u"导航结束！"_s);
-        QVERIFY(RouteGuideViewController::isRequestEmpty());
+        QVERIFY(NavigationRequestStore::isRequestEmpty());
         QVERIFY(!page->isPolling());
         // The line in the map's default colours.
         QVERIFY(!stage.lineRenderer()->fillColor().isValid());
@@ -471,7 +472,7 @@ private slots:
         NotificationCenter &center = NotificationCenter::defaultCenter();
         center.post(NotificationName::application_did_enter_background);
         if (ageMsecs < 0)
-            RouteGuideViewController::removeRequest();
+            NavigationRequestStore::removeRequest();
         else
             stage.clock.setNow(stage.clock.now().addMSecs(ageMsecs));
         // In the background, no push reaches the page.
@@ -480,7 +481,7 @@ private slots:
 
         center.post(NotificationName::application_will_enter_foreground);
         QCOMPARE(stage.nav->topViewController() == page, stays);
-        QCOMPARE(RouteGuideViewController::isRequestEmpty(), !stays);
+        QCOMPARE(NavigationRequestStore::isRequestEmpty(), !stays);
         stage.clock.advance(RouteGuideViewController::pollIntervalMsec);
         QCOMPARE(stage.api.waitForRequests(1, stays ? 5000 : 100), stays);
         if (stays) {
@@ -504,7 +505,7 @@ private slots:
         QCOMPARE(page->receiverAnnotation()->coordinate(), movedStart);
         QCOMPARE(page->senderAnnotation()->coordinate(), movedEnd);
         // The stored request is kept as it was.
-        QCOMPARE(RouteGuideViewController::getRequest(), savedRequest(stage.clock.now(), kHour, 0, movedStart, movedEnd));
+        QCOMPARE(NavigationRequestStore::getRequest(), savedRequest(stage.clock.now(), kHour, 0, movedStart, movedEnd));
     }
 
     void routeResult()
@@ -561,11 +562,11 @@ private slots:
         QCOMPARE(alert->buttonTitleAtIndex(1), u"确定"_s);
         alert->clickButtonAtIndex(0);
         QCOMPARE(stage.nav->topViewController(), page);
-        QVERIFY(!RouteGuideViewController::isRequestEmpty());
+        QVERIFY(!NavigationRequestStore::isRequestEmpty());
 
         page->closeButton()->click();
         visibleAlert(&stage.window)->clickButtonAtIndex(1);
-        QVERIFY(RouteGuideViewController::isRequestEmpty());
+        QVERIFY(NavigationRequestStore::isRequestEmpty());
         QVERIFY(stage.nav->topViewController() != page);
         QVERIFY(!stage.nav->isNavigationBarHidden());
         QTest::qWait(50);
@@ -592,7 +593,7 @@ private slots:
         QVERIFY(page);
         page->leaveButton()->click();
         QCOMPARE(stage.nav->viewControllers().size(), left);
-        QVERIFY(!RouteGuideViewController::isRequestEmpty());
+        QVERIFY(!NavigationRequestStore::isRequestEmpty());
     }
 
     void textAndCall_data()

@@ -18,6 +18,7 @@
 #include "Label.h"
 #include "MapScaleView.h"
 #include "MapUserLocationFeed.h"
+#include "NavigationRequestStore.h"
 #include "PublicVehicleAnnotation.h"
 #include "PublicVehicleAnnotationView.h"
 #include "RequestContext.h"
@@ -166,7 +167,7 @@ private slots:
     {
         for (const QString &table : {u"lpno"_s, u"mobile"_s, u"idName"_s})
             DatabaseDelegate::clearTable(table);
-        RouteGuideViewController::removeRequest();
+        NavigationRequestStore::removeRequest();
         for (Toast *t : Toast::visibleToasts())
             delete t;
         flushDeletes();

@@ -5,6 +5,7 @@
 #include "AppWindow.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
+#include "NavigationRequestStore.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PushService.h"
@@ -29,11 +30,11 @@ struct PendingRoute
     void setPending(const QString &taskId)
     {
         stored = {{QStringLiteral("taskId"), taskId},
-                  {QStringLiteral("time"), QDateTime::currentDateTime().addSecs(RouteGuideViewController::timeShiftSecs)}};
-        AppSettings::instance().preferences().setValue(RouteGuideViewController::preferenceKey(), stored);
+                  {QStringLiteral("time"), QDateTime::currentDateTime().addSecs(NavigationRequestStore::timeShiftSecs)}};
+        AppSettings::instance().preferences().setValue(NavigationRequestStore::preferenceKey(), stored);
     }
     // Whether the request is as it was set.
-    bool untouched() const { return RouteGuideViewController::getRequest() == stored; }
+    bool untouched() const { return NavigationRequestStore::getRequest() == stored; }
 };
 
 QVariantMap payload(const QVariant &msgType, const QVariant &alert = QStringLiteral("您有一条新消息"))
@@ -286,7 +287,7 @@ void TestPushPayment::navigationRequests()
     rig.push.deliverPayload(payload(51));
     QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_ACCEPT_NOTIFATION));
     QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("R-77"));
-    QCOMPARE(RouteGuideViewController::getRequest().value(QStringLiteral("status")), QVariant(1));
+    QCOMPARE(NavigationRequestStore::getRequest().value(QStringLiteral("status")), QVariant(1));
     QTRY_VERIFY(rig.alert());
     AlertView *alert = rig.alert();
     QCOMPARE(alert->title(), QStringLiteral("摇摇导航"));
@@ -306,7 +307,7 @@ void TestPushPayment::navigationRequests()
     rig.push.deliverPayload(payload(52));
     QCOMPARE(rig.posted.filter("NOTIFATION").size(), 1);
     QCOMPARE(guide->status(), 2);
-    QVERIFY(RouteGuideViewController::isRequestEmpty());
+    QVERIFY(NavigationRequestStore::isRequestEmpty());
     QTRY_VERIFY(rig.alert());
     QCOMPARE(rig.alert()->title(), QStringLiteral("对方已关闭导航！"));
     rig.alert()->clickButtonAtIndex(0);
@@ -321,7 +322,7 @@ void TestPushPayment::navigationRequests()
     QVERIFY(rig.posted.isEmpty());
     QVERIFY(rig.route.untouched());
     rig.push.deliverPayload(payload(52));
-    QVERIFY(RouteGuideViewController::isRequestEmpty());
+    QVERIFY(NavigationRequestStore::isRequestEmpty());
     QCOMPARE(rig.posted.first(), QString(NotificationName::MESSAGE_TYPE_NAVI_CLOSED_NOTIFATION));
 
     // Accepted while not in use opens the guidance at once, filled from the store.

@@ -11,6 +11,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "NavigationBar.h"
+#include "NavigationRequestStore.h"
 #include "NotificationNames.h"
 #include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
@@ -93,7 +94,7 @@ private slots:
         ScreenRegistry::registerScreen(QStringLiteral("VehicleChoiceViewController"), {});
         ScreenRegistry::registerScreen(QStringLiteral("ShakeNavigationViewController"), {});
         ScreenRegistry::registerScreen(QStringLiteral("RouteGuideViewController"), {});
-        RouteGuideViewController::removeRequest();
+        NavigationRequestStore::removeRequest();
         flushDeletes();
     }
 
@@ -293,9 +294,9 @@ private slots:
         ScreenRegistry::registerScreen(QStringLiteral("RouteGuideViewController"), {});
         if (storedHoursAgo >= 0) {
             AppSettings::instance().preferences().setValue(
-                RouteGuideViewController::preferenceKey(),
+                NavigationRequestStore::preferenceKey(),
                 QVariantMap{{QStringLiteral("taskId"), QStringLiteral("T-1")},
-                            {QStringLiteral("time"), clock.now().addSecs(RouteGuideViewController::timeShiftSecs)}});
+                            {QStringLiteral("time"), clock.now().addSecs(NavigationRequestStore::timeShiftSecs)}});
             clock.advance(qint64(storedHoursAgo) * 3600 * 1000);
         }
         auto *screen = new PlainScreen;
@@ -308,7 +309,7 @@ private slots:
         QCOMPARE(top->screenName(), opened);
         QCOMPARE(top->arguments().value(QStringLiteral("loadLocalRequest")).toBool(),
                  opened == QLatin1String("RouteGuideViewController"));
-        QCOMPARE(RouteGuideViewController::isRequestEmpty(), storedHoursAgo < 0 || removed);
+        QCOMPARE(NavigationRequestStore::isRequestEmpty(), storedHoursAgo < 0 || removed);
     }
 
     void appProgressDisplay()
