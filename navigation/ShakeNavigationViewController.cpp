@@ -784,6 +784,10 @@ void ShakeNavigationViewController::motionEnded(int subtype)
 
 void ShakeNavigationViewController::sendReq()
 {
+    // One shake gesture often reports several shakes: while a task is on its way, a second one
+    // would create another task and stack a second guidance page.
+    if (m_sendingTask)
+        return;
     endEditing();
     hideLists();
     if (m_destinationContenttf->text().isEmpty()) {
@@ -823,13 +827,22 @@ void ShakeNavigationViewController::sendReq()
         MapCoordinate(double(latitude.toFloat()), double(longitude.toFloat())));
 
     QPointer<ShakeNavigationViewController> self(this);
+    m_sendingTask = true;
+    const auto failed = hudFailHandler();
     KZHttpRequestManager::POSTWithParametersSuccessHandlerFailHandler(
         NaviTaskMessages::startVehicleNavigateTask(task),
         [self, start, end](KZHttpConnection *, const QJsonObject &reply) {
-            if (self)
-                self->taskSent(reply, start, end);
+            if (!self)
+                return;
+            self->m_sendingTask = false;
+            self->taskSent(reply, start, end);
         },
-        hudFailHandler(), this);
+        [self, failed](KZHttpConnection *connection, const KZError &error) {
+            if (self)
+                self->m_sendingTask = false;
+            failed(connection, error);
+        },
+        this);
 }
 
 void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordinate start, MapCoordinate end)

@@ -455,8 +455,13 @@ private slots:
         QCOMPARE(page->vehicleAnnotation()->coordinate(), MapCoordinate(30.3, 120.2));
 
         stage.api.replyForCmd(u"startVehicleNavigateTask"_s, FakeReply::json(ok({{u"taskId"_s, u"T-42"_s}})));
+        // The gesture reports a second shake while the task is on its way: one task, one guidance.
+        stage.shake.shake();
         stage.shake.shake();
         QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() != page; }, 5000));
+        QTest::qWait(200);
+        QCOMPARE(stage.count(u"startVehicleNavigateTask"_s), 1);
+        QCOMPARE(stage.nav->viewControllers().size(), 3);
         const RecordedRequest sent = stage.api.requestsForCmd(u"startVehicleNavigateTask"_s).first();
         QVERIFY(sent.auth().isUndefined());
         const QJsonObject params = sent.params();
@@ -477,7 +482,7 @@ private slots:
         QCOMPARE(guide->taskId(), u"T-42"_s);
         const MapCoordinate start = CoordinateConverter::wgs84ToBd09(MapCoordinate(double(30.3f), double(120.2f)));
         QVERIFY(qAbs(guide->startCoordinate().latitude - start.latitude) < 1e-9);
-        QCOMPARE(stage.sound.sounds.size(), 1);
+        QCOMPARE(stage.sound.sounds.size(), 2);
         const QList<QVariantMap> rows = DatabaseDelegate::getHistoryList(u"lpno"_s);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(u"licensePlateNo"_s).toString(), u"浙A1"_s);
@@ -645,6 +650,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return stage.toasts().contains(u"对方不在线"_s); }, 5000));
         QCOMPARE(stage.nav->topViewController(), stage.page);
         QVERIFY(DatabaseDelegate::getHistoryList(u"lpno"_s).isEmpty());
+        // After the refusal the next send goes out again.
+        stage.page->sendNav();
+        QVERIFY(stage.waitFor(u"startVehicleNavigateTask"_s, 2));
     }
 
     // ---- the shell's entry
