@@ -394,6 +394,9 @@ void ShakeNavigationViewController::btnAction(Button *sender)
         const MapCoordinate at = userLocation();
         if (!Utility::SafeLocation(at))
             break;
+        // The destination becomes the user's position: a point picked on the map earlier would
+        // otherwise be sent under the user's address.
+        m_selectedcoor = MapCoordinate();
         m_mapView->setCenterCoordinate(at, true);
         GeocoderLocation(at);
         break;

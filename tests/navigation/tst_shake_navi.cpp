@@ -638,6 +638,20 @@ private slots:
         QCOMPARE(params.value(u"address"_s).toString(), u"湖滨路"_s);
         // A vehicle without id: the member is left out.
         QVERIFY(!params.value(u"receiver"_s).toObject().contains(u"vehicleId"_s));
+
+        // The location button makes the user's position the destination: its address and its
+        // point are sent, not the point picked before.
+        QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() != page; }, 5000));
+        stage.geocoder.places = {Placemark{kPlace, {}, {}, {}, {}, {}, {}, {}}};
+        page->btnAction(page->button(Nav::kLocationButtonTag));
+        QVERIFY(QTest::qWaitFor([&] { return page->destinationLabel()->text() == kPlace; }, 2000));
+        page->sendNav();
+        QVERIFY(stage.waitFor(u"startVehicleNavigateTask"_s, 2));
+        const QJsonObject again = stage.api.requestsForCmd(u"startVehicleNavigateTask"_s).at(1).params();
+        const QJsonObject user = again.value(u"sender"_s).toObject();
+        QCOMPARE(user.value(u"longitude"_s).toString().toDouble(), stage.userGcj().longitude);
+        QCOMPARE(user.value(u"latitude"_s).toString().toDouble(), stage.userGcj().latitude);
+        QCOMPARE(again.value(u"address"_s).toString(), kPlace);
     }
 
     void failedSendStays()
