@@ -417,7 +417,10 @@ void ShakeNavigationViewController::leftBarItemClick()
 
 void ShakeNavigationViewController::textFieldDidBeginEditing(TextField *)
 {
+    // A new search text drops the vehicle chosen before: a task goes only to a vehicle chosen
+    // after it (a search row, a history row or a pin), never to the one chosen before.
     m_isCallSearch = m_isSelectMapAnn = m_isHistotyData = false;
+    m_vehicleChosen = false;
 }
 
 bool ShakeNavigationViewController::textFieldShouldReturn(TextField *textField)
@@ -546,6 +549,7 @@ void ShakeNavigationViewController::mapViewDidSelectAnnotationView(MapView *mapV
         return;
     m_isSelectMapAnn = true;
     m_curAnnotation = pin;
+    m_vehicleChosen = true;
     const PublicVehicle &vehicle = pin->publicVehicle();
     switch (searchType()) {
     case kAlias: m_searchTf->setText(vehicle.idName); break;
@@ -740,6 +744,7 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
     m_vehicleAnnotation->setCoordinate(MapCoordinate(vehicle.latitude.toDouble(), vehicle.longitude.toDouble()));
     m_vehicleAnnotation->setPublicVehicle(vehicle);
     m_curAnnotation = m_vehicleAnnotation;
+    m_vehicleChosen = true;
     m_mapView->addAnnotation(m_vehicleAnnotation);
     m_isGetCarReq = false;
     m_mapView->setRegion(MapRegion(m_vehicleAnnotation->coordinate(), CoordinateSpan(kSpan, kSpan)), true);
@@ -799,7 +804,7 @@ void ShakeNavigationViewController::sendReq()
     }
     if (!checkSearchText())
         return;
-    if (!m_isSelectMapAnn && !m_isHistotyData && !m_isCallSearch) {
+    if ((!m_isSelectMapAnn && !m_isHistotyData && !m_isCallSearch) || !m_vehicleChosen) {
         Toast::showText(u"亲，摇一摇或发送之前请先戳下搜索按钮哦 ！"_s, view());
         return;
     }

@@ -406,6 +406,25 @@ private slots:
         QCOMPARE(stage.count(u"startVehicleNavigateTask"_s), 0);
     }
 
+    // A search answered but no row taken: the vehicle chosen before the new search text gets no
+    // task, nor does anyone else.
+    void searchWithoutAChoiceSendsNothing()
+    {
+        Stage stage;
+        stage.searchAndChoose(u"浙A1"_s, searchItem(u"浙A1"_s, 30.3, 120.2));
+        stage.api.replyForCmd(u"searchVehicle4trevlin4personal"_s,
+                              FakeReply::json(ok({{u"objList"_s, QJsonArray{searchItem(u"浙B2"_s, 30.1, 120.1)}}})));
+        stage.type(u"浙B2"_s);
+        stage.page->btnAction(stage.page->button(Nav::kSearchButtonTag));
+        QVERIFY(stage.waitFor(u"searchVehicle4trevlin4personal"_s, 2));
+        QVERIFY(QTest::qWaitFor([&] { return stage.page->isCallSearch(); }, 2000));
+        stage.clearToasts();
+        stage.page->sendNav();
+        QCOMPARE(stage.toasts(), QStringList{u"亲，摇一摇或发送之前请先戳下搜索按钮哦 ！"_s});
+        QTest::qWait(100);
+        QCOMPARE(stage.count(u"startVehicleNavigateTask"_s), 0);
+    }
+
     void mobileChecks_data()
     {
         QTest::addColumn<QString>("text");
