@@ -118,10 +118,7 @@ void NewCitySelectViewController::locatorFound(const QString &city, const GeoCoo
     if (AppDelegate *app = AppDelegate::sharedDelegate()) {
         app->setLastPhoneLocationCity(city);
         app->setLastPhoneLocation(location);
-        // Only a logged-in session (one with a user name) writes its position to the login history:
-        // the temporary session of a registration would add a nameless account there.
-        const std::shared_ptr<UserData> &session = app->userData();
-        if (session && !session->userName().isEmpty())
+        if (const std::shared_ptr<UserData> &session = app->userData())
             session->updatePhoneLocationCityLatitudeLongitude(city, location.latitude, location.longitude);
     }
     tryAddCurrentCityInfo();

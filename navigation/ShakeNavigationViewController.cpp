@@ -394,6 +394,9 @@ void ShakeNavigationViewController::btnAction(Button *sender)
         const MapCoordinate at = userLocation();
         if (!Utility::SafeLocation(at))
             break;
+        // The destination becomes the user's position: a point picked on the map earlier would
+        // otherwise be sent under the user's address.
+        m_selectedcoor = MapCoordinate();
         m_mapView->setCenterCoordinate(at, true);
         GeocoderLocation(at);
         break;
@@ -414,7 +417,10 @@ void ShakeNavigationViewController::leftBarItemClick()
 
 void ShakeNavigationViewController::textFieldDidBeginEditing(TextField *)
 {
+    // A new search text drops the vehicle chosen before: a task goes only to a vehicle chosen
+    // after it (a search row, a history row or a pin), never to the one chosen before.
     m_isCallSearch = m_isSelectMapAnn = m_isHistotyData = false;
+    m_vehicleChosen = false;
 }
 
 bool ShakeNavigationViewController::textFieldShouldReturn(TextField *textField)
@@ -543,6 +549,7 @@ void ShakeNavigationViewController::mapViewDidSelectAnnotationView(MapView *mapV
         return;
     m_isSelectMapAnn = true;
     m_curAnnotation = pin;
+    m_vehicleChosen = true;
     const PublicVehicle &vehicle = pin->publicVehicle();
     switch (searchType()) {
     case kAlias: m_searchTf->setText(vehicle.idName); break;
@@ -737,6 +744,7 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
     m_vehicleAnnotation->setCoordinate(MapCoordinate(vehicle.latitude.toDouble(), vehicle.longitude.toDouble()));
     m_vehicleAnnotation->setPublicVehicle(vehicle);
     m_curAnnotation = m_vehicleAnnotation;
+    m_vehicleChosen = true;
     m_mapView->addAnnotation(m_vehicleAnnotation);
     m_isGetCarReq = false;
     m_mapView->setRegion(MapRegion(m_vehicleAnnotation->coordinate(), CoordinateSpan(kSpan, kSpan)), true);
@@ -784,6 +792,10 @@ void ShakeNavigationViewController::motionEnded(int subtype)
 
 void ShakeNavigationViewController::sendReq()
 {
+    // One shake gesture often reports several shakes: while a task is on its way, a second one
+    // would create another task and stack a second guidance page.
+    if (m_sendingTask)
+        return;
     endEditing();
     hideLists();
     if (m_destinationContenttf->text().isEmpty()) {
@@ -792,7 +804,7 @@ void ShakeNavigationViewController::sendReq()
     }
     if (!checkSearchText())
         return;
-    if (!m_isSelectMapAnn && !m_isHistotyData && !m_isCallSearch) {
+    if ((!m_isSelectMapAnn && !m_isHistotyData && !m_isCallSearch) || !m_vehicleChosen) {
         Toast::showText(u"亲，摇一摇或发送之前请先戳下搜索按钮哦 ！"_s, view());
         return;
     }
@@ -823,13 +835,22 @@ void ShakeNavigationViewController::sendReq()
         MapCoordinate(double(latitude.toFloat()), double(longitude.toFloat())));
 
     QPointer<ShakeNavigationViewController> self(this);
+    m_sendingTask = true;
+    const auto failed = hudFailHandler();
     KZHttpRequestManager::POSTWithParametersSuccessHandlerFailHandler(
         NaviTaskMessages::startVehicleNavigateTask(task),
         [self, start, end](KZHttpConnection *, const QJsonObject &reply) {
-            if (self)
-                self->taskSent(reply, start, end);
+            if (!self)
+                return;
+            self->m_sendingTask = false;
+            self->taskSent(reply, start, end);
         },
-        hudFailHandler(), this);
+        [self, failed](KZHttpConnection *connection, const KZError &error) {
+            if (self)
+                self->m_sendingTask = false;
+            failed(connection, error);
+        },
+        this);
 }
 
 void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordinate start, MapCoordinate end)

@@ -156,6 +156,10 @@ private:
     bool m_isGetCarReq = true;
     int m_changeFlag = 0;
     bool m_isShowCallOut = false;
+    // A vehicle was chosen since the search text was last edited.
+    bool m_vehicleChosen = false;
+    // A task is being sent: further shakes and sends wait for its answer.
+    bool m_sendingTask = false;
     const QStringList m_selectSearchTypeArr;
     quint64 m_geocoding = 0;
 

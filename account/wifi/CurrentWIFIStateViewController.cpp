@@ -198,8 +198,11 @@ void CurrentWIFIStateViewController::transformWifiInformation(const QString &nam
         startHttpConnectionWithRequestDataWithTag(NetProtocolDict::openWifiFreePasswordVehicleID(m_vehicleID),
                                                   OpenWifiFreePasswordRequest);
     }
+    // A name the server never reported ("--") is not the hotspot's name: sending it would rename
+    // the hotspot to "--", so the member stays out and the server keeps the name it has.
+    const QJsonValue ssid = m_wifiName == kUnknown ? QJsonValue(QJsonValue::Undefined) : QJsonValue(m_wifiName);
     startHttpConnectionWithRequestDataWithTag(
-        NetProtocolDict::modifyWifiInfoAndSSIDAndWifiPassWord(m_vehicleID, m_wifiName, m_wifiPassWord),
+        NetProtocolDict::modifyWifiInfoAndSSIDAndWifiPassWord(m_vehicleID, ssid, m_wifiPassWord),
         ModifyWifiInfoRequest);
     rebuildRows();
 }

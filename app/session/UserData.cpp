@@ -97,6 +97,10 @@ void UserData::setAvailableObjList(std::optional<AvailableObjList> list)
 
 void UserData::updatePhoneLocationCityLatitudeLongitude(const QString &city, double latitude, double longitude)
 {
+    // A session without a user name (the temporary one of a registration) is not a login: it
+    // keeps no position and would add a nameless account to the login history.
+    if (m_userName.isEmpty())
+        return;
     m_lastPhoneLocationCity = city;
     m_lastPhoneLatitude = latitude;
     m_lastPhoneLongitude = longitude;

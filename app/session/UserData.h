@@ -89,7 +89,7 @@ public:
     void setUnReadMessage(std::optional<GetNewMsgCount> value) { m_unReadMessage = std::move(value); }
 
     // Sets the phone's last position and its city, then writes the session into the login
-    // history at once (updateToCoreData).
+    // history at once (updateToCoreData). A session without a user name does nothing.
     void updatePhoneLocationCityLatitudeLongitude(const QString &city, double latitude, double longitude);
 
     // Writes the session into the login history (the password goes to the credential store, not

@@ -352,6 +352,12 @@ void TestRegister::registersAddsBindsAndLogsIn()
     QCOMPARE(session->signData()->cityName, u"北京市"_s);
     QVERIFY(session->userName().isEmpty());
     QCOMPARE(stage.sent(u"cmsPushActivity"_s).first().params(), (QJsonObject{{"userName", "13912345678"}}));
+    // A fix of the application's watcher (a return to the foreground) meanwhile keeps the phone's
+    // position but adds no nameless account to the login history.
+    stage.app.phoneLocationUpdated(u"北京市"_s, GeoCoordinate(39.9, 116.4));
+    QCOMPARE(stage.app.lastPhoneLocationCity(), u"北京市"_s);
+    QVERIFY(session->lastPhoneLocationCity().isEmpty());
+    QVERIFY(UserLoginHis::getLoginHisArray().isEmpty());
 
     addForm->add(u"京A12345"_s);
     auto *bind = stage.waitTop<BindDeviceViewController>();

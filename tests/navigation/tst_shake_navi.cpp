@@ -407,6 +407,25 @@ private slots:
         QCOMPARE(stage.count(u"startVehicleNavigateTask"_s), 0);
     }
 
+    // A search answered but no row taken: the vehicle chosen before the new search text gets no
+    // task, nor does anyone else.
+    void searchWithoutAChoiceSendsNothing()
+    {
+        Stage stage;
+        stage.searchAndChoose(u"浙A1"_s, searchItem(u"浙A1"_s, 30.3, 120.2));
+        stage.api.replyForCmd(u"searchVehicle4trevlin4personal"_s,
+                              FakeReply::json(ok({{u"objList"_s, QJsonArray{searchItem(u"浙B2"_s, 30.1, 120.1)}}})));
+        stage.type(u"浙B2"_s);
+        stage.page->btnAction(stage.page->button(Nav::kSearchButtonTag));
+        QVERIFY(stage.waitFor(u"searchVehicle4trevlin4personal"_s, 2));
+        QVERIFY(QTest::qWaitFor([&] { return stage.page->isCallSearch(); }, 2000));
+        stage.clearToasts();
+        stage.page->sendNav();
+        QCOMPARE(stage.toasts(), QStringList{u"亲，摇一摇或发送之前请先戳下搜索按钮哦 ！"_s});
+        QTest::qWait(100);
+        QCOMPARE(stage.count(u"startVehicleNavigateTask"_s), 0);
+    }
+
     void mobileChecks_data()
     {
         QTest::addColumn<QString>("text");
@@ -456,8 +475,13 @@ private slots:
         QCOMPARE(page->vehicleAnnotation()->coordinate(), MapCoordinate(30.3, 120.2));
 
         stage.api.replyForCmd(u"startVehicleNavigateTask"_s, FakeReply::json(ok({{u"taskId"_s, u"T-42"_s}})));
+        // The gesture reports a second shake while the task is on its way: one task, one guidance.
+        stage.shake.shake();
         stage.shake.shake();
         QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() != page; }, 5000));
+        QTest::qWait(200);
+        QCOMPARE(stage.count(u"startVehicleNavigateTask"_s), 1);
+        QCOMPARE(stage.nav->viewControllers().size(), 3);
         const RecordedRequest sent = stage.api.requestsForCmd(u"startVehicleNavigateTask"_s).first();
         QVERIFY(sent.auth().isUndefined());
         const QJsonObject params = sent.params();
@@ -478,7 +502,7 @@ private slots:
         QCOMPARE(guide->taskId(), u"T-42"_s);
         const MapCoordinate start = CoordinateConverter::wgs84ToBd09(MapCoordinate(double(30.3f), double(120.2f)));
         QVERIFY(qAbs(guide->startCoordinate().latitude - start.latitude) < 1e-9);
-        QCOMPARE(stage.sound.sounds.size(), 1);
+        QCOMPARE(stage.sound.sounds.size(), 2);
         const QList<QVariantMap> rows = DatabaseDelegate::getHistoryList(u"lpno"_s);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value(u"licensePlateNo"_s).toString(), u"浙A1"_s);
@@ -634,6 +658,20 @@ private slots:
         QCOMPARE(params.value(u"address"_s).toString(), u"湖滨路"_s);
         // A vehicle without id: the member is left out.
         QVERIFY(!params.value(u"receiver"_s).toObject().contains(u"vehicleId"_s));
+
+        // The location button makes the user's position the destination: its address and its
+        // point are sent, not the point picked before.
+        QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() != page; }, 5000));
+        stage.geocoder.places = {Placemark{kPlace, {}, {}, {}, {}, {}, {}, {}}};
+        page->btnAction(page->button(Nav::kLocationButtonTag));
+        QVERIFY(QTest::qWaitFor([&] { return page->destinationLabel()->text() == kPlace; }, 2000));
+        page->sendNav();
+        QVERIFY(stage.waitFor(u"startVehicleNavigateTask"_s, 2));
+        const QJsonObject again = stage.api.requestsForCmd(u"startVehicleNavigateTask"_s).at(1).params();
+        const QJsonObject user = again.value(u"sender"_s).toObject();
+        QCOMPARE(user.value(u"longitude"_s).toString().toDouble(), stage.userGcj().longitude);
+        QCOMPARE(user.value(u"latitude"_s).toString().toDouble(), stage.userGcj().latitude);
+        QCOMPARE(again.value(u"address"_s).toString(), kPlace);
     }
 
     void failedSendStays()
@@ -646,6 +684,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return stage.toasts().contains(u"对方不在线"_s); }, 5000));
         QCOMPARE(stage.nav->topViewController(), stage.page);
         QVERIFY(DatabaseDelegate::getHistoryList(u"lpno"_s).isEmpty());
+        // After the refusal the next send goes out again.
+        stage.page->sendNav();
+        QVERIFY(stage.waitFor(u"startVehicleNavigateTask"_s, 2));
     }
 
     // ---- the shell's entry

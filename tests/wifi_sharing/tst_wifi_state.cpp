@@ -156,35 +156,42 @@ private slots:
     // The form opened from the page hands back; the page updates its rows at once and sends.
     void formResult_data()
     {
+        QTest::addColumn<QJsonObject>("first");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("cmds");
         QTest::addColumn<QJsonObject>("modify");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("password emptied")
-            << u"新车wifi"_s << u""_s << QStringList{u"openWifiFreePassword"_s, u"modifyWifiInfo"_s}
+            << kOn << u"新车wifi"_s << u""_s << QStringList{u"openWifiFreePassword"_s, u"modifyWifiInfo"_s}
             << QJsonObject{{"vehicleId", "V1"}, {"wifiSSID", u"新车wifi"_s}, {"wifiPassword", ""}}
             << QStringList{u"新车wifi"_s, u""_s, u"120M"_s};
-        QTest::newRow("name kept") << u""_s << u"pass9876"_s << QStringList{u"modifyWifiInfo"_s}
+        QTest::newRow("name kept") << kOn << u""_s << u"pass9876"_s << QStringList{u"modifyWifiInfo"_s}
                                    << QJsonObject{{"vehicleId", "V1"}, {"wifiSSID", "car_wifi"}, {"wifiPassword", "pass9876"}}
                                    << QStringList{u"car_wifi"_s, u"pass9876"_s, u"120M"_s};
+        // The server never named the hotspot: its "--" is not sent as the new name.
+        QTest::newRow("unknown name kept")
+            << QJsonObject{{"wifiStatus", "1"}} << u""_s << u"pass9876"_s << QStringList{u"modifyWifiInfo"_s}
+            << QJsonObject{{"vehicleId", "V1"}, {"wifiPassword", "pass9876"}} << QStringList{u"--"_s, u"pass9876"_s, u"--"_s};
     }
     void formResult()
     {
+        QFETCH(QJsonObject, first);
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(QStringList, cmds);
         QFETCH(QJsonObject, modify);
         QFETCH(QStringList, rows);
-        WifiStage stage(kOn);
+        WifiStage stage(first);
         stage.api.replyForCmd(u"modifyWifiInfo"_s, FakeReply::silent());
         stage.api.replyForCmd(u"openWifiFreePassword"_s, FakeReply::silent());
         stage.api.clearRequests();
         stage.press(u"修改名称及密码"_s);
         auto *form = qobject_cast<ChangeWifiInformationViewController *>(stage.nav->topViewController());
         QVERIFY(form);
-        QCOMPARE(form->renameWifiText()->text(), u"car_wifi"_s);
-        QCOMPARE(form->againPassWordText()->text(), u"abc12345"_s);
+        const bool named = first.contains(u"wifiSSID"_s);
+        QCOMPARE(form->renameWifiText()->text(), named ? u"car_wifi"_s : u"--"_s);
+        QCOMPARE(form->againPassWordText()->text(), named ? u"abc12345"_s : u"--"_s);
         QVERIFY(!form->renamePassWordText()->isSecureTextEntry());
         form->renameWifiText()->setText(name);
         form->renamePassWordText()->setText(password);
