@@ -339,8 +339,14 @@ private:
         QStringList names{QString()};
         for (const QString &part : splitTopLevel(topLevel(argument), u'+')) {
             QStringList values = literalsIn(part);
-            if (values.isEmpty())
-                values = valuesOfIdentifier(part, file);
+            if (values.isEmpty()) {
+                // `condition ? a : b` stands for a and b.
+                const QStringList choice = splitTopLevel(part, u'?');
+                QString alternatives = choice.last();
+                alternatives.replace(u"::"_s, u"##"_s);
+                for (QString alternative : splitTopLevel(alternatives, u':'))
+                    values += valuesOfIdentifier(alternative.replace(u"##"_s, u"::"_s), file);
+            }
             if (values.isEmpty())
                 return {};
             QStringList joined;
@@ -466,6 +472,7 @@ const QList<TableRule> tableRules = {
     {"rescue/SOSTableViewCell.cpp", "^bsk_", false, ""},
     {"condition/CurrentFaultViewController.cpp", "^bsk_condition_", false, ""},
     {"auxiliary/HelpViewController.cpp", "^Help", false, ""},
+    {"storefront/ReservationViewController.cpp", "^service_", false, ""},
 };
 
 // Pictures read by their path in the bundle (":/images/<path>"), not through the lookups.

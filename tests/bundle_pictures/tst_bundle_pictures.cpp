@@ -124,7 +124,7 @@ private slots:
         QSet<QString> app, framework;
         for (const Request &r : requests(readSources(dir.path())))
             (r.framework ? framework : app).insert(r.name);
-        const QSet<QString> expectedApp{u"n_direct"_s, u"n_wrapped"_s, u"t_ticked"_s, u"c_yes"_s, u"c_no"_s,
+        const QSet<QString> expectedApp{u"n_direct"_s, u"n_wrapped"_s, u"t_ticked"_s, u"t_crossed"_s, u"c_yes"_s, u"c_no"_s,
                                         u"t_ticked_hl"_s};
         QCOMPARE(app, expectedApp);
         QCOMPARE(framework, (QSet<QString>{u"r_one"_s, u"r_two"_s}));
