@@ -305,8 +305,8 @@ Draw needle(qreal pivotShare, qreal baseWidthShare)
     };
 }
 
-// A small dial: `from` to `to` degrees about the bottom middle (or the given centre), with end
-// labels and a unit.
+// A small dial: `from` to `to` degrees about the given point (shares of the size), with labels at
+// the major ticks and a unit.
 Draw smallDial(const QPointF &centreShare, qreal outer, qreal from, qreal to, int steps, int major,
                const QStringList &labels, const QString &unit, int hotFrom)
 {
@@ -528,9 +528,10 @@ QList<Picture> pictures()
         p.setBrush(g);
         p.drawEllipse(QRectF(QPointF(0.5, 0.5), s - QSizeF(1, 1)));
     });
-    // Voltage 11–15 V and coolant -40–110 °C: 120° about the bottom middle.
-    add(u"instrument_v"_s, {78, 45}, smallDial({0.5, 1.0}, 40, -60, 60, 8, 2, {u"11"_s, u""_s, u""_s, u""_s, u"15"_s}, u"V"_s, -1));
-    add(u"instrument_t"_s, {78, 45}, smallDial({0.5, 1.0}, 40, -60, 60, 6, 2, {u"-40"_s, u""_s, u""_s, u"110"_s}, u"°C"_s, 5));
+    // Voltage 11–15 V and coolant -40–110 °C: 120° about the point the hands turn on (the centre
+    // of their 4 × 32 frames at 35, 29).
+    add(u"instrument_v"_s, {78, 45}, smallDial({37.0 / 78, 1.0}, 40, -60, 60, 8, 2, {u"11"_s, u""_s, u""_s, u""_s, u"15"_s}, u"V"_s, -1));
+    add(u"instrument_t"_s, {78, 45}, smallDial({37.0 / 78, 1.0}, 40, -60, 60, 6, 2, {u"-40"_s, u""_s, u""_s, u"110"_s}, u"°C"_s, 5));
     // Engine speed 0–10 (×1000 rpm): 250° about the point the needle turns on.
     add(u"instrument_rpm"_s, {72, 56}, smallDial({37.0 / 72, 34.5 / 56}, 22, -125, 125, 10, 2, {}, u"×1000"_s, 8));
 
