@@ -209,7 +209,7 @@ void AddHistoryViewController::createCatagoryViews(QWidget *container)
         const auto icon = [](const QString &name) {
             const QImage image = Fenwold::Image::imageNamed(name);
             return image.isNull() ? QPixmap()
-                                  : QPixmap::fromImage(image.scaled(22, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                                  : QPixmap::fromImage(Fenwold::Image::scaledToSize(image, QSizeF(22, 22)));
         };
         button->setImage(icon(category.icon));
         button->setImage(icon(category.icon + u"_hl"_s), Button::Selected);

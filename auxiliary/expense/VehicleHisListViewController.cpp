@@ -112,7 +112,7 @@ void VehicleHisListViewController::viewDidLoad()
     add->setBackgroundColor(kBarColor);
     const QImage plus = Fenwold::Image::imageNamed(u"account_icon_plus"_s);
     if (!plus.isNull())
-        add->setImage(QPixmap::fromImage(plus.scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        add->setImage(QPixmap::fromImage(Fenwold::Image::scaledToSize(plus, QSizeF(20, 20))));
     add->setTitle(u"记一笔"_s);
     add->setTitleColor(Qt::white);
     Fenwold::Button::setImageDirectionWithSpan(add, Fenwold::Button::ImageLeft, 10);

@@ -36,7 +36,7 @@ QPixmap VehicleHisTableCell::getImageByType(int type)
     const QImage image = Fenwold::Image::imageNamed(ExpenseCategories::forCode(type).icon);
     if (image.isNull())
         return QPixmap();
-    return QPixmap::fromImage(image.scaled(30, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return QPixmap::fromImage(Fenwold::Image::scaledToSize(image, QSizeF(30, 30)));
 }
 
 QString VehicleHisTableCell::getCatagoryNameByType(int type)

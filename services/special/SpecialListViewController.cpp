@@ -42,8 +42,7 @@ QJsonValue optionalValue(const std::optional<QString> &value)
 
 QPixmap arrow(const QString &name)
 {
-    return Fenwold::Image::pixmapNamed(name)
-        .scaled(10, 10, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return QPixmap::fromImage(Fenwold::Image::scaledToSize(Fenwold::Image::imageNamed(name), QSizeF(10, 10)));
 }
 
 QWidget *line(QWidget *parent, const QRect &frame)
