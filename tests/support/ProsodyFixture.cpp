@@ -52,6 +52,9 @@ ProsodyFixture::ProsodyFixture()
 ProsodyFixture::ProsodyFixture(const Options &options)
     : m_options(options)
 {
+    // Prosody takes relative paths from its config's folder.
+    if (!m_options.folder.isEmpty())
+        m_options.folder = QDir(m_options.folder).absolutePath();
 }
 
 ProsodyFixture::~ProsodyFixture()
