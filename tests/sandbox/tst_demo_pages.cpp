@@ -17,6 +17,7 @@
 #include "TestMain.h"
 #include "UserData.h"
 #include "UserSearchReplies.h"
+#include "WebEngineView.h"
 #include "WeiboAuthenticateViewController.h"
 
 #include <QEventLoop>
@@ -24,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +94,7 @@ private slots:
     void buildSuppliedSettings();
     void everyPageAnswers();
     void microblogStandInCompletesTheLogin();
+    void microblogStandInInTheWebEngine();
     void nearbyAndSearch();
     void uploadIsKeptAndServed();
 
@@ -234,6 +237,33 @@ void TestDemoPages::microblogStandInCompletesTheLogin()
     QVERIFY(follow(links.at(0)));
     QVERIFY(!user->signData()->sinaTokenExpireTime.isEmpty());
     QVERIFY(!follow(links.at(1)));
+    Session::setCurrent(nullptr);
+}
+
+// The same through the web engine: the page's "授权" reaches the login screen, which reads the
+// answer and refuses to load the address.
+void TestDemoPages::microblogStandInInTheWebEngine()
+{
+    auto user = std::make_shared<UserData>();
+    user->setUserName(u"13800000001"_s);
+    user->setSignData(SigninDetail());
+    Session::setCurrent(user);
+    WeiboAuthenticateViewController screen(WeiboSignin::kSinaPlatform);
+    std::optional<bool> outcome;
+    screen.setBlock([&](WeiboAuthenticateViewController *, bool ok, const std::optional<WeiboSignin> &) { outcome = ok; });
+    WebEngineView web;
+    QVERIFY(web.hasEngine());
+    web.resize(320, 480);
+    web.setDelegate(&screen);
+    web.show();
+    QSignalSpy finished(&web, &WebView::loadFinished);
+    web.loadRequest(QUrl(WeiboAuthenticateViewController::loginAddress(WeiboSignin::kSinaPlatform, u"100238"_s)));
+    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.first().first().toBool());
+    web.evaluateJavaScript(u"document.querySelector('a.button').click()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 15000);
+    QVERIFY(*outcome);
+    QVERIFY(!user->signData()->sinaTokenExpireTime.isEmpty());
     Session::setCurrent(nullptr);
 }
 
