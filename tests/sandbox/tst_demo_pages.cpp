@@ -159,13 +159,22 @@ void TestDemoPages::everyPageAnswers()
     for (const QString &key : written.allKeys())
         if (written.value(key).toString().startsWith(u"http://"_s))
             addresses << written.value(key).toString();
-    // The pages the sample replies name (not their pictures).
+    // The pages the sample replies name (not their pictures), and those of the reply fixtures the
+    // sandbox falls back on (their default address is the sandbox's).
     static const QRegularExpression address(QStringLiteral("\"(https?://[^\"]+)\""));
-    const QStringList replies = QDir(QStringLiteral(VELMOR_SOURCE_DIR "/tools/sandbox-api/data")).entryList({u"*.json"_s}, QDir::Files);
-    for (const QString &file : replies) {
-        for (const QRegularExpressionMatch &m : address.globalMatch(sampleText(file))) {
+    static const QRegularExpression picture(QStringLiteral("^/img/|\\.(png|jpe?g|gif)$"));
+    QStringList replies;
+    for (const QString &file : QDir(QStringLiteral(VELMOR_SOURCE_DIR "/tools/sandbox-api/data")).entryList({u"*.json"_s}, QDir::Files))
+        replies << sampleText(file);
+    for (const QString &file : QDir(QStringLiteral(VELMOR_FIXTURES_DIR "/replies")).entryList({u"*.json"_s}, QDir::Files)) {
+        QFile f(QStringLiteral(VELMOR_FIXTURES_DIR "/replies/") + file);
+        if (!file.endsWith(u".out.json"_s) && f.open(QIODevice::ReadOnly))
+            replies << QString::fromUtf8(f.readAll()).replace(u"http://127.0.0.1:19080"_s, sandbox());
+    }
+    for (const QString &reply : std::as_const(replies)) {
+        for (const QRegularExpressionMatch &m : address.globalMatch(reply)) {
             const QString found = m.captured(1);
-            if (!QUrl(found).path().startsWith(u"/img/"_s))
+            if (!picture.match(QUrl(found).path()).hasMatch())
                 addresses << found;
         }
     }
@@ -185,7 +194,7 @@ void TestDemoPages::everyPageAnswers()
         return path.isEmpty() || path.endsWith(u'/') || path == ApiAddress::path();
     });
     addresses.removeDuplicates();
-    QVERIFY(addresses.size() >= 15);
+    QVERIFY(addresses.size() >= 25);
 
     QStringList failed;
     for (const QString &a : std::as_const(addresses)) {

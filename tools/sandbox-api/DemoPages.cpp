@@ -13,7 +13,8 @@ DemoPages::DemoPages(const QString &dataDir)
     QFile file(QDir(dataDir).filePath(QStringLiteral("pages.json")));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QJsonObject pages = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("pages")).toObject();
+    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject pages = document.value(QStringLiteral("pages")).toObject();
     for (auto it = pages.begin(); it != pages.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         Page page{o.value(QStringLiteral("title")).toString(), {}};
@@ -21,6 +22,9 @@ DemoPages::DemoPages(const QString &dataDir)
             page.paragraphs << p.toString();
         m_pages.insert(it.key(), page);
     }
+    const QJsonObject aliases = document.value(QStringLiteral("aliases")).toObject();
+    for (auto it = aliases.begin(); it != aliases.end(); ++it)
+        m_aliases.append({it.key(), it.value().toString()});
 }
 
 QByteArray DemoPages::render(const QString &title, const QStringList &paragraphs, const QString &extraHtml)
@@ -48,9 +52,13 @@ std::optional<FakeReply> DemoPages::answer(const RecordedRequest &request) const
         return microblogPage(request);
     static const QRegularExpression page(QStringLiteral("^/(?:pages/([A-Za-z0-9_-]+)(?:\\.html)?|saasapi/html/([A-Za-z0-9_-]+)\\.html)$"));
     const QRegularExpressionMatch match = page.match(request.path);
-    if (!match.hasMatch())
+    QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    for (const auto &[prefix, aliasOf] : m_aliases) {
+        if (name.isEmpty() && request.path.startsWith(prefix))
+            name = aliasOf;
+    }
+    if (name.isEmpty())
         return std::nullopt;
-    const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
     const auto it = m_pages.constFind(name);
     if (it == m_pages.constEnd())
         return FakeReply::raw(render(QStringLiteral("没有这个页面（演示）"), {QStringLiteral("演示沙盒没有这个页面。")}),

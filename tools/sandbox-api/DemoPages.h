@@ -3,6 +3,8 @@
 #include "FakeApiServer.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,6 +13,7 @@
 // banner:
 //   GET /pages/<name>[.html]          the page <name> (queries are ignored)
 //   GET /saasapi/html/<name>.html     the same (the terms page of the system initialisation)
+//   GET <alias prefix>...             the page the alias names (the reply fixtures' pages)
 //   GET /saasapi/login.do?oauthType=  the microblog authorisation stand-in: "授权" completes the
 //                                     login through the app's "velmor:" callback, "取消" refuses it
 class DemoPages
@@ -36,4 +39,5 @@ private:
     FakeReply microblogPage(const RecordedRequest &request) const;
 
     QHash<QString, Page> m_pages;
+    QList<QPair<QString, QString>> m_aliases; // path prefix, page name
 };
