@@ -10,6 +10,7 @@
 #include "KZUploadRequestChat.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
+#include "Order.h"
 #include "PeccancyQueryViewController.h"
 #include "SandboxRun.h"
 #include "Session.h"
@@ -125,9 +126,7 @@ void TestDemoPages::buildSuppliedSettings()
         u"location/nmeaFile"_s,
         // the desktop kits ask the user for the outcome
         u"payment/walletOutcome"_s, u"payment/cardOutcome"_s, u"share/sheetOutcome"_s, u"share/chatOutcome"_s,
-        u"share/microblogOutcome"_s,
-        // no wallet merchant: a payment says it is not available
-        u"payment/partner"_s, u"payment/seller"_s, u"payment/showUrl"_s, u"payment/keyFile"_s};
+        u"share/microblogOutcome"_s};
     const QSettings shipped(QStringLiteral(VELMOR_SOURCE_DIR "/resources/velmor.ini"), QSettings::IniFormat);
     QStringList missing;
     for (const QString &key : shipped.allKeys()) {
@@ -137,6 +136,10 @@ void TestDemoPages::buildSuppliedSettings()
             missing << key;
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+    // The wallet's signing key, one the sandbox made, signs an order.
+    const std::optional<Order> order = PaymentOrder::renewalOrder(u"20261217001"_s, u"年度服务"_s, u"沪A12345"_s, u"100.00"_s);
+    QVERIFY(order);
+    QVERIFY(PaymentOrder::signedOrderString(*order).has_value());
     // The dead default of the driving partner is replaced.
     QVERIFY(m_sandbox.setting(u"partner/driverUrl"_s).startsWith(sandbox()));
     // The shipped file keeps its empty defaults.

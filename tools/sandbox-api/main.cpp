@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QHash>
 #include <QSaveFile>
@@ -154,9 +155,30 @@ struct Ports
     quint16 web = 0;
 };
 
+// A signing key of the demo's own for the wallet orders, made once in the run folder; empty when
+// openssl cannot make it.
+QString demoPaymentKey(const QString &runDir)
+{
+    const QString path = QDir(runDir).absoluteFilePath(QStringLiteral("payment-demo-key.pem"));
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(runDir);
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
+                                              QStringLiteral("-pkeyopt"), QStringLiteral("rsa_keygen_bits:2048"),
+                                              QStringLiteral("-out"), path});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        openssl.kill();
+        QFile::remove(path);
+        return {};
+    }
+    return path;
+}
+
 // data/settings.ini with its {{placeholders}} filled in.
 bool writeConfig(const QString &file, const QString &dataDir, const Ports &ports, const QList<Account> &accounts,
-                 const DemoChat &chat)
+                 const DemoChat &chat, const QString &paymentKey)
 {
     QFile templateFile(QDir(dataDir).filePath(QStringLiteral("settings.ini")));
     if (!templateFile.open(QIODevice::ReadOnly))
@@ -182,6 +204,7 @@ bool writeConfig(const QString &file, const QString &dataDir, const Ports &ports
         {QStringLiteral("webPort"), QString::number(ports.web)},
         {QStringLiteral("chatDomain"), chat.domain()},
         {QStringLiteral("chatServer"), chatServer},
+        {QStringLiteral("paymentKey"), paymentKey},
         {QStringLiteral("demoUser"), accounts.first().userName},
         {QStringLiteral("demoPassword"), accounts.first().password},
         {QStringLiteral("guestUser"), guest.userName},
@@ -334,8 +357,10 @@ int main(int argc, char *argv[])
             chatStatus = QStringLiteral("no chat server (%1): the chat stays offline").arg(why.section(QLatin1Char('\n'), 0, 0));
     }
 
+    const QString paymentKey = parser.isSet(runOption) ? demoPaymentKey(runDir) : QString();
     if (parser.isSet(writeConfigOption)
-        && !writeConfig(parser.value(writeConfigOption), dataDir, {api.port(), violation.port(), web.port()}, accounts, chat)) {
+        && !writeConfig(parser.value(writeConfigOption), dataDir, {api.port(), violation.port(), web.port()}, accounts, chat,
+                        paymentKey)) {
         qCritical("velmor-sandbox-api: cannot write %s", qPrintable(parser.value(writeConfigOption)));
         return 1;
     }
