@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kCallbackPrefix = u"velmor://"_s;
+const QString kCallbackPrefix = u"velmor:"_s;
 
 const bool registered = [] {
     ScreenRegistry::registerScreen(u"WeiboAuthenticateViewController"_s, [](const QVariantMap &arguments) {

@@ -29,8 +29,9 @@ public:
     // No progress bar on this page.
     void webViewDidStartLoad(WebView *webView) override { Q_UNUSED(webView) }
     void webViewDidFinishLoad(WebView *webView) override { Q_UNUSED(webView) }
-    // A "velmor://" answer (as text: its Base64 does not survive parsing as a host name) is read,
-    // stored and ends the screen; false for any other link.
+    // A "velmor:" answer is read, stored and ends the screen; false for any other link. After
+    // "velmor://" the Base64 must come as text (it does not survive parsing as a host name);
+    // "velmor:" without "//" also comes intact as a parsed navigation.
     bool handleCallback(const QString &link);
 
 private:

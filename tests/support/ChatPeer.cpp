@@ -8,6 +8,11 @@
 #include <gloox/tag.h>
 
 ChatPeer::ChatPeer(const QString &user, QObject *parent)
+    : ChatPeer(user, user, parent)
+{
+}
+
+ChatPeer::ChatPeer(const QString &user, const QString &password, QObject *parent)
     : QObject(parent)
 {
     storage = std::make_unique<XmppMessageArchivingStorage>(folder.filePath(QStringLiteral("archive.sqlite")));
@@ -33,7 +38,7 @@ ChatPeer::ChatPeer(const QString &user, QObject *parent)
         archiving->streamDidAuthenticate();
         stream.sendElement(new gloox::Tag("presence"));
     });
-    stream.connectWithUser(user, user, InteractionController::resource());
+    stream.connectWithUser(user, password, InteractionController::resource());
 }
 
 ChatPeer::~ChatPeer()

@@ -21,8 +21,9 @@ class ChatPeer : public QObject, public gloox::PresenceHandler
 {
     Q_OBJECT
 public:
-    // Logs in as user@<chat domain>/Brasko with the password `user`.
+    // Logs in as user@<chat domain>/Brasko with the password `user`, or `password`.
     explicit ChatPeer(const QString &user, QObject *parent = nullptr);
+    ChatPeer(const QString &user, const QString &password, QObject *parent = nullptr);
     ~ChatPeer() override;
 
     // Logged in and available.

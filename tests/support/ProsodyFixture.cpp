@@ -10,6 +10,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int kStartMsec = 15000;
@@ -23,15 +26,6 @@ quint16 freePort()
     return server.serverPort();
 }
 
-bool portOpen(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool open = socket.waitForConnected(200);
-    socket.abort();
-    return open;
-}
-
 QString lua(const QString &text)
 {
     QString out = text;
@@ -41,6 +35,15 @@ QString lua(const QString &text)
 
 } // namespace
 
+bool ProsodyFixture::portOpen(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool open = socket.waitForConnected(200);
+    socket.abort();
+    return open;
+}
+
 ProsodyFixture::ProsodyFixture()
     : ProsodyFixture(Options())
 {
@@ -49,6 +52,9 @@ ProsodyFixture::ProsodyFixture()
 ProsodyFixture::ProsodyFixture(const Options &options)
     : m_options(options)
 {
+    // Prosody takes relative paths from its config's folder.
+    if (!m_options.folder.isEmpty())
+        m_options.folder = QDir(m_options.folder).absolutePath();
 }
 
 ProsodyFixture::~ProsodyFixture()
@@ -116,7 +122,7 @@ bool ProsodyFixture::writeCertificates(QString *why)
                why)
         && run(openssl, QStringList{QStringLiteral("req")} + ec
                    + QStringList{QStringLiteral("-keyout"), path(QStringLiteral("server.key")), QStringLiteral("-out"),
-                                 path(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=") + domain()},
+                                 path(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=") + host()},
                why)
         && run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path(QStringLiteral("server.csr")),
                          QStringLiteral("-CA"), caFile(), QStringLiteral("-CAkey"), path(QStringLiteral("ca.key")),
@@ -173,10 +179,10 @@ bool ProsodyFixture::writeConfig(QString *why)
     if (m_options.tls)
         text += ssl;
     text += m_options.extraConfig + QLatin1Char('\n');
-    text += QStringLiteral("VirtualHost %1\n").arg(lua(domain()));
+    text += QStringLiteral("VirtualHost %1\n").arg(lua(host()));
     if (m_options.tls)
         text += QStringLiteral("  ") + ssl;
-    text += QStringLiteral("Component %1 \"proxy65\"\n  proxy65_address = \"127.0.0.1\"\n").arg(lua(QStringLiteral("proxy.") + domain()));
+    text += QStringLiteral("Component %1 \"proxy65\"\n  proxy65_address = \"127.0.0.1\"\n").arg(lua(QStringLiteral("proxy.") + host()));
     if (m_options.muc)
         text += QStringLiteral("Component %1 \"muc\"\n").arg(lua(mucDomain()));
     if (m_options.search)
@@ -198,9 +204,9 @@ bool ProsodyFixture::prepare(QString *why)
 {
     if (m_prepared)
         return true;
-    if (!m_dir.isValid()) {
+    if (m_options.folder.isEmpty() ? !m_dir.isValid() : !QDir().mkpath(m_options.folder)) {
         if (why)
-            *why = QStringLiteral("no temporary folder");
+            *why = QStringLiteral("no folder for the server");
         return false;
     }
     m_port = freePort();
@@ -215,16 +221,57 @@ bool ProsodyFixture::prepare(QString *why)
     if (!writeCertificates(why) || !writeConfig(why))
         return false;
     for (const QString &user : m_options.users)
-        if (!registerUser(user, user, why))
+        if (!registerUser(user, m_options.passwords.value(user, user), why))
             return false;
+    if (!writeRosters(why))
+        return false;
     m_prepared = true;
+    return true;
+}
+
+// Prosody's file storage: <data>/<host>/roster/<user>.dat, names with every character but
+// letters and digits as %xx.
+bool ProsodyFixture::writeRosters(QString *why)
+{
+    const auto encode = [](const QString &name) {
+        QString out;
+        for (const char c : name.toUtf8()) {
+            if (QChar::isLetterOrNumber(uchar(c)) && uchar(c) < 0x80)
+                out += QLatin1Char(c);
+            else
+                out += QLatin1Char('%') + QStringLiteral("%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0'));
+        }
+        return out;
+    };
+    QHash<QString, QString> entries;
+    for (const RosterItem &item : m_options.roster) {
+        QString entry = QStringLiteral("  [%1] = { subscription = \"both\"; name = %2; groups = { %3 } };\n")
+                            .arg(lua(item.contact), lua(item.name),
+                                 item.group.isEmpty() ? QString() : QStringLiteral("[%1] = true").arg(lua(item.group)));
+        entries[item.user] += entry;
+    }
+    const QDir store(path(QStringLiteral("data/") + encode(host()) + QStringLiteral("/roster")));
+    if (!entries.isEmpty() && !QDir().mkpath(store.path())) {
+        if (why)
+            *why = QStringLiteral("cannot make ") + store.path();
+        return false;
+    }
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        QFile file(store.filePath(encode(it.key()) + QStringLiteral(".dat")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (why)
+                *why = QStringLiteral("cannot write ") + file.fileName();
+            return false;
+        }
+        file.write(QStringLiteral("return {\n  [false] = { version = 1 };\n%1};\n").arg(it.value()).toUtf8());
+    }
     return true;
 }
 
 bool ProsodyFixture::registerUser(const QString &user, const QString &password, QString *why)
 {
     return run(QStringLiteral("prosodyctl"),
-               {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")), QStringLiteral("register"), user, domain(), password},
+               {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")), QStringLiteral("register"), user, host(), password},
                why);
 }
 
@@ -242,6 +289,8 @@ bool ProsodyFixture::start(QString *why)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(path(QStringLiteral("prosody.out")));
+    // The server goes with the process that started it, however that ends.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(QStringLiteral("prosody"), {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")), QStringLiteral("-F")});
     if (!m_process->waitForStarted(kStartMsec)) {
         if (why)
@@ -288,6 +337,6 @@ void ProsodyFixture::applySettings() const
     AppSettings &settings = AppSettings::instance();
     settings.setOverride(QStringLiteral("chat/host"), QStringLiteral("127.0.0.1"));
     settings.setOverride(QStringLiteral("chat/port"), int(m_port));
-    settings.setOverride(QStringLiteral("chat/domain"), domain());
+    settings.setOverride(QStringLiteral("chat/domain"), host());
     settings.setOverride(QStringLiteral("chat/caFile"), caFile());
 }

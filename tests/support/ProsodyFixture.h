@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QHash>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -8,11 +11,21 @@
 
 // A Prosody chat server for tests: listens on 127.0.0.1 only (free ports picked at start), keeps
 // its configuration, certificates, data and log in a temporary folder, runs as the current user
-// (root included), and starts and stops within bounded times. The accounts "alice" and "bob"
-// (passwords "alice" and "bob") are ready. applySettings() points the [chat] settings at it.
+// (root included), starts and stops within bounded times, and goes with the process that started
+// it. The accounts "alice" and "bob" (passwords "alice" and "bob") are ready. applySettings()
+// points the [chat] settings at it.
 class ProsodyFixture
 {
 public:
+    // `contact` (a bare JID) in `user`'s roster, subscribed both ways.
+    struct RosterItem
+    {
+        QString user;
+        QString contact;
+        QString name;
+        QString group;
+    };
+
     struct Options
     {
         bool tls = true;           // STARTTLS offered and required (certificate of the test CA)
@@ -22,6 +35,14 @@ public:
         bool search = false;       // user search (all users) at search.<domain>
         QString extraConfig;       // more global config lines (Lua)
         QStringList users{QStringLiteral("alice"), QStringLiteral("bob")}; // password = name
+        QHash<QString, QString> passwords; // a user's password other than the name
+        // Contacts written into users' rosters before the start.
+        QList<RosterItem> roster;
+        // The chat domain (empty: domain()).
+        QString host;
+        // The server's folder (made when missing; config, certificates, data, log); empty: a
+        // temporary folder removed with the fixture.
+        QString folder;
         // Names the server certificate is issued for (addresses become IP entries).
         QStringList certificateNames{domain(), QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
     };
@@ -46,16 +67,20 @@ public:
 
     bool registerUser(const QString &user, const QString &password, QString *why = nullptr);
 
+    // Something accepts connections on 127.0.0.1:port.
+    static bool portOpen(quint16 port);
+
     quint16 port() const { return m_port; }
     quint16 proxyPort() const { return m_proxyPort; }
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_options.folder.isEmpty() ? m_dir.path() : m_options.folder; }
+    QString host() const { return m_options.host.isEmpty() ? domain() : m_options.host; }
     // The test CA's certificate (PEM).
     QString caFile() const;
     // A CA that signed nothing of this server (PEM), for refusal tests.
     QString otherCaFile(QString *why = nullptr);
     QString logText() const;
 
-    // [chat] overrides: host 127.0.0.1, this port and domain, caFile the test CA.
+    // [chat] overrides: host 127.0.0.1, this port and domain (host()), caFile the test CA.
     void applySettings() const;
 
 private:
@@ -63,7 +88,8 @@ private:
     bool run(const QString &program, const QStringList &args, QString *why, int msec = 15000);
     bool writeCertificates(QString *why);
     bool writeConfig(QString *why);
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    bool writeRosters(QString *why);
+    QString path(const QString &name) const { return QDir(folder()).filePath(name); }
 
     Options m_options;
     QTemporaryDir m_dir;

@@ -3,28 +3,42 @@
 //   API      POST /saasapi/saasapi   {cmd, params, auth}  ->  data/<cmd>.json, else the reply
 //            fixture of tests/fixtures/replies whose `cmd` matches, else {"result":0}
 //            "signin" checks params.userName/password against data/accounts.json
-//            GET /img/<name>  ->  data/img/<name>; "{{sandbox}}" in data/ replies is the sandbox's address
+//            GET /img/<name>  ->  data/img/<name>; GET /pages/<name>, /saasapi/html/<name>.html,
+//            /saasapi/login.do  ->  the demo pages of data/pages.json (DemoPages)
+//            "{{sandbox}}" in data/ replies is the sandbox's address (as is the fixtures' default
+//            address, http://127.0.0.1:19080)
 //   violation POST /peccancy/city                          ->  data/peccancy_city.json
 //             POST /peccancy/version                       ->  data/peccancy_version.json
 //             POST /peccancy                               ->  data/peccancy_records.json
+//   chat web service (DemoChat): nearby users, user search, uploads
+//   chat server (with --run-dir): a Prosody on 127.0.0.1 with the accounts of data/chat.json
 //
-// With --write-config FILE it writes a settings file that points the app at itself and names
-// the demo account for `velmor --demo-login`.
+// With --write-config FILE it writes the settings of data/settings.ini, pointing the app at
+// itself and naming the demo account for `velmor --demo-login`.
 
 #include "AppSettings.h"
 #include "CommandLine.h"
+#include "DemoChat.h"
+#include "DemoPages.h"
 #include "FakeApiServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QHash>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,15 +104,18 @@ QHash<QString, QString> indexFixtures(const QString &dir)
     return byCmd;
 }
 
-// A sample reply of data/: "{{sandbox}}" in it becomes the sandbox's own address, so replies can
-// name pictures it serves.
+// A sample reply: "{{sandbox}}" in it (and the fixtures' default address) becomes the sandbox's own
+// address, so replies can name pictures and pages it serves.
 FakeReply sampleFile(const QString &path, const QString &sandboxUrl)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FakeReply::html(500);
     QByteArray body = file.readAll();
-    body.replace("{{sandbox}}", sandboxUrl.toUtf8());
+    if (!sandboxUrl.isEmpty()) {
+        body.replace("{{sandbox}}", sandboxUrl.toUtf8());
+        body.replace("http://127.0.0.1:19080", sandboxUrl.toUtf8());
+    }
     return FakeReply::raw(body, QByteArrayLiteral("application/json; charset=utf-8"));
 }
 
@@ -124,32 +141,105 @@ FakeReply fileOrOk(const QString &dataDir, const QHash<QString, QString> &fixtur
     if (plain.match(name).hasMatch() && QFile::exists(path))
         return sampleFile(path, sandboxUrl);
     if (fixtures.contains(cmd))
-        return FakeReply::fromFile(fixtures.value(cmd));
+        return sampleFile(fixtures.value(cmd), sandboxUrl);
     QJsonObject ok{{QStringLiteral("result"), 0}, {QStringLiteral("resultNote"), QStringLiteral("成功")}};
     if (!cmd.isEmpty())
         ok.insert(QStringLiteral("cmd"), cmd);
     return FakeReply::json(ok);
 }
 
-bool writeConfig(const QString &file, quint16 apiPort, quint16 violationPort, const QList<Account> &accounts)
+struct Ports
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+    quint16 api = 0;
+    quint16 violation = 0;
+    quint16 web = 0;
+};
+
+// A signing key of the demo's own for the wallet orders, made once in the run folder; empty when
+// openssl cannot make it.
+QString demoPaymentKey(const QString &runDir)
+{
+    const QString path = QDir(runDir).absoluteFilePath(QStringLiteral("payment-demo-key.pem"));
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(runDir);
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("RSA"),
+                                              QStringLiteral("-pkeyopt"), QStringLiteral("rsa_keygen_bits:2048"),
+                                              QStringLiteral("-out"), path});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        openssl.kill();
+        QFile::remove(path);
+        return {};
+    }
+    return path;
+}
+
+// data/settings.ini with its {{placeholders}} filled in.
+bool writeConfig(const QString &file, const QString &dataDir, const Ports &ports, const QList<Account> &accounts,
+                 const DemoChat &chat, const QString &paymentKey)
+{
+    QFile templateFile(QDir(dataDir).filePath(QStringLiteral("settings.ini")));
+    if (!templateFile.open(QIODevice::ReadOnly))
         return false;
-    QTextStream s(&out);
-    s << "; Written by velmor-sandbox-api: the app talks to the local sandbox.\n"
-      << "[api]\nscheme=http\nhost=127.0.0.1\nport=" << apiPort << "\n\n"
-      << "[violation]\nport=" << violationPort << "\n\n"
-      << "; Sample account of the sandbox (tools/sandbox-api/data/accounts.json).\n"
-      << "[demo]\nuserName=" << accounts.first().userName << "\npassword=" << accounts.first().password << "\n";
+    QString text = QString::fromUtf8(templateFile.readAll());
+    Account guest;
     for (const Account &account : accounts) {
         if (account.guest) {
-            s << "\n[account]\nguestUserName=" << account.userName << "\nguestLoginPassword=" << account.password << "\n";
+            guest = account;
             break;
         }
     }
-    s.flush();
+    const ProsodyFixture *server = chat.server();
+    const QString chatServer = server
+        ? QStringLiteral("port=%1\n; the demo chat server's own CA (made at its start)\ncaFile=%2")
+              .arg(server->port())
+              .arg(QFileInfo(server->caFile()).absoluteFilePath())
+        : QStringLiteral("; no chat server runs: the chat stays offline");
+    const QList<QPair<QString, QString>> values{
+        {QStringLiteral("sandbox"), QStringLiteral("http://127.0.0.1:%1").arg(ports.api)},
+        {QStringLiteral("apiPort"), QString::number(ports.api)},
+        {QStringLiteral("violationPort"), QString::number(ports.violation)},
+        {QStringLiteral("webPort"), QString::number(ports.web)},
+        {QStringLiteral("chatDomain"), chat.domain()},
+        {QStringLiteral("chatServer"), chatServer},
+        {QStringLiteral("paymentKey"), paymentKey},
+        {QStringLiteral("demoUser"), accounts.first().userName},
+        {QStringLiteral("demoPassword"), accounts.first().password},
+        {QStringLiteral("guestUser"), guest.userName},
+        {QStringLiteral("guestPassword"), guest.password},
+    };
+    for (const auto &[name, value] : values)
+        text.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), value);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(text.toUtf8());
     return out.commit();
+}
+
+// SIGTERM and SIGINT end the event loop, so the chat server is stopped on the way out.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -167,6 +257,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption violationOption(QStringLiteral("violation-port"),
                                              QStringLiteral("Violation service port (default: setting violation/port; 0 = any free port)."),
                                              QStringLiteral("port"));
+    const QCommandLineOption webOption(QStringLiteral("web-port"),
+                                       QStringLiteral("Chat web service port (default: setting chat/webPort; 0 = any free port)."),
+                                       QStringLiteral("port"));
+    const QCommandLineOption runOption(QStringLiteral("run-dir"),
+                                       QStringLiteral("Folder of the run: uploads, and the demo chat server (Prosody) started in it."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption noChatOption(QStringLiteral("no-chat-server"), QStringLiteral("Start no chat server."));
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the sample replies."), QStringLiteral("dir"),
                                         QStringLiteral(SANDBOX_DATA_DIR));
     const QCommandLineOption writeConfigOption(QStringLiteral("write-config"),
@@ -175,10 +272,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption fixturesOption(QStringLiteral("fixtures"),
                                             QStringLiteral("Folder of reply fixtures answering the commands data/ has no file for."),
                                             QStringLiteral("dir"), QStringLiteral(VELMOR_FIXTURES_DIR "/replies"));
-    parser.addOptions({configOption, portOption, violationOption, dataOption, fixturesOption, writeConfigOption});
+    parser.addOptions({configOption, portOption, violationOption, webOption, runOption, noChatOption, dataOption, fixturesOption,
+                       writeConfigOption});
     if (const std::optional<int> status = CommandLine::parse(parser, CommandLine::arguments(argc, argv)))
         return *status;
-    for (const QCommandLineOption &option : {portOption, violationOption}) {
+    for (const QCommandLineOption &option : {portOption, violationOption, webOption}) {
         bool ok = false;
         const int value = parser.value(option).toInt(&ok);
         if (parser.isSet(option) && (!ok || value < 0 || value > 65535))
@@ -187,6 +285,7 @@ int main(int argc, char *argv[])
     }
 
     QCoreApplication app(argc, argv);
+    quitOnSignals(app);
     AppSettings &settings = AppSettings::instance();
     settings.configure(parser.value(configOption), QDir::temp().filePath(QStringLiteral("velmor-sandbox-api")));
     if (const QString problem = settings.configurationProblem(); !problem.isEmpty())
@@ -204,9 +303,15 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const QString runDir = parser.isSet(runOption) ? parser.value(runOption)
+                                                   : QDir::temp().filePath(QStringLiteral("velmor-sandbox-api"));
+    const DemoPages pages(dataDir);
+    DemoChat chat(dataDir, runDir);
+
     FakeApiServer api(port(portOption, QStringLiteral("api/port"), 19080));
     FakeApiServer violation(port(violationOption, QStringLiteral("violation/port"), 7999));
-    if (!api.isListening() || !violation.isListening()) {
+    FakeApiServer web(port(webOption, QStringLiteral("chat/webPort"), 38080));
+    if (!api.isListening() || !violation.isListening() || !web.isListening()) {
         qCritical("velmor-sandbox-api: cannot listen on 127.0.0.1 (ports in use?)");
         return 1;
     }
@@ -214,6 +319,8 @@ int main(int argc, char *argv[])
     api.setHandler([&](const RecordedRequest &request) {
         if (request.method == "GET") {
             log << "api: GET " << request.path << Qt::endl;
+            if (std::optional<FakeReply> page = pages.answer(request))
+                return *page;
             return picture(dataDir, request.path);
         }
         const QString cmd = request.cmd();
@@ -232,16 +339,33 @@ int main(int argc, char *argv[])
             return fileOrOk(dataDir, {}, QStringLiteral("peccancy_records"), QString());
         return FakeReply::html(404);
     });
+    web.setHandler([&](const RecordedRequest &request) {
+        log << "chat web service: " << request.method << ' ' << request.path << ' ' << request.cmd() << Qt::endl;
+        return chat.answer(request, web.baseUrl());
+    });
     // Nothing is kept of what was received.
-    QObject::connect(&api, &FakeApiServer::requestReceived, &api, [&api]() { api.clearRequests(); }, Qt::QueuedConnection);
-    QObject::connect(&violation, &FakeApiServer::requestReceived, &violation, [&violation]() { violation.clearRequests(); },
-                     Qt::QueuedConnection);
+    for (FakeApiServer *server : {&api, &violation, &web})
+        QObject::connect(server, &FakeApiServer::requestReceived, server, [server]() { server->clearRequests(); },
+                         Qt::QueuedConnection);
 
-    if (parser.isSet(writeConfigOption) && !writeConfig(parser.value(writeConfigOption), api.port(), violation.port(), accounts)) {
+    QString chatStatus = QStringLiteral("no chat server");
+    if (parser.isSet(runOption) && !parser.isSet(noChatOption)) {
+        QString why;
+        if (chat.startServer(&why))
+            chatStatus = QStringLiteral("chat server on port %1 (%2)").arg(chat.server()->port()).arg(chat.domain());
+        else
+            chatStatus = QStringLiteral("no chat server (%1): the chat stays offline").arg(why.section(QLatin1Char('\n'), 0, 0));
+    }
+
+    const QString paymentKey = parser.isSet(runOption) ? demoPaymentKey(runDir) : QString();
+    if (parser.isSet(writeConfigOption)
+        && !writeConfig(parser.value(writeConfigOption), dataDir, {api.port(), violation.port(), web.port()}, accounts, chat,
+                        paymentKey)) {
         qCritical("velmor-sandbox-api: cannot write %s", qPrintable(parser.value(writeConfigOption)));
         return 1;
     }
     log << "velmor-sandbox-api: API on " << api.url().toString() << ", violation service on port " << violation.port()
-        << ", demo account " << accounts.first().userName << Qt::endl;
+        << ", chat web service on port " << web.port() << ", " << chatStatus << ", demo account " << accounts.first().userName
+        << Qt::endl;
     return app.exec();
 }

@@ -219,10 +219,16 @@ VELMOR_REGISTER_MODEL(WeiboSignin)
 
 std::optional<WeiboSignin> WeiboSignin::fromCallbackUrl(const QString &url)
 {
-    static const QLatin1StringView scheme("velmor://");
+    // "velmor:" and Base64, after "//" or not: an address parser lower-cases what follows "//" as a
+    // host name (the web engine hands its navigations over so), which only the form without
+    // keeps intact.
+    static const QLatin1StringView scheme("velmor:");
     if (!url.startsWith(scheme, Qt::CaseInsensitive))
         return std::nullopt;
-    const QByteArray encoded = QUrl::fromPercentEncoding(url.mid(scheme.size()).toUtf8()).toUtf8();
+    QStringView rest = QStringView(url).mid(scheme.size());
+    if (rest.startsWith(u"//"))
+        rest = rest.mid(2);
+    const QByteArray encoded = QUrl::fromPercentEncoding(rest.toUtf8()).toUtf8();
     const auto decoded = QByteArray::fromBase64Encoding(
         encoded, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())

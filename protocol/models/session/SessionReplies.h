@@ -144,8 +144,8 @@ struct WeiboSignin : BaseReponse
     static constexpr int kSinaPlatform = 4096;
     static constexpr int kQQPlatform = 4097;
 
-    // The answer carried by a "velmor://" address: the rest of the address text (as loaded,
-    // percent-escapes allowed) is Base64 of a UTF-8 JSON object. None when the address has
+    // The answer carried by a "velmor://" (or "velmor:") address: the rest of the address text (as
+    // loaded, percent-escapes allowed) is Base64 of a UTF-8 JSON object. None when the address has
     // another scheme, the Base64 is malformed or it does not hold a JSON object.
     static std::optional<WeiboSignin> fromCallbackUrl(const QString &url);
 

@@ -365,6 +365,10 @@ void TestSessionModels::weiboSigninDecode_data()
     QTest::newRow("percent-escaped padding") << "velmor://" + QString(base64).replace("=", "%3D") << true << 0
                                              << "2015-09-30 23:59:59";
     QTest::newRow("scheme in capitals") << "VELMOR://" + base64 << true << 0 << "2015-09-30 23:59:59";
+    // The form whose Base64 survives an address parser (which lower-cases a host name).
+    QTest::newRow("without //") << "velmor:" + base64 << true << 0 << "2015-09-30 23:59:59";
+    QTest::newRow("without //, parsed") << QUrl("velmor:" + base64).toString(QUrl::FullyEncoded) << true << 0
+                                        << "2015-09-30 23:59:59";
     const QString failed = QString::fromLatin1(
         QJsonDocument(QJsonObject{{"result", 3}, {"resultNote", "授权失败"}}).toJson(QJsonDocument::Compact).toBase64());
     QTest::newRow("failed answer") << "velmor://" + failed << true << 3 << QString();
