@@ -92,7 +92,8 @@ private slots:
     void cleanup() { VelmorTest::flushDeletes(); }
 
     // A tap on a row, as the user gives it: the date row opens the date picker instead of taking
-    // typed text; the seller-name and vehicle rows begin no editing; the telephone row does.
+    // typed text; the vehicle rows open their pickers; the seller-name row begins no editing; the
+    // telephone row does.
     void rowTaps()
     {
         Stage s;
@@ -112,8 +113,15 @@ private slots:
         QVERIFY(!sheetTitled(u"请选择日期"_s));
         QVERIFY(!tap(S::DateRow));
         QVERIFY(sheetTitled(u"请选择日期"_s));
-        for (int row : {int(S::NameRow), int(S::BrandRow), int(S::StyleRow), int(S::TransmissionRow)})
-            QVERIFY2(!tap(row), qPrintable(QString::number(row)));
+        QVERIFY(!tap(S::NameRow));
+        QVERIFY(!tap(S::TransmissionRow));
+        QVERIFY(sheetTitled(u"请选变速箱"_s));
+        QVERIFY(!tap(S::DisplacementRow));
+        QVERIFY(sheetTitled(u"请选择排量"_s));
+        QVERIFY(!tap(S::StyleRow));
+        QTRY_COMPARE(s.sent(u"vehicleStyleNewList"_s).size(), 1);
+        QVERIFY(!tap(S::BrandRow));
+        QTRY_COMPARE(s.api.requestsForCmd(u"vehicleBrandInfo"_s).size(), 1);
         QVERIFY(tap(S::PhoneRow));
         QCOMPARE(s.form->curFocusTextField(), s.form->field(S::PhoneRow));
     }
