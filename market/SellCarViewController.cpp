@@ -232,6 +232,17 @@ bool SellCarViewController::textFieldShouldBeginEditing(TextField *textField)
     case TransmissionRow:
         if (m_curFocusTextField)
             m_curFocusTextField->resignFirstResponder();
+        // The vehicle rows are chosen, not typed: each opens its picker.
+        if (row == BrandRow)
+            showBrandSelector();
+        else if (row == ProductRow)
+            showProductSelector();
+        else if (row == StyleRow)
+            showStylePikcer(textField);
+        else if (row == DisplacementRow)
+            showPickerwitharrayWith(m_diplaceValueArray + QStringList{u"自定义"_s}, textField);
+        else
+            showPickerwithSpeedBoxWith(Vehicle::transmissionArray(), textField);
         return false;
     case DateRow:
         if (m_curFocusTextField)

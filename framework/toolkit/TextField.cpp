@@ -177,8 +177,26 @@ bool TextField::resignFirstResponder()
     return true;
 }
 
+bool TextField::userAsksForFocus(Qt::FocusReason reason)
+{
+    // A tap or the keyboard's focus keys; programmatic focus (becomeFirstResponder() has asked
+    // already) and focus coming back to the window or from a popup are not asked again.
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
+}
+
 void TextField::focusInEvent(QFocusEvent *event)
 {
+    if (TextFieldDelegate *d = m_delegate.get(); d && userAsksForFocus(event->reason())) {
+        // The delegate may open a picker in place of the keyboard, and may move the focus meanwhile.
+        m_deciding = true;
+        const bool begin = d->textFieldShouldBeginEditing(this);
+        if (!begin && hasFocus())
+            clearFocus();
+        m_deciding = false;
+        if (!begin || !hasFocus())
+            return;
+    }
     QLineEdit::focusInEvent(event);
     setClearButtonEnabled(shownIn(m_clearMode, true));
     layoutSideViews();
@@ -190,6 +208,11 @@ void TextField::focusInEvent(QFocusEvent *event)
 
 void TextField::focusOutEvent(QFocusEvent *event)
 {
+    if (m_deciding) {
+        // Editing never began: nothing to end.
+        QWidget::focusOutEvent(event);
+        return;
+    }
     QLineEdit::focusOutEvent(event);
     setClearButtonEnabled(shownIn(m_clearMode, false));
     layoutSideViews();

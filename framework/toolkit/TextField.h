@@ -32,7 +32,8 @@ public:
 
 // A one-line text field with a placeholder, optional left and right views, a clear button mode,
 // secure entry, keyboard and return-key kinds (kept for the caller; the desktop keyboard is the
-// same), and a delegate that may refuse edits. resignFirstResponder() ends editing.
+// same), and a delegate that may refuse edits. Editing begins only when the delegate agrees, be it
+// through becomeFirstResponder() or a tap on the field. resignFirstResponder() ends editing.
 class TextField : public QLineEdit
 {
     Q_OBJECT
@@ -102,6 +103,7 @@ private:
     void layoutSideViews();
     void updateAccessory();
     static bool shownIn(ViewMode mode, bool editing);
+    static bool userAsksForFocus(Qt::FocusReason reason);
 
     DelegatePointer<TextFieldDelegate> m_delegate;
     QColor m_textColor = Qt::black;
@@ -119,5 +121,6 @@ private:
     quint64 m_changes = 0;
     int m_lastCursor = 0;
     bool m_reverting = false;
+    bool m_deciding = false; // asking the delegate whether a tap may begin editing
     int m_tag = 0;
 };

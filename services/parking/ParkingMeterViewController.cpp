@@ -390,6 +390,12 @@ void ParkingMeterViewController::selectPosition()
 
 void ParkingMeterViewController::placePicked(const QString &name, double latitude, double longitude)
 {
+    // The user's choice wins over an automatic lookup still on its way.
+    if (m_lookup) {
+        ReverseGeocoder::instance().cancel(m_lookup);
+        m_lookup = 0;
+    }
+    stopWatching();
     m_placeField->setText(name);
     m_infoDict.insert(kDes, name);
     m_infoDict.insert(kLatitude, latitude);

@@ -6,6 +6,7 @@
 #include "ScreenStage.h"
 #include "ScrollView.h"
 #include "TestMain.h"
+#include "TextField.h"
 
 #include <QJsonArray>
 
@@ -133,6 +134,16 @@ private slots:
         s.screen->showDate(s.clock.now().addSecs(60));
         QVERIFY(s.toasts().contains(u"设置的时间不能大于当前时间"_s));
         QCOMPARE(s.text(Tag::DateTag), u"2020-05-06"_s);
+
+        // A tap on the seat field opens the seat picker, not a keyboard.
+        s.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        TextField *seatField = s.screen->fieldWithTag(Tag::SeatFieldTag);
+        QTest::mouseClick(seatField, Qt::LeftButton, {}, QPoint(seatField->width() / 2, seatField->height() / 2));
+        QVERIFY(!seatField->hasFocus());
+        const QList<Label *> labels = s.window.findChildren<Label *>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
+                            [](Label *l) { return l->isVisible() && l->text() == u"投保座位数"_s; }));
 
         const QStringList seats{u"5"_s, u"8"_s, u"11"_s};
         for (int i = 0; i < 3; ++i) {

@@ -537,6 +537,58 @@ private slots:
         QVERIFY(toast.isNull());
     }
 
+    // A tap or the Tab key asks the delegate before editing begins, as becomeFirstResponder()
+    // does (once): a refusal keeps the focus away and tells the delegate of no begin or end.
+    void tapAsksTheDelegate()
+    {
+        struct Gate : TextFieldDelegate
+        {
+            bool allow = false;
+            int asked = 0;
+            int began = 0;
+            int ended = 0;
+            bool textFieldShouldBeginEditing(TextField *) override
+            {
+                ++asked;
+                return allow;
+            }
+            void textFieldDidBeginEditing(TextField *) override { ++began; }
+            void textFieldDidEndEditing(TextField *) override { ++ended; }
+        } gate;
+        QWidget host;
+        host.resize(320, 100);
+        auto *other = new TextField(&host);
+        other->setGeometry(0, 0, 320, 30);
+        auto *field = new TextField(&host);
+        field->setGeometry(0, 50, 320, 30);
+        field->setDelegate(&gate);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const auto tap = [field] { QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(100, 15)); };
+
+        tap();
+        QCOMPARE(gate.asked, 1);
+        QVERIFY(!field->hasFocus());
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Tab);
+        QCOMPARE(gate.asked, 2);
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(gate.began, 0);
+        QCOMPARE(gate.ended, 0);
+
+        gate.allow = true;
+        tap();
+        QCOMPARE(gate.asked, 3);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(gate.began, 1);
+        field->resignFirstResponder();
+        QCOMPARE(gate.ended, 1);
+        QVERIFY(field->becomeFirstResponder());
+        QCOMPARE(gate.asked, 4);
+        QCOMPARE(gate.began, 2);
+    }
+
     void textInputDelegates()
     {
         struct Digits : TextFieldDelegate, TextViewDelegate

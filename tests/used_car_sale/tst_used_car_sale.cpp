@@ -9,6 +9,7 @@
 #include "SellCarViewController.h"
 #include "SessionReplies.h"
 #include "TestMain.h"
+#include "TextField.h"
 #include "UsedVehicleViewController.h"
 
 #include <QJsonArray>
@@ -89,6 +90,41 @@ class TestUsedCarSale : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { VelmorTest::flushDeletes(); }
+
+    // A tap on a row, as the user gives it: the date row opens the date picker instead of taking
+    // typed text; the vehicle rows open their pickers; the seller-name row begins no editing; the
+    // telephone row does.
+    void rowTaps()
+    {
+        Stage s;
+        QVERIFY(s.open());
+        s.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        const auto tap = [&s](int row) {
+            TextField *field = s.form->field(row);
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 40, field->height() / 2));
+            return field->hasFocus();
+        };
+        const auto sheetTitled = [&s](const QString &title) {
+            const QList<Label *> labels = s.window.findChildren<Label *>();
+            return std::any_of(labels.cbegin(), labels.cend(),
+                               [&title](Label *l) { return l->isVisible() && l->text() == title; });
+        };
+        QVERIFY(!sheetTitled(u"请选择日期"_s));
+        QVERIFY(!tap(S::DateRow));
+        QVERIFY(sheetTitled(u"请选择日期"_s));
+        QVERIFY(!tap(S::NameRow));
+        QVERIFY(!tap(S::TransmissionRow));
+        QVERIFY(sheetTitled(u"请选变速箱"_s));
+        QVERIFY(!tap(S::DisplacementRow));
+        QVERIFY(sheetTitled(u"请选择排量"_s));
+        QVERIFY(!tap(S::StyleRow));
+        QTRY_COMPARE(s.sent(u"vehicleStyleNewList"_s).size(), 1);
+        QVERIFY(!tap(S::BrandRow));
+        QTRY_COMPARE(s.api.requestsForCmd(u"vehicleBrandInfo"_s).size(), 1);
+        QVERIFY(tap(S::PhoneRow));
+        QCOMPARE(s.form->curFocusTextField(), s.form->field(S::PhoneRow));
+    }
 
     // The rows as they open and the checks in row order, with the failing row focused.
     void formChecks()

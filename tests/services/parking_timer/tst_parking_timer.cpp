@@ -225,6 +225,20 @@ private slots:
         QVERIFY(!stage.position.updating);
         screen->cancelPosition();
         QVERIFY(!screen->infoDict().contains(u"des"_s) && !screen->infoDict().contains(u"latitude"_s));
+
+        // A place picked on the map while an automatic lookup is still out is the one that stays.
+        stage.position.updating = false;
+        screen->endParking();
+        QVERIFY(stage.position.updating);
+        const qsizetype asked = stage.geocoder.requests.size();
+        stage.position.sendPosition(39.97, 116.30);
+        QCOMPARE(stage.geocoder.requests.size(), asked + 1);
+        screen->placePicked(u"地下车库B2"_s, 39.9, 116.4);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->placeField()->text(), u"地下车库B2"_s);
+        QCOMPARE(screen->infoDict().value(u"des"_s).toString(), u"地下车库B2"_s);
+        QCOMPARE(screen->infoDict().value(u"latitude"_s).toDouble(), 39.9);
+        QVERIFY(!stage.position.updating);
     }
 
     // Picker: one tips request per pause; a trailing blank and clearing send nothing; a tip

@@ -465,6 +465,21 @@ private slots:
         Rig rig;
         PeccancyQueryViewController *screen = rig.open();
         QVERIFY(screen);
+
+        // A tap on the city row shows the city sheet in place of a keyboard; a tap on the plate row
+        // takes the sheet away and edits the plate.
+        rig.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+        const auto tap = [screen](int tag) {
+            TextField *field = screen->fieldWithTag(tag);
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 2, field->height() / 2));
+            return field->hasFocus();
+        };
+        QVERIFY(!tap(PeccancyQueryViewController::CityField));
+        QVERIFY(screen->cityPickerSheet() && screen->cityPickerSheet()->isVisible());
+        QVERIFY(tap(PeccancyQueryViewController::PlateField));
+        QVERIFY(!screen->cityPickerSheet()->isVisible());
+
         typeInto(screen, PeccancyQueryViewController::PlateField, u"a77777"_s);
         typeInto(screen, PeccancyQueryViewController::EngineField, u"999999"_s);
         screen->cityPickerSelectCity(nullptr, {{u"province"_s, u"上海"_s}, {u"city"_s, u"上海"_s}, {u"code"_s, u"沪A"_s}});
