@@ -44,7 +44,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const bool velmorScreen_ShakeNavigationViewController = [] {
     ScreenRegistry::registerScreen(u"ShakeNavigationViewController"_s,
-                                   [](const QVariantMap &) { return new ShakeNavigationViewController; });
+                                   {}, [](const QVariantMap &) { return new ShakeNavigationViewController; });
     return true;
 }();
 
@@ -415,6 +415,7 @@ void ShakeNavigationViewController::leftBarItemClick()
 void ShakeNavigationViewController::textFieldDidBeginEditing(TextField *)
 {
     m_isCallSearch = m_isSelectMapAnn = m_isHistotyData = false;
+    m_receiver.reset();
 }
 
 bool ShakeNavigationViewController::textFieldShouldReturn(TextField *textField)
@@ -544,6 +545,7 @@ void ShakeNavigationViewController::mapViewDidSelectAnnotationView(MapView *mapV
     m_isSelectMapAnn = true;
     m_curAnnotation = pin;
     const PublicVehicle &vehicle = pin->publicVehicle();
+    m_receiver = vehicle;
     switch (searchType()) {
     case kAlias: m_searchTf->setText(vehicle.idName); break;
     case kMobile: m_searchTf->setText(vehicle.mobilePhone); break;
@@ -724,6 +726,7 @@ void ShakeNavigationViewController::selectType(int row)
     const QString title = m_selectSearchTypeArr.at(row);
     m_searchTf->setPlaceholder(placeholderForTitle(title));
     m_searchTf->setText(QString());
+    m_receiver.reset();
     button(kTypeButtonTag)->setTitle(title);
     setTypeListShown(false);
 }
@@ -737,6 +740,7 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
     m_vehicleAnnotation->setCoordinate(MapCoordinate(vehicle.latitude.toDouble(), vehicle.longitude.toDouble()));
     m_vehicleAnnotation->setPublicVehicle(vehicle);
     m_curAnnotation = m_vehicleAnnotation;
+    m_receiver = vehicle;
     m_mapView->addAnnotation(m_vehicleAnnotation);
     m_isGetCarReq = false;
     m_mapView->setRegion(MapRegion(m_vehicleAnnotation->coordinate(), CoordinateSpan(kSpan, kSpan)), true);
@@ -746,9 +750,9 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
 
 void ShakeNavigationViewController::writeHistoryData()
 {
-    if (!m_curAnnotation)
+    if (!m_receiver)
         return;
-    const PublicVehicle &chosen = m_curAnnotation->publicVehicle();
+    const PublicVehicle &chosen = *m_receiver;
     PublicVehicle row;
     row.vehicleId = chosen.vehicleId;
     row.userName = chosen.userName;
@@ -806,7 +810,7 @@ void ShakeNavigationViewController::sendReq()
     }
     AnimateHud::showHUDAddedTo(view());
 
-    const PublicVehicle receiver = m_curAnnotation ? m_curAnnotation->publicVehicle() : PublicVehicle();
+    const PublicVehicle receiver = m_receiver.value_or(PublicVehicle());
     NaviTaskMessages::StartTask task;
     task.senderLongitude = longitude;
     task.senderLatitude = latitude;
@@ -837,7 +841,7 @@ void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordi
     AnimateHud::hideAllHUDsForView(view(), true);
     removePublicPins(true);
     writeHistoryData();
-    const PublicVehicle vehicle = m_curAnnotation ? m_curAnnotation->publicVehicle() : PublicVehicle();
+    const PublicVehicle vehicle = m_receiver.value_or(PublicVehicle());
     RouteGuideViewController *guide =
         RouteGuideViewController::routeGuideViewControllerWithStartAndEndAndVehicle(start, end, vehicle);
     guide->setTaskId(ModelMapper::fromJson<StartVehicleNavigateTask>(reply).detail.taskId);
@@ -846,7 +850,9 @@ void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordi
 
 void ShakeNavigationViewController::navigateToVehicle()
 {
-    const MapCoordinate to = m_curAnnotation ? m_curAnnotation->coordinate() : MapCoordinate();
+    const MapCoordinate to = m_receiver && !m_receiver->latitude.isEmpty() && !m_receiver->longitude.isEmpty()
+                                 ? MapCoordinate(m_receiver->latitude.toDouble(), m_receiver->longitude.toDouble())
+                                 : MapCoordinate();
     if (isAtZero(to)) {
         Toast::showText(u"您选择的车辆暂无位置信息，无法为您提供导航服务"_s, view());
         return;

@@ -9,6 +9,7 @@
 #include "TextField.h"
 
 #include <QPointer>
+#include <optional>
 
 class Button;
 class ClockTimer;
@@ -64,6 +65,9 @@ public:
     PublicVehicleAnnotation *vehicleAnnotation() const { return m_vehicleAnnotation; }
     PublicVehicleAnnotation *curAnnotation() const { return m_curAnnotation; }
     const PublicVehicle &selectObj() const { return m_selectObj; }
+    // The vehicle the task goes to: the last one chosen (pin, search result or history row),
+    // kept until the user edits the search field or changes the search type.
+    const std::optional<PublicVehicle> &receiver() const { return m_receiver; }
     MapCoordinate selectedcoor() const { return m_selectedcoor; }
     bool isCallSearch() const { return m_isCallSearch; }
     bool isSelectMapAnn() const { return m_isSelectMapAnn; }
@@ -149,6 +153,7 @@ private:
     QPointer<PublicVehicleAnnotation> m_vehicleAnnotation;
     QPointer<PublicVehicleAnnotation> m_curAnnotation;
     PublicVehicle m_selectObj;
+    std::optional<PublicVehicle> m_receiver;
     MapCoordinate m_selectedcoor;
     bool m_isCallSearch = false;
     bool m_isSelectMapAnn = false;
