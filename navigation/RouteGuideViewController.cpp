@@ -19,10 +19,9 @@
 #include "NaviTaskMessages.h"
 #include "NavigationController.h"
 #include "NotificationNames.h"
+#include "PhoneLink.h"
 #include "RouteAnnotation.h"
 #include "ScreenRegistry.h"
-#include "SystemHandoff.h"
-#include "Toast.h"
 #include "Utility.h"
 
 #include <QJsonObject>
@@ -34,7 +33,8 @@ using namespace Qt::StringLiterals;
 // Argument: "loadLocalRequest" (true fills the page from the stored request).
 namespace {
 const bool velmorScreen_RouteGuideViewController = [] {
-    ScreenRegistry::registerScreen(u"RouteGuideViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"RouteGuideViewController"_s, {u"loadLocalRequest"_s},
+                                   [](const QVariantMap &arguments) {
         auto *page = new RouteGuideViewController;
         if (arguments.value(u"loadLocalRequest"_s).toBool())
             page->loadLocalRequest();
@@ -678,14 +678,7 @@ bool RouteGuideViewController::isDialable(const QString &number)
 
 void RouteGuideViewController::msmWithContent(const QString &number, const QString &content)
 {
-    if (!isDialable(number))
-        return;
-    SystemHandoff &handoff = SystemHandoff::instance();
-    if (!handoff.canSendText()) {
-        Toast::showText(u"该设备不支持短信功能"_s, view(), Toast::defaultDuration);
-        return;
-    }
-    handoff.composeText({number}, content);
+    PhoneLink::sendText(isDialable(number) ? number : QString(), content);
 }
 
 void RouteGuideViewController::showCallSheet()
@@ -706,7 +699,5 @@ void RouteGuideViewController::showCallSheet()
 
 void RouteGuideViewController::tel(const QString &number)
 {
-    if (!isDialable(number))
-        return;
-    SystemHandoff::instance().openUrl(u"tel://"_s + number);
+    PhoneLink::dial(isDialable(number) ? number : QString(), PhoneLink::Direct);
 }
