@@ -23,7 +23,7 @@ struct CreateCall
     QStringList keys;
 };
 
-const QString kLiteral = uR"((?:u"(\w+)"_s|QStringLiteral\("(\w+)"\)))"_s;
+const QString kLiteral = uR"re((?:u"(\w+)"_s|QStringLiteral\("(\w+)"\)))re"_s;
 
 QString literalOf(const QRegularExpressionMatch &m, int first)
 {
@@ -33,7 +33,7 @@ QString literalOf(const QRegularExpressionMatch &m, int first)
 // The first key of each element of the brace list that opens at `open`.
 QStringList keysOfList(const QString &text, qsizetype open)
 {
-    static const QRegularExpression key(uR"(\G\{\s*)"_s + kLiteral + uR"(\s*,)"_s);
+    static const QRegularExpression key(uR"re(\G\{\s*)re"_s + kLiteral + uR"re(\s*,)re"_s);
     QStringList keys;
     int depth = 0;
     for (qsizetype i = open; i < text.size(); ++i) {
@@ -58,7 +58,7 @@ QStringList keysOfList(const QString &text, qsizetype open)
 // Every create call of the program's sources (tests aside) whose arguments are a literal list.
 QList<CreateCall> createCalls()
 {
-    static const QRegularExpression call(uR"(ScreenRegistry::create\(\s*)"_s + kLiteral + uR"(\s*,\s*\{)"_s);
+    static const QRegularExpression call(uR"re(ScreenRegistry::create\(\s*)re"_s + kLiteral + uR"re(\s*,\s*\{)re"_s);
     QList<CreateCall> calls;
     const QDir root(QStringLiteral(VELMOR_SOURCE_DIR));
     QDirIterator it(root.path(), {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
