@@ -678,14 +678,17 @@ bool RouteGuideViewController::isDialable(const QString &number)
 
 void RouteGuideViewController::msmWithContent(const QString &number, const QString &content)
 {
-    PhoneLink::sendText(isDialable(number) ? number : QString(), content);
+    // No number or a masked one: the hand-off says so.
+    PhoneLink::sendText(number, content);
 }
 
 void RouteGuideViewController::showCallSheet()
 {
     const QString number = phoneNumber();
-    if (!isDialable(number))
+    if (!isDialable(number)) {
+        PhoneLink::dial(number, PhoneLink::Direct); // tells the user why there is nothing to call
         return;
+    }
     QPointer<RouteGuideViewController> self(this);
     ::ActionSheet *sheet = Fenwold::ActionSheet::actionSheetWithTitleBlockCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
         QString(),
@@ -699,5 +702,5 @@ void RouteGuideViewController::showCallSheet()
 
 void RouteGuideViewController::tel(const QString &number)
 {
-    PhoneLink::dial(isDialable(number) ? number : QString(), PhoneLink::Direct);
+    PhoneLink::dial(number, PhoneLink::Direct);
 }
