@@ -13,7 +13,7 @@
 
 // The program's screens by class name, so that a screen can open another one whose subsystem
 // registers it later (or not at all). An unregistered name opens as a PlaceholderViewController.
-// Subsystems register their screens with VELMOR_REGISTER_SCREEN.
+// Subsystems register their screens with VELMOR_REGISTER_SCREEN (no arguments) or registerScreen.
 class ScreenRegistry
 {
 public:
@@ -32,7 +32,7 @@ public:
     static void registerScreen(const QString &name, Factory factory);
     static bool isRegistered(const QString &name);
     // The argument names stated for `name`; none when it is not registered with them. "title" is
-    // read for every screen and is not listed.
+    // read for every screen and need not be listed.
     static std::optional<QStringList> argumentNames(const QString &name);
     // The keys of `arguments` that the screen `name` would ignore (empty when no names are stated).
     static QStringList ignoredArguments(const QString &name, const QVariantMap &arguments);

@@ -21,7 +21,6 @@ public:
     void stop();
     // Whether a failure would still be passed on.
     bool isWaitingForFailure() const { return bool(m_failure); }
-    bool isListening() const { return bool(m_fixes); }
 
 signals:
     void positionUpdated(const GeoPosition &position);
