@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 // Argument: "image" (QPixmap).
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"PhotoViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PhotoViewController"_s, {u"image"_s}, [](const QVariantMap &arguments) {
         auto *viewer = new PhotoViewController;
         viewer->setImage(arguments.value(u"image"_s).value<QPixmap>());
         return viewer;

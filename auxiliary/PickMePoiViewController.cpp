@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 // Arguments "address", "latitude" and "longitude" (the map's coordinates).
 namespace {
 const bool velmorScreen_PickMePoiViewController = [] {
-    ScreenRegistry::registerScreen(u"PickMePoiViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PickMePoiViewController"_s, {u"address"_s, u"latitude"_s, u"longitude"_s},
+                                   [](const QVariantMap &arguments) {
         return new PickMePoiViewController(arguments.value(u"address"_s).toString(),
                                            MapCoordinate(arguments.value(u"latitude"_s).toDouble(),
                                                          arguments.value(u"longitude"_s).toDouble()));

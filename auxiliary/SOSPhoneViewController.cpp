@@ -12,7 +12,9 @@
 namespace {
 const bool g_registered = [] {
     // Arguments: "type" and "title".
-    ScreenRegistry::registerScreen(QStringLiteral("SOSPhoneViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("SOSPhoneViewController"),
+                                   {QStringLiteral("type"), QStringLiteral("title")},
+                                   [](const QVariantMap &arguments) {
         return new SOSPhoneViewController(arguments.value(QStringLiteral("type")).toString(),
                                           arguments.value(QStringLiteral("title")).toString());
     });

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 // Argument "recdId": the message record.
 namespace {
 const bool velmorScreen_SharkeMessageDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"SharkeMessageDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"SharkeMessageDetailViewController"_s, {u"recdId"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new SharkeMessageDetailViewController;
         screen->setRecdId(arguments.value(u"recdId"_s).toString());
         return screen;

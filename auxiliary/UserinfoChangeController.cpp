@@ -18,7 +18,9 @@ namespace {
 
 const bool g_registered = [] {
     // Argument: "changeType" ("昵称", "性别", "签名" or "车辆") and "vehicled" (a vehicle id).
-    ScreenRegistry::registerScreen(QStringLiteral("UserinfoChangeController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("UserinfoChangeController"),
+                                   {QStringLiteral("changeType"), QStringLiteral("vehicled")},
+                                   [](const QVariantMap &arguments) {
         auto *editor = new UserinfoChangeController(arguments.value(QStringLiteral("changeType")).toString());
         editor->setVehicled(arguments.value(QStringLiteral("vehicled")).toString());
         return editor;

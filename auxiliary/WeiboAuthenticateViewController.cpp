@@ -17,7 +17,8 @@ namespace {
 const QString kCallbackPrefix = u"velmor:"_s;
 
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"WeiboAuthenticateViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"WeiboAuthenticateViewController"_s, {u"platformType"_s},
+                                   [](const QVariantMap &arguments) {
         return new WeiboAuthenticateViewController(arguments.value(u"platformType"_s).toInt());
     });
     return true;

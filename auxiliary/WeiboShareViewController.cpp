@@ -30,7 +30,9 @@ using namespace Qt::StringLiterals;
 // Arguments: "platformType" (int), "shareContent" (text), "shareImage" (QPixmap).
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"WeiboShareViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"WeiboShareViewController"_s,
+                                   {u"platformType"_s, u"shareContent"_s, u"shareImage"_s},
+                                   [](const QVariantMap &arguments) {
         auto *form = new WeiboShareViewController(arguments.value(u"platformType"_s).toInt());
         form->setShareContent(arguments.value(u"shareContent"_s).toString());
         form->setShareImage(arguments.value(u"shareImage"_s).value<QPixmap>());

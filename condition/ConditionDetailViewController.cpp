@@ -21,7 +21,8 @@ namespace {
 const QString kCellIdentifier = u"CellIdentifier"_s;
 
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"ConditionDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"ConditionDetailViewController"_s, {u"vehicleId"_s},
+                                   [](const QVariantMap &arguments) {
         return new ConditionDetailViewController(arguments.value(u"vehicleId"_s).toString());
     });
     return true;

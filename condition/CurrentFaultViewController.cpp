@@ -47,7 +47,8 @@ using ConditionLook::systemFont;
 // Argument: "conditionIndex", the score text the home condition tile shows.
 namespace {
 const bool velmorScreen_CurrentFaultViewController = [] {
-    ScreenRegistry::registerScreen(u"CurrentFaultViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"CurrentFaultViewController"_s, {u"conditionIndex"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new CurrentFaultViewController;
         screen->setConditionIndex(arguments.value(u"conditionIndex"_s).toString());
         return screen;

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 // Argument "car": the style list's CarPtr, else a Car or its JSON map (a record of its own).
 const bool velmorScreen_TypeDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"TypeDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"TypeDetailViewController"_s, {u"car"_s}, [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"car"_s);
         CarPtr car;
         if (value.metaType() == QMetaType::fromType<CarPtr>())

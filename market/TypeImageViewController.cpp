@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 // Argument "series": a Series, or its JSON map.
 const bool velmorScreen_TypeImageViewController = [] {
-    ScreenRegistry::registerScreen(u"TypeImageViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"TypeImageViewController"_s, {u"series"_s}, [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"series"_s);
         const Series series = value.metaType() == QMetaType::fromType<Series>()
                                   ? value.value<Series>()

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 // Argument "series": a Series, or its JSON map.
 const bool velmorScreen_TypeViewController = [] {
-    ScreenRegistry::registerScreen(u"TypeViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"TypeViewController"_s, {u"series"_s}, [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"series"_s);
         const Series series = value.metaType() == QMetaType::fromType<Series>()
                                   ? value.value<Series>()

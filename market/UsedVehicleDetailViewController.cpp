@@ -29,7 +29,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // Argument "usedCar": a UsedCar, or its JSON map.
 const bool velmorScreen_UsedVehicleDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"UsedVehicleDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"UsedVehicleDetailViewController"_s, {u"usedCar"_s},
+                                   [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"usedCar"_s);
         const UsedCar car = value.metaType() == QMetaType::fromType<UsedCar>()
                                 ? value.value<UsedCar>()

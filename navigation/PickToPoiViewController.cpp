@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 // Arguments: "relationId" (the pick-me-up record) and "objId" (the vehicle answered for).
 namespace {
 const bool velmorScreen_PickToPoiViewController = [] {
-    ScreenRegistry::registerScreen(u"PickToPoiViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PickToPoiViewController"_s, {u"relationId"_s, u"objId"_s},
+                                   [](const QVariantMap &arguments) {
         return new PickToPoiViewController(arguments.value(u"relationId"_s).toString(),
                                            arguments.value(u"objId"_s).toString());
     });

@@ -20,10 +20,9 @@
 #include "NavigationController.h"
 #include "NavigationRequestStore.h"
 #include "NotificationNames.h"
+#include "PhoneLink.h"
 #include "RouteAnnotation.h"
 #include "ScreenRegistry.h"
-#include "SystemHandoff.h"
-#include "Toast.h"
 #include "Utility.h"
 
 #include <QJsonObject>
@@ -35,7 +34,8 @@ using namespace Qt::StringLiterals;
 // Argument: "loadLocalRequest" (true fills the page from the stored request).
 namespace {
 const bool velmorScreen_RouteGuideViewController = [] {
-    ScreenRegistry::registerScreen(u"RouteGuideViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"RouteGuideViewController"_s, {u"loadLocalRequest"_s},
+                                   [](const QVariantMap &arguments) {
         auto *page = new RouteGuideViewController;
         if (arguments.value(u"loadLocalRequest"_s).toBool())
             page->loadLocalRequest();
@@ -632,21 +632,17 @@ bool RouteGuideViewController::isDialable(const QString &number)
 
 void RouteGuideViewController::msmWithContent(const QString &number, const QString &content)
 {
-    if (!isDialable(number))
-        return;
-    SystemHandoff &handoff = SystemHandoff::instance();
-    if (!handoff.canSendText()) {
-        Toast::showText(u"该设备不支持短信功能"_s, view(), Toast::defaultDuration);
-        return;
-    }
-    handoff.composeText({number}, content);
+    // No number or a masked one: the hand-off says so.
+    PhoneLink::sendText(number, content);
 }
 
 void RouteGuideViewController::showCallSheet()
 {
     const QString number = phoneNumber();
-    if (!isDialable(number))
+    if (!isDialable(number)) {
+        PhoneLink::dial(number, PhoneLink::Direct); // tells the user why there is nothing to call
         return;
+    }
     QPointer<RouteGuideViewController> self(this);
     ::ActionSheet *sheet = Fenwold::ActionSheet::actionSheetWithTitleBlockCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
         QString(),
@@ -660,7 +656,5 @@ void RouteGuideViewController::showCallSheet()
 
 void RouteGuideViewController::tel(const QString &number)
 {
-    if (!isDialable(number))
-        return;
-    SystemHandoff::instance().openUrl(u"tel://"_s + number);
+    PhoneLink::dial(number, PhoneLink::Direct);
 }

@@ -44,7 +44,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const bool velmorScreen_ShakeNavigationViewController = [] {
     ScreenRegistry::registerScreen(u"ShakeNavigationViewController"_s,
-                                   [](const QVariantMap &) { return new ShakeNavigationViewController; });
+                                   {}, [](const QVariantMap &) { return new ShakeNavigationViewController; });
     return true;
 }();
 
@@ -420,7 +420,7 @@ void ShakeNavigationViewController::textFieldDidBeginEditing(TextField *)
     // A new search text drops the vehicle chosen before: a task goes only to a vehicle chosen
     // after it (a search row, a history row or a pin), never to the one chosen before.
     m_isCallSearch = m_isSelectMapAnn = m_isHistotyData = false;
-    m_vehicleChosen = false;
+    m_receiver.reset();
 }
 
 bool ShakeNavigationViewController::textFieldShouldReturn(TextField *textField)
@@ -551,6 +551,7 @@ void ShakeNavigationViewController::mapViewDidSelectAnnotationView(MapView *mapV
     m_curAnnotation = pin;
     m_vehicleChosen = true;
     const PublicVehicle &vehicle = pin->publicVehicle();
+    m_receiver = vehicle;
     switch (searchType()) {
     case kAlias: m_searchTf->setText(vehicle.idName); break;
     case kMobile: m_searchTf->setText(vehicle.mobilePhone); break;
@@ -731,6 +732,7 @@ void ShakeNavigationViewController::selectType(int row)
     const QString title = m_selectSearchTypeArr.at(row);
     m_searchTf->setPlaceholder(placeholderForTitle(title));
     m_searchTf->setText(QString());
+    m_receiver.reset();
     button(kTypeButtonTag)->setTitle(title);
     setTypeListShown(false);
 }
@@ -744,7 +746,7 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
     m_vehicleAnnotation->setCoordinate(MapCoordinate(vehicle.latitude.toDouble(), vehicle.longitude.toDouble()));
     m_vehicleAnnotation->setPublicVehicle(vehicle);
     m_curAnnotation = m_vehicleAnnotation;
-    m_vehicleChosen = true;
+    m_receiver = vehicle;
     m_mapView->addAnnotation(m_vehicleAnnotation);
     m_isGetCarReq = false;
     m_mapView->setRegion(MapRegion(m_vehicleAnnotation->coordinate(), CoordinateSpan(kSpan, kSpan)), true);
@@ -754,9 +756,9 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
 
 void ShakeNavigationViewController::writeHistoryData()
 {
-    if (!m_curAnnotation)
+    if (!m_receiver)
         return;
-    const PublicVehicle &chosen = m_curAnnotation->publicVehicle();
+    const PublicVehicle &chosen = *m_receiver;
     PublicVehicle row;
     row.vehicleId = chosen.vehicleId;
     row.userName = chosen.userName;
@@ -804,7 +806,7 @@ void ShakeNavigationViewController::sendReq()
     }
     if (!checkSearchText())
         return;
-    if ((!m_isSelectMapAnn && !m_isHistotyData && !m_isCallSearch) || !m_vehicleChosen) {
+    if ((!m_isSelectMapAnn && !m_isHistotyData && !m_isCallSearch) || !m_receiver) {
         Toast::showText(u"亲，摇一摇或发送之前请先戳下搜索按钮哦 ！"_s, view());
         return;
     }
@@ -818,7 +820,7 @@ void ShakeNavigationViewController::sendReq()
     }
     AnimateHud::showHUDAddedTo(view());
 
-    const PublicVehicle receiver = m_curAnnotation ? m_curAnnotation->publicVehicle() : PublicVehicle();
+    const PublicVehicle receiver = m_receiver.value_or(PublicVehicle());
     NaviTaskMessages::StartTask task;
     task.senderLongitude = longitude;
     task.senderLatitude = latitude;
@@ -858,7 +860,7 @@ void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordi
     AnimateHud::hideAllHUDsForView(view(), true);
     removePublicPins(true);
     writeHistoryData();
-    const PublicVehicle vehicle = m_curAnnotation ? m_curAnnotation->publicVehicle() : PublicVehicle();
+    const PublicVehicle vehicle = m_receiver.value_or(PublicVehicle());
     RouteGuideViewController *guide =
         RouteGuideViewController::routeGuideViewControllerWithStartAndEndAndVehicle(start, end, vehicle);
     guide->setTaskId(ModelMapper::fromJson<StartVehicleNavigateTask>(reply).detail.taskId);
@@ -867,7 +869,9 @@ void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordi
 
 void ShakeNavigationViewController::navigateToVehicle()
 {
-    const MapCoordinate to = m_curAnnotation ? m_curAnnotation->coordinate() : MapCoordinate();
+    const MapCoordinate to = m_receiver && !m_receiver->latitude.isEmpty() && !m_receiver->longitude.isEmpty()
+                                 ? MapCoordinate(m_receiver->latitude.toDouble(), m_receiver->longitude.toDouble())
+                                 : MapCoordinate();
     if (isAtZero(to)) {
         Toast::showText(u"您选择的车辆暂无位置信息，无法为您提供导航服务"_s, view());
         return;

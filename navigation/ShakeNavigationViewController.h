@@ -9,6 +9,7 @@
 #include "TextField.h"
 
 #include <QPointer>
+#include <optional>
 
 class Button;
 class ClockTimer;
@@ -64,6 +65,9 @@ public:
     PublicVehicleAnnotation *vehicleAnnotation() const { return m_vehicleAnnotation; }
     PublicVehicleAnnotation *curAnnotation() const { return m_curAnnotation; }
     const PublicVehicle &selectObj() const { return m_selectObj; }
+    // The vehicle the task goes to: the last one chosen (pin, search result or history row),
+    // kept until the user edits the search field or changes the search type.
+    const std::optional<PublicVehicle> &receiver() const { return m_receiver; }
     MapCoordinate selectedcoor() const { return m_selectedcoor; }
     bool isCallSearch() const { return m_isCallSearch; }
     bool isSelectMapAnn() const { return m_isSelectMapAnn; }
@@ -149,6 +153,7 @@ private:
     QPointer<PublicVehicleAnnotation> m_vehicleAnnotation;
     QPointer<PublicVehicleAnnotation> m_curAnnotation;
     PublicVehicle m_selectObj;
+    std::optional<PublicVehicle> m_receiver;
     MapCoordinate m_selectedcoor;
     bool m_isCallSearch = false;
     bool m_isSelectMapAnn = false;
@@ -156,8 +161,6 @@ private:
     bool m_isGetCarReq = true;
     int m_changeFlag = 0;
     bool m_isShowCallOut = false;
-    // A vehicle was chosen since the search text was last edited.
-    bool m_vehicleChosen = false;
     // A task is being sent: further shakes and sends wait for its answer.
     bool m_sendingTask = false;
     const QStringList m_selectSearchTypeArr;

@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 // Arguments: "name" (the place's description), "latitude" and "longitude" (GCJ-02).
 namespace {
 const bool velmorScreen_ShowPositonViewController = [] {
-    ScreenRegistry::registerScreen(u"ShowPositonViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"ShowPositonViewController"_s, {u"name"_s, u"latitude"_s, u"longitude"_s},
+                                   [](const QVariantMap &arguments) {
         return new ShowPositonViewController(
             arguments.value(u"name"_s).toString(),
             MapCoordinate(arguments.value(u"latitude"_s).toDouble(), arguments.value(u"longitude"_s).toDouble()));

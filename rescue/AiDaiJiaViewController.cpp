@@ -58,8 +58,13 @@ void AiDaiJiaViewController::locationManagerDidUpdateLocation(const GeoPosition 
 
 void AiDaiJiaViewController::locationManagerDidFail()
 {
-    if (m_locationManager)
+    // Its own lookup's failure, once: the page stops listening, so a later failure of another
+    // screen does not stop the shared source under that screen.
+    if (m_locationManager) {
         m_locationManager->stopUpdatingLocation();
+        disconnect(m_locationManager, nullptr, this, nullptr);
+        m_locationManager = nullptr;
+    }
 }
 
 VELMOR_REGISTER_SCREEN(AiDaiJiaViewController)

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 // Arguments: "type" (4096–4099), "data" and "fourData" as SOSDataFourDataFromType takes them.
 namespace {
 const bool velmorScreen_SOSMapViewController = [] {
-    ScreenRegistry::registerScreen(u"SOSMapViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"SOSMapViewController"_s, {u"data"_s, u"fourData"_s, u"type"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new SOSMapViewController;
         screen->SOSDataFourDataFromType(arguments.value(u"data"_s), arguments.value(u"fourData"_s),
                                         arguments.value(u"type"_s).toInt());

@@ -276,12 +276,12 @@ void SosSlideView::sosBtnAction(int tag)
     switch (tag) {
     case RescueTag:
         Analytics::instance().event(u"eventid_sos"_s, u"SOS一键救援"_s);
-        PhoneLink::dial(hotline, PhoneLink::Prompt);
+        PhoneLink::dial(hotline, PhoneLink::Prompt, noHotlineText());
         break;
     case AccidentTag: {
         if (BaseViewController::currentVehicle()) {
             Analytics::instance().event(u"eventid_sos"_s, u"SOS在线保险"_s);
-            PhoneLink::dial(hotline, PhoneLink::Prompt);
+            PhoneLink::dial(hotline, PhoneLink::Prompt, noHotlineText());
             break;
         }
         Utility::showAlertWithTitile(
@@ -318,5 +318,5 @@ void SosSlideView::dial(const QString &number, const QString &emptyText)
         Toast::showText(emptyText, AppWindow::keyWindow(), Toast::defaultDuration);
         return;
     }
-    PhoneLink::dial(number, PhoneLink::Prompt);
+    PhoneLink::dial(number, PhoneLink::Prompt, emptyText);
 }

@@ -27,6 +27,8 @@ public:
     static constexpr int bounceOffset = 15;
     static constexpr int fadeMsec = 200;
     static constexpr double openOpacity = 0.5;
+    // Told when the rescue buttons find no hotline in the settings ([sos] hotline).
+    static QString noHotlineText() { return QStringLiteral("未设置救援电话"); }
 
     SosSlideView();
     ~SosSlideView() override;

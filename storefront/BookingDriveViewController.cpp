@@ -27,7 +27,9 @@ namespace {
 
 // Arguments: "storeId", "storeName", "storePhone" and "series" (a JSON object or map).
 const bool velmorScreen_BookingDriveViewController = [] {
-    ScreenRegistry::registerScreen(u"BookingDriveViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"BookingDriveViewController"_s,
+                                   {u"storeId"_s, u"storeName"_s, u"storePhone"_s, u"series"_s},
+                                   [](const QVariantMap &arguments) {
         return new BookingDriveViewController(
             arguments.value(u"storeId"_s).toString(), arguments.value(u"storeName"_s).toString(),
             arguments.value(u"storePhone"_s).toString(),

@@ -23,7 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // Arguments "deptId" and "source", as the opener gives them.
 const bool velmorScreen_BusinessViewController = [] {
-    ScreenRegistry::registerScreen(u"BusinessViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"BusinessViewController"_s, {u"deptId"_s, u"source"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new BusinessViewController;
         screen->setDeptId(arguments.value(u"deptId"_s).toString());
         screen->setSource(arguments.value(u"source"_s).toString());

@@ -155,11 +155,11 @@ void Car4SStoreIntroduceViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     setTitle(u"4S店介绍"_s);
-    PositionSource &source = PositionSource::instance();
-    connect(&source, &PositionSource::positionUpdated, this, &Car4SStoreIntroduceViewController::locationUpdated);
-    connect(&source, &PositionSource::updateFailed, this, [this] { locationFailed(); });
+    m_lookup = new PositionLookup(this);
+    connect(m_lookup, &PositionLookup::positionUpdated, this, &Car4SStoreIntroduceViewController::locationUpdated);
+    connect(m_lookup, &PositionLookup::failed, this, [this] { locationFailed(); });
     Utility::locationRequestAuthorization();
-    source.startUpdatingLocation();
+    m_lookup->start();
     create4StableView();
     createNavigationVIew();
     getMemBerData();
@@ -234,9 +234,9 @@ void Car4SStoreIntroduceViewController::locationUpdated(const GeoPosition &posit
 
 void Car4SStoreIntroduceViewController::locationFailed()
 {
+    // The store without a position (or with the one held); positions still arrive from the
+    // source's other users. The failure is the page's one: it does not start the source again.
     getData();
-    // The position is watched for the page's whole life: a failure does not end it.
-    PositionSource::instance().startUpdatingLocation();
 }
 
 void Car4SStoreIntroduceViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,

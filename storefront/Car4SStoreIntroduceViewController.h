@@ -3,7 +3,7 @@
 #include "BaseViewController.h"
 #include "DealerContentReplies.h"
 #include "DealerStaffReplies.h"
-#include "PositionSource.h"
+#include "PositionLookup.h"
 #include "RichTextLabel.h"
 #include "TableView.h"
 
@@ -99,6 +99,7 @@ private:
     std::optional<QueryStaffList> m_queryStaffList;
     GeoPosition m_myLocation;
     bool m_getLocation = false;
+    PositionLookup *m_lookup = nullptr;
 };
 
 // A telephone label of the store pages: #C4C4C4 13-point text wrapped at any character, numbers

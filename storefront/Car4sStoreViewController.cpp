@@ -21,7 +21,8 @@ namespace {
 
 // Arguments: "series" (the series as a JSON object or map) and "productId" (else the series' id).
 const bool velmorScreen_Car4sStoreViewController = [] {
-    ScreenRegistry::registerScreen(u"Car4sStoreViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"Car4sStoreViewController"_s, {u"series"_s, u"productId"_s},
+                                   [](const QVariantMap &arguments) {
         const Series series = ModelMapper::fromJson<Series>(ScreenRegistry::objectArgument(arguments.value(u"series"_s)));
         auto *screen = new Car4sStoreViewController(series);
         screen->setProductId(arguments.contains(u"productId"_s) ? arguments.value(u"productId"_s).toString()
@@ -29,7 +30,7 @@ const bool velmorScreen_Car4sStoreViewController = [] {
         return screen;
     });
     ScreenRegistry::registerScreen(u"CarStoreAuthNameViewController"_s,
-                                   [](const QVariantMap &) { return new CarStoreAuthNameViewController; });
+                                   {}, [](const QVariantMap &) { return new CarStoreAuthNameViewController; });
     return true;
 }();
 

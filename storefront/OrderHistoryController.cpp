@@ -22,7 +22,7 @@ namespace {
 
 // Argument: "vehicleNum", the plate shown in every row (may be absent).
 const bool velmorScreen_OrderHistoryController = [] {
-    ScreenRegistry::registerScreen(u"OrderHistoryController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"OrderHistoryController"_s, {u"vehicleNum"_s}, [](const QVariantMap &arguments) {
         auto *screen = new OrderHistoryController;
         screen->setVehicleNum(arguments.value(u"vehicleNum"_s).toString());
         return screen;

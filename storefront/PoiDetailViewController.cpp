@@ -35,10 +35,10 @@ POIDetail poiOf(const QVariant &value)
 
 // Argument: "poi", the POIDetail (as a record, a JSON object or a map).
 const bool velmorScreen_PoiScreens = [] {
-    ScreenRegistry::registerScreen(u"PoiDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PoiDetailViewController"_s, {u"poi"_s}, [](const QVariantMap &arguments) {
         return new PoiDetailViewController(poiOf(arguments.value(u"poi"_s)));
     });
-    ScreenRegistry::registerScreen(u"PoiViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PoiViewController"_s, {u"poi"_s}, [](const QVariantMap &arguments) {
         return new PoiViewController(poiOf(arguments.value(u"poi"_s)));
     });
     return true;

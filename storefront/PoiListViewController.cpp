@@ -15,13 +15,15 @@
 #include "TapGesture.h"
 #include "Utility.h"
 
+#include <QScopedValueRollback>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Arguments: "category".
 const bool velmorScreen_PoiListViewController = [] {
-    ScreenRegistry::registerScreen(u"PoiListViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PoiListViewController"_s, {u"category"_s}, [](const QVariantMap &arguments) {
         return new PoiListViewController(arguments.value(u"category"_s).toString());
     });
     return true;
@@ -145,11 +147,11 @@ void PoiListViewController::viewDidLoad()
 {
     BaseTableViewController::viewDidLoad();
     m_mData.clear();
-    PositionSource &source = PositionSource::instance();
-    connect(&source, &PositionSource::positionUpdated, this, &PoiListViewController::locationUpdated);
-    connect(&source, &PositionSource::updateFailed, this, [this] { locationFailed(); });
+    m_lookup = new PositionLookup(this);
+    connect(m_lookup, &PositionLookup::positionUpdated, this, &PoiListViewController::locationUpdated);
+    connect(m_lookup, &PositionLookup::failed, this, [this] { locationFailed(); });
     Utility::locationRequestAuthorization();
-    source.startUpdatingLocation();
+    m_lookup->start();
 }
 
 void PoiListViewController::locationUpdated(const GeoPosition &position)
@@ -162,15 +164,14 @@ void PoiListViewController::locationUpdated(const GeoPosition &position)
     }
     // The first fix serves the list's whole life. The source is the app's shared one, so the list
     // stops listening rather than stopping it for everyone.
-    disconnect(&PositionSource::instance(), &PositionSource::positionUpdated, this,
-               &PoiListViewController::locationUpdated);
+    m_lookup->stop();
 }
 
 void PoiListViewController::locationFailed()
 {
+    // The refresh finds no position and says so; the user's next pull looks again.
+    const QScopedValueRollback failing(m_showingLocationFailure, true);
     egoAutoRefresh();
-    // Updates go on after a failure, so a later fix still loads.
-    PositionSource::instance().startUpdatingLocation();
 }
 
 void PoiListViewController::getData()
@@ -179,6 +180,8 @@ void PoiListViewController::getData()
     const double latitude = m_myLocation.isValid() ? m_myLocation.coordinate.latitude : 0;
     // Integer parts both 0: no position.
     if (std::abs(longitude) < 1 && std::abs(latitude) < 1) {
+        if (!m_showingLocationFailure && !m_getLocation && m_lookup && !m_lookup->isWaitingForFailure())
+            m_lookup->start();
         setIsLoading(false);
         doneLoadingTableViewData();
         footerView()->showTitleWithActivity(noPositionText(), false);

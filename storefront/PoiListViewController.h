@@ -4,7 +4,7 @@
 #include "KZImageView.h"
 #include "Label.h"
 #include "MerchantReplies.h"
-#include "PositionSource.h"
+#include "PositionLookup.h"
 
 #include <QPointer>
 
@@ -91,4 +91,6 @@ private:
     QList<FindBusinessDetail> m_mData;
     GeoPosition m_myLocation;
     bool m_getLocation = false;
+    PositionLookup *m_lookup = nullptr;
+    bool m_showingLocationFailure = false;
 };

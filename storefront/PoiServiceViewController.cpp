@@ -17,12 +17,13 @@ namespace {
 
 // Arguments: "category" and "title".
 const bool velmorScreen_PoiServiceViewController = [] {
-    ScreenRegistry::registerScreen(u"PoiServiceViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PoiServiceViewController"_s, {u"category"_s}, [](const QVariantMap &arguments) {
         auto *screen = new PoiServiceViewController;
         screen->setCategory(arguments.value(u"category"_s).toString());
         return screen;
     });
-    ScreenRegistry::registerScreen(u"DZPoiDetailViewControllerViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"DZPoiDetailViewControllerViewController"_s, {u"url"_s, u"title"_s, u"category"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new DZPoiDetailViewControllerViewController(arguments.value(u"url"_s).toString(),
                                                                   arguments.value(u"title"_s).toString());
         screen->setCategory(arguments.value(u"category"_s).toString());

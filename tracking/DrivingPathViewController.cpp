@@ -30,7 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const bool velmorScreen_DrivingPathViewController = [] {
-    ScreenRegistry::registerScreen(u"DrivingPathViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"DrivingPathViewController"_s,
+                                   {u"seg"_s, u"vehicleObjId"_s, u"startTime_gj"_s, u"endTime_gj"_s, u"recUid"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new DrivingPathViewController;
         const QJsonObject seg = ScreenRegistry::objectArgument(arguments.value(u"seg"_s));
         if (!seg.isEmpty())

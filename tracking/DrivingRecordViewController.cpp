@@ -35,7 +35,8 @@ const QString kTimeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 constexpr int kSecondsPerDay = 86400;
 
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"DrivingRecordViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"DrivingRecordViewController"_s, {u"vehicle"_s, u"isFromInteraction"_s, u"block"_s},
+                                   [](const QVariantMap &arguments) {
         auto *screen = new DrivingRecordViewController;
         screen->setVehicle(arguments.value(u"vehicle"_s).value<VehiclePtr>());
         screen->setIsFromInteraction(arguments.value(u"isFromInteraction"_s).toBool());

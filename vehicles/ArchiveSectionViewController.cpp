@@ -5,7 +5,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldLabel.h"
 #include "Label.h"
-#include "SystemHandoff.h"
+#include "PhoneLink.h"
 #include "TapGesture.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -80,7 +80,7 @@ void ArchiveSectionViewController::dial(const QString &text)
 {
     if (text.isEmpty() || text == unsetText())
         return;
-    SystemHandoff::instance().openUrl(u"telprompt://"_s + text);
+    PhoneLink::dial(text, PhoneLink::Prompt);
 }
 
 int ArchiveSectionViewController::tableViewNumberOfRowsInSection(TableView *, int)

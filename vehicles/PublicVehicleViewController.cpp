@@ -23,7 +23,9 @@
 // outcome (2 shared, 0 left without sharing).
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(QStringLiteral("PublicVehicleViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("PublicVehicleViewController"),
+                                   {QStringLiteral("vehicleId"), QStringLiteral("resultBlock")},
+                                   [](const QVariantMap &arguments) {
         auto *form = new PublicVehicleViewController;
         const QString vehicleId = arguments.value(QStringLiteral("vehicleId")).toString();
         if (!vehicleId.isEmpty())

@@ -195,7 +195,8 @@ void VehicleArchivesViewController::connectionFailedWithError(KZHttpConnection *
 // VehiclePtr). Without a vehicle the page opens on the basic section and asks without objId.
 namespace {
 const bool velmorScreen_VehicleArchivesViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleArchivesViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleArchivesViewController"_s, {u"vehicle"_s, u"selectIndex"_s},
+                                   [](const QVariantMap &arguments) {
         if (!arguments.contains(u"vehicle"_s) && !arguments.contains(u"selectIndex"_s))
             return new VehicleArchivesViewController;
         return new VehicleArchivesViewController(arguments.value(u"selectIndex"_s).toInt(),

@@ -621,7 +621,8 @@ void VehicleBaseArchivesEditViewController::connectionSuccessedWithDictionary(KZ
 // "objId" (the vehicle to read). Without either the form reads the current vehicle's archive.
 namespace {
 const bool velmorScreen_VehicleBaseArchivesEditViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleBaseArchivesEditViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleBaseArchivesEditViewController"_s, {u"reply"_s, u"objId"_s},
+                                   [](const QVariantMap &arguments) {
         if (arguments.contains(u"reply"_s))
             return VehicleBaseArchivesEditViewController::initVehicleStaticPropertyEditViewControllerWithDict(
                 ScreenRegistry::objectArgument(arguments.value(u"reply"_s)));

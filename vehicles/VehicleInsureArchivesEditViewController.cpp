@@ -159,7 +159,8 @@ void VehicleInsureArchivesEditViewController::connectionSuccessedWithDictionary(
 // "insuranceCorpList" (the insurer list, a JSON array).
 namespace {
 const bool velmorScreen_VehicleInsureArchivesEditViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleInsureArchivesEditViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleInsureArchivesEditViewController"_s, {u"reply"_s, u"insuranceCorpList"_s},
+                                   [](const QVariantMap &arguments) {
         return VehicleInsureArchivesEditViewController::initVehicleStaticPropertyEditViewControllerWithDictWithinsuranceCorpList(
             ScreenRegistry::objectArgument(arguments.value(u"reply"_s)),
             QJsonArray::fromVariantList(arguments.value(u"insuranceCorpList"_s).toList()));

@@ -108,7 +108,8 @@ void VehicleSalesArchivesEditViewController::connectionSuccessedWithDictionary(K
 // Argument "reply": the vehicleProperty reply whose sales section the form edits.
 namespace {
 const bool velmorScreen_VehicleSalesArchivesEditViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleSalesArchivesEditViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleSalesArchivesEditViewController"_s, {u"reply"_s},
+                                   [](const QVariantMap &arguments) {
         return VehicleSalesArchivesEditViewController::initVehicleStaticPropertyEditViewControllerWithDict(
             ScreenRegistry::objectArgument(arguments.value(u"reply"_s)));
     });

@@ -13,7 +13,7 @@
 #include "InteractionController.h"
 #include "KZImageView.h"
 #include "NavigationController.h"
-#include "SystemHandoff.h"
+#include "PhoneLink.h"
 #include "TrackReplies.h"
 
 #include <QCoreApplication>
@@ -415,5 +415,5 @@ void ChatMessageCell::clickLink(const QString &link)
         return;
     }
     if (Fenwold::String::validatePhoneNo(link) || Fenwold::String::validateMobile(link))
-        SystemHandoff::instance().openUrl(u"telprompt://"_s + link);
+        PhoneLink::dial(link, PhoneLink::Prompt);
 }

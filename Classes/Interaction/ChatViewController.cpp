@@ -47,7 +47,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"ChatViewController"_s, [](const QVariantMap &arguments) -> ViewController * {
+    ScreenRegistry::registerScreen(u"ChatViewController"_s, {u"jid"_s, u"vCard"_s},
+                                   [](const QVariantMap &arguments) -> ViewController * {
         const gloox::JID jid(arguments.value(u"jid"_s).toString().toStdString());
         if (arguments.contains(u"vCard"_s))
             return new ChatViewController(jid, arguments.value(u"vCard"_s).value<XMPPvCardTemp>());

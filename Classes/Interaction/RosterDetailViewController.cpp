@@ -31,14 +31,18 @@ const bool registered = [] {
         const gloox::JID jid(arguments.value(QStringLiteral("jid")).toString().toStdString());
         return make(jid, arguments.value(QStringLiteral("vCard")).value<XMPPvCardTemp>());
     };
-    ScreenRegistry::registerScreen(QStringLiteral("RosterDetailViewController"), [made](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("RosterDetailViewController"),
+                                   {QStringLiteral("jid"), QStringLiteral("vCard"), QStringLiteral("isFromChatView")},
+                                   [made](const QVariantMap &arguments) {
         return made(arguments, [&arguments](const gloox::JID &jid, const XMPPvCardTemp &vCard) -> ViewController * {
             auto *detail = new RosterDetailViewController(jid, vCard);
             detail->setIsFromChatView(arguments.value(QStringLiteral("isFromChatView")).toBool());
             return detail;
         });
     });
-    ScreenRegistry::registerScreen(QStringLiteral("ShowUserVehcilesViewController"), [made](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("ShowUserVehcilesViewController"),
+                                   {QStringLiteral("jid"), QStringLiteral("vCard")},
+                                   [made](const QVariantMap &arguments) {
         return made(arguments, [](const gloox::JID &jid, const XMPPvCardTemp &vCard) -> ViewController * {
             return new ShowUserVehcilesViewController(jid, vCard);
         });

@@ -16,7 +16,9 @@ using namespace Qt::StringLiterals;
 // "albumNumber"; "curNumber" (the first page) for both.
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"ShowAlbumViewController"_s, [](const QVariantMap &arguments) -> ViewController * {
+    ScreenRegistry::registerScreen(u"ShowAlbumViewController"_s,
+                                   {u"curNumber"_s, u"vCard"_s, u"albumNumber"_s, u"photos"_s},
+                                   [](const QVariantMap &arguments) -> ViewController * {
         const int cur = arguments.value(u"curNumber"_s).toInt();
         if (arguments.contains(u"vCard"_s))
             return new ShowAlbumViewController(

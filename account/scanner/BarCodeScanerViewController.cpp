@@ -224,7 +224,8 @@ private:
 };
 
 const bool velmorScreen_BarCodeScanerViewController = [] {
-    ScreenRegistry::registerScreen(u"BarCodeScanerViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"BarCodeScanerViewController"_s, {u"finishBlock"_s},
+                                   [](const QVariantMap &arguments) {
         auto *scaner = new BarCodeScanerViewController;
         if (auto block = arguments.value(u"finishBlock"_s).value<FinishBlockDelegate::Block>())
             scaner->setDelegat(new FinishBlockDelegate(std::move(block), scaner));

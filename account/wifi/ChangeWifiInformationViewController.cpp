@@ -19,7 +19,10 @@
 // called with the list {name, password}.
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(QStringLiteral("ChangeWifiInformationViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("ChangeWifiInformationViewController"),
+                                   {QStringLiteral("formaWifiName"), QStringLiteral("formaWifiPassWord"),
+                                    QStringLiteral("transformWifiInformation")},
+                                   [](const QVariantMap &arguments) {
         auto *form = new ChangeWifiInformationViewController;
         form->setFormaWifiName(arguments.value(QStringLiteral("formaWifiName")).toString());
         form->setFormaWifiPassWord(arguments.value(QStringLiteral("formaWifiPassWord")).toString());

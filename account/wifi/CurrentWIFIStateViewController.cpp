@@ -19,7 +19,9 @@
 // Arguments: "vehicleID" (the vehicle's objId) and "supportWifi".
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(QStringLiteral("CurrentWIFIStateViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("CurrentWIFIStateViewController"),
+                                   {QStringLiteral("vehicleID"), QStringLiteral("supportWifi")},
+                                   [](const QVariantMap &arguments) {
         auto *page = new CurrentWIFIStateViewController;
         page->setVehicleID(arguments.value(QStringLiteral("vehicleID")).toString());
         page->setSupportWifi(arguments.value(QStringLiteral("supportWifi")).toBool());

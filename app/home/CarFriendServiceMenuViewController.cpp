@@ -68,7 +68,7 @@ void CarFriendServiceMenuViewController::initModuleBtnViews()
     const QList<Tile> tiles = {
         {u"停车计时"_s, u"tools_parking_timer"_s, u"#f4f4f4"_s,
          [](CarFriendServiceMenuViewController *self) {
-             self->pushScreen(ScreenRegistry::create(u"ParkingMeterViewController"_s, {{u"entryTitle"_s, u"停车计时"_s}}));
+             self->pushScreen(ScreenRegistry::create(u"ParkingMeterViewController"_s));
          }},
         {u"天天车价"_s, u"tools_price"_s, u"#ffffff"_s,
          [](CarFriendServiceMenuViewController *self) { self->tryGotoPricePage(); }},
@@ -143,8 +143,7 @@ void CarFriendServiceMenuViewController::gotoVehicleInfoEditPage()
     const VehiclePtr vehicle = currentVehicle();
     if (!vehicle)
         return;
-    pushScreen(ScreenRegistry::create(u"VehicleBaseArchivesEditViewController"_s,
-                                      {{u"vehicle"_s, QVariant::fromValue(vehicle)}}));
+    pushScreen(ScreenRegistry::create(u"VehicleBaseArchivesEditViewController"_s, {{u"objId"_s, vehicle->objId}}));
 }
 
 void CarFriendServiceMenuViewController::getmyGrantedVehicleListData()

@@ -17,6 +17,7 @@
 #include "SystemHandoff.h"
 #include "UserData.h"
 #include "Utility.h"
+#include "ViolationCityCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,16 +126,23 @@ QString HomeDataController::cachePathForUser(const QString &userId)
 
 // ---- sending ----
 
-void HomeDataController::send(const QJsonObject &envelope, int tag, const QString &vehicleId)
+void HomeDataController::send(const QVariant &body, int tag, const QString &vehicleId, const QString &url)
 {
-    KZHttpConnectionPtr connection = KZHttpConnection::initRequestHttpConnectionWithDelegateDictionary(this, envelope);
+    KZHttpConnectionPtr connection = KZHttpConnection::initRequestHttpConnectionWithDelegateDictionary(this, body);
     connection->setTag(tag);
     connection->setObj(vehicleId);
     if (tag == HomeTag::kMarquee)
         m_marqueeConn = connection;
     else
         m_connections.append(connection);
-    connection->startRequestWithURL(ApiAddress::urlString());
+    connection->startRequestWithURL(url.isEmpty() ? ApiAddress::urlString() : url);
+}
+
+void HomeDataController::initCityData()
+{
+    ViolationCityCache::createEmptyIfAbsent();
+    send(ViolationCityCache::appCodeBody(), HomeTag::kCityList, QString(),
+         ViolationCityCache::serviceUrl(u"/peccancy/city"_s));
 }
 
 void HomeDataController::sendCityParts()
@@ -415,6 +423,10 @@ void HomeDataController::handleFailure(int tag, const KZError &error)
         heldDetail().getLastVehicleExamV1 =
             ModelMapper::fromJson<GetLastVehicleExamV1>(QJsonObject::fromVariantMap(error.userInfo())).detail;
         refreshConditionView();
+        break;
+    case HomeTag::kCityList:
+        // The service sends no `result`: its list arrives here as the error's user info.
+        ViolationCityCache::write(error.userInfo());
         break;
     default:
         // A failed carousel request keeps the cached pages; the other failures change nothing.

@@ -23,6 +23,7 @@ constexpr int kVehicleExam = 34955;
 constexpr int kCarousel = 34956;
 constexpr int kCarouselClick = 34957;
 constexpr int kContract = 34958;
+constexpr int kCityList = 34959;
 constexpr int kMarquee = 34960;
 constexpr int kMarqueeClick = 34961;
 } // namespace HomeTag
@@ -52,6 +53,9 @@ public:
     void onVehicleChoiced(const VehiclePtr &vehicle);
     void refreshAD();
     void getMarqueeInfo();
+    // The violation service's city list for the cache every screen reads (an empty cache file
+    // first when there is none); its answer arrives as a failure and is stored when good.
+    void initCityData();
     void getStatisticsData();
     void singleTapAction();
     void clickCarouselPage(const QString &infoId);
@@ -101,7 +105,8 @@ signals:
 
 private:
     struct Sent;
-    void send(const QJsonObject &envelope, int tag, const QString &vehicleId = QString());
+    // `body` to the API address, or to `url` when given.
+    void send(const QVariant &body, int tag, const QString &vehicleId = QString(), const QString &url = QString());
     void finish(KZHttpConnection *connection, const QJsonValue *reply, const KZError *error);
     void handleSuccess(int tag, const QJsonObject &reply);
     void handleFailure(int tag, const KZError &error);

@@ -332,6 +332,7 @@ void HomeViewController::viewDidLoad()
                                                     [this](const Notification &) { runMarquee(); });
     // What the data side held before the page existed (a login's cached carousel).
     reloadTopScrollViewContent();
+    m_data->initCityData();
 }
 
 void HomeViewController::viewWillAppear(bool animated)
@@ -645,9 +646,11 @@ void HomeViewController::TryGoToServicePageWithServiceType(const QString &type, 
         return;
     }
     if (const QString screen = screenNameForType(type); !screen.isEmpty()) {
-        QVariantMap arguments{{u"entryTitle"_s, title}};
+        QVariantMap arguments;
         if (type == u"16")
             arguments.insert(u"title"_s, title);
+        else if (!ScreenRegistry::isRegistered(screen))
+            arguments.insert(u"entryTitle"_s, title); // the placeholder's title
         pushScreen(ScreenRegistry::create(screen, arguments));
         return;
     }

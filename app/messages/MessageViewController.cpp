@@ -21,7 +21,9 @@ using namespace Qt::StringLiterals;
 // Arguments: "msgType" (the type as decimal text) and "title".
 namespace {
 const bool velmorScreen_MessageViewController = [] {
-    ScreenRegistry::registerScreen(QStringLiteral("MessageViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("MessageViewController"),
+                                   {QStringLiteral("msgType"), QStringLiteral("title")},
+                                   [](const QVariantMap &arguments) {
         return new MessageViewController(arguments.value(QStringLiteral("msgType")).toString(),
                                          arguments.value(QStringLiteral("title")).toString());
     });

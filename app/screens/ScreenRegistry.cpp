@@ -9,14 +9,35 @@
 #include <QVBoxLayout>
 
 namespace {
+const QString kTitle = QStringLiteral("title");
+
+QHash<QString, QStringList> &argumentTable()
+{
+    static QHash<QString, QStringList> table;
+    return table;
+}
+
 QHash<QString, ScreenRegistry::Factory> &factories()
 {
     static QHash<QString, ScreenRegistry::Factory> table;
-    for (auto *&head = ScreenRegistry::pending; head; head = head->next)
-        table.insert(QString::fromLatin1(head->name), ScreenRegistry::Factory(head->function));
+    // The screens made without arguments.
+    for (auto *&head = ScreenRegistry::pending; head; head = head->next) {
+        const QString name = QString::fromLatin1(head->name);
+        table.insert(name, ScreenRegistry::Factory(head->function));
+        argumentTable().insert(name, {});
+    }
     return table;
 }
 } // namespace
+
+void ScreenRegistry::registerScreen(const QString &name, const QStringList &argumentNames, Factory factory)
+{
+    registerScreen(name, std::move(factory));
+    if (factories().contains(name))
+        argumentTable().insert(name, argumentNames);
+    else
+        argumentTable().remove(name);
+}
 
 void ScreenRegistry::registerScreen(const QString &name, Factory factory)
 {
@@ -24,6 +45,28 @@ void ScreenRegistry::registerScreen(const QString &name, Factory factory)
         factories().insert(name, std::move(factory));
     else
         factories().remove(name);
+}
+
+std::optional<QStringList> ScreenRegistry::argumentNames(const QString &name)
+{
+    factories(); // takes the pending registrations over
+    const auto it = argumentTable().constFind(name);
+    if (it == argumentTable().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QStringList ScreenRegistry::ignoredArguments(const QString &name, const QVariantMap &arguments)
+{
+    const std::optional<QStringList> read = argumentNames(name);
+    QStringList ignored;
+    if (!read || !isRegistered(name))
+        return ignored;
+    for (auto it = arguments.keyBegin(); it != arguments.keyEnd(); ++it) {
+        if (*it != kTitle && !read->contains(*it))
+            ignored.append(*it);
+    }
+    return ignored;
 }
 
 bool ScreenRegistry::isRegistered(const QString &name)
@@ -34,10 +77,12 @@ bool ScreenRegistry::isRegistered(const QString &name)
 ViewController *ScreenRegistry::create(const QString &name, const QVariantMap &arguments)
 {
     const Factory factory = factories().value(name);
+    if (const QStringList ignored = ignoredArguments(name, arguments); !ignored.isEmpty())
+        qWarning("%s ignores the argument(s) %s", qPrintable(name), qPrintable(ignored.join(QStringLiteral(", "))));
     ViewController *screen = factory ? factory(arguments) : nullptr;
     if (!screen)
         screen = new PlaceholderViewController(name, arguments);
-    const QString title = arguments.value(QStringLiteral("title")).toString();
+    const QString title = arguments.value(kTitle).toString();
     if (!title.isEmpty())
         screen->setTitle(title);
     return screen;

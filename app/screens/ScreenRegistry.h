@@ -9,10 +9,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 // The program's screens by class name, so that a screen can open another one whose subsystem
 // registers it later (or not at all). An unregistered name opens as a PlaceholderViewController.
-// Subsystems register their screens with VELMOR_REGISTER_SCREEN.
+// Subsystems register their screens with VELMOR_REGISTER_SCREEN (no arguments) or registerScreen.
 class ScreenRegistry
 {
 public:
@@ -24,11 +25,19 @@ public:
     // VELMOR_REGISTER_SCREEN's registrations, taken over at the registry's first use.
     static inline Pending *pending = nullptr;
 
-    // Registers or replaces the factory of `name`; an empty factory removes it.
+    // Registers or replaces the factory of `name` with the names of the arguments it reads (every
+    // key its factory looks at); an empty factory removes it.
+    static void registerScreen(const QString &name, const QStringList &argumentNames, Factory factory);
+    // Replaces the factory and keeps the argument names stated before (stand-ins in tests).
     static void registerScreen(const QString &name, Factory factory);
     static bool isRegistered(const QString &name);
+    // The argument names stated for `name`; none when it is not registered with them. "title" is
+    // read for every screen and need not be listed.
+    static std::optional<QStringList> argumentNames(const QString &name);
+    // The keys of `arguments` that the screen `name` would ignore (empty when no names are stated).
+    static QStringList ignoredArguments(const QString &name, const QVariantMap &arguments);
     // A new screen, not owned by anyone yet: the registered one, else a placeholder. A non-empty
-    // "title" argument becomes its title.
+    // "title" argument becomes its title. An argument the screen ignores is reported as a warning.
     static ViewController *create(const QString &name, const QVariantMap &arguments = {});
     // Whether `screen` is the screen called `name`: an instance of that class, or its placeholder.
     static bool isScreen(const ViewController *screen, const QString &name);

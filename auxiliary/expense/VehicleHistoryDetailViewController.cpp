@@ -19,7 +19,8 @@ namespace {
 
 // Registry argument "history": the record's JSON map.
 const bool velmorScreen_VehicleHistoryDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleHistoryDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleHistoryDetailViewController"_s, {u"history"_s},
+                                   [](const QVariantMap &arguments) {
         return new VehicleHistoryDetailViewController(
             ModelMapper::fromJson<VehicleHistory>(ScreenRegistry::objectArgument(arguments.value(u"history"_s))));
     });

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_CarCalculationViewController = [] {
-    ScreenRegistry::registerScreen(u"CarCalculationViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"CarCalculationViewController"_s, {u"car"_s}, [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"car"_s);
         const Car car = value.metaType() == QMetaType::fromType<Car>()
                             ? value.value<Car>()

@@ -12,14 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const bool velmorScreens_CorpWebPages = [] {
-    ScreenRegistry::registerScreen(u"OnlineInsureDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"OnlineInsureDetailViewController"_s, {u"url"_s}, [](const QVariantMap &arguments) {
         return new OnlineInsureDetailViewController(arguments.value(u"url"_s).toString());
     });
-    ScreenRegistry::registerScreen(u"CarRepairAndFittingDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"CarRepairAndFittingDetailViewController"_s, {u"url"_s},
+                                   [](const QVariantMap &arguments) {
         return new CarRepairAndFittingDetailViewController(arguments.value(u"url"_s).toString());
     });
     ScreenRegistry::registerScreen(u"RuriDoNavViewController"_s,
-                                   [](const QVariantMap &) { return new RuriDoNavViewController; });
+                                   {}, [](const QVariantMap &) { return new RuriDoNavViewController; });
     return true;
 }();
 } // namespace

@@ -25,7 +25,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // Argument: "leaseCar", the list's LeaseCar (a JSON object or map).
 const bool velmorScreen_LeaseVehicleDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"LeaseVehicleDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"LeaseVehicleDetailViewController"_s, {u"leaseCar"_s},
+                                   [](const QVariantMap &arguments) {
         return new LeaseVehicleDetailViewController(
             ModelMapper::fromJson<LeaseCar>(ScreenRegistry::objectArgument(arguments.value(u"leaseCar"_s))));
     });

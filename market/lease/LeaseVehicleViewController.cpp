@@ -28,7 +28,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // Arguments: "type" (0 unless given) and "poiId".
 const bool velmorScreen_LeaseVehicleViewController = [] {
-    ScreenRegistry::registerScreen(u"LeaseVehicleViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"LeaseVehicleViewController"_s, {u"type"_s, u"poiId"_s},
+                                   [](const QVariantMap &arguments) {
         return new LeaseVehicleViewController(arguments.value(u"type"_s).toInt(), arguments.value(u"poiId"_s).toString());
     });
     return true;

@@ -1,6 +1,7 @@
 #include "PhoneLink.h"
 
 #include "SystemHandoff.h"
+#include "Toast.h"
 
 QString PhoneLink::dialable(const QString &number)
 {
@@ -35,8 +36,40 @@ QString PhoneLink::link(const QString &number, Kind kind)
     return (kind == Prompt ? QStringLiteral("telprompt://") : QStringLiteral("tel://")) + n;
 }
 
-bool PhoneLink::dial(const QString &number, Kind kind)
+namespace {
+
+// The number's fault as the user is told it ("" for a dialable number).
+QString numberFault(const QString &number, const QString &missingText)
 {
-    const QString l = link(number, kind);
-    return !l.isEmpty() && SystemHandoff::instance().openUrl(l);
+    if (number.trimmed().isEmpty())
+        return missingText;
+    return PhoneLink::isDialable(number) ? QString() : PhoneLink::invalidNumberText();
+}
+
+bool told(const QString &text)
+{
+    Toast::showText(text);
+    return false;
+}
+
+} // namespace
+
+bool PhoneLink::dial(const QString &number, Kind kind, const QString &missingText)
+{
+    if (const QString fault = numberFault(number, missingText); !fault.isEmpty())
+        return told(fault);
+    SystemHandoff &handoff = SystemHandoff::instance();
+    if (handoff.openUrl(link(number, kind)))
+        return true;
+    return handoff.lastOpenDeclined() ? false : told(dialRefusedText());
+}
+
+bool PhoneLink::sendText(const QString &number, const QString &body, const QString &missingText)
+{
+    if (const QString fault = numberFault(number, missingText); !fault.isEmpty())
+        return told(fault);
+    SystemHandoff &handoff = SystemHandoff::instance();
+    if (!handoff.canSendText())
+        return told(noTextingText());
+    return handoff.composeText({dialable(number)}, body) || told(textRefusedText());
 }

@@ -97,6 +97,7 @@ DesktopHandoff::DesktopHandoff(QObject *parent)
 
 bool DesktopHandoff::openUrl(const QString &link, Confirmation confirmation)
 {
+    setLastOpenDeclined(false);
     if (!canOpenUrl(link))
         return false;
     const QUrl out = desktopUrl(link);
@@ -114,8 +115,10 @@ bool DesktopHandoff::openUrl(const QString &link, Confirmation confirmation)
         } else {
             question = QStringLiteral("打开 %1？").arg(out.toDisplayString());
         }
-        if (!m_confirmer || !m_confirmer(question, accept))
+        if (!m_confirmer || !m_confirmer(question, accept)) {
+            setLastOpenDeclined(bool(m_confirmer));
             return false;
+        }
     }
     return QDesktopServices::openUrl(out);
 }

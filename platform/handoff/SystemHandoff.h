@@ -32,6 +32,8 @@ public:
     virtual bool canOpenUrl(const QString &link) const;
     // False when refused, declined by the user or not opened.
     virtual bool openUrl(const QString &link, Confirmation confirmation = Confirmation::AsLink) = 0;
+    // Whether the last openUrl() answered false because the user said no, not the system.
+    bool lastOpenDeclined() const { return m_lastOpenDeclined; }
 
     virtual bool canSendText() const = 0;
     virtual bool composeText(const QStringList &recipients, const QString &body) = 0;
@@ -48,6 +50,12 @@ public:
     static QUrl desktopUrl(const QString &link);
     // Whether opening the link needs the user's yes.
     static bool needsConfirmation(const QString &link, Confirmation confirmation);
+
+protected:
+    void setLastOpenDeclined(bool declined) { m_lastOpenDeclined = declined; }
+
+private:
+    bool m_lastOpenDeclined = false;
 };
 
 class DesktopHandoff : public SystemHandoff

@@ -15,7 +15,8 @@ const QString kJoin = u"参加活动"_s;
 const QString kApplied = u"已申请"_s;
 
 const bool velmorScreen_MarketActivityDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"MarketActivityDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"MarketActivityDetailViewController"_s, {u"news"_s, u"newsId"_s},
+                                   [](const QVariantMap &arguments) {
         if (arguments.contains(u"news"_s))
             return new MarketActivityDetailViewController(
                 ModelMapper::fromJson<MarketActivity>(ScreenRegistry::objectArgument(arguments.value(u"news"_s))));

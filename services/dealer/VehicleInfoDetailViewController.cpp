@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_VehicleInfoDetailViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleInfoDetailViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleInfoDetailViewController"_s, {u"news"_s, u"newsId"_s},
+                                   [](const QVariantMap &arguments) {
         if (arguments.contains(u"news"_s))
             return new VehicleInfoDetailViewController(
                 ModelMapper::fromJson<News1>(ScreenRegistry::objectArgument(arguments.value(u"news"_s))));

@@ -16,7 +16,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_VehicleServiceViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleServiceViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleServiceViewController"_s,
+                                   {u"dataList"_s, u"style"_s, u"serviceType"_s, u"provinceId"_s, u"curPageNo"_s},
+                                   [](const QVariantMap &arguments) {
         QList<VehicleServiceUrlConfigDetail> rows;
         for (const QVariant &row : arguments.value(u"dataList"_s).toList()) {
             rows.append(ModelMapper::fromJson<VehicleServiceUrlConfigDetail>(ScreenRegistry::objectArgument(row)));

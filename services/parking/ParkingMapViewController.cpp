@@ -24,15 +24,22 @@
 
 using namespace Qt::StringLiterals;
 
-// Arguments: "latitude" and "longitude" (a start coordinate, optional), "title".
+// Arguments: "latitude" and "longitude" (a start coordinate, optional), "title", "positionBlock"
+// (a ScreenBlock given the picked place as a map of "name", "latitude" and "longitude").
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"ParkingMapViewController"_s, [](const QVariantMap &arguments) {
+    const QStringList reads = {u"latitude"_s, u"longitude"_s, u"title"_s, u"positionBlock"_s};
+    ScreenRegistry::registerScreen(u"ParkingMapViewController"_s, reads, [](const QVariantMap &arguments) {
         auto *screen = arguments.contains(u"latitude"_s)
                            ? new ParkingMapViewController(MapCoordinate(arguments.value(u"latitude"_s).toDouble(),
                                                                         arguments.value(u"longitude"_s).toDouble()))
                            : new ParkingMapViewController;
         screen->setTitleLabel(arguments.value(u"title"_s).toString());
+        if (const ScreenBlock block = arguments.value(u"positionBlock"_s).value<ScreenBlock>()) {
+            screen->setPositionSelectedBlock([block](const QString &name, double latitude, double longitude) {
+                block(QVariantMap{{u"name"_s, name}, {u"latitude"_s, latitude}, {u"longitude"_s, longitude}});
+            });
+        }
         return screen;
     });
     return true;

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 // Arguments: "photos" (QList<QImage>) and "isParking" (bool); the list is the screen's own then.
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"ParkingPhoneViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"ParkingPhoneViewController"_s, {u"photos"_s, u"isParking"_s},
+                                   [](const QVariantMap &arguments) {
         return new ParkingPhoneViewController(
             std::make_shared<QList<QImage>>(arguments.value(u"photos"_s).value<QList<QImage>>()),
             arguments.value(u"isParking"_s).toBool());

@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 // Arguments: "poi" (the place text) and "time" (the violation time).
 namespace {
 const bool velmorScreen_PeccancyPoiViewController = [] {
-    ScreenRegistry::registerScreen(u"PeccancyPoiViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PeccancyPoiViewController"_s, {u"poi"_s, u"time"_s},
+                                   [](const QVariantMap &arguments) {
         return new PeccancyPoiViewController(arguments.value(u"poi"_s).toString(),
                                              arguments.value(u"time"_s).toString());
     });

@@ -63,6 +63,16 @@ QVariantMap savedSearchHistory()
     return AppSettings::instance().preferences().value(kSearchHistory).toMap();
 }
 
+// The saved identifier belongs to the plate it was queried with; an entry without a plate (of an
+// older build) belongs to none.
+const QString kSavedPlate = u"lpno"_s;
+
+bool savedForPlate(const QVariantMap &saved, const QString &plate)
+{
+    const QString savedPlate = saved.value(kSavedPlate).toString();
+    return !savedPlate.isEmpty() && savedPlate.compare(plate, Qt::CaseInsensitive) == 0;
+}
+
 QJsonValue jsonOf(const QVariant &value)
 {
     return QJsonValue::fromVariant(value);
@@ -415,10 +425,10 @@ TableViewCell *PeccancyQueryViewController::tableViewCellForRowAtIndexPath(Table
         field->setTag(engineRow ? EngineField : VinField);
         field->setPlaceholder(engineRow ? enginePlaceholder : vinPlaceholder);
         field->setText(formText(engineRow ? u"einNo"_s : u"vinNo"_s));
-        // The last query's identifier is offered again.
+        // The last query's identifier is offered again for the plate it was sent with.
         const QVariantMap saved = savedSearchHistory();
         const QString key = engineRow ? u"einNo"_s : u"vinNo"_s;
-        if ((engineRow && saved.contains(u"einNo"_s)) || (!engineRow && saved.contains(u"vinNo"_s))) {
+        if (savedForPlate(saved, fullPlate()) && saved.contains(key)) {
             field->setText(saved.value(key).toString());
             setFormValue(key, saved.value(key).toString());
         }
@@ -589,7 +599,7 @@ void PeccancyQueryViewController::doQuery()
             {u"取消"_s, u"确定"_s});
         return;
     }
-    QVariantMap saved;
+    QVariantMap saved{{kSavedPlate, fullPlate()}};
     if (m_queryHistory->contains(u"einNo"_s))
         saved.insert(u"einNo"_s, formText(u"einNo"_s));
     else if (m_queryHistory->contains(u"vinNo"_s))

@@ -27,7 +27,8 @@ using namespace Qt::StringLiterals;
 // Argument: "records", the answer (a QJsonObject or a QVariantMap).
 namespace {
 const bool velmorScreen_PeccancyRecordsViewController = [] {
-    ScreenRegistry::registerScreen(u"PeccancyRecordsViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PeccancyRecordsViewController"_s, {u"records"_s},
+                                   [](const QVariantMap &arguments) {
         return new PeccancyRecordsViewController(ScreenRegistry::objectArgument(arguments.value(u"records"_s)));
     });
     return true;

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 // Arguments: "poiInfo" (a SpecialServiceInfo, or its JSON object).
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"SpecialDetialViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"SpecialDetialViewController"_s, {u"poiInfo"_s}, [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"poiInfo"_s);
         const SpecialServiceInfo info = value.canConvert<SpecialServiceInfo>()
                                             ? value.value<SpecialServiceInfo>()

@@ -21,6 +21,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -178,7 +180,8 @@ void SpecialListViewController::locationUpdated(const GeoPosition &position)
 
 void SpecialListViewController::locationFailed()
 {
-    if (!m_locating)
+    // Once per lookup: a later failure (of another screen's lookup) does not reload the list.
+    if (!std::exchange(m_locating, false))
         return;
     const std::optional<SigninDetail> sign = signData();
     m_cityId = sign ? std::optional<QString>(sign->cityId) : std::nullopt;

@@ -1,3 +1,4 @@
+#include "CorpWebPageViewController.h"
 #include "FakeKeyboard.h"
 #include "InsuranceCalculatorViewController.h"
 #include "KZCheckButton.h"
@@ -247,8 +248,9 @@ private slots:
         QCOMPARE(sheet->buttonTitleAtIndex(2), u"人保"_s);
         sheet->clickButtonAtIndex(1);
         QTRY_VERIFY(ScreenRegistry::isScreen(s.nav->topViewController(), u"OnlineInsureDetailViewController"_s));
-        if (auto *placeholder = qobject_cast<PlaceholderViewController *>(s.nav->topViewController()))
-            QCOMPARE(placeholder->arguments().value(u"url"_s).toString(), u"http://127.0.0.1/pa"_s);
+        auto *insurer = qobject_cast<OnlineInsureDetailViewController *>(s.nav->topViewController());
+        QVERIFY(insurer);
+        QCOMPARE(insurer->url(), u"http://127.0.0.1/pa"_s);
     }
 };
 

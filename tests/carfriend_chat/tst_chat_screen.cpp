@@ -20,6 +20,7 @@
 #include "KZPlaceHolderTextView.h"
 #include "NotificationCenter.h"
 #include "ProsodyFixture.h"
+#include "RosterDetailViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "Session.h"
@@ -224,11 +225,10 @@ void TestChatScreen::textAndPositionReachThePartner()
     // The friend detail opens on the chat navigation, told it comes from the chat.
     screen->showUserInfo();
     QVERIFY(ScreenRegistry::isScreen(m_nav->topViewController(), u"RosterDetailViewController"_s));
-    auto *detail = qobject_cast<PlaceholderViewController *>(m_nav->topViewController());
-    if (detail) {
-        QCOMPARE(detail->arguments().value(u"jid"_s).toString(), XmppJid::full(jidOf(u"bob"_s)));
-        QVERIFY(detail->arguments().value(u"isFromChatView"_s).toBool());
-    }
+    auto *detail = qobject_cast<RosterDetailViewController *>(m_nav->topViewController());
+    QVERIFY(detail);
+    QCOMPARE(XmppJid::full(detail->userjid()), XmppJid::full(jidOf(u"bob"_s)));
+    QVERIFY(detail->isFromChatView());
 }
 
 void TestChatScreen::textRules_data()

@@ -379,7 +379,7 @@ private slots:
         search->pressSearchButton();
         QVERIFY(rig.waitFor(QStringLiteral("searchVehicle"), 3));
         QTest::qWait(500);
-        QCOMPARE(search->vehicleArray().size(), 2);
+        QTRY_COMPARE(search->vehicleArray().size(), 2);
         QCOMPARE(search->vehicleArray().first().value("lpno").toString(), QStringLiteral("新1"));
 
         // Pages 1 and 2, then nothing more.

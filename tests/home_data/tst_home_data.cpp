@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "AppSettings.h"
 #include "FakeApiServer.h"
 #include "FakeClock.h"
 #include "FakeKits.h"
@@ -10,8 +11,10 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PropertyList.h"
+#include "ScreenRegistry.h"
 #include "TestMain.h"
 #include "UserData.h"
+#include "ViolationCityCache.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -162,6 +165,33 @@ private slots:
         QVERIFY(HomeFigures::isOpenableNoticeUrl(u"HTTP://example.test"_s));
         for (const QString &bad : {u"javascript:alert(1)"_s, u"file:///etc/passwd"_s, u""_s, u"tel:123"_s})
             QVERIFY2(!HomeFigures::isOpenableNoticeUrl(bad), qPrintable(bad));
+    }
+
+    // The home screen asks the violation service for its city list (an empty cache file marks the
+    // fetch as started); the answer, which has no `result`, fills the cache.
+    void homeFetchesTheViolationCities()
+    {
+        FakeApiServer violation;
+        AppSettings::instance().setOverride(u"violation/port"_s, violation.port());
+        QFile::remove(ViolationCityCache::path());
+        const QJsonObject cities{{"lastModify", "v9"},
+                                 {"provinces", QJsonArray{QJsonObject{{"provinceName", u"上海"_s},
+                                                                      {"cities", QJsonArray{QJsonObject{{"cityName", u"上海"_s}, {"code", u"沪A"_s}}}}}}}};
+        violation.setHandler([cities](const RecordedRequest &) { return FakeReply::json(cities); });
+        {
+            Rig rig;
+            std::unique_ptr<ViewController> page(ScreenRegistry::create(u"HomeViewController"_s));
+            QVERIFY(page->view());
+            QVERIFY(QFile::exists(ViolationCityCache::path()));
+            QVERIFY(violation.waitForRequests(1, 5000));
+            const RecordedRequest sent = violation.requests().first();
+            QCOMPARE(sent.path, u"/peccancy/city"_s);
+            QCOMPARE(sent.body, ViolationCityCache::appCodeBody());
+            QTRY_COMPARE(ViolationCityCache::lastModify(), u"v9"_s);
+            QCOMPARE(ViolationCityCache::provinces().size(), 1);
+        }
+        AppSettings::instance().setOverride(u"violation/port"_s, QVariant());
+        QFile::remove(ViolationCityCache::path());
     }
 
     void loggedOutSendsNothing()

@@ -19,6 +19,7 @@
 #include "Session.h"
 #include "SessionReplies.h"
 #include "TestMain.h"
+#include "VehicleBaseArchivesEditViewController.h"
 
 #include <QJsonArray>
 #include <QSettings>
@@ -217,8 +218,8 @@ private slots:
             QCOMPARE(page->title(), u"天天车价"_s);
         } else {
             QVERIFY(ScreenRegistry::isScreen(stage.top(), opened));
-            if (hasVehicle && stage.placeholderOnTop())
-                QCOMPARE(stage.placeholderOnTop()->arguments().value(u"vehicle"_s).value<VehiclePtr>(), vehicle);
+            if (auto *form = qobject_cast<VehicleBaseArchivesEditViewController *>(stage.top()))
+                QCOMPARE(form->objId(), vehicle->objId);
         }
     }
 

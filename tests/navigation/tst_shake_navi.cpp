@@ -31,6 +31,7 @@
 #include "Toast.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QJsonObject>
 #include <numbers>
 
@@ -672,6 +673,52 @@ private slots:
         QCOMPARE(user.value(u"longitude"_s).toString().toDouble(), stage.userGcj().longitude);
         QCOMPARE(user.value(u"latitude"_s).toString().toDouble(), stage.userGcj().latitude);
         QCOMPARE(again.value(u"address"_s).toString(), kPlace);
+    }
+
+    // A vehicle picked from the public pins stays the receiver when the pins are replaced: the
+    // task names it, route guidance shows it and the history keeps it.
+    void pickedPinOutlivesThePins()
+    {
+        Stage stage;
+        Nav *page = stage.page;
+        FakeMapView *map = stage.map();
+        QVERIFY(stage.waitFor(u"findVehicleList"_s, 1));
+        QTRY_VERIFY(!page->destinationLabel()->text().isEmpty());
+        QJsonObject picked = publicVehicle(u"浙C3"_s, u"30.301"_s, u"120.201"_s);
+        picked.insert(u"mobilePhone"_s, u"13800001111"_s);
+        stage.api.replyForCmd(u"findVehicleList"_s, FakeReply::json(ok({{u"vehicleList"_s, QJsonArray{picked}}})));
+        map->simulateUserRegionChange(MapRegion(30.26, 120.16, 0.02, 0.02));
+        QVERIFY(stage.waitFor(u"findVehicleList"_s, 2));
+        QPointer<PublicVehicleAnnotation> pin = page->carAnnotationArray().first();
+        QVERIFY(map->simulateTapAnnotation(pin));
+        page->mapViewDidDeselectAnnotationView(map, map->viewForAnnotation(pin));
+
+        // The map moves: the next pins replace the tapped one.
+        stage.api.replyForCmd(u"findVehicleList"_s, FakeReply::json(ok({{u"vehicleList"_s, QJsonArray()}})));
+        map->simulateUserRegionChange(MapRegion(30.28, 120.18, 0.02, 0.02));
+        QVERIFY(stage.waitFor(u"findVehicleList"_s, 3));
+        flushDeletes();
+        QVERIFY(!pin);
+
+        stage.api.replyForCmd(u"startVehicleNavigateTask"_s, FakeReply::json(ok({{u"taskId"_s, u"T-7"_s}})));
+        stage.shake.shake();
+        QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() != page; }, 5000));
+        const QJsonObject receiver =
+            stage.api.requestsForCmd(u"startVehicleNavigateTask"_s).first().params().value(u"receiver"_s).toObject();
+        QCOMPARE(receiver.value(u"userId"_s).toString(), u"U-5"_s);
+        QCOMPARE(receiver.value(u"vehicleId"_s).toString(), u"P-浙C3"_s);
+        auto *guide = qobject_cast<RouteGuideViewController *>(stage.nav->topViewController());
+        QVERIFY(guide);
+        QVERIFY(guide->vehicle());
+        QCOMPARE(guide->vehicle()->licensePlateNo, u"浙C3"_s);
+        const QList<QVariantMap> rows = DatabaseDelegate::getHistoryList(u"lpno"_s);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(u"licensePlateNo"_s).toString(), u"浙C3"_s);
+
+        // Typing in the field drops the choice.
+        stage.nav->popViewController(false);
+        stage.type(u"浙C"_s);
+        QVERIFY(!page->receiver());
     }
 
     void failedSendStays()

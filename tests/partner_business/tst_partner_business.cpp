@@ -203,7 +203,10 @@ private slots:
         QVERIFY(list);
         stage.position.sendFailure(KZError(u"loc"_s, 1)); // refresh without a position
         QCOMPARE(footerText(list), PoiListViewController::noPositionText());
-        stage.position.sendPosition(39.9, 116.4); // a later fix loads
+        QCOMPARE(stage.position.startCount, 1);
+        list->egoAutoRefresh(); // the user's pull looks again
+        QCOMPARE(stage.position.startCount, 2);
+        stage.position.sendPosition(39.9, 116.4); // and its fix loads
         QVERIFY(stage.api.waitForRequests(1));
         const RecordedRequest first = stage.sent(u"findBusinessList"_s).value(0);
         QVERIFY(!first.envelope.contains(u"auth"_s));

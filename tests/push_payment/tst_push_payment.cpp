@@ -480,7 +480,7 @@ void TestPushPayment::foreignUrlsIgnored()
     QCOMPARE(rig.payment.returnUrls.size(), taken == 1 ? 1 : 0);
     QCOMPARE(rig.payment.authUrls.size(), taken == 2 ? 1 : 0);
     QTest::qWait(100);
-    QCOMPARE(rig.count("appUpdateOrderPayment"), taken == 1 ? 1 : 0);
+    QTRY_COMPARE(rig.count("appUpdateOrderPayment"), taken == 1 ? 1 : 0);
     if (taken != 1)
         QVERIFY(rig.posted.isEmpty());
 }

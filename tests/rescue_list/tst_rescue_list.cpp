@@ -205,7 +205,7 @@ void TestRescueList::callRule()
     QVERIFY(rig.open());
     rig.cell(1)->phoneBtn()->click();
     QTest::qWait(150);
-    QCOMPARE(rig.count(kReport), reports);
+    QTRY_COMPARE(rig.count(kReport), reports);
     QCOMPARE(rig.handoff.openedUrls(), QStringList{QStringLiteral("telprompt://010-5555")});
 }
 

@@ -75,6 +75,8 @@ private slots:
     void dragGrowsAndShrinks();
     void serviceButtons_data();
     void serviceButtons();
+    void failedHandOffsAreTold_data();
+    void failedHandOffsAreTold();
     void homeScreenLeavesPanelClosed();
     void partnerPage();
 };
@@ -221,6 +223,44 @@ void TestSosPanel::serviceButtons()
     QVERIFY(stack);
     QVERIFY(ScreenRegistry::isScreen(stack->topViewController(), QStringLiteral("AddVehicleViewController")));
     QVERIFY(rig.handoff.opened.isEmpty());
+}
+
+void TestSosPanel::failedHandOffsAreTold_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("hotline");
+    QTest::addColumn<QString>("driverPhone");
+    QTest::addColumn<int>("system"); // 0 opens, 1 refuses, 2 the user says no
+    QTest::addColumn<QString>("toast"); // "" none
+    QTest::newRow("rescue, no hotline") << 50000 << "" << "" << 0 << "未设置救援电话";
+    QTest::newRow("accident, no hotline") << 50001 << "" << "" << 0 << "未设置救援电话";
+    QTest::newRow("rescue, blank hotline") << 50000 << "  " << "" << 0 << "未设置救援电话";
+    QTest::newRow("rescue, not a number") << 50000 << "95518转1" << "" << 0 << "电话号码无效";
+    QTest::newRow("rescue, refused") << 50000 << "95518" << "" << 1 << "无法拨打电话";
+    QTest::newRow("accident, refused") << 50001 << "95518" << "" << 1 << "无法拨打电话";
+    QTest::newRow("driver, refused") << 50002 << "95518" << "4008208821" << 1 << "无法拨打电话";
+    QTest::newRow("rescue, user says no") << 50000 << "95518" << "" << 2 << "";
+}
+
+// A button whose call cannot be made says so; only the user's own no to the question is silent.
+void TestSosPanel::failedHandOffsAreTold()
+{
+    QFETCH(int, tag);
+    QFETCH(QString, hotline);
+    QFETCH(QString, driverPhone);
+    QFETCH(int, system);
+    QFETCH(QString, toast);
+    PanelRig rig;
+    AppSettings::instance().setOverride(QStringLiteral("sos/hotline"), hotline);
+    rig.withVehicle(driverPhone, QString());
+    rig.handoff.openResult = system != 1;
+    rig.handoff.declines = system == 2;
+    rig.view->showSosView();
+    rig.clock.advance(1500);
+    rig.view->btnAction();
+    rig.view->sosBtnAction(tag);
+    QCOMPARE(VelmorTest::toastTexts(&rig.window), toast.isEmpty() ? QStringList() : QStringList{toast});
+    AppSettings::instance().setOverride(QStringLiteral("sos/hotline"), kHotline);
 }
 
 // The home screen shows its panel; leaving the home screen with the panel open takes it off the

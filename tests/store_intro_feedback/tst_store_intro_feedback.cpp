@@ -298,10 +298,13 @@ private slots:
         QVERIFY(page->richTextLabelShouldFollowLink(sale, emptyLink));
         QCOMPARE(stage.handoff.openedUrls().size(), 1);
 
-        // every location failure sends the store again
+        // the page's lookup failing sends the store again, once: a failure that follows is not its own
         stage.position.sendFailure(KZError(u"loc"_s, 1));
         stage.position.sendFailure(KZError(u"loc"_s, 1));
-        QTRY_COMPARE(stage.sent(u"departmentDetail"_s).size(), 3);
+        QTRY_COMPARE(stage.sent(u"departmentDetail"_s).size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(stage.sent(u"departmentDetail"_s).size(), 2);
+        QCOMPARE(stage.position.startCount, 1);
 
         // the map shows the store in mode 4099
         page->mapView();

@@ -234,7 +234,13 @@ private slots:
         }
         {   // the scope reply during a list request lets no second list request out
             Stage stage;
-            stage.api.replyForCmd(u"cmsInfoListV1"_s, FakeReply::json(page(u"dataList"_s, news(2), 0, 3)).delayed(300));
+            // The first list request is still out whenever the scope reply comes.
+            int listRequests = 0;
+            stage.api.setHandler([&listRequests](const RecordedRequest &r) {
+                if (r.cmd() != u"cmsInfoListV1")
+                    return FakeReply::json(QJsonObject{{"result", 0}});
+                return ++listRequests == 1 ? FakeReply::silent() : FakeReply::json(page(u"dataList"_s, news(2), 0, 3));
+            });
             stage.api.replyForCmd(u"cmsDeptScope"_s, FakeReply::json(scope(u"1"_s, u"1"_s)));
             auto *activities = stage.push<MarketActivityListViewController>(u"MarketActivityListViewController"_s);
             QTRY_VERIFY(!activities->isScopeLoading());

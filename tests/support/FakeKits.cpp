@@ -88,11 +88,16 @@ void FakeShareKit::shareToMicroblog(int platform, const QString &text, const QIm
 
 bool FakeHandoff::openUrl(const QString &link, Confirmation confirmation)
 {
+    setLastOpenDeclined(false);
     if (!canOpenUrl(link)) {
         refused << link;
         return false;
     }
     opened << Opened{link, confirmation};
+    if (declines) {
+        setLastOpenDeclined(true);
+        return false;
+    }
     return openResult;
 }
 

@@ -136,6 +136,7 @@ public:
     QStringList openedUrls() const;
 
     bool openResult = true;
+    bool declines = false; // the user says no to every link
     bool textAvailable = true;
     bool mailAvailable = true;
     bool settingsAvailable = true;

@@ -2,6 +2,17 @@
 
 #include "Clock.h"
 
+void FakePositionSource::startUpdatingLocation()
+{
+    ++startCount;
+    if (!failOnStart) {
+        updating = true;
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { sendFailure(KZError(QStringLiteral("denied"), 1)); }, Qt::QueuedConnection);
+}
+
 void FakePositionSource::sendPosition(double latitude, double longitude)
 {
     if (!updating)

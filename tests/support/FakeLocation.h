@@ -20,7 +20,9 @@ public:
     void requestWhenInUseAuthorization() override { authorizationRequests << QStringLiteral("whenInUse"); }
     void requestAlwaysAuthorization() override { authorizationRequests << QStringLiteral("always"); }
     bool locationServicesEnabled() const override { return servicesEnabled; }
-    void startUpdatingLocation() override { ++startCount; updating = true; }
+    // With failOnStart, fails on the next event-loop turn as the desktop source does when
+    // location is denied or switched off.
+    void startUpdatingLocation() override;
     void stopUpdatingLocation() override { ++stopCount; updating = false; }
     bool isUpdating() const override { return updating; }
     GeoPosition lastKnownPosition() const override { return last; }
@@ -35,6 +37,7 @@ public:
     int startCount = 0;
     int stopCount = 0;
     bool updating = false;
+    bool failOnStart = false;
     GeoPosition last;
 };
 

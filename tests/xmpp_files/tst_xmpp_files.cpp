@@ -382,7 +382,8 @@ void TestXmppFiles::sentFileOnTheWire()
                                                             ChatFile::JPG));
     QTRY_COMPARE(archive(kBob).size(), 1);
     const ChatMessage archived = archive(kBob).first()->message();
-    QCOMPARE(archived.sendStatus(), 1);
+    // Sending, or already sent when the transfer was quick; never failed.
+    QVERIFY2(archived.sendStatus() == 1 || archived.sendStatus() == 0, qPrintable(QString::number(archived.sendStatus())));
     QCOMPARE(archived.fileUrl(), m_dir.filePath(QStringLiteral("p.jpg")));
     QCOMPARE(archived.body(), QStringLiteral("[图片]"));
     QTRY_COMPARE_WITH_TIMEOUT(m_bobOutcomes.received.size(), 1, 20000);

@@ -814,7 +814,9 @@ TextField *AddVehicleViewController::makeTransmissionField(const QRect &frame)
 // as a GrantedVehicle JSON map, or a std::function<void(const GrantedVehicle &)>).
 namespace {
 const bool velmorScreen_AddVehicleViewController = [] {
-    ScreenRegistry::registerScreen(u"AddVehicleViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"AddVehicleViewController"_s,
+                                   {u"forRegister"_s, u"userId"_s, u"skipBlock"_s, u"addSuccessBlock"_s},
+                                   [](const QVariantMap &arguments) {
         AddVehicleViewController *form = arguments.value(u"forRegister"_s).toBool()
                                              ? AddVehicleViewController::initForRegister()
                                              : new AddVehicleViewController;

@@ -19,7 +19,11 @@
 
 namespace {
 const bool velmorScreen_BindDeviceViewController = [] {
-    ScreenRegistry::registerScreen(QStringLiteral("BindDeviceViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("BindDeviceViewController"),
+                                   {QStringLiteral("forRegister"), QStringLiteral("userId"),
+                                    QStringLiteral("theVehicleAdd"), QStringLiteral("skipBlock"),
+                                    QStringLiteral("addSuccessBlock")},
+                                   [](const QVariantMap &arguments) {
         BindDeviceViewController *page = arguments.value(QStringLiteral("forRegister")).toBool()
             ? BindDeviceViewController::initForRegister()
             : new BindDeviceViewController;

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_PaySuccessViewController = [] {
-    ScreenRegistry::registerScreen(u"PaySuccessViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"PaySuccessViewController"_s, {u"orderId"_s}, [](const QVariantMap &arguments) {
         auto *page = new PaySuccessViewController;
         page->setOrderId(arguments.value(u"orderId"_s).toString());
         return page;

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_TcListViewController = [] {
-    ScreenRegistry::registerScreen(u"TcListViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"TcListViewController"_s, {u"vehicle"_s}, [](const QVariantMap &arguments) {
         auto *page = new TcListViewController;
         page->setVehicle(arguments.value(u"vehicle"_s).value<VehiclePtr>());
         return page;

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const bool registered = [] {
-    ScreenRegistry::registerScreen(u"CarPKViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"CarPKViewController"_s, {u"url"_s, u"title"_s}, [](const QVariantMap &arguments) {
         return new CarPKViewController(arguments.value(u"url"_s).toString(), arguments.value(u"title"_s).toString());
     });
     return true;

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_OrderHistroryListViewController = [] {
-    ScreenRegistry::registerScreen(u"OrderHistroryListViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"OrderHistroryListViewController"_s, {u"vehicleId"_s, u"lpno"_s},
+                                   [](const QVariantMap &arguments) {
         auto *page = new OrderHistroryListViewController;
         page->setVehicleId(arguments.value(u"vehicleId"_s).toString());
         page->setLpno(arguments.value(u"lpno"_s).toString());

@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_VehicleManagementViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleManagementViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleManagementViewController"_s, {u"isSetingCon"_s},
+                                   [](const QVariantMap &arguments) {
         auto *page = new VehicleManagementViewController;
         page->setIsSetingCon(arguments.value(u"isSetingCon"_s).toBool());
         return page;

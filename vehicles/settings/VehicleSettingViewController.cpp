@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool velmorScreen_VehicleSettingViewController = [] {
-    ScreenRegistry::registerScreen(u"VehicleSettingViewController"_s, [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(u"VehicleSettingViewController"_s, {u"vehicle"_s}, [](const QVariantMap &arguments) {
         const QVariant value = arguments.value(u"vehicle"_s);
         GrantedVehicle vehicle;
         if (value.metaType() == QMetaType::fromType<GrantedVehicle>())

@@ -15,7 +15,8 @@ namespace {
 
 const bool g_registered = [] {
     // Argument: "dict", the vehicle record (a map of texts or numbers).
-    ScreenRegistry::registerScreen(QStringLiteral("ShowSelectVehicleController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("ShowSelectVehicleController"), {QStringLiteral("dict")},
+                                   [](const QVariantMap &arguments) {
         return new ShowSelectVehicleController(arguments.value(QStringLiteral("dict")).toMap());
     });
     return true;

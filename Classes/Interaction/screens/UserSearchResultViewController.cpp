@@ -13,7 +13,9 @@
 namespace {
 const bool g_registered = [] {
     // Arguments: "key" (the search text) and "searchType" (0 user name, else plate number).
-    ScreenRegistry::registerScreen(QStringLiteral("UserSearchResultViewController"), [](const QVariantMap &arguments) {
+    ScreenRegistry::registerScreen(QStringLiteral("UserSearchResultViewController"),
+                                   {QStringLiteral("key"), QStringLiteral("searchType")},
+                                   [](const QVariantMap &arguments) {
         return new UserSearchResultViewController(arguments.value(QStringLiteral("key")).toString(),
                                                   arguments.value(QStringLiteral("searchType")).toInt());
     });

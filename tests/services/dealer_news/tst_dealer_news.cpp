@@ -329,8 +329,8 @@ private slots:
             alert->clickButtonAtIndex(answer);
         }
         QTest::qWait(200);
+        QTRY_COMPARE(stage.api.requestsForCmd(u"cmsApply4Activity"_s).size(), signUps);
         const QList<RecordedRequest> sent = stage.api.requestsForCmd(u"cmsApply4Activity"_s);
-        QCOMPARE(sent.size(), signUps);
         if (signUps) {
             QCOMPARE(sent.at(0).params(), (QJsonObject{{"infoId", "A2"}, {"userId", "u1"}, {"vehicleId", "V1"}}));
             QVERIFY(QTest::qWaitFor([page] { return !page->btnRightNav()->isEnabled(); }, 5000));

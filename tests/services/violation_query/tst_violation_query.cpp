@@ -249,9 +249,9 @@ private slots:
         PeccancyQueryViewController *screen = rig.open();
         QVERIFY(screen);
         QTest::qWait(100);
-        QCOMPARE(countPath(rig.violation, u"/peccancy/version"_s), 1);
-        QCOMPARE(countPath(rig.violation, u"/peccancy/city"_s), listRequests);
-        QCOMPARE(ViolationCityCache::lastModify(), listRequests ? u"v2"_s : u"v1"_s);
+        QTRY_COMPARE(countPath(rig.violation, u"/peccancy/version"_s), 1);
+        QTRY_COMPARE(countPath(rig.violation, u"/peccancy/city"_s), listRequests);
+        QTRY_COMPARE(ViolationCityCache::lastModify(), listRequests ? u"v2"_s : u"v1"_s);
     }
 
     // A list without provinces leaves the file as it was; the form is still rebuilt.
@@ -348,6 +348,55 @@ private slots:
         QCOMPARE(rowText(screen, 0, u"field"_s), u"北京  北京"_s);
         QCOMPARE(rowText(screen, 1, u"field"_s), u"N8P8F8"_s);
         QCOMPARE(screen->cityId().toString(), u"110100"_s);
+    }
+
+    // The saved identifier is offered only for the plate it was queried with.
+    void savedIdentifierBelongsToItsPlate_data()
+    {
+        QTest::addColumn<QVariantMap>("saved");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("this plate") << QVariantMap{{u"einNo"_s, u"777777"_s}, {u"lpno"_s, u"沪A12345"_s}} << u"777777"_s;
+        QTest::newRow("another plate") << QVariantMap{{u"einNo"_s, u"777777"_s}, {u"lpno"_s, u"沪A99999"_s}} << QString();
+        QTest::newRow("no plate (older build)") << QVariantMap{{u"einNo"_s, u"777777"_s}} << QString();
+    }
+    void savedIdentifierBelongsToItsPlate()
+    {
+        QFETCH(QVariantMap, saved);
+        QFETCH(QString, engine);
+        AppSettings::instance().preferences().setValue(u"search_history"_s, saved);
+        storeCache(cityList());
+        Rig rig;
+        PeccancyQueryViewController *screen = rig.open();
+        QVERIFY(screen);
+        QCOMPARE(rowText(screen, 2, u"caption"_s), u"发动机号"_s);
+        QCOMPARE(rowText(screen, 2, u"field"_s), engine);
+    }
+
+    // Querying vehicle A, then choosing B: B's query does not carry A's engine number.
+    void anotherVehicleKeepsItsOwnIdentifier()
+    {
+        storeCache(cityList());
+        Rig rig;
+        PeccancyQueryViewController *screen = rig.open();
+        QVERIFY(screen);
+        typeInto(screen, PeccancyQueryViewController::EngineField, kEngine.right(6));
+        rig.api.replyForCmd(u"vehiclePeccQueryFor4S"_s, FakeReply::json(QJsonObject{{"result", 3}, {"resultNote", u"无"_s}}));
+        screen->doQuery();
+        QVERIFY(rig.api.waitForRequests(1));
+
+        auto vehicle = std::make_shared<Vehicle>(*Session::current()->curSelectedVechile());
+        vehicle->lpno = u"沪A99999"_s;
+        vehicle->engineNumber = u"ZZ0000001"_s;
+        Session::current()->setCurSelectedVechile(vehicle);
+        NotificationCenter::defaultCenter().post(NotificationName::vehicle_choiced, QVariant::fromValue(vehicle));
+        QCOMPARE(rowText(screen, 1, u"field"_s), u"A99999"_s);
+        QVERIFY(rowText(screen, 2, u"field"_s) != kEngine.right(6));
+        typeInto(screen, PeccancyQueryViewController::PlateField, u"A99999"_s);
+        screen->doQuery();
+        QVERIFY(rig.api.waitForRequests(2));
+        const QJsonObject params = rig.api.requestsForCmd(u"vehiclePeccQueryFor4S"_s).last().params();
+        QCOMPARE(params.value("lpno").toString(), u"沪A99999"_s);
+        QVERIFY(params.value("ein").toString() != kEngine.right(6));
     }
 
     // Return in a four-row form: plate → VIN → engine → keyboard closed; the form slides up while
@@ -557,8 +606,8 @@ private slots:
         else
             QCOMPARE(rig.toasts().size(), 1);
         QTest::qWait(100);
+        QTRY_COMPARE(rig.api.requestsForCmd(u"savePeccOperRecord"_s).size(), saves ? 1 : 0);
         const QList<RecordedRequest> saved = rig.api.requestsForCmd(u"savePeccOperRecord"_s);
-        QCOMPARE(saved.size(), saves ? 1 : 0);
         if (saves) {
             const QJsonObject p = saved.first().params();
             QCOMPARE(p.value("vehicleId").toString(), u"880013"_s);
@@ -567,9 +616,9 @@ private slots:
             QCOMPARE(p.value("vin").toString(), kVin);
             QCOMPARE(p.value("cityId").toString(), u"310100"_s);
             QCOMPARE(p.value("userId").toString(), u"100238"_s);
-            // The engine number is offered again on the next visit.
+            // The engine number is offered again on the next visit, for this plate.
             QCOMPARE(AppSettings::instance().preferences().value(u"search_history"_s).toMap(),
-                     (QVariantMap{{u"einNo"_s, kEngine.right(6)}}));
+                     (QVariantMap{{u"einNo"_s, kEngine.right(6)}, {u"lpno"_s, u"沪A12345"_s}}));
         }
     }
 
