@@ -549,7 +549,6 @@ void ShakeNavigationViewController::mapViewDidSelectAnnotationView(MapView *mapV
         return;
     m_isSelectMapAnn = true;
     m_curAnnotation = pin;
-    m_vehicleChosen = true;
     const PublicVehicle &vehicle = pin->publicVehicle();
     m_receiver = vehicle;
     switch (searchType()) {
