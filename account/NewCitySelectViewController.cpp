@@ -81,8 +81,6 @@ void NewCitySelectViewController::connectionSuccessedWithDictionary(KZHttpConnec
     tableView()->reloadData();
     CityDict::store(reply);
     const auto list = ModelMapper::fromJson<CityTreeByCurrentCity>(reply);
-    setCurPageNo(list.pageNo + 1);
-    setPages(list.pages);
     showList(list);
     const std::optional<CityTreeByCurrentCityItemDetail> &current = list.detail.currentCity;
     if (current && !current->cityId.isEmpty() && !current->cityName.isEmpty())

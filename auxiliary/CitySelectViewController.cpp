@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
-#include "FenwoldNumber.h"
 #include "FenwoldString.h"
 #include "ImageView.h"
 #include "KZError.h"
@@ -77,9 +76,7 @@ void CitySelectViewController::getData()
 
 void CitySelectViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    if (m_paging.pageArrived(Fenwold::Number::int32Value(reply.value(QStringLiteral("pageNo")).toVariant()),
-                             Fenwold::Number::int32Value(reply.value(QStringLiteral("pages")).toVariant()))
-        && m_table)
+    if (m_paging.pageArrived(reply) && m_table)
         m_table->reloadData();
     m_cityDataTree = ModelMapper::fromJson<CityTree>(reply);
     m_netData.clear();

@@ -123,7 +123,7 @@ void HelpDriveViewController::getData()
 void HelpDriveViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
     m_helpDriverList = ModelMapper::fromJson<HelpDriverList>(reply);
-    if (m_paging.pageArrived(m_helpDriverList.pageNo, m_helpDriverList.pages)) {
+    if (m_paging.pageArrived(reply)) {
         m_data.clear();
         if (m_table)
             m_table->reloadData();

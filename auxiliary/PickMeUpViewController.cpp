@@ -16,6 +16,7 @@
 #include "ModelMapper.h"
 #include "NavigationController.h"
 #include "NetProtocolDict.h"
+#include "PageReply.h"
 #include "ReverseGeocoder.h"
 #include "ScreenRegistry.h"
 #include "Toast.h"
@@ -316,11 +317,11 @@ void PickMeUpViewController::historyPage(const QJsonObject &reply)
             m_histable->reloadData();
     }
     const PickMeUpList list = ModelMapper::fromJson<PickMeUpList>(reply);
-    m_curPageNo = list.pageNo;
-    m_pages = list.pages;
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_curPageNo = page.next();
     if (m_footer2)
-        m_footer2->showTitleWithActivity(m_curPageNo + 1 < m_pages ? kMoreText : kAllText, false);
-    ++m_curPageNo;
+        m_footer2->showTitleWithActivity(page.hasMore() ? kMoreText : kAllText, false);
     QList<IndexPath> rows;
     for (const Item &item : list.detail.dataList) {
         rows.append(IndexPath::forRow(int(m_data.size()), 0));
@@ -345,11 +346,11 @@ void PickMeUpViewController::searchPage(const QJsonObject &reply)
     if (m_searchable)
         m_searchable->show();
     const PickMeUpList list = ModelMapper::fromJson<PickMeUpList>(reply);
-    m_searchCurPageNo = list.pageNo;
-    m_searchpages = list.pages;
+    const PageReply page = PageReply::of(reply);
+    m_searchpages = page.pages();
+    m_searchCurPageNo = page.next();
     if (m_footer1)
-        m_footer1->showTitleWithActivity(m_searchCurPageNo + 1 < m_searchpages ? kMoreText : kAllText, false);
-    ++m_searchCurPageNo;
+        m_footer1->showTitleWithActivity(page.hasMore() ? kMoreText : kAllText, false);
     QList<IndexPath> rows;
     for (const Item &item : list.detail.dataList) {
         rows.append(IndexPath::forRow(int(m_searchData.size()), 0));

@@ -13,6 +13,7 @@
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
+#include "PageReply.h"
 #include "ScreenRegistry.h"
 #include "Utility.h"
 
@@ -100,11 +101,11 @@ void FaultHistoryListViewController::connectionSuccessedWithDictionary(KZHttpCon
         if (m_tableView)
             m_tableView->reloadData();
     }
-    m_curPageNo = his.pageNo;
-    m_pages = his.pages;
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_curPageNo = page.next();
     if (m_footer)
-        m_footer->showTitleWithActivity(m_curPageNo + 1 < m_pages ? moreText() : allLoadedText(), false);
-    ++m_curPageNo;
+        m_footer->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
 
     m_data.append(his.detail.troubleCodeList);
     markDays(m_data);

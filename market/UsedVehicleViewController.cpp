@@ -381,7 +381,7 @@ void UsedVehicleViewController::connectionSuccessedWithDictionary(KZHttpConnecti
             m_tableView->reloadData();
     }
     const UsedVehicleInfo info = ModelMapper::fromJson<UsedVehicleInfo>(reply);
-    m_paging.pageArrived(info.pageNo, info.pages);
+    m_paging.pageArrived(reply);
     const qsizetype before = m_mData.size();
     m_mData.append(info.detail.vehicleList);
     if (!m_tableView || m_mData.size() == before)

@@ -12,6 +12,7 @@
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "PageReply.h"
 #include "PhoneLink.h"
 #include "PositionSource.h"
 #include "SOSTableViewCell.h"
@@ -270,11 +271,11 @@ void SOSOrgListViewController::pageReceived(const QJsonObject &reply)
         if (m_orgTable)
             m_orgTable->reloadData();
     }
-    m_curPageNo = m_getSOSDeptList.pageNo;
-    m_pages = m_getSOSDeptList.pages;
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_curPageNo = page.next();
     if (m_footer)
-        m_footer->showTitleWithActivity(m_curPageNo + 1 < m_pages ? moreText() : allLoadedText(), false);
-    ++m_curPageNo;
+        m_footer->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
     const int first = int(m_data.size());
     m_data.append(m_getSOSDeptList.detail.resuceOrgList);
     if (!m_orgTable)

@@ -9,6 +9,7 @@
 #include "KZNetError.h"
 #include "Label.h"
 #include "NetProtocolDict.h"
+#include "PageReply.h"
 #include "ScreenRegistry.h"
 
 #include <QFontMetrics>
@@ -80,11 +81,11 @@ void MaintainGuideViewController::connectionSuccessedWithDictionary(KZHttpConnec
     m_isLoading = false;
     if (m_header)
         m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-    m_pageNo = reply.value(u"pageNo"_s).toVariant().toInt();
-    m_pages = reply.value(u"pages"_s).toVariant().toInt();
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_pageNo = page.next();
     if (m_footer)
-        m_footer->showTitleWithActivity(m_pageNo + 1 < m_pages ? moreText() : allLoadedText(), false);
-    ++m_pageNo;
+        m_footer->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
     QList<GuideSection> sections;
     const QJsonArray guide = reply.value(u"detail"_s).toObject().value(u"guideList"_s).toArray();
     for (const auto &run : Fenwold::Sections::runs(guide, u"name"_s)) {

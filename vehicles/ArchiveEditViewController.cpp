@@ -206,6 +206,9 @@ void ArchiveEditViewController::resignCurrent()
 
 bool ArchiveEditViewController::textFieldShouldBeginEditing(TextField *textField)
 {
+    // A locked (greyed) row neither edits nor opens its picker.
+    if (!textField->isEnabled())
+        return false;
     resignCurrent();
     const int row = textField->tag() - kFirstTag;
     if (row < 0 || row >= rows().size() || !rows().at(row).picker)

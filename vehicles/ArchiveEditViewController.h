@@ -17,7 +17,8 @@
 // Base of the three archive edit forms: one section of labelled fields (tag 100 + row), each row's
 // cell made once and kept for the form's life; the record being edited as a JSON object, so keys
 // no row shows travel back unchanged; the "  保存  " bar button; typed rows store their text when
-// editing ends; picker rows open their picker instead of the keyboard; the list's content height
+// editing ends; picker rows open their picker instead of the keyboard, a disabled (locked) row
+// neither; the list's content height
 // follows the keyboard; a failed request hides the progress display and toasts its message.
 class ArchiveEditViewController : public BaseViewController,
                                   public TableViewDataSource,

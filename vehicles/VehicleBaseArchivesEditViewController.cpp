@@ -200,6 +200,12 @@ void VehicleBaseArchivesEditViewController::setRowEditable(int tag, bool editabl
         field->setEnabled(editable);
 }
 
+void VehicleBaseArchivesEditViewController::releaseStyleLocks()
+{
+    setRowEditable(kDisplacementTag, true);
+    setRowEditable(kGearboxTag, true);
+}
+
 void VehicleBaseArchivesEditViewController::openPicker(TextField *field)
 {
     switch (field->tag()) {
@@ -384,6 +390,7 @@ void VehicleBaseArchivesEditViewController::onSelectedBrand(const QVariantMap &i
         return;
     for (int tag : {kProductTag, kStyleTag, kDisplacementTag, kGearboxTag, kFuelTag})
         setRowText(tag, QString());
+    releaseStyleLocks();
     m_queryProductId = QString();
     m_queryStyleId = QString();
     m_diplaceValueArray.clear();
@@ -412,6 +419,7 @@ void VehicleBaseArchivesEditViewController::onSelectedType(const QVariantMap &it
         return;
     for (int tag : {kStyleTag, kDisplacementTag, kGearboxTag})
         setRowText(tag, QString());
+    releaseStyleLocks();
     m_queryStyleId = QString();
     for (const QString &key : {u"styleId"_s, u"styleName"_s, u"engineDisplacement"_s, u"transmissionType"_s})
         edit.insert(key, QString());
@@ -428,17 +436,16 @@ void VehicleBaseArchivesEditViewController::onSelectedStyle(const QVariantMap &i
     setRowText(kStyleTag, item.value(u"styleName"_s).toString());
     if (styleId == m_queryStyleId)
         return;
+    // What the style carries is shown and locked; a row it leaves open can be edited again.
     const QString displacement = item.value(u"displacement"_s).toString();
-    if (!displacement.isEmpty()) {
+    if (!displacement.isEmpty())
         setRowText(kDisplacementTag, ArchiveCodes::shownDisplacement(displacement));
-        setRowEditable(kDisplacementTag, false);
-    }
+    setRowEditable(kDisplacementTag, displacement.isEmpty());
     const QString gearbox =
         ArchiveCodes::nameForCode(staticInfoKeyDict(), u"transmissionType"_s, jsonOf(item.value(u"transmissionType"_s)));
-    if (!gearbox.isEmpty()) {
+    if (!gearbox.isEmpty())
         setRowText(kGearboxTag, gearbox);
-        setRowEditable(kGearboxTag, false);
-    }
+    setRowEditable(kGearboxTag, gearbox.isEmpty());
     m_queryStyleId = styleId;
     QJsonObject &edit = record();
     const QList<std::pair<QString, QString>> keys = {{u"styleId"_s, u"styleId"_s},

@@ -113,6 +113,8 @@ private:
     void openDisplacement(TextField *field);
     void setRowText(int tag, const QString &text);
     void setRowEditable(int tag, bool editable);
+    // The displacement and gearbox rows a chosen style locked can be edited again.
+    void releaseStyleLocks();
     void buildFooter();
     qreal footerBottom() const;
     void saveSucceeded();

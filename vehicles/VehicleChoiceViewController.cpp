@@ -8,6 +8,7 @@
 #include "FenwoldView.h"
 #include "FolderView.h"
 #include "KZImageButton.h"
+#include "KZNetError.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
 #include "NotificationNames.h"
@@ -16,6 +17,8 @@
 #include "ServerPictures.h"
 #include "Session.h"
 #include "Utility.h"
+
+#include <QJsonArray>
 
 #include <algorithm>
 
@@ -49,6 +52,16 @@ VehiclePtr chooseCurrent(const QList<VehiclePtr> &vehicles, const VehiclePtr &be
         }
     }
     return vehicles.first();
+}
+
+// Whether the reply's `detail` holds the list of vehicles: a list of records, empty or not.
+bool holdsVehicleList(const QJsonObject &reply)
+{
+    const QJsonValue list = reply.value(QStringLiteral("detail")).toObject().value(QStringLiteral("private"));
+    if (!list.isArray())
+        return false;
+    const QJsonArray vehicles = list.toArray();
+    return std::all_of(vehicles.begin(), vehicles.end(), [](const QJsonValue &vehicle) { return vehicle.isObject(); });
 }
 
 QVariant vehicleObject(const VehiclePtr &vehicle)
@@ -124,6 +137,11 @@ void VehicleChoiceViewController::connectionSuccessedWithDictionary(KZHttpConnec
     if (connection->tag() != VehicleChoiceTag::kList)
         return;
     m_resendDelayMs = 0;
+    // A list that is not a list says nothing about the user's vehicles: the session keeps its own.
+    if (!holdsVehicleList(reply)) {
+        Utility::showHttpErrorMessage(KZError(KZNetError::protocolErrorText(), KZNetError::ResultNotZero));
+        return;
+    }
     listArrived(reply);
 }
 

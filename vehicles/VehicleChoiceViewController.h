@@ -26,7 +26,9 @@ constexpr int kDefaultVehicle = 34953; // setDefaultServiceObj
 // One chooser per login; it listens from construction on, also while its folder is closed, and a
 // reply builds the row whether or not the folder has shown the view yet. Network failures of the
 // list request are resent after a pause that grows from 2 s to 60 s (then every 60 s); a pending
-// resend dies with the chooser.
+// resend dies with the chooser. A successful reply whose list is missing or not a list of records
+// is a protocol error ("数据协议错误" toast): the session keeps its vehicles and no one is asked to
+// add one.
 class VehicleChoiceViewController : public BaseViewController
 {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "BaseTableViewController.h"
 
 #include "Clock.h"
-#include "FenwoldNumber.h"
 #include "Geometry.h"
 #include "KZFooterView.h"
 #include "KZNetError.h"
+#include "PageReply.h"
 #include "TabBarController.h"
 
 #include <QSet>
@@ -216,11 +216,11 @@ void BaseTableViewController::connectionSuccessedWithDictionary(KZHttpConnection
     forgetPageRequest(connection);
     m_isLoading = false;
     collapseHeaderIfFirstPage();
-    m_curPageNo = Fenwold::Number::int32Value(reply.value(QStringLiteral("pageNo")).toVariant());
-    m_pages = Fenwold::Number::int32Value(reply.value(QStringLiteral("pages")).toVariant());
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_curPageNo = page.next();
     if (m_footerView)
-        m_footerView->showTitleWithActivity(m_curPageNo + 1 < m_pages ? moreText() : allLoadedText(), false);
-    m_curPageNo += 1;
+        m_footerView->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
 }
 
 void BaseTableViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)

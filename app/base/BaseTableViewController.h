@@ -17,11 +17,11 @@
 // the rows, and lets the base handle the replies (calling its handlers first) or keeps the same
 // rules itself. It starts the first load with egoAutoRefresh().
 //
-// Pages are numbered from 0; after each page reply curPageNo() is the reply's pageNo + 1. Only
-// one page request runs at a time: a drag past the end while a page is loading sends nothing,
-// and a reload (pull or egoAutoRefresh) cancels the page request still running, so a reply for a
-// page from before the reload never arrives. The requests counted as page requests are the ones
-// the screen sends from inside getData().
+// Pages are numbered from 0; after each page reply curPageNo() is the reply's next page (its
+// pageNo + 1, see PageReply). Only one page request runs at a time: a drag past the end while a
+// page is loading sends nothing, and a reload (pull or egoAutoRefresh) cancels the page request
+// still running, so a reply for a page from before the reload never arrives. The requests
+// counted as page requests are the ones the screen sends from inside getData().
 class BaseTableViewController : public BaseViewController,
                                 public EGORefreshTableHeaderDelegate,
                                 public TableViewDataSource,

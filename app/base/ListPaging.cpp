@@ -42,16 +42,16 @@ void ListPaging::cancel()
     m_loading = false;
 }
 
-bool ListPaging::pageArrived(int pageNo, int pages)
+bool ListPaging::pageArrived(const QJsonObject &reply)
 {
     m_loading = false;
     const bool first = isFirstPage();
     if (first)
         finishHeader();
-    m_curPageNo = pageNo;
-    m_pages = pages;
-    showFooter(m_curPageNo + 1 < m_pages ? m_texts.more : m_texts.allLoaded);
-    ++m_curPageNo;
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_curPageNo = page.next();
+    showFooter(page.hasMore() ? m_texts.more : m_texts.allLoaded);
     return first;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 
 #include "EGORefreshTableHeaderView.h"
 #include "KZFooterView.h"
+#include "PageReply.h"
 #include "ScrollView.h"
 
 // The paging state of a list that keeps its own table, pull-to-refresh header and load-more
@@ -45,9 +47,10 @@ public:
     void cancel();
     bool isCurrent(int ticket) const { return ticket == m_generation; }
 
-    // A page arrived: loading ends, the header rests on a first page, the footer tells whether
-    // more pages follow and curPageNo() becomes pageNo + 1. Answers whether it was a first page.
-    bool pageArrived(int pageNo, int pages);
+    // A page reply arrived: loading ends, the header rests on a first page, the footer tells
+    // whether more pages follow and curPageNo() becomes the reply's next page (PageReply).
+    // Answers whether it was a first page.
+    bool pageArrived(const QJsonObject &reply);
     // The request failed: loading ends and the header rests on a first page. Answers whether it
     // was a first page; the footer is the caller's.
     bool failed();

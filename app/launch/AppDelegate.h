@@ -82,6 +82,8 @@ public:
     void initCityData();
 
     // Session requests. doLoginWith answers false (and sends nothing) while a login is running.
+    // A login reply counts only when it carries the user's id and name; one without them fails
+    // with "数据协议错误" and stores nothing.
     bool doLoginWith(const QString &userName, const QString &password, bool showHUD);
     void getMessage();
     void trySyncPushId();

@@ -4,8 +4,9 @@
 
 #include "ApiAddress.h"
 #include "InteractionController.h"
-#include "NotificationNames.h"
+#include "KZNetError.h"
 #include "ModelMapper.h"
+#include "NotificationNames.h"
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
 #include "RequestContext.h"
@@ -38,6 +39,11 @@ void AppDelegate::loginSucceeded(KZHttpConnection *connection, const QJsonObject
 {
     const auto signin = std::make_shared<const Signin>(ModelMapper::fromJson<Signin>(reply));
     const SigninDetail &detail = signin->detail;
+    // A success without the user's id and name opens no session (later requests need both).
+    if (!detail.carriesSession()) {
+        loginFailed(KZError(KZNetError::protocolErrorText(), KZNetError::ResultNotZero));
+        return;
+    }
     auto user = std::make_shared<UserData>();
     user->setUserId(detail.userId);
     user->setUserName(detail.userName);

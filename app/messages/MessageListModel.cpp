@@ -5,6 +5,7 @@
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "PageReply.h"
 
 #include <QJsonArray>
 
@@ -105,10 +106,10 @@ void MessageListModel::pageArrived(const QJsonObject &reply)
         m_mData.clear();
         emit rowsReset();
     }
-    m_curPageNo = m_msgListPage->pageNo;
-    m_pages = m_msgListPage->pages;
-    setFooter(m_curPageNo + 1 < m_pages ? u"上拉加载更多内容"_s : u"已加载全部内容"_s);
-    ++m_curPageNo;
+    const PageReply paging = PageReply::of(reply);
+    m_pages = paging.pages();
+    m_curPageNo = paging.next();
+    setFooter(paging.hasMore() ? u"上拉加载更多内容"_s : u"已加载全部内容"_s);
 
     const QList<MessageDetail> &page = m_msgListPage->detail.msgList;
     if (!page.isEmpty()) {

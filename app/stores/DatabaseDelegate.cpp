@@ -59,19 +59,39 @@ bool onQueue(KZError *error, const DatabaseQueue::TransactionUnit &unit, bool tr
     return ok;
 }
 
+// Runs a query with one bound value; false with the statement's error.
+bool runQuery(QSqlQuery &q, const QString &sql, const QString &value, KZError *error)
+{
+    q.prepare(sql);
+    q.addBindValue(value);
+    if (q.exec())
+        return true;
+    const KZError e = SqliteStoreFile::statementError(sql, q.lastError().text());
+    if (error)
+        *error = e;
+    return false;
+}
+
 bool tableExists(QSqlDatabase &db, const QString &table, bool *exists, KZError *error)
 {
     QSqlQuery q(db);
-    const QString sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-    q.prepare(sql);
-    q.addBindValue(table);
-    if (!q.exec()) {
-        const KZError e = SqliteStoreFile::statementError(sql, q.lastError().text());
-        if (error)
-            *error = e;
+    if (!runQuery(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                  table, error))
         return false;
-    }
     *exists = q.next();
+    return true;
+}
+
+// The columns of an index in order, an empty text for an expression (a constant text included);
+// none when there is no such index.
+bool indexColumns(QSqlDatabase &db, const QString &index, QStringList *columns, KZError *error)
+{
+    QSqlQuery q(db);
+    if (!runQuery(q, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), index, error))
+        return false;
+    columns->clear();
+    while (q.next())
+        *columns << q.value(0).toString();
     return true;
 }
 
@@ -132,6 +152,14 @@ bool DatabaseDelegate::saveDataWithTableAndDataAndIndex(const QString &table, co
     if (columns.isEmpty() && index.isEmpty())
         return true;
 
+    // The key columns belong to the table even when the rows have no value for them: a row
+    // without its key is still written, and such rows never replace each other.
+    QStringList tableColumns = columns;
+    for (const QString &c : index) {
+        if (!tableColumns.contains(c))
+            tableColumns << c;
+    }
+
     return onQueue(error, [&](QSqlDatabase &db) {
         if (!columns.isEmpty()) {
             bool exists = false;
@@ -139,7 +167,7 @@ bool DatabaseDelegate::saveDataWithTableAndDataAndIndex(const QString &table, co
                 return false;
             if (exists) {
                 const QStringList existing = SqliteStoreFile::columns(db, table);
-                for (const QString &c : columns) {
+                for (const QString &c : tableColumns) {
                     if (!existing.contains(c)
                         && !SqliteStoreFile::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(quoted(table), quoted(c)),
                                                   {}, error))
@@ -147,7 +175,7 @@ bool DatabaseDelegate::saveDataWithTableAndDataAndIndex(const QString &table, co
                 }
             } else {
                 QStringList defs;
-                for (const QString &c : columns)
+                for (const QString &c : tableColumns)
                     defs << quoted(c) + QStringLiteral(" TEXT");
                 if (!SqliteStoreFile::exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), defs.join(QStringLiteral(", "))),
                                            {}, error))
@@ -155,12 +183,12 @@ bool DatabaseDelegate::saveDataWithTableAndDataAndIndex(const QString &table, co
             }
         }
         if (!index.isEmpty()) {
-            QStringList indexColumns;
+            QStringList keys;
             for (const QString &c : index)
-                indexColumns << quoted(c);
+                keys << quoted(c);
+            const QString indexName = QStringLiteral("idx_") + table + QStringLiteral("_ct");
             const QString sql = QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                    .arg(quoted(QStringLiteral("idx_") + table + QStringLiteral("_ct")), quoted(table),
-                                         indexColumns.join(QStringLiteral(", ")));
+                                    .arg(quoted(indexName), quoted(table), keys.join(QStringLiteral(", ")));
             // SQLite would index an unknown "name" as a constant text, and a unique index on a
             // constant lets the table keep one row only.
             const QStringList present = SqliteStoreFile::columns(db, table);
@@ -172,6 +200,14 @@ bool DatabaseDelegate::saveDataWithTableAndDataAndIndex(const QString &table, co
                     return false;
                 }
             }
+            // An index an older build left over other columns (over the constant text of a key
+            // column the table lacked, which kept one row only) is made again over the keys.
+            QStringList indexed;
+            if (!indexColumns(db, indexName, &indexed, error))
+                return false;
+            if (!indexed.isEmpty() && indexed.join(u'\n').compare(index.join(u'\n'), Qt::CaseInsensitive) != 0
+                && !SqliteStoreFile::exec(db, QStringLiteral("DROP INDEX %1").arg(quoted(indexName)), {}, error))
+                return false;
             if (!SqliteStoreFile::exec(db, sql, {}, error))
                 return false;
         }

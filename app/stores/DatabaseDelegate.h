@@ -29,7 +29,9 @@ public:
 
     // Writes the rows (insert or replace). Columns are the keys of the first row that hold a
     // value; a later row writes only those of its keys (others are ignored), and a row with
-    // none of them writes nothing. `index` names the columns of the unique index idx_<table>_ct.
+    // none of them writes nothing. `index` names the columns of the unique index idx_<table>_ct;
+    // they are columns of the table too, so a row without a key value is written (and never
+    // replaced). An index of that name over other columns is made again over these.
     static bool saveDataWithTableAndDataAndIndex(const QString &table, const QList<QVariantMap> &rows,
                                                  const QStringList &index, KZError *error = nullptr);
     // Deletes every row; the table and its columns stay. A table that does not exist: nothing to do.

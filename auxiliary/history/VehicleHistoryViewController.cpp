@@ -167,7 +167,7 @@ void VehicleHistoryViewController::connectionSuccessedWithDictionary(KZHttpConne
         if (m_tableView)
             m_tableView->reloadData();
     }
-    m_paging.pageArrived(info.pageNo, info.pages);
+    m_paging.pageArrived(reply);
 
     if (!info.detail.vehicleBusinessHisList.isEmpty()) {
         m_data.append(info.detail.vehicleBusinessHisList);

@@ -83,17 +83,20 @@ Button *addDropDownBoxInCell(TableViewCell *cell, const QString &text)
 }
 
 // One box of the instalment panel; answers the value label.
+// One box of the instalment panel; its caption, value and unit stand on a line `lineHeight` high
+// at its top (the whole box when 0).
 ::Label *detailCell(QWidget *panel, const QRect &frame, const QString &caption, const QString &unit, const QColor &color,
-                    bool bottom)
+                    bool bottom, int lineHeight = 0)
 {
     auto *box = new ImageView(panel);
     box->setGeometry(frame);
     box->setImage(Fenwold::Image::stretchable(
         Fenwold::Image::imageNamed(bottom ? u"cell_frame_bottom"_s : u"cell_frame_top"_s), CellFrame::leftCap,
         CellFrame::topCap));
-    label(box, QRect(5, 0, 60, frame.height()), caption, 11);
-    label(box, QRect(frame.width() - 17, 0, 12, frame.height()), unit, 11);
-    ::Label *value = label(box, QRect(60, 0, frame.width() - 80, frame.height()), QString(), 11, color);
+    const int line = lineHeight > 0 ? lineHeight : frame.height();
+    label(box, QRect(5, 0, 60, line), caption, 11);
+    label(box, QRect(frame.width() - 17, 0, 12, line), unit, 11);
+    ::Label *value = label(box, QRect(60, 0, frame.width() - 80, line), QString(), 11, color);
     value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setAdjustsFontSizeToFitWidth(true);
     return value;
@@ -359,8 +362,16 @@ void CarCalculationViewController::buttonGroupButtonCheckedAtIndex(KZButtonGroup
 void CarCalculationViewController::textFieldDidBeginEditing(TextField *textField)
 {
     m_curFocusField = textField;
-    if (textField == m_rateField)
+    // The edited row is selected and scrolled into place: the price's to the middle, the rate's
+    // to the top.
+    if (textField == m_priceField) {
+        if (m_tableView)
+            m_tableView->selectRowAtIndexPath(IndexPath(0, 1), true, TableView::ScrollPosition::Middle);
+    } else if (textField == m_rateField) {
+        if (m_tableView)
+            m_tableView->selectRowAtIndexPath(IndexPath(0, 5), true, TableView::ScrollPosition::Top);
         textField->setText(textField->text().remove(u'%'));
+    }
 }
 
 void CarCalculationViewController::textFieldDidEndEditing(TextField *textField)
@@ -486,11 +497,11 @@ TableViewCell *CarCalculationViewController::buildCell(const IndexPath &indexPat
         QPointer<::Label> *rights[] = {&m_dkze1, &m_hkys1, &m_syhk, &m_zzflx1, &m_bxhj1};
         for (int i = 0; i < 5; ++i) {
             const QColor color = i < 2 ? QColor(Qt::black) : kMoney;
-            const int height = i == 2 ? 25 : boxes[i].height;
+            // The first-month box holds two lines: its own on top, the monthly decrease below.
             *lefts[i] = detailCell(content, QRect(10, boxes[i].y, 135, boxes[i].height), QString::fromUtf16(boxes[i].left),
                                    QString::fromUtf16(boxes[i].unit), color, i == 4);
-            *rights[i] = detailCell(content, QRect(155, boxes[i].y, 135, height), QString::fromUtf16(boxes[i].right),
-                                    QString::fromUtf16(boxes[i].unit), color, i == 4);
+            *rights[i] = detailCell(content, QRect(155, boxes[i].y, 135, boxes[i].height), QString::fromUtf16(boxes[i].right),
+                                    QString::fromUtf16(boxes[i].unit), color, i == 4, i == 2 ? 25 : 0);
         }
         m_mydj = label(content, QRect(160, 120, 110, 25), u"每月递减:0"_s, 11, Qt::gray);
         label(content, QRect(273, 120, 12, 25), u"元"_s, 11);

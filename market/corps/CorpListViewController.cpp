@@ -78,10 +78,8 @@ void CorpListViewController::connectionSuccessedWithDictionary(KZHttpConnection 
 {
     if (!m_paging.isCurrent(connection->obj().toInt()))
         return;
-    int pageNo = 0;
-    int pages = 0;
-    const QList<Row> rows = rowsOf(reply, pageNo, pages);
-    m_paging.pageArrived(pageNo, pages);
+    const QList<Row> rows = rowsOf(reply);
+    m_paging.pageArrived(reply);
     // the command names no page: every reply is the whole list again
     m_data = rows;
     if (m_tableView)
@@ -181,12 +179,9 @@ QJsonObject OnlineInsureViewController::listRequest() const
     return NetProtocolDict::getInsureCorpList();
 }
 
-QList<CorpListViewController::Row> OnlineInsureViewController::rowsOf(const QJsonObject &reply, int &pageNo,
-                                                                      int &pages) const
+QList<CorpListViewController::Row> OnlineInsureViewController::rowsOf(const QJsonObject &reply) const
 {
     const InsureCorpList list = ModelMapper::fromJson<InsureCorpList>(reply);
-    pageNo = list.pageNo;
-    pages = list.pages;
     QList<Row> rows;
     for (const Corp &corp : list.detail.corpList)
         rows.append({corp.name, corp.insureIcon, corp.insureUrl});
@@ -208,12 +203,9 @@ QJsonObject CarRepairViewController::listRequest() const
     return NetProtocolDict::getAccessoryCorpList();
 }
 
-QList<CorpListViewController::Row> CarRepairViewController::rowsOf(const QJsonObject &reply, int &pageNo,
-                                                                   int &pages) const
+QList<CorpListViewController::Row> CarRepairViewController::rowsOf(const QJsonObject &reply) const
 {
     const AccessoryCorpList list = ModelMapper::fromJson<AccessoryCorpList>(reply);
-    pageNo = list.pageNo;
-    pages = list.pages;
     QList<Row> rows;
     for (const AccessoryCorp &corp : list.detail.corpList)
         rows.append({corp.name, corp.icon, corp.url});

@@ -56,8 +56,8 @@ protected:
     explicit CorpListViewController(QObject *parent = nullptr);
     virtual QString listTitle() const = 0;
     virtual QJsonObject listRequest() const = 0;
-    // The rows of a reply with its paging members.
-    virtual QList<Row> rowsOf(const QJsonObject &reply, int &pageNo, int &pages) const = 0;
+    // The rows of a reply.
+    virtual QList<Row> rowsOf(const QJsonObject &reply) const = 0;
     // The registry name of the page a row opens (argument "url").
     virtual QString pageScreen() const = 0;
 
@@ -79,7 +79,7 @@ public:
 protected:
     QString listTitle() const override;
     QJsonObject listRequest() const override;
-    QList<Row> rowsOf(const QJsonObject &reply, int &pageNo, int &pages) const override;
+    QList<Row> rowsOf(const QJsonObject &reply) const override;
     QString pageScreen() const override;
 };
 
@@ -93,6 +93,6 @@ public:
 protected:
     QString listTitle() const override;
     QJsonObject listRequest() const override;
-    QList<Row> rowsOf(const QJsonObject &reply, int &pageNo, int &pages) const override;
+    QList<Row> rowsOf(const QJsonObject &reply) const override;
     QString pageScreen() const override;
 };

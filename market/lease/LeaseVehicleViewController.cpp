@@ -189,7 +189,7 @@ void LeaseVehicleViewController::connectionSuccessedWithDictionary(KZHttpConnect
             m_tableView->reloadData();
     }
     const LeaseVehicleInfo info = ModelMapper::fromJson<LeaseVehicleInfo>(reply);
-    m_paging.pageArrived(info.pageNo, info.pages);
+    m_paging.pageArrived(reply);
     const int first = int(m_data.size());
     m_data.append(info.detail.vehicleList);
     QList<IndexPath> rows;

@@ -136,8 +136,7 @@ void CmsInfoListViewController::connectionSuccessedWithDictionary(KZHttpConnecti
         if (m_tableView)
             m_tableView->reloadData();
     }
-    const BaseReponse base = ModelMapper::fromJson<BaseReponse>(reply);
-    m_paging.pageArrived(base.pageNo, base.pages);
+    m_paging.pageArrived(reply);
     insertRows(rowsOf(reply));
 }
 

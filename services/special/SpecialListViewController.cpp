@@ -10,6 +10,7 @@
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
+#include "PageReply.h"
 #include "PositionSource.h"
 #include "Session.h"
 #include "SpecialRefreshViews.h"
@@ -290,7 +291,7 @@ void SpecialListViewController::pageReceived(const QJsonObject &reply)
         m_data.append(ModelMapper::fromJson<SpecialServiceInfo>(item.toObject()));
     if (m_tableView)
         m_tableView->reloadData();
-    const int total = reply.value(u"totalRecordNum"_s).toVariant().toInt();
+    const int total = PageReply::count(reply.value(u"totalRecordNum"_s));
     if (m_data.size() >= total) {
         if (m_footer) {
             m_footer->noticeNoMoreData();

@@ -1,4 +1,5 @@
 #include "CarCalculationViewController.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "ScreenRegistry.h"
@@ -155,6 +156,42 @@ private slots:
         QVERIFY(s.toasts().contains(u"请输入年利率"_s));
         QTest::qWait(100);
         QCOMPARE(s.api.requests().size(), before);
+    }
+
+    // The first-month box is as high as the box beside it; editing the rate selects its row and
+    // scrolls it to the top, editing the price selects its row and scrolls it into the middle.
+    void panelAndEditedRows()
+    {
+        Stage s;
+        QVERIFY(s.open(car(u"12.5"_s, QString())));
+        s.screen->switchMode(1);
+        s.calculate(u"paidInLoan"_s, loanReply());
+        TableView *table = s.screen->tableView();
+        table->scrollToRowAtIndexPath(IndexPath(1, 5), TableView::ScrollPosition::Bottom);
+        TableViewCell *panel = s.screen->storedCell(u"cell_1_5"_s);
+        QVERIFY(panel);
+        QList<QRect> boxes;
+        for (ImageView *box : panel->contentView()->findChildren<ImageView *>(Qt::FindDirectChildrenOnly)) {
+            if (box->y() == 95)
+                boxes << box->geometry();
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+        QCOMPARE(boxes, (QList<QRect>{QRect(10, 95, 135, 50), QRect(155, 95, 135, 50)}));
+        QCOMPARE(s.screen->instalmentTexts().at(7), u"3158"_s);
+
+        table->setContentOffset(QPointF(0, 0));
+        QVERIFY(s.screen->rateField()->becomeFirstResponder());
+        QCOMPARE(table->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath(0, 5)));
+        const qreal rateTop = table->rectForRowAtIndexPath(IndexPath(0, 5)).top();
+        QVERIFY(rateTop > 0);
+        QCOMPARE(table->contentOffset().y(), qMin(rateTop, table->maximumContentOffset().y()));
+
+        QVERIFY(s.screen->priceField()->becomeFirstResponder());
+        QCOMPARE(table->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath(0, 1)));
+        const QRectF priceRow = table->rectForRowAtIndexPath(IndexPath(0, 1));
+        QCOMPARE(table->contentOffset().y(),
+                 qBound(table->minimumContentOffset().y(), priceRow.center().y() - table->height() / 2.0,
+                        table->maximumContentOffset().y()));
     }
 
     // A mode switch after a full-payment result, back again, a refusal, then reset.

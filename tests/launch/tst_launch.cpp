@@ -30,6 +30,7 @@
 #include "ViolationCityCache.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -283,7 +284,9 @@ void TestLaunch::manualLoginFromTheLoginScreen()
 void TestLaunch::loginFailures_data()
 {
     QTest::addColumn<bool>("automatic");
-    QTest::addColumn<int>("kind"); // 0 network, 1 refusal with note, 2 refusal without note, 3 not JSON
+    // 0 network, 1 refusal with note, 2 refusal without note, 3 not JSON; a success without a
+    // session: 4 nothing but the result, 5 fields of the wrong types, 6 detail a list, 7 blank id
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("toast");
     for (bool automatic : {false, true}) {
         const char *how = automatic ? "automatic" : "manual";
@@ -291,6 +294,10 @@ void TestLaunch::loginFailures_data()
         QTest::addRow("%s refused", how) << automatic << 1 << QStringLiteral("密码错误");
         QTest::addRow("%s refused silently", how) << automatic << 2 << QStringLiteral("数据协议错误");
         QTest::addRow("%s not json", how) << automatic << 3 << QStringLiteral("服务器返回数据不是有效的Json格式");
+        QTest::addRow("%s result alone", how) << automatic << 4 << QStringLiteral("数据协议错误");
+        QTest::addRow("%s wrong types", how) << automatic << 5 << QStringLiteral("数据协议错误");
+        QTest::addRow("%s detail a list", how) << automatic << 6 << QStringLiteral("数据协议错误");
+        QTest::addRow("%s blank user id", how) << automatic << 7 << QStringLiteral("数据协议错误");
     }
 }
 
@@ -305,6 +312,15 @@ void TestLaunch::loginFailures()
         FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 1}, {"resultNote", "密码错误"}, {"note", "ignored"}}),
         FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 1}, {"note", "ignored"}}),
         FakeReply::html(200),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0}}),
+        FakeReply::json(QJsonObject{
+            {"cmd", "signin"}, {"result", 0}, {"resultNote", "登录成功"},
+            {"detail", QJsonObject{{"userId", QJsonArray{"100238"}}, {"userName", QJsonObject{{"name", "wanglei88"}}},
+                                   {"birthday", true}, {"defaultPrivObjId", QJsonArray{1}}, {"openAccessorySet", "x"}}}}),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0},
+                                    {"detail", QJsonArray{QJsonObject{{"userId", "100238"}, {"userName", "wanglei88"}}}}}),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0},
+                                    {"detail", QJsonObject{{"userId", "  "}, {"userName", "wanglei88"}}}}),
     };
     rig.api.replyForCmd(QStringLiteral("signin"), replies[kind]);
     if (automatic)
@@ -328,6 +344,12 @@ void TestLaunch::loginFailures()
     QVERIFY(!app.lastLoginUer());
     QCOMPARE(AnimateHud::allHUDsForView(app.window()).size(), 0);
     QVERIFY(rig.posted.isEmpty());
+    // Nothing stored: the login history holds only what was there before.
+    const QList<UserLoginHis> history = UserLoginHis::getLoginHisArray();
+    QCOMPARE(history.size(), automatic ? 1 : 0);
+    if (automatic)
+        QCOMPARE(rig.credentials.passwords.value(UserLoginHis::credentialKey(QStringLiteral("wanglei88"))),
+                 QStringLiteral("old-pass"));
 }
 
 void TestLaunch::initFailureAlert_data()

@@ -4,9 +4,11 @@
 #include "FakeClock.h"
 #include "KZNetError.h"
 #include "Label.h"
+#include "ListPaging.h"
 #include "TestMain.h"
 
 #include <QTest>
+#include <limits>
 
 namespace {
 // A list of 20 rows a page whose getData asks the server for page curPageNo.
@@ -206,6 +208,69 @@ private slots:
         QVERIFY(!spinning(list));
         QCOMPARE(list.curPageNo(), curPageNo);
         QCOMPARE(list.pages(), pages);
+    }
+
+    // Hostile paging members, through the base and through the paging of lists with their own
+    // table: no overflow, a page number out of range ends the paging, a count is clamped.
+    void hostilePageMembers_data()
+    {
+        QTest::addColumn<QJsonValue>("pageNo");
+        QTest::addColumn<QJsonValue>("pages");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("more");
+        constexpr int kMax = std::numeric_limits<int>::max();
+        const QJsonValue huge(9223372036854775808.0); // 2^63
+        const QJsonValue missing(QJsonValue::Undefined);
+        QTest::newRow("-1 of 3") << QJsonValue(-1) << QJsonValue(3) << 3 << 3 << false;
+        QTest::newRow("0 of 3") << QJsonValue(0) << QJsonValue(3) << 1 << 3 << true;
+        QTest::newRow("INT_MAX of INT_MAX") << QJsonValue(kMax) << QJsonValue(kMax) << kMax << kMax << false;
+        QTest::newRow("INT_MAX - 1 of INT_MAX") << QJsonValue(kMax - 1) << QJsonValue(kMax) << kMax << kMax << false;
+        QTest::newRow("2^63 of 2^63") << huge << huge << kMax << kMax << false;
+        QTest::newRow("2^63 of 3") << huge << QJsonValue(3) << 3 << 3 << false;
+        QTest::newRow("0 of 2^63") << QJsonValue(0) << huge << 1 << kMax << true;
+        QTest::newRow("abc of 3") << QJsonValue("abc") << QJsonValue(3) << 3 << 3 << false;
+        QTest::newRow("abc of 0") << QJsonValue("abc") << QJsonValue(0) << 1 << 0 << false;
+        QTest::newRow("0 of abc") << QJsonValue(0) << QJsonValue("abc") << 1 << 0 << false;
+        QTest::newRow("0 of -1") << QJsonValue(0) << QJsonValue(-1) << 1 << 0 << false;
+        QTest::newRow("texts") << QJsonValue("1") << QJsonValue("3") << 2 << 3 << true;
+        QTest::newRow("no page number") << missing << QJsonValue(2) << 1 << 2 << true;
+        QTest::newRow("null page number") << QJsonValue() << QJsonValue(2) << 1 << 2 << true;
+    }
+
+    void hostilePageMembers()
+    {
+        QFETCH(QJsonValue, pageNo);
+        QFETCH(QJsonValue, pages);
+        QFETCH(int, next);
+        QFETCH(int, count);
+        QFETCH(bool, more);
+        QJsonObject reply{{"result", 0}, {"pages", pages}};
+        if (!pageNo.isUndefined())
+            reply.insert("pageNo", pageNo);
+
+        PagedList list;
+        list.send = false;
+        list.view();
+        list.connectionSuccessedWithDictionary(nullptr, reply);
+        const QString footerAfter = more ? QStringLiteral("上拉加载更多数据") : QStringLiteral("已加载全部数据");
+        QCOMPARE(list.curPageNo(), next);
+        QCOMPARE(list.pages(), count);
+        QCOMPARE(footerText(list), footerAfter);
+        dragPastTheEnd(list.tableView());
+        QCOMPARE(list.asked, more ? QList<int>{next} : QList<int>());
+
+        ListPaging paging(ListPaging::dataTexts());
+        KZFooterView footer(QRectF(0, 0, 320, 44));
+        ScrollView scroll;
+        scroll.resize(320, 400);
+        paging.attach(nullptr, &scroll, &footer);
+        paging.begin();
+        QVERIFY(paging.pageArrived(reply));
+        QCOMPARE(paging.curPageNo(), next);
+        QCOMPARE(paging.pages(), count);
+        QCOMPARE(footer.statusLabel()->text(), footerAfter);
+        QCOMPARE(paging.dragEnded(&scroll), more);
     }
 
     void failedPage_data()

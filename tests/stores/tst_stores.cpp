@@ -490,6 +490,44 @@ private slots:
         QCOMPARE(Peek(velmorDbPath()).columns("lpno").size(), 3);
     }
 
+    // A vehicle without an alias under the alias type is still written: the key column comes with
+    // the table; rows without a key value stand side by side, rows with one replace each other.
+    void rowsWithoutTheirKeyAreWritten()
+    {
+        const QStringList key{"idName"};
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "A1"}, {"vehicleId", "1"}}}, key));
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "A2"}}}, key));
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "B1"}, {"idName", "小蓝"}}}, key));
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "B2"}, {"idName", "小蓝"}}}, key));
+        QCOMPARE(historyColumn("idName", "licensePlateNo"), (QStringList{"A1", "A2", "B2"}));
+        QCOMPARE(historyColumn("idName", "idName"), (QStringList{"<none>", "<none>", "小蓝"}));
+        Peek p(velmorDbPath());
+        QCOMPARE(p.columns("idName"), (QStringList{"licensePlateNo", "vehicleId", "idName"}));
+        QCOMPARE(p.list("SELECT name FROM pragma_index_info('idx_idName_ct')"), key);
+    }
+
+    // A file an older build left: the alias table without its key column and a unique index over
+    // the constant text "idName" (so it kept one row only). The next save adds the column, makes
+    // the index over it again and keeps the old row.
+    void olderAliasTableIsBroughtUpToDate()
+    {
+        QDir().mkpath(QFileInfo(velmorDbPath()).absolutePath());
+        {
+            Peek p(velmorDbPath());
+            QVERIFY(p.exec(R"(CREATE TABLE "idName" ("licensePlateNo" TEXT, "vehicleId" TEXT))"));
+            QVERIFY(p.exec(R"(CREATE UNIQUE INDEX "idx_idName_ct" ON "idName" ("idName"))"));
+            QVERIFY(p.exec(R"(INSERT INTO "idName" VALUES ('OLD1', '7'))"));
+        }
+        const QStringList key{"idName"};
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "A1"}}}, key));
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "A2"}}}, key));
+        QVERIFY(DatabaseDelegate::saveDataWithTableAndDataAndIndex("idName", {{{"licensePlateNo", "B1"}, {"idName", "小蓝"}}}, key));
+        QCOMPARE(historyColumn("idName", "licensePlateNo"), (QStringList{"OLD1", "A1", "A2", "B1"}));
+        QCOMPARE(historyColumn("idName", "vehicleId"), (QStringList{"7", "<none>", "<none>", "<none>"}));
+        Peek p(velmorDbPath());
+        QCOMPARE(p.list("SELECT name FROM pragma_index_info('idx_idName_ct')"), key);
+    }
+
     void missingTablesAndEmptySaves()
     {
         KZError error;
@@ -546,8 +584,8 @@ private slots:
         QCOMPARE(historyColumn("lpno", "licensePlateNo"), (QStringList{"A1", "A1"}));
         QCOMPARE(Peek(velmorDbPath()).columns("lpno"), QStringList{"licensePlateNo"});
 
-        // An index over a column the table lacks.
-        QVERIFY(!DatabaseDelegate::saveDataWithTableAndDataAndIndex("lpno", {{{"licensePlateNo", "C1"}}}, {"mobilePhone"}, &error));
+        // An index alone over a column the table lacks.
+        QVERIFY(!DatabaseDelegate::saveDataWithTableAndDataAndIndex("lpno", {}, {"mobilePhone"}, &error));
         QCOMPARE(error.code(), StoreError::StatementFailed);
         QVERIFY(Peek(velmorDbPath()).list("SELECT name FROM sqlite_master WHERE type = 'index'").isEmpty());
 

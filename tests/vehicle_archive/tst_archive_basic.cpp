@@ -368,6 +368,61 @@ private slots:
         QVERIFY(stage.api.requests().isEmpty());
     }
 
+    // A style's displacement and gearbox lock their rows: a tap opens no picker and the style's
+    // values stay. A style without them, another model or another brand releases the lock.
+    void lockedRows()
+    {
+        Stage stage;
+        Form *form = pushForm(stage, Form::initVehicleStaticPropertyEditViewControllerWithDict(
+                                         fixture(u"vehicleProperty.json"_s)));
+        const auto style = [](const QString &id, const QString &displacement) {
+            QVariantMap item{{u"styleId"_s, id}, {u"styleName"_s, id}, {u"transmissionType"_s, u"3"_s}};
+            if (!displacement.isEmpty())
+                item.insert(u"displacement"_s, displacement);
+            return item;
+        };
+        // Whether asking the row to edit, or else a click on it, opened a picker (closed at once).
+        const auto opens = [form](int tag) {
+            TextField *field = form->rowField(tag);
+            field->becomeFirstResponder();
+            if (!form->currentPicker())
+                QTest::mouseClick(field, Qt::LeftButton);
+            ActionSheetPicker *picker = form->currentPicker();
+            const bool opened = picker;
+            if (picker)
+                picker->cancel();
+            VelmorTest::flushDeletes();
+            return opened;
+        };
+        const auto locked = [form](int tag) { return !form->rowField(tag)->isEnabled(); };
+
+        form->onSelectedType({{u"id"_s, u"P8"_s}, {u"name"_s, u"宝来"_s}, {u"displacementList"_s, u"1.4T、1.6"_s}});
+        form->onSelectedStyle(style(u"S9"_s, u"2.0T"_s));
+        QVERIFY(locked(Form::kDisplacementTag) && locked(Form::kGearboxTag));
+        QVERIFY(!opens(Form::kDisplacementTag));
+        QVERIFY(!opens(Form::kGearboxTag));
+        QCOMPARE(form->rowField(Form::kDisplacementTag)->text(), u"2.0T"_s);
+        QCOMPARE(form->editDict().value(u"transmissionType"_s).toString(), u"3"_s);
+
+        // A style without a displacement frees that row only.
+        form->onSelectedStyle(style(u"S10"_s, QString()));
+        QVERIFY(!locked(Form::kDisplacementTag));
+        QVERIFY(locked(Form::kGearboxTag));
+        QVERIFY(opens(Form::kDisplacementTag));
+        QVERIFY(!opens(Form::kGearboxTag));
+
+        // Another model, then another brand, free both.
+        form->onSelectedStyle(style(u"S11"_s, u"1.8T"_s));
+        QVERIFY(locked(Form::kDisplacementTag));
+        form->onSelectedType({{u"id"_s, u"P9"_s}, {u"name"_s, u"速腾"_s}, {u"displacementList"_s, u"1.4T"_s}});
+        QVERIFY(!locked(Form::kDisplacementTag) && !locked(Form::kGearboxTag));
+        form->onSelectedStyle(style(u"S12"_s, u"1.4T"_s));
+        QVERIFY(locked(Form::kDisplacementTag) && locked(Form::kGearboxTag));
+        form->onSelectedBrand({{u"id"_s, u"B9"_s}, {u"name"_s, u"奥迪"_s}});
+        QVERIFY(!locked(Form::kDisplacementTag) && !locked(Form::kGearboxTag));
+        QVERIFY(opens(Form::kGearboxTag));
+    }
+
     // The displacement row of a record: the series of the brand is asked once; a listed model
     // opens its list, an unlisted one loses its model.
     void displacementFromSeries_data()

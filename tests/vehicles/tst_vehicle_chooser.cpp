@@ -16,6 +16,7 @@
 #include "UserData.h"
 #include "VehicleChoiceViewController.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -280,6 +281,50 @@ private slots:
         QCOMPARE(rig.chooser->vehicleButtons().size(), 5);
         QCOMPARE(rig.chooser->pendingResendMs(), 0);
         QVERIFY(VelmorTest::toastTexts(&rig.window).isEmpty());
+    }
+
+    // A successful reply whose list is missing or not a list of records is a protocol error: the
+    // toast says so, nobody is asked to add a vehicle and the session keeps what it had.
+    void malformedListIsAProtocolError_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("hadVehicles");
+        const auto withList = [](const QJsonValue &list) {
+            return QJsonObject{{"result", 0}, {"detail", QJsonObject{{"hasPrivate", 1}, {"private", list}}}};
+        };
+        const QList<std::pair<const char *, QJsonObject>> replies = {
+            {"no detail", QJsonObject{{"result", 0}}},
+            {"detail a list", QJsonObject{{"result", 0}, {"detail", QJsonArray{}}}},
+            {"no list", QJsonObject{{"result", 0}, {"detail", QJsonObject{{"hasPrivate", 0}}}}},
+            {"null list", withList(QJsonValue())},
+            {"list a text", withList(u"[]"_s)},
+            {"list an object", withList(QJsonObject{{"lpno", "沪A10001"}})},
+            {"elements not records", withList(QJsonArray{1, u"沪A10001"_s})},
+        };
+        for (bool had : {false, true}) {
+            for (const auto &[name, reply] : replies)
+                QTest::addRow("%s, %s", name, had ? "with vehicles" : "first reply") << reply << had;
+        }
+    }
+
+    void malformedListIsAProtocolError()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, hadVehicles);
+        Rig rig;
+        if (hadVehicles)
+            QVERIFY(rig.refreshWith(kFive));
+        const VehiclePtr current = rig.user->curSelectedVechile();
+        rig.posted.clear();
+        rig.api.replyForCmd(u"availableObjList"_s, FakeReply::json(reply));
+        NotificationCenter::defaultCenter().post(NotificationName::refresh_my_vehicles);
+        QTRY_COMPARE(VelmorTest::toastTexts(&rig.window), QStringList{u"数据协议错误"_s});
+        QVERIFY(!visibleAlert(&rig.window));
+        QVERIFY(rig.posted.isEmpty());
+        QCOMPARE(bool(rig.user->availableObjList()), hadVehicles);
+        QCOMPARE(rig.list().size(), hadVehicles ? 5 : 0);
+        QCOMPARE(rig.user->curSelectedVechile(), current);
+        QCOMPARE(rig.chooser->vehicleButtons().size(), hadVehicles ? 5 : 0);
     }
 
     // The alert only when the session had no list before a reply without vehicles.

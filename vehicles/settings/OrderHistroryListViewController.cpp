@@ -4,13 +4,13 @@
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldLabel.h"
-#include "FenwoldNumber.h"
 #include "FenwoldView.h"
 #include "Geometry.h"
 #include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
+#include "PageReply.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
 
@@ -201,13 +201,13 @@ void OrderHistroryListViewController::connectionSuccessedWithDictionary(KZHttpCo
         if (m_tableView)
             m_tableView->reloadData();
     }
-    m_curPageNo = Fenwold::Number::int32Value(reply.value(u"pageNo"_s).toVariant());
-    m_pages = Fenwold::Number::int32Value(reply.value(u"pages"_s).toVariant());
+    const PageReply page = PageReply::of(reply);
+    m_pages = page.pages();
+    m_curPageNo = page.next();
     if (m_footer)
-        m_footer->showTitleWithActivity(m_curPageNo + 1 < m_pages ? BaseTableViewController::moreText()
-                                                                  : BaseTableViewController::allLoadedText(),
+        m_footer->showTitleWithActivity(page.hasMore() ? BaseTableViewController::moreText()
+                                                       : BaseTableViewController::allLoadedText(),
                                         false);
-    m_curPageNo += 1;
     m_getOrderPaymentList = ModelMapper::fromJson<GetOrderPaymentList>(reply);
     m_datas.append(m_getOrderPaymentList.detail.orderList);
     if (m_tableView)

@@ -13,6 +13,7 @@
 #include "KZNetError.h"
 #include "Label.h"
 #include "NavigationController.h"
+#include "PageReply.h"
 #include "ScreenRegistry.h"
 #include "SelectCityViewController.h"
 #include "ServerPictures.h"
@@ -274,7 +275,7 @@ void VehicleSearchController::connectionSuccessedWithDictionary(KZHttpConnection
     const int first = int(m_vehicleArray.size());
     for (const QJsonValue &record : records)
         m_vehicleArray.append(record.toObject());
-    m_pages = Fenwold::Number::int32Value(reply.value(QStringLiteral("pages")).toVariant());
+    m_pages = PageReply::of(reply).pages();
     if (m_pageNo == 0 && !records.isEmpty()) {
         m_vehicleTableView->reloadData();
     } else if (!records.isEmpty()) {

@@ -67,6 +67,11 @@ VehiclePtr SigninDetail::makeDefaultVehicle() const
     return vehicle;
 }
 
+bool SigninDetail::carriesSession() const
+{
+    return !Fenwold::String::isStringEmptyOrBlank(userId) && !Fenwold::String::isStringEmptyOrBlank(userName);
+}
+
 const FieldTable<Signin> &Signin::fields()
 {
     static const FieldTable<Signin> table = FieldTable<Signin>()

@@ -49,6 +49,9 @@ struct SigninDetail : KZModel
 
     // The default vehicle named by the login reply, or none when `defaultPrivObjId` is blank.
     VehiclePtr makeDefaultVehicle() const;
+    // Whether the reply carries what a session needs: the user's id and account name, which
+    // requests send, neither blank.
+    bool carriesSession() const;
 };
 
 // Reply of `signin`.
