@@ -215,6 +215,7 @@ void PickMeUpViewController::searchList()
 {
     const QString text = m_searchField ? m_searchField->text() : QString();
     const bool byPlate = m_searchItemIndex == 1;
+    m_isLoading = true; // a drag past the end waits for this page
     setShowProgressHUD(true);
     startHttpConnectionWithRequestDataWithTag(
         NetProtocolDict::searchUserOrVehByRealNameLpnoPageNoOnePageNum(
@@ -334,6 +335,7 @@ void PickMeUpViewController::historyPage(const QJsonObject &reply)
 
 void PickMeUpViewController::searchPage(const QJsonObject &reply)
 {
+    m_isLoading = false;
     removeClearButton();
     if (m_histable)
         m_histable->hide();

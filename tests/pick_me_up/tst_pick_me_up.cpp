@@ -350,6 +350,39 @@ private slots:
         QVERIFY(!screen->isLoading());
     }
 
+    // A drag past the end while a search page is still loading asks for nothing more, so the
+    // page is not appended twice.
+    void searchPagesLoadOneAtATime()
+    {
+        Stage stage;
+        stage.api.replyForCmd(u"pickMeUpList"_s, FakeReply::json(page(0, 1, 0, 1)));
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(0, 3, 10, 10)));
+        auto *screen = stage.open<PickMeUpViewController>(u"PickMeUpViewController"_s);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->mData().size(), 1);
+        screen->searchField()->setText(u"车友"_s);
+        screen->searchButton()->click();
+        QTRY_COMPARE(screen->searchData().size(), 10);
+
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(1, 3, 20, 10)).delayed(300));
+        TableView *list = screen->searchableView();
+        list->setContentOffset(QPointF(0, 1000));
+        screen->scrollViewDidEndDragging(list, false);
+        screen->scrollViewDidEndDragging(list, false);
+        QTRY_COMPARE(screen->searchData().size(), 20);
+        QTest::qWait(400);
+        QCOMPARE(stage.api.requestsForCmd(u"searchUserOrVeh"_s).size(), 2);
+        QCOMPARE(screen->searchData().size(), 20);
+        QCOMPARE(screen->searchData().last().realName, u"车友29"_s);
+
+        // Once the page is in, the next drag loads the following one.
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(2, 3, 30, 2)));
+        list->setContentOffset(QPointF(0, 2000));
+        screen->scrollViewDidEndDragging(list, false);
+        QTRY_COMPARE(screen->searchData().size(), 22);
+        QCOMPARE(stage.api.requestsForCmd(u"searchUserOrVeh"_s).last().params().value(u"pageNo"_s).toInt(), 2);
+    }
+
     void clearingEmptiesTheHistory()
     {
         Stage stage;
