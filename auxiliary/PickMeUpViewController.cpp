@@ -361,8 +361,10 @@ void PickMeUpViewController::searchPage(const QJsonObject &reply)
         m_searchable->insertRowsAtIndexPaths(rows);
 }
 
-void PickMeUpViewController::connectionFailedWithError(KZHttpConnection *, const KZError &)
+void PickMeUpViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
+    if (connection && connection->tag() == PickMeUpTag)
+        Utility::showHttpErrorMessage(error); // the pick-up itself failed: say why
     m_isLoading = false;
     if (m_curPageNo == 0)
         finishHeader();

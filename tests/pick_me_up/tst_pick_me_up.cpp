@@ -295,6 +295,13 @@ private slots:
         QCOMPARE(params.value(u"receivedUsreId"_s).toString(), u"100238"_s);
         QCOMPARE(params.value(u"address"_s).toString(), u"北京市北京市朝阳区望京街10号"_s);
         QTRY_VERIFY(stage.toasts().contains(u"请求已发送"_s));
+
+        // A refused request says why, not only the list's load-failure footer.
+        stage.api.replyForCmd(u"pickMeUp"_s,
+                              FakeReply::json(QJsonObject{{"result", 2450}, {"resultNote", "对方暂不接受接送请求"}}));
+        button->click();
+        QTRY_VERIFY(stage.toasts().contains(u"对方暂不接受接送请求"_s));
+        QCOMPARE(screen->footer2()->statusLabel()->text(), u"加载失败，请重试"_s);
     }
 
     void noAddressBlocksThePickUp()
