@@ -216,6 +216,7 @@ void PickMeUpViewController::searchList()
 {
     const QString text = m_searchField ? m_searchField->text() : QString();
     const bool byPlate = m_searchItemIndex == 1;
+    m_isLoading = true; // a drag past the end waits for this page
     setShowProgressHUD(true);
     startHttpConnectionWithRequestDataWithTag(
         NetProtocolDict::searchUserOrVehByRealNameLpnoPageNoOnePageNum(
@@ -335,6 +336,7 @@ void PickMeUpViewController::historyPage(const QJsonObject &reply)
 
 void PickMeUpViewController::searchPage(const QJsonObject &reply)
 {
+    m_isLoading = false;
     removeClearButton();
     if (m_histable)
         m_histable->hide();
@@ -360,8 +362,10 @@ void PickMeUpViewController::searchPage(const QJsonObject &reply)
         m_searchable->insertRowsAtIndexPaths(rows);
 }
 
-void PickMeUpViewController::connectionFailedWithError(KZHttpConnection *, const KZError &)
+void PickMeUpViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
+    if (connection && connection->tag() == PickMeUpTag)
+        Utility::showHttpErrorMessage(error); // the pick-up itself failed: say why
     m_isLoading = false;
     if (m_curPageNo == 0)
         finishHeader();

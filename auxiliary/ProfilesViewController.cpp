@@ -449,6 +449,8 @@ void ProfilesViewController::btnAction(int tag)
     const QString refusal = editRefusal();
     if (!refusal.isEmpty()) {
         toast(refusal);
+        if (tag == kSwitch)
+            refreshSubscribeAuthSwitch(); // the switch shows what is stored, not the refused flip
         return;
     }
     if (tag == kNickName) {

@@ -746,8 +746,7 @@ void ChatViewController::sendPosition(const QString &name, double latitude, doub
     ChatMessage message = newChatMessage(name);
     message.setAttribute(u"latitude"_s, QString::asprintf("%.6f", latitude));
     message.setAttribute(u"longitude"_s, QString::asprintf("%.6f", longitude));
-    if (XmppStream *stream = chat().xmppStream())
-        stream->sendMessage(message);
+    handToStream(message);
     resetInput();
 }
 
@@ -759,9 +758,19 @@ void ChatViewController::sendTrack(const Segment &segment)
     message.setAttribute(u"recUid"_s, segment.recUid);
     const VehiclePtr vehicle = currentVehicle();
     message.setAttribute(u"vechileObjId"_s, vehicle ? vehicle->objId : QString());
-    if (XmppStream *stream = chat().xmppStream())
-        stream->sendMessage(message);
+    handToStream(message);
     resetInput();
+}
+
+void ChatViewController::handToStream(ChatMessage message)
+{
+    XmppStream *stream = chat().xmppStream();
+    if (stream && stream->sendMessage(message))
+        return;
+    // Not sent (offline): kept as a failed outgoing message, which its bubble can send again.
+    message.setSendStatus(-1);
+    if (XmppMessageArchivingStorage *store = chat().xmppMessageArchivingStorage())
+        store->archiveMessage(message, true, chat().myJID());
 }
 
 // --- gestures -------------------------------------------------------------------------------------

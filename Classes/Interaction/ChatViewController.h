@@ -123,6 +123,7 @@ public:
     // What the place picker and the trip list hand back.
     void sendPosition(const QString &name, double latitude, double longitude);
     void sendTrack(const Segment &segment);
+    void handToStream(ChatMessage message); // position and track messages
     // facialViewDelegate
     void selectedFacialView(const QString &key) override;
     // VoiceRecordDelegate

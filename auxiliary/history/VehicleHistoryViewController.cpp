@@ -173,10 +173,10 @@ void VehicleHistoryViewController::connectionSuccessedWithDictionary(KZHttpConne
         m_data.append(info.detail.vehicleBusinessHisList);
         markDays(m_data);
         m_resultData = reSortArray(m_data);
-    } else {
+    } else if (m_data.isEmpty()) {
         Toast::showText(emptyText());
         m_resultData.clear();
-    }
+    } // an empty later page leaves the records already shown
     if (m_tableView)
         m_tableView->reloadData();
 }

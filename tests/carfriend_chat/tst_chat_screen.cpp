@@ -411,6 +411,12 @@ void TestChatScreen::offlineTextIsStoredFailedAndPositionStillSent()
     QCOMPARE(sentOnStream().size(), 1);
     QCOMPARE(sentOnStream().first().attribute(u"latitude"_s), u"30.500000"_s);
     QVERIFY(!VelmorTest::visibleAlert(&m_window));
+    // Not lost: it is kept as a failed outgoing message, like the text.
+    QTRY_VERIFY(chat().xmppMessageArchivingStorage()->messages(query).first()->body() == u"路口"_s);
+    const ArchivedMessagePtr position = chat().xmppMessageArchivingStorage()->messages(query).first();
+    QVERIFY(position->isOutgoing());
+    QCOMPARE(position->message().sendStatus(), -1);
+    QCOMPARE(position->message().attribute(u"longitude"_s), u"114.250000"_s);
 }
 
 // --- photo scaling -----------------------------------------------------------------------------

@@ -258,6 +258,12 @@ private slots:
         QVERIFY(empty->nameLabel()->isHidden());
         QVERIFY(empty->width() < PublicVehicleCalloutAnnotationView::kWidth);
 
+        // A vehicle without the owner's chat name: no profile is asked for, the callout says so.
+        auto nameless = callout(QString());
+        QVERIFY(!nameless->indicatorView()->isAnimating());
+        QVERIFY(!nameless->tipLabel()->isHidden());
+        QVERIFY(nameless->backBtn()->isHidden());
+
         auto waiting = callout(QStringLiteral("new one"));
         QVERIFY(waiting->indicatorView()->isAnimating());
         QVERIFY(waiting->nameLabel()->isHidden());

@@ -160,6 +160,29 @@ private slots:
         QCOMPARE(table->contentInset().top, -20.0);
     }
 
+    // A later page that comes back empty (records removed meanwhile) leaves the timeline shown.
+    void emptyLaterPageKeepsTheTimeline()
+    {
+        HistoryStage stage;
+        stage.api.enqueue(FakeReply::json(page({record(u"2015-05-01"_s), record(u"2015-04-01"_s), record(u"2015-03-01"_s),
+                                                record(u"2014-04-01"_s), record(u"2014-03-01"_s)}, 0, 2)));
+        auto *screen = stage.push<VehicleHistoryViewController>(u"VehicleHistoryViewController"_s);
+        QVERIFY(screen);
+        QTRY_COMPARE(footerText(screen), u"上拉加载更多内容"_s);
+        TableView *table = screen->tableView();
+        QCOMPARE(table->numberOfSections(), 2);
+
+        stage.api.clearRequests();
+        stage.api.enqueue(FakeReply::json(page({}, 1, 2)));
+        pastTheEnd(table);
+        screen->scrollViewDidEndDragging(table, false);
+        QTRY_COMPARE(footerText(screen), u"已加载全部内容"_s);
+        QCOMPARE(stage.api.requestsForCmd(u"vehicleBusinessHisList"_s).last().params().value(u"pageNo"_s), QJsonValue(u"1"_s));
+        QCOMPARE(table->numberOfSections(), 2);
+        QCOMPARE(screen->mData().size(), 5);
+        QVERIFY(!toastTexts(&stage.window).contains(u"无随车记账信息"_s));
+    }
+
     void emptyFailedAndBlankVehicle()
     {
         HistoryStage stage;

@@ -186,7 +186,9 @@ private slots:
         const QString refusal = QStringLiteral("很抱歉，您暂时无法使用此功能，请稍后再试");
         alice->nickNameButton()->click();
         QCOMPARE(other.toasts(), QStringList{refusal});
+        QVERIFY(!alice->switchBtn()->isOn());
         alice->switchBtn()->click();
+        QVERIFY(!alice->switchBtn()->isOn()); // a refused flip does not stay on the switch
         alice->albumSlots().last()->click();
         QCOMPARE(other.toasts().count(refusal), 3);
         alice->tableViewDidSelectRowAtIndexPath(alice->tableView(), IndexPath{0, 0});

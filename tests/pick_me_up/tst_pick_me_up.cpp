@@ -295,6 +295,13 @@ private slots:
         QCOMPARE(params.value(u"receivedUsreId"_s).toString(), u"100238"_s);
         QCOMPARE(params.value(u"address"_s).toString(), u"北京市北京市朝阳区望京街10号"_s);
         QTRY_VERIFY(stage.toasts().contains(u"请求已发送"_s));
+
+        // A refused request says why, not only the list's load-failure footer.
+        stage.api.replyForCmd(u"pickMeUp"_s,
+                              FakeReply::json(QJsonObject{{"result", 2450}, {"resultNote", "对方暂不接受接送请求"}}));
+        button->click();
+        QTRY_VERIFY(stage.toasts().contains(u"对方暂不接受接送请求"_s));
+        QCOMPARE(screen->footer2()->statusLabel()->text(), u"加载失败，请重试"_s);
     }
 
     void noAddressBlocksThePickUp()
@@ -348,6 +355,39 @@ private slots:
         screen->egoRefreshTableHeaderDidTriggerRefresh(screen->header());
         QTRY_COMPARE(screen->footer2()->statusLabel()->text(), u"加载失败，请重试"_s);
         QVERIFY(!screen->isLoading());
+    }
+
+    // A drag past the end while a search page is still loading asks for nothing more, so the
+    // page is not appended twice.
+    void searchPagesLoadOneAtATime()
+    {
+        Stage stage;
+        stage.api.replyForCmd(u"pickMeUpList"_s, FakeReply::json(page(0, 1, 0, 1)));
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(0, 3, 10, 10)));
+        auto *screen = stage.open<PickMeUpViewController>(u"PickMeUpViewController"_s);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->mData().size(), 1);
+        screen->searchField()->setText(u"车友"_s);
+        screen->searchButton()->click();
+        QTRY_COMPARE(screen->searchData().size(), 10);
+
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(1, 3, 20, 10)).delayed(300));
+        TableView *list = screen->searchableView();
+        list->setContentOffset(QPointF(0, 1000));
+        screen->scrollViewDidEndDragging(list, false);
+        screen->scrollViewDidEndDragging(list, false);
+        QTRY_COMPARE(screen->searchData().size(), 20);
+        QTest::qWait(400);
+        QCOMPARE(stage.api.requestsForCmd(u"searchUserOrVeh"_s).size(), 2);
+        QCOMPARE(screen->searchData().size(), 20);
+        QCOMPARE(screen->searchData().last().realName, u"车友29"_s);
+
+        // Once the page is in, the next drag loads the following one.
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(2, 3, 30, 2)));
+        list->setContentOffset(QPointF(0, 2000));
+        screen->scrollViewDidEndDragging(list, false);
+        QTRY_COMPARE(screen->searchData().size(), 22);
+        QCOMPARE(stage.api.requestsForCmd(u"searchUserOrVeh"_s).last().params().value(u"pageNo"_s).toInt(), 2);
     }
 
     void clearingEmptiesTheHistory()

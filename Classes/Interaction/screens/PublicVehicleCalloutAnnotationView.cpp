@@ -89,6 +89,12 @@ void PublicVehicleCalloutAnnotationView::setAnnotation(MapAnnotation *annotation
 
 void PublicVehicleCalloutAnnotationView::showUserinfo()
 {
+    if (m_userName.trimmed().isEmpty()) {
+        // A vehicle without an owner's chat name has no profile to fetch: the owner has no car-friend face.
+        m_vCard = XMPPvCardTemp::vCardTemp();
+        showvCard();
+        return;
+    }
     XmppvCardTempModule *module = InteractionController::sharedInteractionController().xmppvCardTempModule();
     m_vCard = module ? module->vCardTempForJID(ownerJid(), true) : XMPPvCardTemp();
     showvCard();
