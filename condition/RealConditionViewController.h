@@ -36,6 +36,7 @@ public:
     bool isPolling() const;
     // The angle (degrees) the hand is drawn at now.
     double handAngle(Hand hand) const;
+    ImageView *handView(Hand hand) const;
     Label *labelVoltage() const { return m_labelVoltage; }
     Label *labelRpm() const { return m_labelRpm; }
     Label *labelTemperature() const { return m_labelTemperature; }
@@ -57,7 +58,6 @@ private:
     void startPolling();
     void stopPolling();
     void addAnimation(ImageView *hand, double lastDegree, double nowDegree, double initDegree);
-    ImageView *handView(Hand hand) const;
 
     QString m_objId;
     ClockTimer *m_timer = nullptr;

@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "ClockAnimation.h"
 
+#include <QGraphicsEffect>
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +14,61 @@
 namespace {
 // Frames a second when the animation has no duration of its own.
 constexpr qint64 defaultFrameRate = 30;
+
+qreal degrees(qreal radians)
+{
+    return radians * 180 / std::numbers::pi;
+}
+
+// Draws the view turned about its anchor point. The bounds hold the picture at every angle (the
+// circle about the pivot through the farthest corner), so a turn repaints where the picture was.
+class TurnEffect : public QGraphicsEffect
+{
+public:
+    explicit TurnEffect(ImageView *view)
+        : QGraphicsEffect(view)
+        , m_view(view)
+    {
+    }
+
+    // `rect` is the view's rectangle in the view's or in the parent's coordinates.
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        const QPointF anchor = m_view->anchorPoint();
+        const QPointF pivot = rect.topLeft() + QPointF(anchor.x() * rect.width(), anchor.y() * rect.height());
+        qreal radius = 0;
+        for (const QPointF &corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()})
+            radius = qMax(radius, QLineF(pivot, corner).length());
+        return rect.united(QRectF(pivot - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)));
+    }
+
+    void boundsChanged() { updateBoundingRect(); }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const qreal angle = m_view->rotation();
+        if (angle == 0) {
+            drawSource(painter);
+            return;
+        }
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPointF pivot = m_view->pivot();
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(pivot);
+        painter->rotate(degrees(angle));
+        painter->translate(-pivot);
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+private:
+    ImageView *m_view;
+};
+
 } // namespace
 
 ImageView::ImageView(QWidget *parent)
@@ -203,13 +260,33 @@ void ImageView::setRotation(qreal radians)
 {
     endTurns();
     m_rotation = radians;
-    update();
+    turnChanged();
 }
 
 void ImageView::setAnchorPoint(qreal x, qreal y)
 {
+    const QPointF shift((m_anchor.x() - x) * width(), (m_anchor.y() - y) * height());
     m_anchor = QPointF(x, y);
+    move(pos() + shift.toPoint());
+    if (auto *effect = static_cast<TurnEffect *>(m_turnEffect.data()))
+        effect->boundsChanged();
     update();
+}
+
+// Turned pictures are drawn by the turn effect, which paints beyond the frame. Should another
+// effect take its place, the view turns its own painting, within the frame.
+void ImageView::turnChanged()
+{
+    if (!m_turnEffect && !graphicsEffect() && rotation() != 0) {
+        m_turnEffect = new TurnEffect(this);
+        setGraphicsEffect(m_turnEffect);
+    }
+    update();
+}
+
+bool ImageView::turnedByEffect() const
+{
+    return m_turnEffect && graphicsEffect() == m_turnEffect;
 }
 
 void ImageView::endTurns()
@@ -229,7 +306,7 @@ void ImageView::rotate(qreal to, int durationMs, const QEasingCurve &curve, std:
         durationMs, curve,
         [this, from, to](qreal progress) {
             m_rotation = from + (to - from) * progress;
-            update();
+            turnChanged();
         },
         std::move(finished));
 }
@@ -241,7 +318,7 @@ void ImageView::startSpinning(int periodMs)
         return;
     if (!m_spinTimer) {
         m_spinTimer = new ClockTimer(this);
-        connect(m_spinTimer, &ClockTimer::timeout, this, qOverload<>(&QWidget::update));
+        connect(m_spinTimer, &ClockTimer::timeout, this, &ImageView::turnChanged);
     }
     m_spinPeriod = periodMs;
     m_spinStart = Clock::instance().nowMSecs();
@@ -258,6 +335,13 @@ void ImageView::stopSpinning()
     update();
 }
 
+void ImageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (auto *effect = static_cast<TurnEffect *>(m_turnEffect.data()))
+        effect->boundsChanged();
+}
+
 void ImageView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -265,11 +349,10 @@ void ImageView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_alpha);
     const qreal angle = rotation();
-    if (angle != 0) {
-        const QPointF pivot(m_anchor.x() * width(), m_anchor.y() * height());
-        p.translate(pivot);
-        p.rotate(angle * 180 / std::numbers::pi);
-        p.translate(-pivot);
+    if (angle != 0 && !turnedByEffect()) {
+        p.translate(pivot());
+        p.rotate(degrees(angle));
+        p.translate(-pivot());
     }
     if (m_cornerRadius > 0) {
         QPainterPath clip;

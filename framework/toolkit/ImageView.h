@@ -7,18 +7,21 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class ClockAnimation;
 class ClockTimer;
+class QGraphicsEffect;
 
 // Shows a picture within its frame by a content mode. Not touchable by default (touches reach
 // the view behind it) until setUserInteractionEnabled(true).
 //
 // A stretchable picture is drawn in nine parts over the picture's rectangle. The view can also
-// play a list of pictures frame by frame, and turn what it paints about its anchor point; both run
-// on the framework clock. Turning leaves the frame and the touch area where they are.
+// play a list of pictures frame by frame, and turn what it paints (children included) about its
+// anchor point; both run on the framework clock. Turning leaves the frame and the touch area where
+// they are; the turned picture may reach beyond the frame, within the parent.
 class ImageView : public QWidget
 {
     Q_OBJECT
@@ -80,7 +83,12 @@ public:
     qreal rotation() const;
     void setRotation(qreal radians);
     QPointF anchorPoint() const { return m_anchor; }
+    // As a layer's anchor point: the point it names stays where it was in the parent, so the view
+    // moves. A view placed at a frame and then anchored at (0.5, 1) has its bottom middle where the
+    // frame's centre was.
     void setAnchorPoint(qreal x, qreal y);
+    // The anchor point in the view's own coordinates.
+    QPointF pivot() const { return {m_anchor.x() * width(), m_anchor.y() * height()}; }
     // Turns from the current angle to `to` over the duration; a turn or spin that is running ends
     // where it is (without its `finished`) and this one starts from there. `finished` runs once at
     // the end, not when the turn is cut short.
@@ -93,10 +101,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showFrameAt(qint64 elapsed);
     void endTurns();
+    void turnChanged();
+    bool turnedByEffect() const;
 
     StretchableImage m_image;
     StretchableImage m_highlightedImage;
@@ -109,6 +120,8 @@ private:
     ClockTimer *m_frameTimer = nullptr;
     qreal m_rotation = 0;
     QPointF m_anchor{0.5, 0.5};
+    // Paints the view turned, beyond its frame; made at the first turn.
+    QPointer<QGraphicsEffect> m_turnEffect;
     ClockAnimation *m_turn = nullptr;
     ClockTimer *m_spinTimer = nullptr;
     int m_spinPeriod = 0;

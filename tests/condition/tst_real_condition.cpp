@@ -6,6 +6,11 @@
 #include "ScreenStage.h"
 #include "TestMain.h"
 
+#include <QLineF>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using Hand = RealConditionViewController::Hand;
 using VelmorTest::ScreenStage;
@@ -48,6 +53,29 @@ struct DashStage : ScreenStage
         return QTest::qWaitFor([&] { return polls() >= n && screen->conectionArray().isEmpty(); }, 3000) && polls() == n;
     }
 };
+
+// Where the hand paints on the window: the pixels that change when it is hidden, in points.
+QList<QPoint> paintedBy(QWidget *window, ImageView *hand)
+{
+    const QImage shown = window->grab().toImage();
+    hand->hide();
+    const QImage hidden = window->grab().toImage();
+    hand->show();
+    const qreal ratio = shown.devicePixelRatio();
+    QList<QPoint> points;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != hidden.pixel(x, y))
+                points.append((QPointF(x, y) / ratio).toPoint());
+    return points;
+}
+
+// Whether a painted point lies within `reach` of `at`.
+bool paintedNear(const QList<QPoint> &painted, QPointF at, qreal reach = 2)
+{
+    return std::any_of(painted.begin(), painted.end(),
+                       [&](QPoint p) { return QLineF(QPointF(p), at).length() <= reach; });
+}
 
 } // namespace
 
@@ -161,6 +189,50 @@ private slots:
                            stage.screen->labelTemperature()->text()}),
               "labels");
         QCOMPARE(stage.screen->headTexts(), (QStringList{u"1200"_s, u"8.1"_s, u"97"_s}));
+    }
+
+    // Each hand turns about its hub and paints in full, beyond its own narrow frame: along its
+    // direction, never opposite. Rows: the speedometer hand at 0, mid and full scale; the engine-speed hand (11 pt
+    // wide) at rest, mid and turned a quarter to the right.
+    void handsSitOnTheirDials_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("rpm");
+        QTest::newRow("rest") << u"0"_s << u"0"_s;
+        QTest::newRow("mid") << u"120"_s << u"4"_s;
+        QTest::newRow("full, quarter") << u"240"_s << u"8.6"_s;
+    }
+    void handsSitOnTheirDials()
+    {
+        QFETCH(QString, speed);
+        QFETCH(QString, rpm);
+        DashStage stage;
+        stage.api.replyForCmd(kDynamic, FakeReply::json(reading(speed, rpm, u"12.6"_s, u"90"_s)));
+        QVERIFY(stage.show(stage.screen));
+        QVERIFY(stage.answered(1));
+        stage.clock.advance(RealConditionViewController::handMs);
+        QWidget *window = &stage.window;
+
+        // The speedometer hand turns about the hub at the dial's bottom middle, 11 pt up.
+        ImageView *speedHand = stage.screen->handView(Hand::Speed);
+        QWidget *dial = speedHand->parentWidget();
+        const QRect dialRect(dial->mapTo(window, QPoint()), dial->size());
+        const QPointF hub = QPointF(dialRect.left() + dialRect.width() / 2.0, dialRect.top() + dialRect.height() - 11);
+        const QPointF speedPivot = QPointF(speedHand->mapTo(window, QPoint())) + speedHand->pivot();
+        QVERIFY2(QLineF(speedPivot, hub).length() <= 1, qPrintable(u"pivot %1,%2"_s.arg(speedPivot.x()).arg(speedPivot.y())));
+
+        struct Case { Hand hand; qreal length; };
+        for (const Case &c : {Case{Hand::Speed, 84}, Case{Hand::Rpm, 21.6}}) {
+            ImageView *hand = stage.screen->handView(c.hand);
+            const QPointF pivot = QPointF(hand->mapTo(window, QPoint())) + hand->pivot();
+            const qreal angle = qDegreesToRadians(stage.screen->handAngle(c.hand));
+            const QPointF along(std::sin(angle), -std::cos(angle));
+            const QList<QPoint> painted = paintedBy(window, hand);
+            const QString where = u"hand %1 at %2°"_s.arg(int(c.hand)).arg(stage.screen->handAngle(c.hand));
+            QVERIFY2(painted.size() > c.length, qPrintable(where));
+            QVERIFY2(paintedNear(painted, pivot + along * c.length * 0.7), qPrintable(where));
+            QVERIFY2(!paintedNear(painted, pivot - along * c.length * 0.7, 4), qPrintable(where));
+        }
     }
 
     void polling()

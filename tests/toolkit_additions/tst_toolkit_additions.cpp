@@ -287,33 +287,46 @@ private slots:
         QCOMPARE(clock.pendingTimers(), 0);
     }
 
-    // Painting turns the picture about the anchor point; the frame stays.
+    // The anchor point stays where it was in the parent, so the view moves; painting turns the
+    // picture about it and reaches beyond the frame, within the parent.
     void paintingTurnsAboutTheAnchor_data()
     {
         QTest::addColumn<QPointF>("anchor");
-        QTest::addColumn<QColor>("left");
-        QTest::addColumn<QColor>("right");
-        QTest::newRow("centre") << QPointF(0.5, 0.5) << QColor(Qt::blue) << QColor(Qt::red);
-        QTest::newRow("top left corner") << QPointF(0, 0) << QColor(Qt::white) << QColor(Qt::white);
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("red");
+        QTest::addColumn<QPoint>("blue");
+        QTest::addColumn<QPoint>("bare");
+        // The picture: red left half, blue right half, 40 x 40 at 20, 20 in an 80 x 80 host.
+        QTest::newRow("centre") << QPointF(0.5, 0.5) << QRect(20, 20, 40, 40) << QPoint(55, 40) << QPoint(25, 40)
+                                << QPoint(10, 10);
+        QTest::newRow("top left corner") << QPointF(0, 0) << QRect(40, 40, 40, 40) << QPoint(30, 20)
+                                         << QPoint(10, 20) << QPoint(60, 60);
+        QTest::newRow("bottom middle") << QPointF(0.5, 1) << QRect(20, 0, 40, 40) << QPoint(55, 60)
+                                       << QPoint(25, 60) << QPoint(40, 20);
     }
     void paintingTurnsAboutTheAnchor()
     {
         QFETCH(QPointF, anchor);
-        QFETCH(QColor, left);
-        QFETCH(QColor, right);
         QPixmap halves(40, 40);
         halves.fill(Qt::red);
         QPainter(&halves).fillRect(20, 0, 20, 40, Qt::blue);
         QWidget host;
-        host.resize(40, 40);
+        host.resize(80, 80);
         Fenwold::View::setBackgroundColor(&host, Qt::white);
         auto *view = new ImageView(halves, &host);
+        view->move(20, 20);
         view->setAnchorPoint(anchor.x(), anchor.y());
+        QTEST(view->geometry(), "frame");
+        QCOMPARE(view->anchorPoint(), anchor);
         view->setRotation(pi);
-        QCOMPARE(view->geometry(), QRect(0, 0, 40, 40));
+        QTEST(view->geometry(), "frame");
         const QImage shot = host.grab().toImage();
-        QCOMPARE(shot.pixelColor(5, 20), left);
-        QCOMPARE(shot.pixelColor(35, 20), right);
+        QFETCH(QPoint, red);
+        QFETCH(QPoint, blue);
+        QFETCH(QPoint, bare);
+        QCOMPARE(shot.pixelColor(red), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(blue), QColor(Qt::blue));
+        QCOMPARE(shot.pixelColor(bare), QColor(Qt::white));
     }
 
     void thumbSlidesOnATap()
