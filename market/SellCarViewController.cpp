@@ -126,7 +126,7 @@ void SellCarViewController::viewDidLoad()
     QWidget *v = view();
     const int w = v->width();
     m_scrollView = new ScrollView(v);
-    m_scrollView->setGeometry(0, 0, w, std::max(0, v->height() - 64 - TabBarController::bottomBarHeight(this)));
+    m_scrollView->setGeometry(0, 0, w, std::max(0, visibleHeight()));
     auto *backdrop = new Button;
     backdrop->setBackgroundColor(Qt::transparent);
     connect(backdrop, &Button::clicked, this, &SellCarViewController::closeAllInput);

@@ -28,9 +28,39 @@ QWidget *ViewController::view()
         loadView();
         if (!m_view)
             setView(new QWidget);
+        const QSize planned = plannedViewSize();
+        if (planned.isValid())
+            m_view->resize(planned);
         viewDidLoad();
     }
     return m_view;
+}
+
+QSize ViewController::plannedViewSize() const
+{
+    if (m_parentViewController)
+        return m_parentViewController->sizeForChildView(this);
+    if (m_window)
+        return m_window->size();
+    return {};
+}
+
+int ViewController::visibleHeight() const
+{
+    const QSize planned = plannedViewSize();
+    if (planned.isValid())
+        return planned.height();
+    const int height = m_view ? m_view->height() : Geometry::deviceSize().height();
+    return qMax(0, height - Geometry::statusBarHeight - Geometry::navigationBarHeight
+                       - TabBarController::bottomBarHeight(this));
+}
+
+QSize ViewController::shownSize() const
+{
+    const QSize planned = plannedViewSize();
+    if (planned.isValid())
+        return planned;
+    return m_view ? m_view->size() : Geometry::deviceSize();
 }
 
 void ViewController::setTitle(const QString &title)

@@ -47,7 +47,7 @@ constexpr int kPanelHeight = 215;
     auto *l = new ::Label(parent);
     l->setGeometry(frame);
     QFont font = l->font();
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     l->setFont(font);
     l->setTextColor(color);
     l->setText(text);
@@ -148,7 +148,7 @@ void CarCalculationViewController::viewDidLoad()
     setTitle(u"购车计算"_s);
     QWidget *v = view();
     m_tableView = new TableView(TableView::Style::Plain, v);
-    m_tableView->setGeometry(10, 10, 300, qMax(0, v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight));
+    m_tableView->setGeometry(10, 10, 300, qMax(0, visibleHeight()));
     m_tableView->setBackgroundColor(Qt::transparent);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setAllowsSelection(false);
@@ -421,7 +421,7 @@ TableViewCell *CarCalculationViewController::buildCell(const IndexPath &indexPat
                                                           content);
             m_seatGroup->setObjectName(QString::number(SeatTag));
             QFont small = m_seatGroup->buttonFont();
-            small.setPointSizeF(13);
+            small.setPixelSize(13);
             m_seatGroup->setButtonFont(small);
             m_seatGroup->setSelectedIndex(0);
             m_seatGroup->setDelegate(this);
