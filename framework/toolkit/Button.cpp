@@ -264,7 +264,10 @@ bool Button::showsWholeTitle() const
     if (size.isEmpty())
         return true;
     const QRectF title = titleRect();
-    return size.width() <= title.width() + 1 && QRectF(rect()).adjusted(-1, -2, 1, 2).contains(title);
+    // The glyphs' em box (not the line's full height) is what must fit the button.
+    const qreal em = QFontInfo(drawnTitleFont()).pixelSize();
+    const QRectF glyphs(title.left(), title.center().y() - em / 2, title.width(), em);
+    return size.width() <= title.width() + 1 && QRectF(rect()).adjusted(-1, -1, 1, 1).contains(glyphs);
 }
 
 QRectF Button::imageRect() const

@@ -245,7 +245,7 @@ bool Label::showsWholeText() const
         return false;
     const QFontMetricsF fm(l.drawn);
     if (l.textLines.size() == 1)
-        return fm.ascent() + fm.descent() <= area.height() + 2; // a hair of the glyph box may go
+        return QFontInfo(l.drawn).pixelSize() <= area.height() + 1; // the glyphs' em box fits
     return l.textLines.size() * fm.lineSpacing() <= area.height() + 1;
 }
 

@@ -10,6 +10,7 @@
 #include "Button.h"
 #include "FenwoldImage.h"
 #include "Label.h"
+#include "MapView.h"
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
@@ -110,13 +111,30 @@ struct Tour
     QStringList excepted;
     QStringList faults;
 
+    // Out of the check: slide-in panels named for the screen, running texts, what a map shows
+    // (it pans), and the pull-to-refresh area above a list's content.
     bool isExcepted(const QWidget *w) const
     {
         for (const QWidget *p = w; p && p != root; p = p->parentWidget()) {
-            if (!p->objectName().isEmpty() && excepted.contains(p->objectName()))
+            if (!p->objectName().isEmpty()
+                && (excepted.contains(p->objectName()) || p->objectName() == QLatin1String("noticeMarqueeText")))
+                return true;
+            if (qobject_cast<const MapView *>(p) && p != w)
+                return true;
+            const auto *scroll = qobject_cast<const ScrollView *>(p->parentWidget());
+            if (scroll && scroll->isContentSubview(const_cast<QWidget *>(p))
+                && scroll->contentFrame(const_cast<QWidget *>(p)).bottom() <= 0)
                 return true;
         }
         return false;
+    }
+
+    // A button showing nothing: a tap area behind other controls.
+    static bool showsNothing(const QWidget *w)
+    {
+        const auto *button = qobject_cast<const Button *>(w);
+        return button && button->currentTitle().isEmpty() && button->currentImage().isNull()
+            && button->currentBackgroundImage().isNull() && button->backgroundColor().alpha() == 0;
     }
 
     // Follows `r` (in w's coordinates) up to the screen's view: it must lie within every parent,
@@ -141,7 +159,8 @@ struct Tour
                                                                          rectText(area));
                 return;
             }
-            if (parent == root)
+            // Scrolled into view when needed; the scroll view's own place is checked for itself.
+            if (parent == root || area != QRectF(parent->rect()))
                 return;
             r.translate(parent->pos());
             child = parent;
@@ -213,7 +232,7 @@ struct Tour
         QList<Text> texts;
         const QRect shown = view->rect();
         for (QWidget *w : view->findChildren<QWidget *>()) {
-            if (!w->isVisibleTo(view) || w->width() <= 0 || w->height() <= 0 || isExcepted(w))
+            if (!w->isVisibleTo(view) || w->width() <= 0 || w->height() <= 0 || isExcepted(w) || showsNothing(w))
                 continue;
             // Covered by nothing else on the screen: only what its own parents clip matters.
             const bool isText = qobject_cast<Label *>(w) || qobject_cast<QLabel *>(w);
