@@ -120,6 +120,7 @@ void RegisterViewController::initRegisterView()
     QFont small = m_showPawBtn->font();
     small.setPixelSize(14);
     m_showPawBtn->setTitleFont(small);
+    m_showPawBtn->setAdjustsTitleFontSizeToFitWidth(true);
     connect(m_showPawBtn, &Button::clicked, this, [this]() { showPaw(m_showPawBtn); });
     m_tfPassword->setRightView(right);
     m_tfPassword->setRightViewMode(TextField::ViewMode::Always);

@@ -142,7 +142,8 @@ void NewStaticsInfoViewController::viewDidLoad()
     const VehiclePtr vehicle = currentVehicle();
     m_vehicleId = vehicle ? vehicle->objId : QString();
 
-    const int y = visibleHeight() - 44;
+    // The bar keeps its own height; it sits on the bottom edge of the visible area.
+    const int y = visibleHeight() - MonthPickWidgetForOil::kHeight;
     m_monthBar = new MonthPickWidgetForOil(QRect(0, y, W, 44), root);
     m_monthBar->setCurDate(now);
     m_monthBar->setMinimumDate(QDateTime::fromString(u"2010-01"_s, kMonthFormat));

@@ -38,8 +38,15 @@ QWidget *ViewController::view()
 
 QSize ViewController::plannedViewSize() const
 {
-    if (m_parentViewController)
-        return m_parentViewController->sizeForChildView(this);
+    if (m_parentViewController) {
+        const QSize given = m_parentViewController->sizeForChildView(this);
+        if (given.isValid())
+            return given;
+        // A screen that places its child screens itself: a child starts at its parent's size.
+        if (const QWidget *parentView = m_parentViewController->viewIfLoaded())
+            return parentView->size();
+        return {};
+    }
     if (m_window)
         return m_window->size();
     return {};

@@ -61,6 +61,7 @@ public:
         time->setGeometry(width - 215, 40, 200, 15);
         state->setGeometry(width - 70, 15, 55, 15);
         amount->setGeometry(state->x() - 65, 15, 50, 15);
+        amount->setAdjustsFontSizeToFitWidth(true);
     }
 
     ::Label *subject;
