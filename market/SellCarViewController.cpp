@@ -182,7 +182,7 @@ void SellCarViewController::viewDidLoad()
         }
         if (row == PhotoRow) {
             m_buttonBg = new QWidget;
-            m_scrollView->addContentSubview(m_buttonBg, QRectF(0, y, w, 40));
+            m_scrollView->addContentSubview(m_buttonBg, QRectF(0, y, w, height)); // holds the 40-point photos at y 10
         }
         y += height;
     }
