@@ -21,7 +21,6 @@ VELMOR_REGISTER_SCREEN(AboutViewController)
 namespace {
 const QString cellIdentifier = QStringLiteral("userAboutCell");
 constexpr int cellFontSize = 16;
-constexpr int topBarsHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 } // namespace
 
 AboutViewController::AboutViewController(QObject *parent) : BaseViewController(parent)
@@ -40,7 +39,7 @@ void AboutViewController::initTableView()
 {
     QWidget *v = view();
     m_tableView = new TableView(TableView::Style::Grouped, v);
-    m_tableView->setGeometry(0, 0, v->width(), v->height() - topBarsHeight);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->setAllowsSelection(false);

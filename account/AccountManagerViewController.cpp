@@ -25,7 +25,6 @@ VELMOR_REGISTER_SCREEN(AccountManagerViewController)
 
 namespace {
 const QString kCellIdentifier = QStringLiteral("Cell");
-constexpr int kBarsHeight = 64;
 constexpr int kPanelAnimationMs = 1000;
 constexpr int kFieldHeight = 44;
 constexpr int kLeftViewWidth = 80;
@@ -63,7 +62,7 @@ void AccountManagerViewController::viewDidLoad()
 
     QWidget *v = view();
     m_tableView = new TableView(TableView::Style::Plain, v);
-    m_tableView->setGeometry(0, 0, v->width(), v->height() - kBarsHeight);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
     m_tableView->setBackgroundColor(Qt::white);
     m_tableView->setBackgroundView(nullptr);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);

@@ -27,7 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 VELMOR_REGISTER_SCREEN(FeedBackViewController)
 
 namespace {
-constexpr int topBarsHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 // The app runs in one phone-sized window, so the form keeps the sizes of the taller screens.
 constexpr int remarkHeight = 170;
 constexpr int restingExtraHeight = 15;
@@ -112,7 +111,7 @@ void FeedBackViewController::buildForm()
     QWidget *v = view();
     const int width = v->width();
     m_scrollView = new ScrollView(v);
-    m_scrollView->setGeometry(0, 0, width, qMax(0, v->height() - topBarsHeight - TabBarController::bottomBarHeight(this)));
+    m_scrollView->setGeometry(0, 0, width, qMax(0, visibleHeight()));
     m_scrollView->show();
 
     auto *background = new Button;

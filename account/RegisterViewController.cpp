@@ -64,7 +64,7 @@ void RegisterViewController::viewDidLoad()
     setTitle(QStringLiteral("注册"));
     QWidget *v = view();
     m_scroll = new ScrollView(v);
-    m_scroll->setGeometry(0, 0, v->width(), v->height() - 64);
+    m_scroll->setGeometry(0, 0, v->width(), visibleHeight());
     m_scroll->show();
     initRegisterView();
 
@@ -118,8 +118,9 @@ void RegisterViewController::initRegisterView()
     m_showPawBtn->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("passnum_unshow")), Button::Normal);
     m_showPawBtn->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("passnum_show")), Button::Selected);
     QFont small = m_showPawBtn->font();
-    small.setPointSizeF(14);
+    small.setPixelSize(14);
     m_showPawBtn->setTitleFont(small);
+    m_showPawBtn->setAdjustsTitleFontSizeToFitWidth(true);
     connect(m_showPawBtn, &Button::clicked, this, [this]() { showPaw(m_showPawBtn); });
     m_tfPassword->setRightView(right);
     m_tfPassword->setRightViewMode(TextField::ViewMode::Always);

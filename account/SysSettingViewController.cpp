@@ -15,7 +15,6 @@ VELMOR_REGISTER_SCREEN(SysSettingViewController)
 namespace {
 const QString kCellIdentifier = QStringLiteral("cellIdentifier");
 const QString kVersionLabel = QStringLiteral("versionLabel");
-constexpr int kBarsHeight = 64;
 
 // The sections of the settings file; none when it is missing or not an array of title arrays.
 QList<QStringList> readSections(const QString &path)
@@ -47,7 +46,7 @@ void SysSettingViewController::viewDidLoad()
 
     QWidget *v = view();
     m_tableView = new TableView(TableView::Style::Plain, v);
-    m_tableView->setGeometry(0, 0, v->width(), v->height() - kBarsHeight);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
     m_tableView->setBackgroundColor(Qt::white);
     m_tableView->setBackgroundView(nullptr);
     m_tableView->setDataSource(this);

@@ -7,7 +7,6 @@
 VELMOR_REGISTER_SCREEN(UserCenterViewController)
 
 namespace {
-constexpr int kBarsHeight = 64;
 constexpr int kSegmentHeight = 44;
 } // namespace
 
@@ -77,7 +76,7 @@ void UserCenterViewController::createScrollView()
 
     QWidget *v = view();
     const int top = m_titleView->geometry().bottom() + 1;
-    const int height = v->height() - kBarsHeight - top;
+    const int height = visibleHeight() - top;
     m_myScrollView = new ScrollView(v);
     m_myScrollView->setObjectName(QStringLiteral("myScrollView"));
     m_myScrollView->setGeometry(0, top, v->width(), height);

@@ -143,7 +143,7 @@ void AuthorizationListViewController::viewDidLoad()
         table->setGeometry(0, 0, v->width(), v->height());
         table->setSeparatorStyle(TableView::SeparatorStyle::None);
     }
-    m_mapView = HiddenLocatingMap::create(v, this, QRect(0, 0, v->width(), v->height() - 44));
+    m_mapView = HiddenLocatingMap::create(v, this, QRect(0, 0, v->width(), visibleHeight()));
     egoAutoRefresh();
 }
 

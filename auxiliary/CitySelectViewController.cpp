@@ -54,7 +54,7 @@ void CitySelectViewController::viewDidLoad()
     setTitle(QStringLiteral("切换城市"));
     QWidget *v = view();
     m_table = new TableView(TableView::Style::Plain, v);
-    m_table->setGeometry(0, 0, v->width(), v->height() - 44);
+    m_table->setGeometry(0, 0, v->width(), visibleHeight());
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     const QRectF headerFrame(0, -kHeaderHeight, 320, kHeaderHeight);

@@ -79,7 +79,7 @@ void HelpDriveViewController::viewDidLoad()
     setTitle(QStringLiteral("车辆代驾"));
     QWidget *v = view();
     m_table = new TableView(TableView::Style::Plain, v);
-    m_table->setGeometry(0, 0, v->width(), v->height());
+    m_table->setGeometry(0, 0, v->width(), visibleHeight());
     m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_table->setBackgroundColor(Qt::transparent);
     m_table->setDataSource(this);

@@ -21,9 +21,7 @@ void HelpViewController::viewDidLoad()
     BaseWebViewController::viewDidLoad();
     setTitle(u"帮助"_s);
     QWidget *v = view();
-    int height = v->height() - 64;
-    if (tabBarController() && !hidesBottomBarWhenPushed())
-        height -= 49;
+    const int height = visibleHeight();
     m_imageName = helpImageName(Fenwold::Screen::currentModePixels());
     auto *picture = new ImageView(v);
     picture->setObjectName(u"helpImage"_s);

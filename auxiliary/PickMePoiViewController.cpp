@@ -37,7 +37,7 @@ void PickMePoiViewController::viewDidLoad()
     setTitle(u"我的位置"_s);
     QWidget *v = view();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), qMax(0, v->height() - 44));
+    m_mapView->setGeometry(0, 0, v->width(), visibleHeight());
     m_mapView->show();
     m_annotation = new POIAnnotation(m_myCoordinate, m_address, this);
     m_mapView->addAnnotation(m_annotation);

@@ -65,6 +65,7 @@ void PickMeUpViewController::viewDidLoad()
     positionRow->setUserInteractionEnabled(true);
     auto *caption = new Label(u"当前位置:"_s, positionRow);
     caption->setGeometry(0, 5, 60, 30);
+    caption->setAdjustsFontSizeToFitWidth(true);
     caption->setFont(Fenwold::Label::pixelFont(14));
     caption->setTextColor(Qt::gray);
     m_addressButton = new Button(positionRow);
@@ -90,6 +91,7 @@ void PickMeUpViewController::viewDidLoad()
     kindRow->setUserInteractionEnabled(true);
     m_group = KZButtonGroup::createRadioGroup(QRectF(40, 7.5, 220, 25).toRect(), {u"用户名"_s, u"车牌号"_s}, kindRow,
                                               KZButtonGroup::defaultTitleColor());
+    m_group->setOrientation(KZButtonGroup::Row); // the two options side by side
     m_group->setSelectedIndex(0);
     m_searchItemIndex = 0;
     m_group->setDelegate(this);

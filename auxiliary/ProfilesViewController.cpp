@@ -145,7 +145,7 @@ void ProfilesViewController::viewDidLoad()
     QWidget *v = view();
     const int w = v->width();
     m_scrollView = new ScrollView(v);
-    m_scrollView->setGeometry(0, 0, w, v->height() - 64);
+    m_scrollView->setGeometry(0, 0, w, visibleHeight());
     Fenwold::View::setBackgroundColor(m_scrollView, Fenwold::Color::colorWithHexString(QStringLiteral("#F5F5F5")));
     QWidget *content = m_scrollView;
 

@@ -38,7 +38,7 @@ void SoftwareShareViewController::showTableView()
     QWidget *v = view();
     m_tableView = new TableView(TableView::Style::Grouped, v);
     m_tableView->setObjectName(u"tableView"_s);
-    m_tableView->setGeometry(0, 0, v->width(), v->height() - 44);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->setTableFooterView(new KZFooterView(QRectF(0, 0, v->width(), 40)));

@@ -113,7 +113,7 @@ void UserinfoChangeController::initSexChange()
 void UserinfoChangeController::initVehicleChange()
 {
     m_vehcileTableView = new TableView(TableView::Style::Plain, view());
-    m_vehcileTableView->setGeometry(9, 20, 302, view()->height() - 64);
+    m_vehcileTableView->setGeometry(9, 20, 302, visibleHeight());
     m_vehcileTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_vehcileTableView->setDataSource(this);
     m_vehcileTableView->setDelegate(this);

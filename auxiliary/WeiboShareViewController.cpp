@@ -116,7 +116,7 @@ void WeiboShareViewController::viewDidLoad()
     m_remindLabel = new Label(v);
     m_remindLabel->setGeometry(20, h + 15, 280, 20);
     QFont font = m_remindLabel->font();
-    font.setPointSize(12);
+    font.setPixelSize(12);
     m_remindLabel->setFont(font);
     m_remindLabel->setTextColor(QColor(0xaa, 0xaa, 0xaa));
     m_remindLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -220,7 +220,7 @@ QWidget *FaultHistoryListViewController::tableViewViewForHeaderInSection(TableVi
     header->resize(width, 20);
     auto *year = new Label(header);
     year->setObjectName(u"year"_s);
-    year->setGeometry(8, 5, 300, 10);
+    year->setGeometry(8, 0, 300, 20);
     year->setBackgroundColor(Qt::white);
     QFont font(u"Helvetica"_s);
     font.setPixelSize(14);

@@ -56,8 +56,7 @@ FaultListViewController *FaultListViewController::initWithDataArray(const QList<
 QRect FaultListViewController::listFrame(const ViewController *screen)
 {
     QWidget *v = const_cast<ViewController *>(screen)->view();
-    const int height = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-        - TabBarController::bottomBarHeight(screen);
+    const int height = screen->visibleHeight();
     return QRect(0, 0, v->width(), std::max(0, height));
 }
 

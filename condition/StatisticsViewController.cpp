@@ -113,8 +113,7 @@ void StatisticsViewController::viewDidLoad()
     m_statisticsMonth = Clock::instance().now();
 
     const int w = v->width();
-    const int bottom = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-        - TabBarController::bottomBarHeight(this);
+    const int bottom = visibleHeight();
 
     // Tabs.
     m_subNavigationView = new MultiNavigationView(w, stripHeight, 4, 0, v);

@@ -68,8 +68,7 @@ void VehicleFuelAnaViewController::viewDidLoad()
     m_navigationTabView->setCurrentSelectedIndex(0);
     m_navigationTabView->show();
 
-    const int height = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-        - TabBarController::bottomBarHeight(this) - stripHeight;
+    const int height = visibleHeight() - stripHeight;
     m_contentView = new ScrollView(v);
     m_contentView->setGeometry(0, stripHeight, w, std::max(0, height));
     m_contentView->setContentSize(QSizeF(3.0 * w, m_contentView->height()));

@@ -145,8 +145,9 @@ void VehicleMonthDataViewController::setUP()
         auto *card = new QWidget(v);
         card->setGeometry(QRectF(x, y, cw, ch).toRect());
         Label *figure = value(card, QRectF(10, (ch - 1.5 * q - q) / 2, cw - 20, 1.5 * q), 16, Qt::white);
-        label(card, QRectF(0, (ch - 1.5 * q - q) / 2 + 1.5 * q, cw + captionExtra, q), -2, Qt::white, caption)
-            ->setTextAlignment(Qt::AlignCenter);
+        Label *title = label(card, QRectF(0, (ch - 1.5 * q - q) / 2 + 1.5 * q, cw + captionExtra, q), -2, Qt::white, caption);
+        title->setTextAlignment(Qt::AlignCenter);
+        title->setAdjustsFontSizeToFitWidth(true);
         return figure;
     };
     m_oilWearLabel = total(10, kBarHeight, u"本月耗油量(L)"_s, 0);
@@ -156,7 +157,7 @@ void VehicleMonthDataViewController::setUP()
     m_widget->raise();
 
     m_contentView = new ScrollView(v);
-    m_contentView->setGeometry(0, kHeaderHeight, w, std::max(0, v->height() - kHeaderHeight));
+    m_contentView->setGeometry(0, kHeaderHeight, w, std::max(0, visibleHeight() - kHeaderHeight));
     m_contentView->setBounces(false);
     const qreal cardWidth = w - 8;
     const qreal chartHeight = Fenwold::Screen::isLargeScreen() ? 230 : 200;

@@ -126,7 +126,7 @@ void SellCarViewController::viewDidLoad()
     QWidget *v = view();
     const int w = v->width();
     m_scrollView = new ScrollView(v);
-    m_scrollView->setGeometry(0, 0, w, std::max(0, v->height() - 64 - TabBarController::bottomBarHeight(this)));
+    m_scrollView->setGeometry(0, 0, w, std::max(0, visibleHeight()));
     auto *backdrop = new Button;
     backdrop->setBackgroundColor(Qt::transparent);
     connect(backdrop, &Button::clicked, this, &SellCarViewController::closeAllInput);
@@ -182,7 +182,7 @@ void SellCarViewController::viewDidLoad()
         }
         if (row == PhotoRow) {
             m_buttonBg = new QWidget;
-            m_scrollView->addContentSubview(m_buttonBg, QRectF(0, y, w, 40));
+            m_scrollView->addContentSubview(m_buttonBg, QRectF(0, y, w, height)); // holds the 40-point photos at y 10
         }
         y += height;
     }

@@ -214,7 +214,7 @@ void TypeDetailViewController::viewDidLoad()
     m_carParams = loadCarParams();
 
     auto *table = new TableView(TableView::Style::Plain, v);
-    table->setGeometry(0, 0, v->width(), std::max(0, v->height() - 64));
+    table->setGeometry(0, 0, v->width(), std::max(0, visibleHeight()));
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundView(new ImageView(Fenwold::Image::pixmapNamed(u"brandShowBackground"_s)));
     table->setDataSource(this);

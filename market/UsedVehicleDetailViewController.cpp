@@ -124,7 +124,7 @@ void UsedVehicleDetailViewController::viewDidLoad()
 
     auto *table = new TableView(TableView::Style::Plain, v);
     table->setGeometry(0, kTopHeight, v->width(),
-                       std::max(0, v->height() - 64 - TabBarController::bottomBarHeight(this) - kTopHeight));
+                       std::max(0, visibleHeight() - kTopHeight));
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setAllowsSelection(false);

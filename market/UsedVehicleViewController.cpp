@@ -131,7 +131,7 @@ void UsedVehicleViewController::viewDidLoad()
     auto *content = new QWidget;
     content->resize(v->width(), 0);
     searchView(content);
-    const int y = v->height() - 64 - TabBarController::bottomBarHeight(this) - 50;
+    const int y = visibleHeight() - 50;
     m_moduleSlider = new KZSlideView(QRect(0, y, v->width(), content->height()), content, v);
     m_moduleSlider->setDirection(KZSlideViewDirectionUp);
     m_moduleSlider->setSlideDistance(content->height() - 50);

@@ -56,7 +56,7 @@ void PickToPoiViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     QWidget *v = view();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), std::max(0, v->height() - 44));
+    m_mapView->setGeometry(0, 0, v->width(), visibleHeight());
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     if (AppWindow *window = AppWindow::keyWindow())

@@ -64,7 +64,6 @@ constexpr int kDestinationTop = 55;
 constexpr int kHintTop = 110;
 constexpr int kHintHeight = 30;
 constexpr int kSubtypeShake = 1;
-constexpr int kBarsHeight = 64;
 
 QString placeholderForTitle(const QString &title)
 {
@@ -303,9 +302,8 @@ void ShakeNavigationViewController::buildMap(QWidget *root)
 {
     const int top = kHintTop + kHintHeight;
     m_mapView = MapView::create(root);
-    // The view is loaded at the window's height; the navigation bar takes kBarsHeight of it.
     m_mapView->setGeometry(0, top, root->width(),
-                           std::max(0, root->height() - kBarsHeight - top - TabBarController::bottomBarHeight(this)));
+                           std::max(0, visibleHeight() - top));
     Utility::locationRequestAuthorization();
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);

@@ -55,7 +55,7 @@ void ShowPositonViewController::viewDidLoad()
     setTitle(kTitle);
     QWidget *v = view();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), std::max(0, v->height() - 44));
+    m_mapView->setGeometry(0, 0, v->width(), visibleHeight());
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     m_mapView->show();

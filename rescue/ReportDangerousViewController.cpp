@@ -69,7 +69,7 @@ QPixmap named(const QString &name)
 QFont systemFont(int pointSize)
 {
     QFont font;
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     return font;
 }
 
@@ -258,7 +258,7 @@ void ReportDangerousViewController::viewDidLoad()
     setTitle(u"报 险"_s);
     QWidget *v = view();
     const int w = v->width();
-    const int h = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int h = std::max(0, visibleHeight());
     m_scrollView = new ScrollView(v);
     m_scrollView->setGeometry(0, 0, w, h);
     m_scrollView->setContentSize(QSizeF(w, v->height() + 140));
@@ -333,6 +333,7 @@ void ReportDangerousViewController::viewDidLoad()
     m_emptyCar->setTextColor(Qt::white);
     m_emptyCar->setBackgroundColor(Qt::transparent);
     m_emptyCar->setGeometry(15, 0, w - 30, 20);
+    m_emptyCar->setAdjustsFontSizeToFitWidth(true);
     m_emptyCar->setText(kEditableHint);
     auto *locate = new Button;
     locate->setImage(named(u"bsk_common_location_people"_s), Button::Normal);

@@ -29,7 +29,6 @@ const bool velmorScreen_SOSMapViewController = [] {
     return true;
 }();
 
-constexpr int kBarsHeight = 64;
 constexpr int kButtonSide = 40;
 const QString kPinIdentifier = u"myAnnotation"_s;
 const QString kCalloutIdentifier = u"CalloutAnnotation1"_s;
@@ -98,7 +97,7 @@ void SOSMapViewController::viewDidLoad()
 
     m_mapView = MapView::create(v);
     m_mapView->setGeometry(0, 0, v->width(),
-                           std::max(0, v->height() - kBarsHeight - TabBarController::bottomBarHeight(this)));
+                           visibleHeight());
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     m_mapView->show();

@@ -79,7 +79,7 @@ void SOSOrgListViewController::viewDidLoad()
     m_data.clear();
 
     m_orgTable = new TableView(TableView::Style::Plain, v);
-    m_orgTable->setGeometry(0, 0, v->width(), v->height());
+    m_orgTable->setGeometry(0, 0, v->width(), visibleHeight());
     m_orgTable->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_orgTable->setDataSource(this);
     m_orgTable->setDelegate(this);

@@ -57,7 +57,7 @@ void SOSVehicleDetailViewController::viewDidLoad()
     m_msgLab->setGeometry(0, 0, view()->width(), bannerHeight);
     m_msgLab->setNumberOfLines(2);
     QFont font = m_msgLab->font();
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     m_msgLab->setFont(font);
     m_msgLab->setTextColor(Qt::white);
     m_msgLab->setBackgroundColor(QColor(u"#808080"_s));

@@ -107,7 +107,7 @@ void SosSlideView::buildContainer(QWidget *container, int width)
         title->setGeometry(x + 59, 10, 80, 59);
         QFont font = title->font();
         font.setBold(true);
-        font.setPointSizeF(13);
+        font.setPixelSize(13);
         title->setFont(font);
         title->setTextColor(Qt::darkGray);
         title->setTextAlignment(Qt::AlignCenter);

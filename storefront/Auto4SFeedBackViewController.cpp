@@ -29,7 +29,6 @@ using namespace Qt::StringLiterals;
 VELMOR_REGISTER_SCREEN(Auto4SFeedBackViewController)
 
 namespace {
-constexpr int kTopBars = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 const QString k4sService = u"4S服务"_s;
 const QString kDeviceApp = u"车机和我"_s;
 const QString kDeviceAppTarget = u"车机和我（App）"_s;
@@ -87,7 +86,7 @@ void Auto4SFeedBackViewController::buildForm()
     QWidget *v = view();
     const int w = v->width();
     m_scrollView = new ScrollView(v);
-    m_scrollView->setGeometry(0, 0, w, qMax(0, v->height() - kTopBars - TabBarController::bottomBarHeight(this)));
+    m_scrollView->setGeometry(0, 0, w, qMax(0, visibleHeight()));
     m_scrollView->show();
 
     auto *background = new Button;

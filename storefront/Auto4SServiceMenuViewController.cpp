@@ -102,7 +102,7 @@ void Auto4SServiceMenuViewController::initModuleBtnViews()
 {
     QWidget *v = view();
     const qreal w = v->width();
-    const qreal visible = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const qreal visible = std::max(0, visibleHeight());
     m_scrollView = new ScrollView(v);
     m_scrollView->setGeometry(0, 0, int(w), int(visible));
     const qreal unit = (visible - 80) / 6;

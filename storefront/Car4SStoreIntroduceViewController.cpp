@@ -31,6 +31,7 @@ Label *makeLabel(QWidget *parent, const QRect &frame, const QString &text, int p
     label->setParent(parent);
     label->setGeometry(frame);
     label->setText(text);
+    label->setAdjustsFontSizeToFitWidth(true);
     label->show();
     return label;
 }

@@ -25,7 +25,7 @@ Label *textLabel(QWidget *parent, const QColor &color, qreal pointSize)
 {
     auto *label = new Label(parent);
     QFont font = label->font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qRound(pointSize));
     label->setFont(font);
     label->setTextColor(color);
     label->setBackgroundColor(Qt::transparent);
@@ -136,7 +136,7 @@ void GridMenuItemView::setBadgeText(const QString &text)
     m_badgeText = text;
     if (!m_badgeView) {
         QFont font;
-        font.setPointSize(badgeFontSize());
+        font.setPixelSize(badgeFontSize());
         m_badgeView = new BadgeView(QPointF(width() - kBadgeInset, kBadgeInset), QFontInfo(font).pixelSize(), this);
         m_badgeView->setFillColor(Fenwold::Color::colorWithHexString(u"#005bac"_s));
         m_badgeView->setOutlineColor(Qt::transparent);

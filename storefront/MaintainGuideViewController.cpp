@@ -48,7 +48,7 @@ void MaintainGuideViewController::viewDidLoad()
     QWidget *v = view();
     const int w = v->width();
     m_tableView = new TableView(TableView::Style::Grouped, v);
-    m_tableView->setGeometry(0, 0, w, std::max(0, v->height() - 44));
+    m_tableView->setGeometry(0, 0, w, visibleHeight());
     m_tableView->setBackgroundColor(Qt::transparent);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setAllowsSelection(false);

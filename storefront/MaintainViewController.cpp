@@ -88,11 +88,12 @@ void MaintainViewController::viewDidLoad()
     guide->setTitle(u"保养指南"_s);
     guide->setTitleColor(Qt::black);
     QFont font = guide->font();
-    font.setPointSize(11);
+    font.setPixelSize(11);
     guide->setTitleFont(font);
+    guide->setAdjustsTitleFontSizeToFitWidth(true);
     connect(guide, &Button::clicked, this, &MaintainViewController::maintainGuide);
 
-    const int visible = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int visible = std::max(0, visibleHeight());
     m_tableView = new TableView(TableView::Style::Plain, v);
     m_tableView->setGeometry(0, kHeadline, w, std::max(0, visible - kHeadline));
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);

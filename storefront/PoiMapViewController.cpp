@@ -22,7 +22,6 @@ VELMOR_REGISTER_SCREEN(PoiMapViewController)
 namespace {
 const QString kVendorIdentifier = u"POIAnnotation"_s;
 const QString kPinIdentifier = u"MKPin"_s;
-constexpr int kTopBars = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 
 } // namespace
 
@@ -100,11 +99,10 @@ void PoiMapViewController::viewDidLoad()
                                                     [this](const Notification &n) { showPoiPoint(n.object); });
     QWidget *v = view();
     const int w = v->width();
-    const int h = v->height();
     v->move(0, 0);
 
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, w, std::max(0, h - kTopBars - TabBarController::bottomBarHeight(this)));
+    m_mapView->setGeometry(0, 0, w, visibleHeight());
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     m_mapView->show();

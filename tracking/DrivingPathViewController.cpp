@@ -46,7 +46,6 @@ const bool velmorScreen_DrivingPathViewController = [] {
     return true;
 }();
 
-constexpr int kBarHeight = 64;
 constexpr int kEventsRowHeight = 32;
 constexpr int kTotalsHeight = 85;
 constexpr int kStripTop = 25;
@@ -169,7 +168,7 @@ void DrivingPathViewController::viewDidLoad()
 
     QWidget *root = view();
     const int width = root->width();
-    const int usable = root->height() - kBarHeight - TabBarController::bottomBarHeight(this);
+    const int usable = visibleHeight();
     const int eventsY = usable - 117;
 
     buildLegend(root);

@@ -269,8 +269,7 @@ void DrivingRecordViewController::viewDidLoad()
 
     buildHeader(v);
     const int width = v->width();
-    const int usable = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-        - TabBarController::bottomBarHeight(this);
+    const int usable = visibleHeight();
     const int pickerTop = usable - pickerHeight;
 
     auto *table = new TableView(TableView::Style::Plain, v);

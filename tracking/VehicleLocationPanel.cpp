@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPanelHeight = 74;
-constexpr int kBarsHeight = 64;
 
 const QString kNotBound = u"您还没有绑定车机，请先绑定车机"_s;
 const QString kNoContract = u"您还没有与服务商签订服务合同，所以暂时没有实时数据无法正常使用!"_s;
@@ -134,7 +133,7 @@ void VehicleLocationViewController::showSliderView(bool show)
         else if (vehicle->invisibleStatus == 0)
             m_vehicleState->setText(u"车辆处于公开状态"_s);
 
-        const int y = root->height() - kBarsHeight - TabBarController::bottomBarHeight(this) - kPanelHeight;
+        const int y = visibleHeight() - kPanelHeight;
         panel->setGeometry(0, y, w, kPanelHeight);
         m_bottomContainer = panel;
     }

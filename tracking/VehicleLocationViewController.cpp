@@ -31,7 +31,6 @@ namespace {
 const QString kVehicleViewId = u"vehicleAnnotation"_s;
 const QString kCalloutViewId = u"MYVehicleCalloutAnnotation"_s;
 constexpr double kVehicleSpan = 0.01;
-constexpr int kBarHeight = 64;
 constexpr int kStopPollingResult = 493;
 
 bool isAtZero(MapCoordinate c)
@@ -66,7 +65,7 @@ void VehicleLocationViewController::viewDidLoad()
     QWidget *root = view();
 
     m_mapView = MapView::create(root);
-    m_mapView->setGeometry(0, 0, root->width(), std::max(0, root->height() - kBarHeight));
+    m_mapView->setGeometry(0, 0, root->width(), visibleHeight());
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     m_mapView->show();

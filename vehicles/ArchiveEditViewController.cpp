@@ -55,9 +55,7 @@ void ArchiveEditViewController::viewDidLoad()
 QRect ArchiveEditViewController::tableFrame() const
 {
     QWidget *root = viewIfLoaded();
-    int height = root->height() - 64;
-    if (tabBarController() && !hidesBottomBarWhenPushed())
-        height -= 49;
+    int height = visibleHeight();
     return QRect(10, 0, root->width() - 20, height);
 }
 

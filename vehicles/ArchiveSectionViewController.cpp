@@ -42,9 +42,7 @@ void ArchiveSectionViewController::viewDidLoad()
 QRect ArchiveSectionViewController::tableFrame() const
 {
     QWidget *root = viewIfLoaded();
-    int height = root->height() - 64;
-    if (tabBarController() && !hidesBottomBarWhenPushed())
-        height -= 49;
+    int height = visibleHeight();
     return QRect(10, 0, root->width() - 20, height);
 }
 

@@ -84,7 +84,6 @@ void PublicVehicleViewController::viewDidLoad()
 
     QWidget *v = view();
     const int W = v->width();
-    const int H = v->height();
     m_contentView = new KZPlaceHolderTextView(QRect(10, 10, W - 20, 50), v);
     m_contentView->setFont(Fenwold::Label::defaultFont(0, false));
     m_contentView->setPlaceholder(QStringLiteral("请输入您希望分享的信息"));
@@ -94,7 +93,7 @@ void PublicVehicleViewController::viewDidLoad()
     m_contentView->show();
 
     const int top = m_contentView->geometry().bottom() + 1 + 10;
-    const int height = H - 64 - TabBarController::bottomBarHeight(this) - top - 10;
+    const int height = visibleHeight() - top - 10;
     m_vehicleTypeTableView = new TableView(TableView::Style::Plain, v);
     m_vehicleTypeTableView->setGeometry(10, top, W - 20, height);
     m_vehicleTypeTableView->setRowHeight(kRowHeight);

@@ -70,9 +70,7 @@ void VehicleArchivesViewController::showScrollView()
 
     QWidget *root = view();
     const int width = root->width();
-    int height = root->height() - 64;
-    if (tabBarController() && !hidesBottomBarWhenPushed())
-        height -= 49;
+    int height = visibleHeight();
     height -= kBarHeight;
     m_plotContainer = new ScrollView(root);
     m_plotContainer->setGeometry(0, kBarHeight, width, height);

@@ -132,12 +132,10 @@ void ChatViewController::viewDidLoad()
 
     QWidget *root = view();
     const int w = root->width();
-    const int h = root->height();
-    const int top = Geometry::statusBarHeight + Geometry::navigationBarHeight;
-    const int tabBar = TabBarController::bottomBarHeight(this);
+    const int h = visibleHeight();
 
     m_container = new QWidget(root);
-    m_container->setGeometry(0, h - top - tabBar - kBarHeight, w, kContainerHeight);
+    m_container->setGeometry(0, h - kBarHeight, w, kContainerHeight);
     m_functionView = new QWidget(m_container);
     m_functionView->setGeometry(0, 0, w, kBarHeight);
     Fenwold::View::setBackgroundColor(m_functionView, QColor(0x00, 0x5b, 0xac));

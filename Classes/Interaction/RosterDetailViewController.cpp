@@ -163,7 +163,7 @@ void RosterDetailViewController::viewDidLoad()
     m_isFriend = InteractionController::sharedInteractionController().isUserInMyRoster(m_userjid);
 
     m_scrollView = new ScrollView(root);
-    m_scrollView->setGeometry(0, 0, width, root->height() - 64);
+    m_scrollView->setGeometry(0, 0, width, visibleHeight());
     QWidget *content = m_scrollView;
     auto place = [this](QWidget *widget, const QRect &frame) { m_scrollView->addContentSubview(widget, QRectF(frame)); };
 
@@ -441,7 +441,7 @@ void ShowUserVehcilesViewController::viewDidLoad()
     setTitle(chat.userDispalyName(m_userjid, m_userObj, m_vCardTemp));
     QWidget *root = view();
     m_vehcileTableView = new TableView(root);
-    m_vehcileTableView->setGeometry(0, 0, root->width(), root->height() - 64);
+    m_vehcileTableView->setGeometry(0, 0, root->width(), visibleHeight());
     m_vehcileTableView->setDataSource(this);
     m_vehcileTableView->setDelegate(this);
 }

@@ -68,7 +68,7 @@ void ShowAlbumViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     QWidget *v = view();
-    const int height = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int height = std::max(0, visibleHeight());
     m_pageView = new KZPageView(QRectF(0, 0, v->width(), height), v);
     m_pageView->setStyleSheet(u"background: black;"_s);
     m_pageView->setPageDelegate(this);

@@ -11,7 +11,6 @@
 
 namespace {
 // The bar and status strip above a screen's content.
-constexpr int topBarsHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 } // namespace
 
 BaseTableViewController::BaseTableViewController(TableView::Style style, QObject *parent)
@@ -48,7 +47,7 @@ void BaseTableViewController::loadView()
     QWidget *v = view();
     const int width = v->width();
     auto *table = new TableView(m_tableStyle);
-    table->setGeometry(0, 0, width, qMax(0, v->height() - topBarsHeight - TabBarController::bottomBarHeight(this)));
+    table->setGeometry(0, 0, width, qMax(0, visibleHeight()));
     setTableView(table);
 
     m_headerView = new EGORefreshTableHeaderView(QRectF(0, -headerHeight, width, headerHeight), table);

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int topBarsHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 
 BaseWebViewController::WebViewFactory &factorySlot()
 {
@@ -116,7 +115,7 @@ void BaseWebViewController::loadView()
     WebView *web = makeWebView();
     web->setParent(v);
     web->setGeometry(0, 0, v->width(),
-                     qMax(0, v->height() - topBarsHeight - TabBarController::bottomBarHeight(this)));
+                     qMax(0, visibleHeight()));
     setWebView(web);
     web->setDelegate(this);
     web->setScalesPageToFit(true);

@@ -26,7 +26,6 @@ VELMOR_REGISTER_SCREEN(CarFriendServiceMenuViewController)
 
 namespace {
 
-constexpr qreal kTopBarsHeight = 64;
 
 } // namespace
 
@@ -52,7 +51,7 @@ QList<ServiceMenuView *> CarFriendServiceMenuViewController::moduleViews() const
 
 QRectF CarFriendServiceMenuViewController::moduleFrame(int index, qreal width, qreal height)
 {
-    const qreal h = (height - kTopBarsHeight) / 3;
+    const qreal h = height / 3;
     return {0, index * h, width, h};
 }
 
@@ -83,7 +82,7 @@ void CarFriendServiceMenuViewController::initModuleBtnViews()
     QPointer<CarFriendServiceMenuViewController> self(this);
     for (int k = 0; k < tiles.size(); ++k) {
         const Tile &tile = tiles.at(k);
-        auto *menu = new ServiceMenuView(moduleFrame(k, root->width(), root->height()), root);
+        auto *menu = new ServiceMenuView(moduleFrame(k, root->width(), visibleHeight()), root);
         menu->setTitle(tile.title);
         menu->setImageName(tile.imageName);
         TapGesture::attach(menu, [self, tap = tile.tap]() {

@@ -130,7 +130,7 @@ HomeViewController::PageLayout HomeViewController::pageLayout(const QSizeF &view
 {
     PageLayout l;
     const qreal w = viewSize.width();
-    l.usableHeight = viewSize.height() - 64;
+    l.usableHeight = viewSize.height();
     l.carousel = QRectF(0, 0, w, w * 9 / 16);
     l.weather = QRectF(0, 0, w, 28);
     l.notice = QRectF(0, l.carousel.bottom(), w, 40);
@@ -235,7 +235,7 @@ void HomeViewController::viewDidLoad()
         app->showLoginViewWithAnimated(false);
 
     QWidget *root = view();
-    const PageLayout layout = pageLayout(root->size(), Fenwold::Screen::isSmallScreen());
+    const PageLayout layout = pageLayout(QSizeF(root->width(), visibleHeight()), Fenwold::Screen::isSmallScreen());
 
     m_container = new ScrollView(root);
     m_container->setGeometry(snapped(QRectF(0, 0, layout.contentSize.width(), layout.usableHeight)));

@@ -15,6 +15,9 @@ constexpr int kShortestPassSeconds = 1;
 NoticeMarquee::NoticeMarquee(QLabel *label, QWidget *strip, QWidget *leftPart, QWidget *screen, QObject *parent)
     : QObject(parent), m_label(label), m_strip(strip), m_leftPart(leftPart), m_screen(screen), m_animation(new ClockAnimation(this))
 {
+    // The text runs through the strip from its right edge: named for those who look at layouts.
+    if (label && label->objectName().isEmpty())
+        label->setObjectName(QStringLiteral("noticeMarqueeText"));
 }
 
 void NoticeMarquee::run(const QString &frequencyText)

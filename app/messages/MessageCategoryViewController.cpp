@@ -53,7 +53,7 @@ void MessageCategoryViewController::viewDidLoad()
                                                                    [this] { messageSwitch(); });
     QWidget *root = view();
     m_tableView = new TableView(TableView::Style::Plain, root);
-    m_tableView->setGeometry(0, 0, root->width(), root->height() - 64);
+    m_tableView->setGeometry(0, 0, root->width(), visibleHeight());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);

@@ -36,6 +36,8 @@ public:
     static std::optional<QStringList> argumentNames(const QString &name);
     // The keys of `arguments` that the screen `name` would ignore (empty when no names are stated).
     static QStringList ignoredArguments(const QString &name, const QVariantMap &arguments);
+    // The registered names, sorted.
+    static QStringList names();
     // A new screen, not owned by anyone yet: the registered one, else a placeholder. A non-empty
     // "title" argument becomes its title. An argument the screen ignores is reported as a warning.
     static ViewController *create(const QString &name, const QVariantMap &arguments = {});

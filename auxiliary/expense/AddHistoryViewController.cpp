@@ -169,15 +169,14 @@ void AddHistoryViewController::setUP()
     m_addressTextField->setDelegate(this);
 
     const int remarkTop = m_addressTextField->geometry().bottom();
-    const int bottom = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-                       - TabBarController::bottomBarHeight(this) - 10;
+    const int bottom = visibleHeight() - 10;
     m_commentTextView = new KZPlaceHolderTextView(QRect(kMargin, remarkTop, width, qBound(0, bottom - remarkTop, 88)), v);
     framed(m_commentTextView);
     m_commentTextView->setPlaceholder(u"添加备注信息"_s);
     m_commentTextView->setPlaceholderColor(QColor(0xc8, 0xc8, 0xc8));
     m_commentTextView->setTextColor(kText);
     QFont bold = m_commentTextView->font();
-    bold.setPointSizeF(14);
+    bold.setPixelSize(14);
     bold.setBold(true);
     m_commentTextView->setFont(bold);
     Fenwold::TextView::setShowAccessoryView(m_commentTextView, true);

@@ -54,7 +54,7 @@ QString undatedKey()
     auto *label = new ::Label(parent);
     label->setGeometry(frame);
     QFont font = label->font();
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     label->setFont(font);
     label->setTextColor(Qt::white);
     label->setBackgroundColor(Qt::transparent);
@@ -99,8 +99,7 @@ void VehicleHisListViewController::viewDidLoad()
     m_totalLabel = barLabel(header, QRect((width - 150) / 2, top + 19, 150, 20), 16);
     m_totalLabel->setText(u"--"_s);
 
-    const int bottomY = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-                        - TabBarController::bottomBarHeight(this) - barHeight;
+    const int bottomY = visibleHeight() - barHeight;
     if (TableView *table = tableView()) {
         table->setGeometry(0, barHeight, width, qMax(0, bottomY - barHeight));
         table->setBackgroundColor(Qt::white);
@@ -280,7 +279,7 @@ QWidget *VehicleHisListViewController::tableViewViewForHeaderInSection(TableView
     auto *label = new ::Label(strip);
     label->setGeometry(10, 0, 100, 20);
     QFont font = label->font();
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     label->setFont(font);
     label->setTextColor(Fenwold::Color::colorWithHexString(u"#a8a8a8"_s));
     label->setText(tableViewTitleForHeaderInSection(tableView, section));

@@ -65,7 +65,7 @@ void VehicleHistoryDetailViewController::setUp()
     m_dateLabel = new ::Label(v);
     m_dateLabel->setGeometry(10, 10, width - 20, 20);
     QFont small = m_dateLabel->font();
-    small.setPointSizeF(12);
+    small.setPixelSize(12);
     m_dateLabel->setFont(small);
     m_dateLabel->setTextColor(grey);
     const QDate day = QDate::fromString(m_history.handleDate.left(10), u"yyyy-MM-dd"_s);
@@ -80,7 +80,7 @@ void VehicleHistoryDetailViewController::setUp()
     m_cell->setGeometry(0, y, width, 44);
     m_cell->setBackgroundColor(Qt::white);
     QFont amountFont = m_cell->rightView()->font();
-    amountFont.setPointSizeF(14);
+    amountFont.setPixelSize(14);
     m_cell->rightView()->setFont(amountFont);
     m_cell->setHistoryInfo(m_history);
     m_cell->show();
@@ -88,7 +88,7 @@ void VehicleHistoryDetailViewController::setUp()
     rule(v, y, width);
 
     QFont normal = m_dateLabel->font();
-    normal.setPointSizeF(14);
+    normal.setPixelSize(14);
     if (!Fenwold::String::isStringEmptyOrBlank(m_history.address)) {
         auto *row = new QWidget(v);
         row->setGeometry(0, y + 10, width, 30);
@@ -106,7 +106,7 @@ void VehicleHistoryDetailViewController::setUp()
 
     m_remark = new TextView(v);
     const int top = y + 10;
-    const int bottom = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight;
+    const int bottom = visibleHeight();
     m_remark->setGeometry(10, top, width - 20, qMax(0, bottom - top));
     m_remark->setEditable(false);
     m_remark->setFont(normal);

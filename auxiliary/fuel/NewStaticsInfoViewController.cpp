@@ -129,7 +129,6 @@ void NewStaticsInfoViewController::viewDidLoad()
     QWidget *root = view();
     Fenwold::View::setBackgroundColor(root, Fenwold::Color::colorWithHexString(u"E6E6E6"_s));
     const int W = root->width();
-    const int H = root->height();
     const int g = gap();
 
     Label *header1 = boldLabel(root, QRect(10, g, W - 20, 40), 4, kDarkGray, u"本月行车概况(单位:L/100KM)"_s);
@@ -143,7 +142,8 @@ void NewStaticsInfoViewController::viewDidLoad()
     const VehiclePtr vehicle = currentVehicle();
     m_vehicleId = vehicle ? vehicle->objId : QString();
 
-    const int y = H - 64 - TabBarController::bottomBarHeight(this) - 44;
+    // The bar keeps its own height; it sits on the bottom edge of the visible area.
+    const int y = visibleHeight() - MonthPickWidgetForOil::kHeight;
     m_monthBar = new MonthPickWidgetForOil(QRect(0, y, W, 44), root);
     m_monthBar->setCurDate(now);
     m_monthBar->setMinimumDate(QDateTime::fromString(u"2010-01"_s, kMonthFormat));

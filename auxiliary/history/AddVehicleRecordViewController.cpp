@@ -76,7 +76,7 @@ void AddVehicleRecordViewController::viewDidLoad()
     QWidget *root = view();
 
     m_scrollView = new ScrollView(root);
-    m_scrollView->setGeometry(0, 0, root->width(), std::max(0, root->height() - 44));
+    m_scrollView->setGeometry(0, 0, root->width(), visibleHeight());
     m_scrollView->setContentSize(QSizeF(320, 600));
     auto *content = new QWidget;
     m_scrollView->addContentSubview(content, QRectF(0, 0, root->width(), root->height() + 600));

@@ -1,6 +1,10 @@
 #include "Button.h"
 
 #include "ImageView.h"
+#include "Label.h"
+
+#include <QFontInfo>
+#include <cmath>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -182,12 +186,38 @@ void Button::setSelected(bool selected)
     update();
 }
 
+void Button::setAdjustsTitleFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsTitleFont = adjusts;
+    update();
+}
+
+QFont Button::drawnTitleFont() const
+{
+    QFont f = font();
+    const QString t = currentTitle();
+    if (!m_adjustsTitleFont || t.isEmpty())
+        return f;
+    const QRectF content = m_contentInsets.inset(QRectF(rect()));
+    const qreal room = content.width() - ImageView::imageSize(currentImage()).width() - m_titleInsets.left
+        - m_titleInsets.right;
+    const qreal needed = QFontMetricsF(f).horizontalAdvance(t);
+    if (room <= 0 || needed <= room)
+        return f;
+    const qreal size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    int fitted = qMax(Label::minimumFontPixelSize, int(std::floor(size * room / needed)));
+    f.setPixelSize(fitted);
+    while (fitted > Label::minimumFontPixelSize && QFontMetricsF(f).horizontalAdvance(t) > room)
+        f.setPixelSize(--fitted);
+    return f;
+}
+
 QSizeF Button::titleSize() const
 {
     const QString t = currentTitle();
     if (t.isEmpty())
         return QSizeF(0, 0);
-    const QFontMetricsF fm(font());
+    const QFontMetricsF fm(drawnTitleFont());
     return QSizeF(fm.horizontalAdvance(t), fm.height());
 }
 
@@ -226,6 +256,18 @@ QRectF Button::titleRect() const
     QRectF r;
     layoutRects(nullptr, &r);
     return r;
+}
+
+bool Button::showsWholeTitle() const
+{
+    const QSizeF size = titleSize();
+    if (size.isEmpty())
+        return true;
+    const QRectF title = titleRect();
+    // The glyphs' em box (not the line's full height) is what must fit the button.
+    const qreal em = QFontInfo(drawnTitleFont()).pixelSize();
+    const QRectF glyphs(title.left(), title.center().y() - em / 2, title.width(), em);
+    return size.width() <= title.width() + 1 && QRectF(rect()).adjusted(-1, -1, 1, 1).contains(glyphs);
 }
 
 QRectF Button::imageRect() const
@@ -275,8 +317,9 @@ void Button::paintEvent(QPaintEvent *)
         p.fillRect(bounds, QColor(0, 0, 0, 60));
     const QString t = currentTitle();
     if (!t.isEmpty()) {
-        p.setFont(font());
-        const QString shown = QFontMetricsF(font()).elidedText(t, m_elide, tr.width() + 1);
+        const QFont drawn = drawnTitleFont();
+        p.setFont(drawn);
+        const QString shown = QFontMetricsF(drawn).elidedText(t, m_elide, tr.width() + 1);
         const QColor shadow = currentTitleShadowColor();
         if (shadow.isValid() && !m_shadowOffset.isNull()) {
             p.setPen(shadow);

@@ -58,6 +58,12 @@ public:
     // How a title too long for its rectangle is cut (in the middle by default).
     Qt::TextElideMode titleElideMode() const { return m_elide; }
     void setTitleElideMode(Qt::TextElideMode mode);
+    // A title wider than the room beside the image is drawn in a smaller font that fits, down to
+    // Label::minimumFontPixelSize (below that it is cut as usual).
+    bool adjustsTitleFontSizeToFitWidth() const { return m_adjustsTitleFont; }
+    void setAdjustsTitleFontSizeToFitWidth(bool adjusts);
+    // The font the title is drawn in now (the title font, or the smaller one that fits).
+    QFont drawnTitleFont() const;
     bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { m_adjustsImage = adjusts; }
 
@@ -68,10 +74,12 @@ public:
     void setTag(int tag) { m_tag = tag; }
     int currentState() const;
 
-    // The title's size in the title font on one line ((0, 0) without a title), and where title
-    // and image are drawn now.
+    // The title's size in the drawn title font on one line ((0, 0) without a title), and where
+    // title and image are drawn now.
     QSizeF titleSize() const;
     QRectF titleRect() const;
+    // Whether the title is drawn whole: not elided, and inside the button.
+    bool showsWholeTitle() const;
     QRectF imageRect() const;
     void sizeToFit();
     QSize sizeHint() const override;
@@ -100,6 +108,7 @@ private:
     Qt::Alignment m_hAlign = Qt::AlignHCenter;
     Qt::TextElideMode m_elide = Qt::ElideMiddle;
     bool m_adjustsImage = true;
+    bool m_adjustsTitleFont = false;
     bool m_selected = false;
     int m_tag = 0;
 };

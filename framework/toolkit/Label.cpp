@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cfloat>
 
@@ -228,6 +229,24 @@ void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 QFont Label::drawnFont() const
 {
     return laidOut(contentsRect().width(), true).drawn;
+}
+
+bool Label::showsWholeText() const
+{
+    if (m_text.isEmpty())
+        return true;
+    const QRectF area(contentsRect());
+    const Layout &l = laidOut(area.width(), true);
+    auto letters = [](QString t) {
+        t.remove(QRegularExpression(QStringLiteral("\\s")));
+        return t;
+    };
+    if (letters(l.textLines.join(QString())) != letters(m_text))
+        return false;
+    const QFontMetricsF fm(l.drawn);
+    if (l.textLines.size() == 1)
+        return QFontInfo(l.drawn).pixelSize() <= area.height() + 1; // the glyphs' em box fits
+    return l.textLines.size() * fm.lineSpacing() <= area.height() + 1;
 }
 
 void Label::paintEvent(QPaintEvent *)

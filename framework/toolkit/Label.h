@@ -44,6 +44,9 @@ public:
     // `text` cut to at most `maxLength` characters, the last of them "…" when it was longer (a
     // character pair is never split). For texts from replies, before any layout.
     static QString cutText(const QString &text, int maxLength);
+    // Whether the whole text is drawn now: nothing elided or cut by the length limit, and the
+    // lines fit the label's height.
+    bool showsWholeText() const;
     // The font the text is drawn in now (the label's font, or the smaller one that fits).
     QFont drawnFont() const;
 

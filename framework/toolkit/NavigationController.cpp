@@ -231,6 +231,13 @@ QRect NavigationController::contentRect() const
     return QRect(0, top, size.width(), qMax(0, size.height() - top));
 }
 
+QSize NavigationController::sizeForChildView(const ViewController *child) const
+{
+    const QSize own = shownSize();
+    const int top = isNavigationBarHiddenFor(child) ? 0 : Geometry::statusBarHeight + Geometry::navigationBarHeight;
+    return QSize(own.width(), qMax(0, own.height() - top));
+}
+
 void NavigationController::loadView()
 {
     QWidget *root = makeRootView();

@@ -46,6 +46,13 @@ protected:
     ViewController *shownChildViewController() const override { return topViewController(); }
     void layoutViews() override;
     void childDestroyed() override;
+    // The content area under the bar, for the bar as it will be while `child` is on top.
+    QSize sizeForChildView(const ViewController *child) const override;
+    // Whether the bar is hidden while `child` is on top.
+    virtual bool isNavigationBarHiddenFor(const ViewController *child) const
+    {
+        Q_UNUSED(child) return m_barHidden;
+    }
 
 private:
     void adopt(ViewController *controller);

@@ -279,6 +279,15 @@ int TabBarController::bottomBarHeight(const ViewController *screen)
     return 0;
 }
 
+QSize TabBarController::sizeForChildView(const ViewController *child) const
+{
+    const ViewController *screen = child;
+    if (const auto *nav = qobject_cast<const NavigationController *>(child))
+        screen = nav->topViewController() ? nav->topViewController() : nav;
+    const QSize own = shownSize();
+    return QSize(own.width(), qMax(0, own.height() - bottomBarHeight(screen)));
+}
+
 void TabBarController::loadView()
 {
     QWidget *root = makeRootView();

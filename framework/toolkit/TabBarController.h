@@ -104,6 +104,8 @@ protected:
     ViewController *shownChildViewController() const override { return selectedViewController(); }
     void layoutViews() override;
     void childDestroyed() override;
+    // The space above the bar, or the whole when the child (the top of its stack) hides the bar.
+    QSize sizeForChildView(const ViewController *child) const override;
 
 private:
     void adopt(ViewController *controller);

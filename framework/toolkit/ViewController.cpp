@@ -28,9 +28,46 @@ QWidget *ViewController::view()
         loadView();
         if (!m_view)
             setView(new QWidget);
+        const QSize planned = plannedViewSize();
+        if (planned.isValid())
+            m_view->resize(planned);
         viewDidLoad();
     }
     return m_view;
+}
+
+QSize ViewController::plannedViewSize() const
+{
+    if (m_parentViewController) {
+        const QSize given = m_parentViewController->sizeForChildView(this);
+        if (given.isValid())
+            return given;
+        // A screen that places its child screens itself: a child starts at its parent's size.
+        if (const QWidget *parentView = m_parentViewController->viewIfLoaded())
+            return parentView->size();
+        return {};
+    }
+    if (m_window)
+        return m_window->size();
+    return {};
+}
+
+int ViewController::visibleHeight() const
+{
+    const QSize planned = plannedViewSize();
+    if (planned.isValid())
+        return planned.height();
+    const int height = m_view ? m_view->height() : Geometry::deviceSize().height();
+    return qMax(0, height - Geometry::statusBarHeight - Geometry::navigationBarHeight
+                       - TabBarController::bottomBarHeight(this));
+}
+
+QSize ViewController::shownSize() const
+{
+    const QSize planned = plannedViewSize();
+    if (planned.isValid())
+        return planned;
+    return m_view ? m_view->size() : Geometry::deviceSize();
 }
 
 void ViewController::setTitle(const QString &title)

@@ -30,8 +30,19 @@ public:
     explicit ViewController(QObject *parent = nullptr);
     ~ViewController() override;
 
+    // Loads the view on first use: loadView(), then the view takes the size it will be shown at
+    // (plannedViewSize(), when known), then viewDidLoad() lays it out at that size.
     QWidget *view();
     QWidget *viewIfLoaded() const { return m_view; }
+    // The size the view is shown at: the area its container gives it (under a navigation bar,
+    // above a shown tab bar), the window's size for a root or presented screen; invalid when the
+    // screen sits in no container or window, or in a screen that places its views itself.
+    QSize plannedViewSize() const;
+    // The height the screen's content can use, in points (the area under the status and navigation
+    // bars, above a shown tab bar): the planned height of the view when its container sizes it;
+    // for a view outside any container, its height less the 64 points of the bars it will be
+    // shown under. Layouts take their height from here and never take bars off themselves.
+    int visibleHeight() const;
     bool isViewLoaded() const { return !m_view.isNull(); }
 
     QString title() const { return m_title; }
@@ -165,6 +176,14 @@ signals:
 
 protected:
     void setView(QWidget *view);
+    // The size a container gives the view of its child `child`; invalid when the container does not
+    // size its children's views.
+    virtual QSize sizeForChildView(const ViewController *child) const
+    {
+        Q_UNUSED(child) return {};
+    }
+    // plannedViewSize() when valid, else the loaded view's size, else the device's.
+    QSize shownSize() const;
     // Containers pass appearance on to their visible child: `begin` true with `appearing`, or
     // false for the end of the transition.
     virtual void forwardAppearanceTransition(bool begin, bool appearing, bool animated);

@@ -47,7 +47,7 @@ constexpr int kPanelHeight = 215;
     auto *l = new ::Label(parent);
     l->setGeometry(frame);
     QFont font = l->font();
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     l->setFont(font);
     l->setTextColor(color);
     l->setText(text);
@@ -151,7 +151,7 @@ void CarCalculationViewController::viewDidLoad()
     setTitle(u"购车计算"_s);
     QWidget *v = view();
     m_tableView = new TableView(TableView::Style::Plain, v);
-    m_tableView->setGeometry(10, 10, 300, qMax(0, v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight));
+    m_tableView->setGeometry(10, 10, 300, qMax(0, visibleHeight() - 10));
     m_tableView->setBackgroundColor(Qt::transparent);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setAllowsSelection(false);
@@ -431,8 +431,11 @@ TableViewCell *CarCalculationViewController::buildCell(const IndexPath &indexPat
             m_seatGroup = KZButtonGroup::createRadioGroup(QRect(90, 5, 200, 30), {u"6座以下"_s, u"6-10座"_s, u"10座以上"_s},
                                                           content);
             m_seatGroup->setObjectName(QString::number(SeatTag));
+            m_seatGroup->setOrientation(KZButtonGroup::Row); // the three options side by side
+            for (Button *option : m_seatGroup->getAllButtons())
+                option->setAdjustsTitleFontSizeToFitWidth(true);
             QFont small = m_seatGroup->buttonFont();
-            small.setPointSizeF(13);
+            small.setPixelSize(13);
             m_seatGroup->setButtonFont(small);
             m_seatGroup->setSelectedIndex(0);
             m_seatGroup->setDelegate(this);

@@ -79,10 +79,11 @@ void InsuranceCalculatorViewController::viewDidLoad()
     auto *label = new ::Label(row);
     label->setGeometry(frame);
     QFont font = label->font();
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     font.setBold(true);
     label->setFont(font);
     label->setTextColor(money ? kMoney : kDarkGrey);
+    label->setAdjustsFontSizeToFitWidth(true);
     label->setText(text);
     if (tag)
         m_labels.insert(tag, label);
@@ -109,8 +110,7 @@ void InsuranceCalculatorViewController::buildForm()
     const int width = v->width();
     m_scrollView = new ScrollView(v);
     m_scrollView->setGeometry(0, 0, width,
-                              qMax(0, v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-                                          - TabBarController::bottomBarHeight(this)));
+                              qMax(0, visibleHeight()));
     m_scrollView->setContentSize(QSizeF(width, contentHeight));
     auto *closer = new Button;
     m_scrollView->addContentSubview(closer, QRectF(0, 0, width, 1100));
@@ -129,7 +129,7 @@ void InsuranceCalculatorViewController::buildForm()
     const auto heading = [&](QWidget *r, const QString &text) {
         ::Label *l = addLabel(r, QRect(10, 0, 150, kRowHeight), text);
         QFont f = l->font();
-        f.setPointSizeF(14);
+        f.setPixelSize(14);
         l->setFont(f);
         return l;
     };

@@ -52,7 +52,7 @@ void CorpListViewController::viewDidLoad()
     setTitle(listTitle());
     QWidget *v = view();
     auto *table = new TableView(TableView::Style::Plain, v);
-    table->setGeometry(0, 0, v->width(), std::max(0, v->height() - 44));
+    table->setGeometry(0, 0, v->width(), visibleHeight());
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);

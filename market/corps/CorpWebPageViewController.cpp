@@ -44,7 +44,7 @@ void CorpWebPageViewController::viewDidLoad()
     QWidget *root = view();
     m_webView = BaseWebViewController::createWebView();
     m_webView->setParent(root);
-    m_webView->setGeometry(0, 0, root->width(), std::max(0, root->height() - heightReserve()));
+    m_webView->setGeometry(0, 0, root->width(), visibleHeight());
     m_webView->setScalesPageToFit(true);
     m_webView->setDelegate(this);
     m_webView->show();
@@ -89,10 +89,6 @@ OnlineInsureDetailViewController::OnlineInsureDetailViewController(const QString
 {
 }
 
-int OnlineInsureDetailViewController::heightReserve() const
-{
-    return 64 + TabBarController::bottomBarHeight(this);
-}
 
 CarRepairAndFittingDetailViewController::CarRepairAndFittingDetailViewController(const QString &url, QObject *parent)
     : CorpWebPageViewController(url, u"汽修汽配详情"_s, parent)

@@ -24,8 +24,6 @@ public:
 
 protected:
     CorpWebPageViewController(const QString &url, const QString &title, QObject *parent);
-    // The points the web view leaves free below it.
-    virtual int heightReserve() const { return 44; }
     // The address loaded when the view loads.
     virtual QString pageAddress() const { return m_url; }
 
@@ -44,9 +42,6 @@ class OnlineInsureDetailViewController : public CorpWebPageViewController
     Q_OBJECT
 public:
     explicit OnlineInsureDetailViewController(const QString &url = {}, QObject *parent = nullptr);
-
-protected:
-    int heightReserve() const override;
 };
 
 // "汽修汽配详情": a repair or parts company's page.

@@ -130,7 +130,7 @@ void LeaseVehicleDetailViewController::viewDidLoad()
 
     auto *table = new TableView(TableView::Style::Plain, v);
     table->setGeometry(0, kPagerHeight, w,
-                       std::max(0, v->height() - kPagerHeight - 64 - TabBarController::bottomBarHeight(this) + 7));
+                       std::max(0, visibleHeight() - kPagerHeight));
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setAllowsSelection(false);

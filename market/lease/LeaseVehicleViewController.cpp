@@ -104,7 +104,7 @@ void LeaseVehicleViewController::viewDidLoad()
 
     auto *table = new TableView(TableView::Style::Plain, v);
     table->setGeometry(0, kStripHeight, v->width(),
-                       std::max(0, v->height() - 64 - TabBarController::bottomBarHeight(this) - kStripHeight));
+                       std::max(0, visibleHeight() - kStripHeight));
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);

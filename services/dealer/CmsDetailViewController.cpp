@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTopBarsHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 constexpr int kMargin = 10;
 
 QFont pixelFont(int size, bool bold = false, const QString &family = {})
@@ -81,7 +80,7 @@ void CmsDetailViewController::viewDidLoad()
     v->setAutoFillBackground(true);
     setTitle(u"详情"_s);
 
-    m_containerHeight = qMax(0, v->height() - kTopBarsHeight - TabBarController::bottomBarHeight(this));
+    m_containerHeight = qMax(0, visibleHeight());
     m_contentContainer = new ScrollView(v);
     m_contentContainer->setObjectName(u"contentContainer"_s);
     m_contentContainer->setGeometry(0, 0, v->width(), int(m_containerHeight));

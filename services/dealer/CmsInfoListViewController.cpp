@@ -310,7 +310,7 @@ CmsInfoListViewController::Layout MarketActivityListViewController::layout()
 {
     const QWidget *v = view();
     const int w = v->width();
-    const int bottom = v->height() - 64 - TabBarController::bottomBarHeight(this);
+    const int bottom = visibleHeight();
     return {u"市场活动"_s,
             QRect(0, 0, w, kBarHeight),
             QRect(w - 50, 0, 50, kBarHeight),

@@ -52,7 +52,7 @@ const QString kBlanks = u"    "_s;
 QFont bubbleFont()
 {
     QFont font;
-    font.setPointSize(13);
+    font.setPixelSize(13);
     return font;
 }
 } // namespace
@@ -89,7 +89,7 @@ void ParkingMapViewController::viewDidLoad()
                                                                       [this] { sendPostion(); });
     QWidget *v = view();
     const int w = v->width();
-    const int h = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int h = std::max(0, visibleHeight());
 
     m_mapView = MapView::create(v);
     m_mapView->setGeometry(0, 0, w, h);

@@ -62,7 +62,7 @@ Label *boldLabel(QWidget *parent, const QString &text, int pointSize)
 {
     auto *label = new Label(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setBold(true);
     label->setFont(font);
     label->setBackgroundColor(Qt::transparent);
@@ -127,7 +127,7 @@ void ParkingMeterViewController::viewDidLoad()
     QWidget *v = view();
     v->setStyleSheet(u"background: %1;"_s.arg(kBackground));
     const int w = v->width();
-    const int usable = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int usable = std::max(0, visibleHeight());
 
     Label *heading = boldLabel(v, u"预计停车时间"_s, 15);
     heading->setGeometry(10, 10, w - 20, 20);
@@ -154,7 +154,7 @@ void ParkingMeterViewController::viewDidLoad()
     m_remindTimeLb = new ParkingCountdownLabel(v);
     m_remindTimeLb->setGeometry(m_pickerArea->geometry());
     QFont lcd(u"DBLCDTempBlack"_s);
-    lcd.setPointSize(60);
+    lcd.setPixelSize(60);
     m_remindTimeLb->setFont(lcd);
     m_remindTimeLb->setTextAlignment(Qt::AlignCenter);
     m_remindTimeLb->setTextColor(QColor(0x21, 0xc1, 0xfc));
@@ -175,7 +175,7 @@ void ParkingMeterViewController::viewDidLoad()
     m_memo = new TextView(box);
     m_memo->setGeometry(0, 0, box->width() - 64, 64);
     QFont memoFont = m_memo->font();
-    memoFont.setPointSize(14);
+    memoFont.setPixelSize(14);
     m_memo->setFont(memoFont);
     m_memo->setDelegate(this);
     m_photoButton = new Button(box);

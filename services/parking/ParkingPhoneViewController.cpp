@@ -147,7 +147,7 @@ void ParkingPhoneViewController::refreshBtn()
         connect(m_addPhotoBtn, &Button::clicked, this, &ParkingPhoneViewController::takePhoto);
     }
     const int gap = (width - 3 * kCell) / 4;
-    const int usable = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int usable = std::max(0, visibleHeight());
     m_cancelBtn = new Button(m_grid);
     m_cancelBtn->setGeometry((width - 270) / 2, usable - gap - 44, 270, 44);
     m_cancelBtn->setImage(named(u"q720_tools_parking_timer_button_delete"_s), Button::Normal);

@@ -40,7 +40,7 @@ void PeccancyPoiViewController::viewDidLoad()
     setTitle(u"违章地点"_s);
     QWidget *v = view();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), std::max(0, v->height() - 44));
+    m_mapView->setGeometry(0, 0, v->width(), visibleHeight());
     m_mapView->show();
     getPoi();
 }

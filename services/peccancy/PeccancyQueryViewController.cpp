@@ -262,7 +262,7 @@ void PeccancyQueryViewController::viewDidLoad()
     setTitle(u"违章查询"_s);
     QWidget *v = view();
     auto *table = new TableView(TableView::Style::Grouped, v);
-    table->setGeometry(0, 0, v->width(), v->height());
+    table->setGeometry(0, 0, v->width(), visibleHeight());
     table->setBackgroundColor(Qt::transparent);
     table->setBackgroundView(nullptr);
     table->setScrollEnabled(false);
@@ -734,7 +734,7 @@ void RuriDoPeccancyViewController::viewDidLoad()
     QWidget *v = view();
     WebView *web = BaseWebViewController::createWebView();
     web->setParent(v);
-    web->setGeometry(0, 0, v->width(), std::max(0, v->height() - 44));
+    web->setGeometry(0, 0, v->width(), visibleHeight());
     web->setScalesPageToFit(true);
     web->setDelegate(this);
     web->show();

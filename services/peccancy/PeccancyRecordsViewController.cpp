@@ -39,7 +39,6 @@ constexpr int kPlaceTop = 75;
 constexpr int kTimeRowHeight = 60;
 constexpr int kHeaderHeight = 20;
 constexpr int kFooterHeight = 60;
-constexpr int kNavigationAreaHeight = Geometry::statusBarHeight + Geometry::navigationBarHeight;
 
 const QString kTimeCell = u"CellTime"_s;
 const QString kContentCell = u"CellContent"_s;
@@ -149,7 +148,7 @@ void PeccancyRecordsViewController::viewDidLoad()
     setTitle(u"违章记录"_s);
     QWidget *v = view();
     auto *table = new TableView(TableView::Style::Plain, v);
-    table->setGeometry(10, 0, v->width() - 20, std::max(0, v->height() - kNavigationAreaHeight));
+    table->setGeometry(10, 0, v->width() - 20, std::max(0, visibleHeight()));
     table->setBackgroundColor(Qt::transparent);
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setDataSource(this);

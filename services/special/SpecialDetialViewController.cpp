@@ -40,7 +40,7 @@ Label *infoLabel(ScrollView *parent, const QRect &frame, int pointSize)
 {
     auto *label = new Label;
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     label->setFont(font);
     label->setTextColor(Fenwold::Color::colorWithHexString(u"#6D6D6D"_s));
     label->setBackgroundColor(Qt::transparent);

@@ -29,7 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kChoiceRowHeight = 45;
 constexpr int kAnimationMs = 200;
-constexpr int kBarsHeight = 64;
 const QString kLastLocationKey = u"user_last_location"_s;
 
 std::optional<SigninDetail> signData()
@@ -95,7 +94,7 @@ void SpecialListViewController::viewDidLoad()
         button->setTag(i);
         button->setBackgroundColor(QColor(239, 239, 239));
         QFont font = button->font();
-        font.setPointSize(15);
+        font.setPixelSize(15);
         button->setTitleFont(font);
         button->setTitle(names.at(i));
         button->setTitleColor(QColor(87, 87, 87));

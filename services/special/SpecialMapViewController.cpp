@@ -23,7 +23,7 @@ Label *panelLabel(QWidget *parent, int pointSize, bool bold, const QColor &color
 {
     auto *label = new Label(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
     label->setTextColor(color);
@@ -61,7 +61,7 @@ void SpecialMapViewController::viewDidLoad()
     QWidget *v = view();
     v->move(0, 0);
     const int w = v->width();
-    const int h = std::max(0, v->height() - TabBarController::bottomBarHeight(this));
+    const int h = std::max(0, visibleHeight());
 
     m_mapView = MapView::create(v);
     m_mapView->setGeometry(0, 0, w, h);

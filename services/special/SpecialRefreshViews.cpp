@@ -15,7 +15,7 @@ Label *makeLabel(QWidget *parent, int pointSize, bool bold)
 {
     auto *label = new Label(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
     label->setTextColor(kTextColor);

@@ -12,7 +12,7 @@ Label *makeLabel(QWidget *parent, int pointSize, const QColor &color)
 {
     auto *label = new Label(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     label->setFont(font);
     label->setTextColor(color);
     label->setBackgroundColor(Qt::transparent);

@@ -176,7 +176,7 @@ private slots:
         Stage stage(device, scale);
         HomeViewController *home = stage.home;
 
-        const auto layout = HomeViewController::pageLayout(QSizeF(device), device == QSize(320, 480));
+        const auto layout = HomeViewController::pageLayout(QSizeF(device.width(), device.height() - 64), device == QSize(320, 480));
         QVERIFY(near(layout.usableHeight, usable));
         QVERIFY(near(layout.carousel.height(), carousel));
         QCOMPARE(layout.notice, QRectF(0, carousel, device.width(), 40));

@@ -324,7 +324,7 @@ private slots:
         auto *ruri = stage.push<RuriDoNavViewController>(u"RuriDoNavViewController"_s);
         QCOMPARE(ruri->title(), u"平安导航"_s);
         QCOMPARE(stage.webViews.last()->url(), QUrl(u"http://nav.example/ruri"_s));
-        QCOMPARE(ruri->webView()->height(), 568 - 44); // the view's height at load, less 44
+        QCOMPARE(ruri->webView()->height(), 568 - 64); // the area under the bars
 
         stage.api.replyForCmd(u"accessoryCorpList"_s,
                               FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{{"corpList", QJsonArray{QJsonObject{
@@ -335,7 +335,7 @@ private slots:
         repair->tableViewDidSelectRowAtIndexPath(repair->tableView(), IndexPath(0, 0));
         auto *fix = qobject_cast<CarRepairAndFittingDetailViewController *>(stage.nav->topViewController());
         QVERIFY(fix);
-        QCOMPARE(fix->webView()->height(), 568 - 44);
+        QCOMPARE(fix->webView()->height(), 568 - 64);
         QCOMPARE(stage.webViews.last()->url(), QUrl(u"https://fix.example"_s));
     }
 

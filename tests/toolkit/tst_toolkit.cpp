@@ -11,6 +11,7 @@
 #include "ScrollView.h"
 #include "SegmentedControl.h"
 #include "Switch.h"
+#include "TabBarController.h"
 #include "TableView.h"
 #include "TestMain.h"
 #include "ScreenTestHelpers.h"
@@ -147,6 +148,58 @@ class TestToolkit : public QObject
 {
     Q_OBJECT
 private slots:
+    // A screen is laid out at the size it is shown at: its view has that size in viewDidLoad, and
+    // visibleHeight() answers the same; a view loaded outside any container takes the bars off.
+    void viewsLoadAtTheirShownSize_data()
+    {
+        QTest::addColumn<bool>("inTabBar");
+        QTest::addColumn<bool>("hidesBottomBar");
+        QTest::addColumn<int>("height");
+        QTest::newRow("pushed") << false << false << 568 - 64;
+        QTest::newRow("above a tab bar") << true << false << 568 - 64 - TabBarController::barHeight;
+        QTest::newRow("hiding the tab bar") << true << true << 568 - 64;
+    }
+    void viewsLoadAtTheirShownSize()
+    {
+        QFETCH(bool, inTabBar);
+        QFETCH(bool, hidesBottomBar);
+        QFETCH(int, height);
+        struct Sizing : ViewController
+        {
+            QSize atLoad;
+            int visibleAtLoad = 0;
+            void viewDidLoad() override
+            {
+                atLoad = view()->size();
+                visibleAtLoad = visibleHeight();
+            }
+        };
+        AppWindow window;
+        window.resize(320, 568);
+        auto *nav = new NavigationController(new ViewController);
+        TabBarController tabs;
+        if (inTabBar) {
+            tabs.setViewControllers({nav});
+            window.setRootViewController(&tabs);
+        } else {
+            window.setRootViewController(nav);
+        }
+        window.show();
+        auto *screen = new Sizing;
+        screen->setHidesBottomBarWhenPushed(hidesBottomBar);
+        nav->pushViewController(screen, false);
+        QCOMPARE(screen->atLoad, QSize(320, height));
+        QCOMPARE(screen->visibleAtLoad, height);
+        QCOMPARE(screen->view()->size(), QSize(320, height));
+        window.setRootViewController(nullptr);
+        if (!inTabBar)
+            delete nav;
+
+        Sizing alone;
+        QCOMPARE(alone.view()->height(), 568);
+        QCOMPARE(alone.visibleHeight(), 568 - 64);
+    }
+
     void lifecycleOnPushPopPresent()
     {
         QStringList log;

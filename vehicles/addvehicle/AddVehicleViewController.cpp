@@ -189,9 +189,7 @@ void AddVehicleViewController::viewDidLoad()
     m_vehicleProperties = bundleRows(u"AddVehicle"_s);
 
     QWidget *root = view();
-    int height = root->height() - 64;
-    if (tabBarController() && !hidesBottomBarWhenPushed())
-        height -= 49;
+    int height = visibleHeight();
     m_scroll_vi = new ScrollView(root);
     m_scroll_vi->setGeometry(0, 0, root->width(), height);
     m_scroll_vi->setScrollEnabled(true);

@@ -75,7 +75,7 @@ void BindDeviceViewController::viewDidLoad()
     hint->setGeometry(margin, 20, width - 2 * margin, 50);
     hint->setEditable(false);
     QFont hintFont = hint->font();
-    hintFont.setPointSizeF(12);
+    hintFont.setPixelSize(12);
     hint->setFont(hintFont);
     hint->setTextColor(QColor::fromRgbF(0.2, 0.2, 0.2));
     hint->setText(QStringLiteral("您可以选择手动输入或者扫描条形码的方式来录入车机编码进行绑定。"));
@@ -109,8 +109,9 @@ void BindDeviceViewController::viewDidLoad()
     auto *caption = new ::Label(QStringLiteral("设备编码"), left);
     caption->setGeometry(5, 6, 80, 23);
     QFont captionFont = caption->font();
-    captionFont.setPointSizeF(16);
+    captionFont.setPixelSize(16);
     caption->setFont(captionFont);
+    caption->setAdjustsFontSizeToFitWidth(true);
     auto *line = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_login_line")), left);
     line->setGeometry(85, 1, 1, 34);
     m_tf_deviceNo->setLeftView(left);

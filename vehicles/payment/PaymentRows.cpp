@@ -66,8 +66,7 @@ QWidget *buttonFooter(int width, const QString &title, int buttonHeight, std::fu
 QRect listFrame(ViewController *screen)
 {
     QWidget *v = screen->view();
-    const int height = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-                       - TabBarController::bottomBarHeight(screen);
+    const int height = screen->visibleHeight();
     return QRect(0, 0, v->width(), qMax(0, height));
 }
 

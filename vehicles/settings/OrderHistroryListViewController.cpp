@@ -62,6 +62,7 @@ public:
         time->setGeometry(width - 215, 40, 200, 15);
         state->setGeometry(width - 70, 15, 55, 15);
         amount->setGeometry(state->x() - 65, 15, 50, 15);
+        amount->setAdjustsFontSizeToFitWidth(true);
     }
 
     ::Label *subject;
@@ -83,8 +84,7 @@ void OrderHistroryListViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setTitle(u"历史订单"_s);
     QWidget *v = view();
-    const int height = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-                       - TabBarController::bottomBarHeight(this);
+    const int height = visibleHeight();
     m_tableView = new TableView(TableView::Style::Plain, v);
     m_tableView->setGeometry(0, 0, v->width(), qMax(0, height));
     m_tableView->setBackgroundColor(Qt::transparent);

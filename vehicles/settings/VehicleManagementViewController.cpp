@@ -36,7 +36,7 @@ constexpr int kNoVehicle = 11;
     label->setObjectName(QString::number(tag));
     label->setGeometry(frame);
     QFont font = label->font();
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points));
     label->setFont(font);
     label->setTextColor(Fenwold::Color::colorWithHexString(color));
     label->setBackgroundColor(Qt::transparent);

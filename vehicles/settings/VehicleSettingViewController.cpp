@@ -123,8 +123,7 @@ void VehicleSettingViewController::viewDidLoad()
     m_tfDeviceId->setPlaceholder(u"请输入设备码"_s);
     m_tfDeviceId->setDelegate(this);
 
-    const int height = v->height() - Geometry::statusBarHeight - Geometry::navigationBarHeight
-                       - TabBarController::bottomBarHeight(this);
+    const int height = visibleHeight();
     m_tableView = new TableView(TableView::Style::Plain, v);
     m_tableView->setGeometry(0, 0, v->width(), qMax(0, height));
     m_tableView->setBackgroundColor(Qt::transparent);
@@ -266,7 +265,7 @@ void VehicleSettingViewController::showAuthorizationAlert()
     TextField *field = alert->textFieldAtIndex(0);
     field->setPlaceholder(u"请输入被授权账号"_s);
     QFont font = field->font();
-    font.setPointSizeF(14);
+    font.setPixelSize(14);
     field->setFont(font);
     QPointer<VehicleSettingViewController> self(this);
     alert->setDidDismissBlok([self](int buttonIndex, AlertView *shown) {

@@ -33,7 +33,7 @@ void AddBuddyViewController::viewDidLoad()
     inputStrip->setGeometry(9, 65, w - 18, 44);
     inputStrip->setUserInteractionEnabled(true);
     m_key = new TextField(inputStrip);
-    m_key->setGeometry(10, 7, w - 20, 30);
+    m_key->setGeometry(10, 7, inputStrip->width() - 20, 30);
     m_key->setFont(Fenwold::Label::defaultFont(1, false));
     m_key->setTextColor(Qt::darkGray);
     m_key->setBorderStyle(TextField::BorderStyle::None);

@@ -21,7 +21,7 @@ PublicContainerViewController::PublicContainerViewController(QObject *parent)
 QRect PublicContainerViewController::faceFrame()
 {
     QWidget *v = view();
-    const int height = v->height() - 64 - TabBarController::bottomBarHeight(this);
+    const int height = visibleHeight();
     return QRect(0, 64, v->width(), qMax(0, height));
 }
 

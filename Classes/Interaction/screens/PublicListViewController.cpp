@@ -42,10 +42,10 @@ void PublicListViewController::viewDidLoad()
     m_data.clear();
     QWidget *v = view();
     if (TableView *table = tableView()) {
-        table->setGeometry(0, 0, v->width(), v->height() - 44);
+        table->setGeometry(0, 0, v->width(), visibleHeight());
         table->setSeparatorStyle(TableView::SeparatorStyle::None);
     }
-    m_mapView = HiddenLocatingMap::create(v, this, QRect(0, 0, v->width(), v->height() - 44));
+    m_mapView = HiddenLocatingMap::create(v, this, QRect(0, 0, v->width(), visibleHeight()));
     egoAutoRefresh();
 }
 

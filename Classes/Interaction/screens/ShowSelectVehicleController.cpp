@@ -56,7 +56,7 @@ void ShowSelectVehicleController::viewDidLoad()
     setTitle(QStringLiteral("车辆位置"));
     QWidget *v = view();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, v->width(), v->height() - 44);
+    m_mapView->setGeometry(0, 0, v->width(), visibleHeight());
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
 

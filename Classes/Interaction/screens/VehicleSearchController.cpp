@@ -114,7 +114,7 @@ void VehicleSearchController::viewDidLoad()
 
     m_vehicleTableView = new TableView(TableView::Style::Grouped, v);
     const int top = box->geometry().bottom() + 1 + 4;
-    m_vehicleTableView->setGeometry(10, top, boxWidth, qMax(0, v->height() - 64 - top));
+    m_vehicleTableView->setGeometry(10, top, boxWidth, qMax(0, visibleHeight() - top));
     m_vehicleTableView->setDataSource(this);
     m_vehicleTableView->setDelegate(this);
     m_footer = new KZFooterView(QRectF(0, 0, boxWidth, 20));

@@ -191,6 +191,13 @@ FullscreenPopGestureRecognizer *BaseUINavigationController::fd_fullscreenPopGest
     return m_popGesture;
 }
 
+bool BaseUINavigationController::isNavigationBarHiddenFor(const ViewController *child) const
+{
+    if (m_appearanceEnabled && child && child->fd_willAppearInjectBlock())
+        return child->fd_prefersNavigationBarHidden();
+    return NavigationController::isNavigationBarHiddenFor(child);
+}
+
 void BaseUINavigationController::pushViewController(ViewController *controller, bool animated)
 {
     fd_fullscreenPopGestureRecognizer();

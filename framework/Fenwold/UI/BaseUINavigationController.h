@@ -100,6 +100,8 @@ public:
 
 protected:
     void loadView() override;
+    // A pushed screen shows or hides the bar as it prefers.
+    bool isNavigationBarHiddenFor(const ViewController *child) const override;
 
 private:
     FullscreenPopGestureRecognizer *m_popGesture = nullptr;

@@ -84,16 +84,36 @@ QString imagePathNamed(const QString &name, const QString &bundle)
     return imagePathUnder(bundle.isEmpty() ? QStringLiteral(":") : QStringLiteral(":/%1.bundle").arg(bundle), name);
 }
 
+namespace {
+MissingPictureObserver &missingPictureObserver()
+{
+    static MissingPictureObserver observer;
+    return observer;
+}
+
+QImage toldWhenMissing(QImage image, const QString &name, const QString &bundle)
+{
+    if (image.isNull() && !name.isEmpty() && missingPictureObserver())
+        missingPictureObserver()(name, bundle);
+    return image;
+}
+} // namespace
+
+void setMissingPictureObserver(MissingPictureObserver observer)
+{
+    missingPictureObserver() = std::move(observer);
+}
+
 QImage imageNamed(const QString &name, const QString &bundle)
 {
-    return imageAtPath(imagePathNamed(name, bundle));
+    return toldWhenMissing(imageAtPath(imagePathNamed(name, bundle)), name, bundle);
 }
 
 QImage imageNamed(const QString &name)
 {
     if (name.isEmpty())
         return {};
-    return imageAtPath(imagePathUnder(QStringLiteral(":"), name));
+    return toldWhenMissing(imageAtPath(imagePathUnder(QStringLiteral(":"), name)), name, QString());
 }
 
 QPixmap pixmapNamed(const QString &name)

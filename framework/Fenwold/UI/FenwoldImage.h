@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class QPixmap;
 
 // Image helpers. Sizes are in points; an image's size in points is its pixel size divided by its
@@ -30,6 +32,11 @@ QImage imageNamed(const QString &name);
 QPixmap pixmapNamed(const QString &name);
 // imageNamed with the framework's bundle "Fenwold".
 QImage kzImageNamed(const QString &name);
+// Told the name (and bundle, empty for the application's) of every picture imageNamed asked for
+// and did not find; one observer, none by default. For tests and diagnostics.
+using MissingPictureObserver = std::function<void(const QString &name, const QString &bundle)>;
+void setMissingPictureObserver(MissingPictureObserver observer);
+
 // The path imageNamed reads (empty when the bundle does not exist).
 QString imagePathNamed(const QString &name, const QString &bundle);
 

@@ -82,6 +82,18 @@ struct Stage : VelmorTest::ScreenStage
     }
 };
 
+// A tap where `target` is on the window: its centre must be inside the window and show the target
+// (not a widget over it, not the edge of the window).
+bool tapWhereItIs(QWidget *window, QWidget *target)
+{
+    const QPoint centre = target->mapTo(window, target->rect().center());
+    QWidget *hit = window->rect().contains(centre) ? window->childAt(centre) : nullptr;
+    if (!hit || (hit != target && !target->isAncestorOf(hit)))
+        return false;
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, centre));
+    return true;
+}
+
 } // namespace
 
 class TestParkingTimer : public QObject
@@ -390,6 +402,27 @@ private slots:
         auto *pager = qobject_cast<ShowAlbumViewController *>(stage.nav->topViewController());
         QVERIFY(pager);
         QCOMPARE(pager->title(), u"2 / 2"_s);
+    }
+
+    // The buttons are where the user can tap them: the timer's start/stop button, and the photo
+    // wall's delete button the first time edit mode is entered.
+    void buttonsAreTappedWhereTheyAre()
+    {
+        Stage stage;
+        ParkingMeterViewController *screen = stage.meter();
+        stage.choose(screen, 1, 0);
+        QVERIFY(tapWhereItIs(&stage.window, screen->startButton()));
+        QVERIFY(screen->isParking());
+
+        auto photos = std::make_shared<QList<QImage>>(QList<QImage>{picture(80, 60, Qt::red), picture(80, 60, Qt::green)});
+        auto *wall = ParkingPhoneViewController::initWithPhotoArrayParkingState(photos, false);
+        stage.nav->pushViewController(wall, false);
+        QVERIFY(tapWhereItIs(&stage.window, wall->editBtn()));
+        QVERIFY(wall->isEditing());
+        QVERIFY(tapWhereItIs(&stage.window, wall->photoButtons().at(0)));
+        QVERIFY(tapWhereItIs(&stage.window, wall->cancelBtn()));
+        QCOMPARE(photos->size(), 1);
+        QCOMPARE(photos->first().pixel(0, 0), QColor(Qt::green).rgb());
     }
 
     // The meter's photo button: the first photo replaces the list; the wall's deletions reach it.

@@ -388,7 +388,7 @@ private slots:
         FakeMapView *map = maps->last();
         QVERIFY(map);
         QCOMPARE(screen->mapView(), map);
-        QCOMPARE(map->geometry(), QRect(0, 0, 320, 568 - 44));
+        QCOMPARE(map->geometry(), QRect(0, 0, 320, 568 - 64)); // the area under the bars
         QVERIFY(AnimateHud::HUDForView(screen->view())); // progress display while asking
 
         QVERIFY(server.waitForRequests(1));

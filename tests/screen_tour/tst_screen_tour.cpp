@@ -1,0 +1,416 @@
+// Opens every registered screen as a logged-in user would (pushed on the home stack, the API
+// answering from the reply fixtures) and checks what it shows: controls, texts and lists inside
+// the visible area or their scroll view's content, every picture it asked for in the bundle, no
+// one-line text cut, no two texts drawn over each other.
+//
+// VELMOR_TOUR_SHOTS=DIR writes a picture of each screen to DIR/<screen>.png.
+#include "ButtonPanel.h"
+#include "AppRig.h"
+#include "AppWindow.h"
+#include "Button.h"
+#include "FenwoldImage.h"
+#include "Label.h"
+#include "MapView.h"
+#include "NavigationController.h"
+#include "ScreenRegistry.h"
+#include "ScreenTestHelpers.h"
+#include "ScrollView.h"
+#include "TableView.h"
+#include "TestMain.h"
+#include "TextField.h"
+#include "TextView.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The reply fixtures by the command they answer (the first file of each command, by name).
+QHash<QString, QString> fixturesByCmd()
+{
+    QHash<QString, QString> byCmd;
+    const QDir dir(QStringLiteral(VELMOR_FIXTURES_DIR "/replies"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".out.json")))
+            continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString cmd = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("cmd")).toString();
+        if (!cmd.isEmpty() && !byCmd.contains(cmd))
+            byCmd.insert(cmd, dir.filePath(name));
+    }
+    return byCmd;
+}
+
+// Panels that wait out of sight until they slide in, by screen: object or class names.
+const QHash<QString, QStringList> &slideInPanels()
+{
+    static const QHash<QString, QStringList> panels{
+        {u"AccountManagerViewController"_s, {u"addAccountContainer"_s}},
+        {u"BrandViewController"_s, {u"KZSlideView"_s}},
+        {u"NearyByViewController"_s, {u"KZSlideView"_s}},
+        {u"PublicContainerViewController"_s, {u"KZSlideView"_s}},
+        {u"UsedVehicleViewController"_s, {u"KZSlideView"_s}},
+    };
+    return panels;
+}
+
+// Pictures the bundle is still to get (the picture work is done apart from the layout work); a
+// screen listed here has its missing pictures reported, not failed.
+const QSet<QString> &screensAwaitingPictures()
+{
+    static const QSet<QString> screens{
+        u"AddBuddyViewController"_s, u"AddHistoryViewController"_s, u"BindDeviceViewController"_s,
+        u"BrandViewController"_s, u"DrivingRecordViewController"_s, u"HelpViewController"_s,
+        u"LeaseVehicleViewController"_s, u"MarketActivityListViewController"_s, u"MessageCategoryViewController"_s,
+        u"NearyByViewController"_s, u"PickMeUpViewController"_s, u"ProfilesViewController"_s,
+        u"PublicContainerViewController"_s, u"PublicMapViewController"_s, u"RealConditionViewController"_s,
+        u"RegisterViewController"_s, u"RosterDetailViewController"_s, u"SettingViewController"_s,
+        u"ShowSelectVehicleController"_s, u"StatisticsViewController"_s, u"TypeDetailViewController"_s,
+        u"TypeViewController"_s, u"UsedVehicleDetailViewController"_s, u"UsedVehicleViewController"_s,
+        u"VehicleBaseArchivesEditViewController"_s, u"VehicleFuelAnaViewController"_s, u"VehicleHisListViewController"_s,
+        u"VehicleHistoryDetailViewController"_s, u"VehicleInfoListViewController"_s, u"VehicleLocationViewController"_s,
+    };
+    return screens;
+}
+
+// Screens whose layout faults are still open, each with what the tour finds; they are expected to
+// fail until mended (a screen that passes must leave the list).
+const QHash<QString, QString> &layoutFaultsLeft()
+{
+    static const QHash<QString, QString> screens{
+        {u"AddHistoryViewController"_s, u"the view lifts by a fixed distance when the amount field gets the focus"_s},
+        {u"Auto4SFeedBackViewController"_s, u"the submit button lies below the scroll content"_s},
+        {u"DrivingRecordViewController"_s, u"the reset button reaches past its bar"_s},
+        {u"LeaseVehicleDetailViewController"_s, u"the configuration line is cut"_s},
+        {u"MarketActivityListViewController"_s, u"long titles from the reply are cut"_s},
+        {u"MessageCategoryViewController"_s, u"the switches lie past the rows' right edge"_s},
+        {u"TypeDetailViewController"_s, u"the section buttons start one point below the visible area"_s},
+        {u"UserCenterViewController"_s, u"the vehicle pages lie past the scroll content"_s},
+        {u"VehicleArchivesViewController"_s, u"the pages' lists are higher than the pager"_s},
+        {u"VehicleFuelAnaViewController"_s, u"a caption is wider than its card"_s},
+        {u"VehicleHistoryViewController"_s, u"the year headers are lower than their text"_s},
+        {u"VehicleInfoListViewController"_s, u"long titles from the reply are cut"_s},
+    };
+    return screens;
+}
+
+// Arguments the app hands the screens that need them.
+QVariantMap argumentsFor(const QString &name)
+{
+    static const QHash<QString, QVariantMap> table{};
+    return table.value(name);
+}
+
+QString describe(const QWidget *w)
+{
+    QString text;
+    if (const auto *label = qobject_cast<const Label *>(w))
+        text = label->text();
+    else if (const auto *label = qobject_cast<const QLabel *>(w))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const Button *>(w))
+        text = button->currentTitle();
+    else if (const auto *field = qobject_cast<const QLineEdit *>(w))
+        text = field->text().isEmpty() ? field->placeholderText() : field->text();
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QLatin1Char('#') + w->objectName();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(24));
+    return name;
+}
+
+QString rectText(const QRectF &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The rectangle a scroll view's content can be scrolled to show, in content coordinates.
+QRectF reachableContent(const ScrollView *scroll)
+{
+    if (!scroll->isScrollEnabled())
+        return scroll->visibleContentRect();
+    const auto inset = scroll->contentInset();
+    const QSizeF content = scroll->contentSize();
+    return QRectF(-inset.left, -inset.top, qMax(content.width() + inset.left + inset.right, qreal(scroll->width())),
+                  qMax(content.height() + inset.top + inset.bottom, qreal(scroll->height())));
+}
+
+struct Tour
+{
+    QWidget *root = nullptr;
+    QStringList excepted;
+    QStringList faults;
+
+    // Out of the check: slide-in panels named for the screen, running texts, what a map shows
+    // (it pans), and the pull-to-refresh area above a list's content.
+    bool isExcepted(const QWidget *w) const
+    {
+        for (const QWidget *p = w; p && p != root; p = p->parentWidget()) {
+            if (excepted.contains(QString::fromLatin1(p->metaObject()->className()))
+                || (!p->objectName().isEmpty()
+                    && (excepted.contains(p->objectName()) || p->objectName() == QLatin1String("noticeMarqueeText"))))
+                return true;
+            if (qobject_cast<const MapView *>(p) && p != w)
+                return true;
+            const auto *scroll = qobject_cast<const ScrollView *>(p->parentWidget());
+            if (scroll && scroll->isContentSubview(const_cast<QWidget *>(p))
+                && scroll->contentFrame(const_cast<QWidget *>(p)).bottom() <= 0)
+                return true;
+        }
+        return false;
+    }
+
+    // A button showing nothing: a tap area behind other controls.
+    static bool showsNothing(const QWidget *w)
+    {
+        const auto *button = qobject_cast<const Button *>(w);
+        return button && button->currentTitle().isEmpty() && button->currentImage().isNull()
+            && button->currentBackgroundImage().isNull() && button->backgroundColor().alpha() == 0;
+    }
+
+    // Follows `r` (in w's coordinates) up to the screen's view: it must lie within every parent,
+    // or within the reachable content of the scroll view it is content of. The first place where
+    // it does not is reported.
+    void checkPlacement(const QWidget *w, QRectF r, const QString &what)
+    {
+        const QWidget *child = w;
+        r.translate(w->pos());
+        for (const QWidget *parent = w->parentWidget(); parent; parent = parent->parentWidget()) {
+            const auto *scroll = qobject_cast<const ScrollView *>(parent);
+            QRectF area(parent->rect());
+            QRectF inParent = r;
+            if (scroll && scroll->isContentSubview(const_cast<QWidget *>(child))) {
+                // Content subviews are checked in content coordinates.
+                const QRectF frame = scroll->contentFrame(const_cast<QWidget *>(child));
+                inParent = r.translated(frame.topLeft() - QPointF(child->pos()));
+                area = reachableContent(scroll);
+            }
+            if (!area.adjusted(-1, -1, 1, 1).contains(inParent)) {
+                faults << QStringLiteral("%1 %2 lies outside %3 %4").arg(what, rectText(inParent), describe(parent),
+                                                                         rectText(area));
+                return;
+            }
+            // Scrolled into view when needed; the scroll view's own place is checked for itself.
+            if (parent == root || area != QRectF(parent->rect()))
+                return;
+            r.translate(parent->pos());
+            child = parent;
+        }
+    }
+
+    // Where the text of `w` is drawn, in w's coordinates (empty when it shows none).
+    static QRectF textRect(const QWidget *w)
+    {
+        if (const auto *label = qobject_cast<const Label *>(w)) {
+            if (label->text().isEmpty())
+                return {};
+            const QRectF area(label->contentsRect());
+            const QFontMetricsF fm(label->drawnFont());
+            QSizeF size = label->numberOfLines() == 1
+                              ? QSizeF(qMin(fm.horizontalAdvance(label->text()), area.width()), fm.ascent() + fm.descent())
+                              : label->textSize(QSizeF(area.width(), area.height()));
+            size.setHeight(qMin(size.height(), area.height()));
+            qreal x = area.left();
+            if (label->textAlignment() & Qt::AlignHCenter)
+                x += (area.width() - size.width()) / 2;
+            else if (label->textAlignment() & Qt::AlignRight)
+                x += area.width() - size.width();
+            return QRectF(QPointF(x, area.top() + (area.height() - size.height()) / 2), size);
+        }
+        if (const auto *button = qobject_cast<const Button *>(w))
+            return button->currentTitle().isEmpty() ? QRectF() : button->titleRect();
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            if (label->text().isEmpty())
+                return {};
+            const QRect area = label->contentsRect();
+            const QRect drawn = label->fontMetrics().boundingRect(area, int(label->alignment())
+                                                                            | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                                                                  label->text());
+            return QRectF(drawn.intersected(area));
+        }
+        return {};
+    }
+
+    static bool showsWholeText(const QWidget *w)
+    {
+        if (const auto *label = qobject_cast<const Label *>(w))
+            return label->showsWholeText();
+        if (const auto *button = qobject_cast<const Button *>(w))
+            return button->showsWholeTitle();
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            if (label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)
+                return true;
+            const QRect area = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, label->text());
+            return needed.width() <= area.width() + 1;
+        }
+        return true;
+    }
+
+    void run(QWidget *view, const QStringList &exceptedNames)
+    {
+        root = view;
+        excepted = exceptedNames;
+        // The view itself fills the area it is shown in, not moved away from it.
+        if (QWidget *area = view->parentWidget(); area && !area->rect().contains(view->geometry()))
+            faults << QStringLiteral("the view %1 lies outside its area %2")
+                          .arg(rectText(QRectF(view->geometry())), rectText(QRectF(area->rect())));
+        struct Text
+        {
+            const QWidget *widget;
+            QRectF rect; // in the screen's view
+        };
+        QList<Text> texts;
+        const QRect shown = view->rect();
+        for (QWidget *w : view->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(view) || w->width() <= 0 || w->height() <= 0 || isExcepted(w) || showsNothing(w))
+                continue;
+            // Covered by nothing else on the screen: only what its own parents clip matters.
+            const bool isText = qobject_cast<Label *>(w) || qobject_cast<QLabel *>(w);
+            const bool isControl = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                || qobject_cast<TextView *>(w) || qobject_cast<ScrollView *>(w);
+            const QRectF text = textRect(w);
+            if (isControl)
+                checkPlacement(w, QRectF(w->rect()), describe(w));
+            else if (isText && !text.isEmpty())
+                checkPlacement(w, text, describe(w));
+            if (!text.isEmpty()) {
+                if (!showsWholeText(w))
+                    faults << QStringLiteral("%1 %2 is not shown whole").arg(describe(w), rectText(QRectF(w->rect())));
+                const QRectF inView = text.translated(QPointF(w->mapTo(view, QPoint(0, 0))));
+                if (inView.intersects(QRectF(shown)))
+                    texts.append({w, inView});
+            }
+        }
+        // Two texts drawn over each other: more than a hair of their drawn boxes in common.
+        for (int i = 0; i < texts.size(); ++i) {
+            for (int j = i + 1; j < texts.size(); ++j) {
+                const QRectF common = texts.at(i).rect.intersected(texts.at(j).rect);
+                if (common.width() > 2 && common.height() > 2)
+                    faults << QStringLiteral("%1 %2 and %3 %4 overlap")
+                                  .arg(describe(texts.at(i).widget), rectText(texts.at(i).rect),
+                                       describe(texts.at(j).widget), rectText(texts.at(j).rect));
+            }
+        }
+    }
+};
+
+} // namespace
+
+class TestScreenTour : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<AppRig> m_rig;
+    QStringList m_missing;
+
+    // Until every request was answered and no new one came for a few turns of the event loop.
+    void settle()
+    {
+        int quiet = 0;
+        for (int i = 0; i < 200 && quiet < 4; ++i) {
+            const qsizetype before = m_rig->api.requests().size();
+            QTest::qWait(50);
+            quiet = m_rig->api.inFlight() == 0 && m_rig->api.requests().size() == before ? quiet + 1 : 0;
+        }
+    }
+
+    void closeOverlays()
+    {
+        AppWindow *window = m_rig->app->window();
+        for (ButtonPanel *panel : window->findChildren<ButtonPanel *>()) {
+            if (panel->isPanelVisible())
+                panel->dismissWithClickedButtonIndex(panel->cancelButtonIndex(), false);
+        }
+        for (int i = 0; i < 10 && !window->presentedViewControllers().isEmpty(); ++i)
+            window->dismissTopViewController(false);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_rig = std::make_unique<AppRig>();
+        const QHash<QString, QString> fixtures = fixturesByCmd();
+        m_rig->api.setHandler([fixtures](const RecordedRequest &request) {
+            const QString path = fixtures.value(request.cmd());
+            return path.isEmpty() ? FakeReply::json(QJsonObject{{"result", 0}, {"cmd", request.cmd()}})
+                                  : FakeReply::fromFile(path);
+        });
+        QVERIFY(m_rig->loggedIn(Qt::ApplicationActive));
+        Fenwold::Image::setMissingPictureObserver([this](const QString &name, const QString &bundle) {
+            const QString full = bundle.isEmpty() ? name : bundle + QLatin1Char('/') + name;
+            if (!m_missing.contains(full))
+                m_missing.append(full);
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        Fenwold::Image::setMissingPictureObserver({});
+        m_rig.reset();
+    }
+
+    void everyScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : ScreenRegistry::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void everyScreen()
+    {
+        QFETCH(QString, name);
+        AppWindow *window = m_rig->app->window();
+        NavigationController *home = m_rig->app->homeNavController();
+        QVERIFY(home);
+        closeOverlays();
+        home->popToRootViewController(false);
+        VelmorTest::flushDeletes();
+        settle();
+        m_missing.clear();
+
+        QPointer<ViewController> screen = ScreenRegistry::create(name, argumentsFor(name));
+        home->pushViewController(screen, false);
+        settle();
+        QVERIFY2(screen, "the screen closed itself");
+
+        const QString shots = qEnvironmentVariable("VELMOR_TOUR_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+        }
+
+        QStringList faults;
+        if (home->topViewController() == screen && window->presentedViewControllers().isEmpty()) {
+            Tour tour;
+            tour.run(screen->view(), slideInPanels().value(name));
+            faults = tour.faults;
+        }
+        if (!m_missing.isEmpty()) {
+            const QString line = QStringLiteral("missing pictures: ") + m_missing.join(QStringLiteral(", "));
+            if (screensAwaitingPictures().contains(name))
+                qInfo("%s: %s", qPrintable(name), qPrintable(line));
+            else
+                faults << line;
+        }
+        closeOverlays();
+        home->popToRootViewController(false);
+        VelmorTest::flushDeletes();
+        if (layoutFaultsLeft().contains(name))
+            QEXPECT_FAIL("", qPrintable(layoutFaultsLeft().value(name)), Continue);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+};
+
+VELMOR_TEST_MAIN(TestScreenTour)
+#include "tst_screen_tour.moc"
