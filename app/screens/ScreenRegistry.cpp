@@ -31,6 +31,13 @@ bool ScreenRegistry::isRegistered(const QString &name)
     return factories().contains(name);
 }
 
+QStringList ScreenRegistry::names()
+{
+    QStringList out = factories().keys();
+    out.sort();
+    return out;
+}
+
 ViewController *ScreenRegistry::create(const QString &name, const QVariantMap &arguments)
 {
     const Factory factory = factories().value(name);

@@ -27,6 +27,8 @@ public:
     // Registers or replaces the factory of `name`; an empty factory removes it.
     static void registerScreen(const QString &name, Factory factory);
     static bool isRegistered(const QString &name);
+    // The registered names, sorted.
+    static QStringList names();
     // A new screen, not owned by anyone yet: the registered one, else a placeholder. A non-empty
     // "title" argument becomes its title.
     static ViewController *create(const QString &name, const QVariantMap &arguments = {});
