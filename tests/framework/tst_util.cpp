@@ -534,6 +534,20 @@ private slots:
         QCOMPARE(Image::pointSize(image), QSizeF(1, 1));
     }
 
+    // Pictures are decoded once and shared: what one caller paints on or rescales never reaches
+    // the next caller.
+    void imageNamedSharedCopyStaysUntouched()
+    {
+        AppSettings::instance().setOverride("device/scale", 1.0);
+        QImage first = Image::kzImageNamed("fwtest_plain");
+        QCOMPARE(first.pixelColor(0, 0), QColor(Qt::red));
+        first.setPixelColor(0, 0, Qt::black);
+        first.setDevicePixelRatio(4);
+        const QImage second = Image::kzImageNamed("fwtest_plain");
+        QCOMPARE(second.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(second.devicePixelRatio(), 1.0);
+    }
+
     void imageNamedMissing()
     {
         QVERIFY(Image::kzImageNamed("no_such_picture").isNull());

@@ -2,7 +2,9 @@
 
 #include "FenwoldScreen.h"
 
+#include <QCache>
 #include <QFileInfo>
+#include <QMutex>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -60,7 +62,7 @@ QString imagePathUnder(const QString &root, const QString &name)
     return plain;
 }
 
-QImage imageAtPath(const QString &path)
+QImage readImageAtPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
@@ -75,6 +77,27 @@ QImage imageAtPath(const QString &path)
     static const QRegularExpression suffix(QStringLiteral("@(\\d+)x\\.png$"));
     const auto m = suffix.match(path);
     image.setDevicePixelRatio(m.hasMatch() ? m.captured(1).toDouble() : 1.0);
+    return image;
+}
+
+// Bundle pictures (resources, which never change) are decoded once and shared: screens ask for
+// the same ones every time they open. Bounded by the decoded size.
+QImage imageAtPath(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char(':')))
+        return readImageAtPath(path);
+    static QMutex lock;
+    static QCache<QString, QImage> decoded(32 * 1024 * 1024);
+    {
+        const QMutexLocker locker(&lock);
+        if (const QImage *image = decoded.object(path))
+            return *image;
+    }
+    QImage image = readImageAtPath(path);
+    if (!image.isNull()) {
+        const QMutexLocker locker(&lock);
+        decoded.insert(path, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    }
     return image;
 }
 } // namespace

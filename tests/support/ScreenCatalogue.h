@@ -1,0 +1,173 @@
+#pragma once
+
+#include "FakeApiServer.h"
+#include "ScreenRegistry.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QVariantMap>
+#include <functional>
+
+// Every registered screen with the arguments the app opens it with, and the reply fixtures that
+// answer the requests screens make: for tests and benchmarks that open the screens one by one.
+namespace VelmorTest::ScreenCatalogue {
+
+inline QJsonObject fixture(const QString &name)
+{
+    QFile file(QStringLiteral(VELMOR_FIXTURES_DIR "/replies/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The first object of the first list of objects in `value` (depth first), else an empty object.
+inline QJsonObject firstListed(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        const QJsonArray list = value.toArray();
+        if (!list.isEmpty() && list.first().isObject())
+            return list.first().toObject();
+        for (const QJsonValue &item : list) {
+            if (QJsonObject found = firstListed(item); !found.isEmpty())
+                return found;
+        }
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (QJsonObject found = firstListed(it.value()); !found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+// The first listed record of a reply fixture, as a screen is handed a row of a list it showed.
+inline QVariantMap firstRow(const QString &fixtureName)
+{
+    return firstListed(fixture(fixtureName)).toVariantMap();
+}
+
+// The reply fixtures by the command they answer (the first file of each command, by name).
+inline QHash<QString, QString> fixturesByCmd()
+{
+    QHash<QString, QString> byCmd;
+    const QDir dir(QStringLiteral(VELMOR_FIXTURES_DIR "/replies"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".out.json")))
+            continue;
+        const QString cmd = fixture(name).value(QStringLiteral("cmd")).toString();
+        if (!cmd.isEmpty() && !byCmd.contains(cmd))
+            byCmd.insert(cmd, dir.filePath(name));
+    }
+    return byCmd;
+}
+
+// Answers every request at once: from its command's reply fixture, else a bare success.
+inline void answerFromFixtures(FakeApiServer &api)
+{
+    const QHash<QString, QString> fixtures = fixturesByCmd();
+    api.setHandler([fixtures](const RecordedRequest &request) {
+        const QString path = fixtures.value(request.cmd());
+        return path.isEmpty() ? FakeReply::json(QJsonObject{{"result", 0}, {"cmd", request.cmd()}})
+                              : FakeReply::fromFile(path);
+    });
+}
+
+// A photo as the camera hands it over.
+inline QImage photo()
+{
+    QImage image(960, 1280, QImage::Format_RGB32);
+    image.fill(QColor(90, 120, 150));
+    return image;
+}
+
+// The arguments the app opens `name` with (empty for screens opened without any).
+inline QVariantMap argumentsFor(const QString &name)
+{
+    static const QHash<QString, std::function<QVariantMap()>> table{
+        {"SOSMapViewController", [] { return QVariantMap{{"type", 0}, {"data", QVariantList{}}, {"fourData", QVariantMap{}}}; }},
+        {"WeiboShareViewController", [] { return QVariantMap{{"platformType", 1}, {"shareContent", "我在用车联网"}}; }},
+        {"SOSPhoneViewController", [] { return QVariantMap{{"type", "1"}, {"title", "道路救援"}}; }},
+        {"PhotoViewController", [] { return QVariantMap{{"image", QVariant::fromValue(QPixmap::fromImage(photo()))}}; }},
+        {"PickMePoiViewController", [] { return QVariantMap{{"address", "上海市人民广场"}, {"latitude", 31.2304}, {"longitude", 121.4737}}; }},
+        {"UserinfoChangeController", [] { return QVariantMap{{"changeType", "nickName"}, {"vehicled", "31001"}}; }},
+        {"WeiboAuthenticateViewController", [] { return QVariantMap{{"platformType", 1}}; }},
+        {"VehicleHistoryDetailViewController", [] { return QVariantMap{{"history", firstRow("VehicleHistoryInfo.json")}}; }},
+        {"SharkeMessageDetailViewController", [] { return QVariantMap{{"recdId", "1"}}; }},
+        {"ParkingPhoneViewController", [] { return QVariantMap{{"photos", QVariant::fromValue(QList<QImage>{photo()})}, {"isParking", true}}; }},
+        {"ParkingMapViewController", [] { return QVariantMap{{"latitude", 31.2304}, {"longitude", 121.4737}, {"title", "停车位置"}}; }},
+        {"SpecialDetialViewController", [] { return QVariantMap{{"poiInfo", firstRow("SpecialServiceInfo.json")}}; }},
+        {"PeccancyPoiViewController", [] { return QVariantMap{{"poi", "北京市朝阳区建国路"}, {"time", "2026-11-02 08:30"}}; }},
+        {"PeccancyRecordsViewController", [] { return QVariantMap{{"records", fixture("QueryPeccOperRecord.json").toVariantMap()}}; }},
+        {"VehicleServiceViewController", [] {
+             return QVariantMap{{"style", "plain"}, {"serviceType", "1"}, {"provinceId", "1"},
+                                {"dataList", QVariantList{firstRow("GetVehServiceUrlConfig.json")}}};
+         }},
+        {"MarketActivityDetailViewController", [] { return QVariantMap{{"news", firstRow("MaketActivityList.json")}}; }},
+        {"VehicleInfoDetailViewController", [] { return QVariantMap{{"news", firstRow("VehicleInfoList.json")}}; }},
+        {"PickToPoiViewController", [] { return QVariantMap{{"relationId", "1"}, {"objId", "31001"}}; }},
+        {"ShowPositonViewController", [] { return QVariantMap{{"name", "人民广场"}, {"latitude", 31.2304}, {"longitude", 121.4737}}; }},
+        {"MessageViewController", [] { return QVariantMap{{"msgType", "1"}, {"title", "系统消息"}}; }},
+        {"ChangeWifiInformationViewController", [] { return QVariantMap{{"formaWifiName", "car-wifi"}, {"formaWifiPassWord", "12345678"}}; }},
+        {"CurrentWIFIStateViewController", [] { return QVariantMap{{"vehicleID", "31001"}, {"supportWifi", true}}; }},
+        {"ConditionDetailViewController", [] { return QVariantMap{{"vehicleId", "31001"}}; }},
+        {"CurrentFaultViewController", [] { return QVariantMap{{"conditionIndex", "发动机"}}; }},
+        {"ChatViewController", [] { return QVariantMap{{"jid", "100239@velmor.local"}}; }},
+        {"RosterDetailViewController", [] { return QVariantMap{{"jid", "100239@velmor.local"}}; }},
+        {"ShowUserVehcilesViewController", [] { return QVariantMap{{"jid", "100239@velmor.local"}}; }},
+        {"ShowAlbumViewController", [] { return QVariantMap{{"photos", QVariant::fromValue(QList<QImage>{photo()})}, {"curNumber", 0}}; }},
+        {"UserSearchResultViewController", [] { return QVariantMap{{"key", "wang"}, {"searchType", 0}}; }},
+        {"PoiListViewController", [] { return QVariantMap{{"category", "1"}}; }},
+        {"Car4sStoreViewController", [] { return QVariantMap{{"series", firstRow("VehicleSeriesInfo.json")}}; }},
+        {"OrderHistoryController", [] { return QVariantMap{{"vehicleNum", "京A12345"}}; }},
+        {"PoiServiceViewController", [] { return QVariantMap{{"category", "1"}}; }},
+        {"DZPoiDetailViewControllerViewController", [] { return QVariantMap{{"url", "/poi/detail.html"}, {"title", "商户详情"}, {"category", "1"}}; }},
+        {"BookingDriveViewController", [] {
+             return QVariantMap{{"storeId", "501"}, {"storeName", "北京东方4S店"}, {"storePhone", "010-88886666"},
+                                {"series", firstRow("VehicleSeriesInfo.json")}};
+         }},
+        {"DrivingPathViewController", [] {
+             return QVariantMap{{"seg", firstRow("TrackSegmentListWithTime.json")}, {"vehicleObjId", "31001"}};
+         }},
+        {"CarPKViewController", [] { return QVariantMap{{"url", "/pk/index.html"}, {"title", "车辆PK"}}; }},
+        {"VehicleBaseArchivesEditViewController", [] { return QVariantMap{{"objId", "31001"}}; }},
+        {"VehicleSalesArchivesEditViewController", [] { return QVariantMap{{"reply", QVariantMap{}}}; }},
+        {"PaySuccessViewController", [] { return QVariantMap{{"orderId", "9001"}}; }},
+        {"VehicleSettingViewController", [] { return QVariantMap{{"vehicle", firstRow("MyGrantedVehicleList.json")}}; }},
+        {"OrderHistroryListViewController", [] { return QVariantMap{{"vehicleId", "31001"}, {"lpno", "京A12345"}}; }},
+        {"VehicleManagementViewController", [] { return QVariantMap{{"isSetingCon", false}}; }},
+        {"VehicleInsureArchivesEditViewController", [] { return QVariantMap{{"reply", QVariantMap{}}, {"insuranceCorpList", QVariantList{}}}; }},
+        {"LeaseVehicleDetailViewController", [] { return QVariantMap{{"leaseCar", firstRow("LeaseVehicleInfo.json")}}; }},
+        {"LeaseVehicleViewController", [] { return QVariantMap{{"type", 1}, {"poiId", "501"}}; }},
+        {"TypeViewController", [] { return QVariantMap{{"series", firstRow("VehicleSeriesInfo.json")}}; }},
+        {"TypeImageViewController", [] { return QVariantMap{{"series", firstRow("VehicleSeriesInfo.json")}}; }},
+        {"OnlineInsureDetailViewController", [] { return QVariantMap{{"url", "/insure/index.html"}}; }},
+        {"CarRepairAndFittingDetailViewController", [] { return QVariantMap{{"url", "/repair/index.html"}}; }},
+        {"CarCalculationViewController", [] { return QVariantMap{{"car", firstRow("VehicleTypeInfo.json")}}; }},
+        {"UsedVehicleDetailViewController", [] { return QVariantMap{{"usedCar", firstRow("UsedVehicleInfo.json")}}; }},
+        {"TypeDetailViewController", [] { return QVariantMap{{"car", firstRow("VehicleTypeInfo.json")}}; }},
+        {"BusinessViewController", [] { return QVariantMap{{"deptId", "501"}, {"source", "1"}}; }},
+        {"PoiDetailViewController", [] { return QVariantMap{{"poi", firstRow("POISearchDistance.json")}}; }},
+        {"PoiViewController", [] { return QVariantMap{{"poi", firstRow("POISearchDistance.json")}}; }},
+        {"ParkingMeterViewController", [] { return QVariantMap{{"entryTitle", "停车计时"}}; }},
+        {"AiDaiJiaViewController", [] { return QVariantMap{{"title", "代驾"}}; }},
+    };
+    const auto it = table.find(name);
+    return it == table.end() ? QVariantMap{} : it.value()();
+}
+
+// Screens that cannot be opened outside the running app, with the reason.
+inline QString skipReason(const QString &name)
+{
+    static const QHash<QString, QString> reasons{};
+    return reasons.value(name);
+}
+
+} // namespace VelmorTest::ScreenCatalogue
