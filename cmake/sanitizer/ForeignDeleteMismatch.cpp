@@ -3,7 +3,7 @@
 //
 // Qt WebEngine deletes some objects it allocated with the size of another class, which
 // AddressSanitizer reports as new-delete-type-mismatch; its suppression files have no entry for
-// that kind of report. This sized delete frees such a block unsized when the library named below
+// that kind of report. These sized deletes free such a block unsized when the library named below
 // allocated it; any other mismatch goes on to the sanitizer, which reports it as before.
 
 #include <dlfcn.h>
@@ -35,16 +35,36 @@ bool allocatedByForeignLibrary(void *block)
     return dladdr(trace[1], &info) && info.dli_fname && std::strstr(info.dli_fname, kForeignLibrary);
 }
 
+bool foreignMismatch(void *block, std::size_t size)
+{
+    return block && __sanitizer_get_ownership(block) && __sanitizer_get_allocated_size(block) != size
+        && allocatedByForeignLibrary(block);
+}
+
+using SizedDelete = void (*)(void *, std::size_t) noexcept;
+
+SizedDelete sanitizerDelete(const char *name)
+{
+    return reinterpret_cast<SizedDelete>(dlsym(RTLD_NEXT, name));
+}
+
 } // namespace
+
+// The unsized deletes stay the sanitizer's own.
+#pragma GCC diagnostic ignored "-Wsized-deallocation"
 
 void operator delete(void *block, std::size_t size) noexcept
 {
-    if (block && __sanitizer_get_ownership(block) && __sanitizer_get_allocated_size(block) != size
-        && allocatedByForeignLibrary(block)) {
-        ::operator delete(block);
-        return;
-    }
-    using SizedDelete = void (*)(void *, std::size_t) noexcept;
-    static const auto sanitizerDelete = reinterpret_cast<SizedDelete>(dlsym(RTLD_NEXT, "_ZdlPvm"));
-    sanitizerDelete(block, size);
+    if (foreignMismatch(block, size))
+        return ::operator delete(block);
+    static const SizedDelete next = sanitizerDelete("_ZdlPvm");
+    next(block, size);
+}
+
+void operator delete[](void *block, std::size_t size) noexcept
+{
+    if (foreignMismatch(block, size))
+        return ::operator delete[](block);
+    static const SizedDelete next = sanitizerDelete("_ZdaPvm");
+    next(block, size);
 }
