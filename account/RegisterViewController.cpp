@@ -185,7 +185,9 @@ void RegisterViewController::viewWillAppear(bool animated)
 
 bool RegisterViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_termsLabel && event->type() == QEvent::MouseButtonRelease) {
+    // The type first: reading the QPointer casts to its class, which the watched object no longer is
+    // while it is being destroyed.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_termsLabel) {
         pushScreen(ScreenRegistry::create(QStringLiteral("ServiceProtocolViewController")));
         return true;
     }

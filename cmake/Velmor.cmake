@@ -27,6 +27,15 @@ function(velmor_add_subfolders dir)
   endforeach()
 endfunction()
 
+# A program of the sanitizer build gets the sized delete that lets Qt WebEngine's own
+# new-delete type mismatches through (cmake/sanitizer/ForeignDeleteMismatch.cpp).
+function(velmor_sanitized_program target)
+  if(VELMOR_SANITIZE)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:velmor_sanitizer_hooks>)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  endif()
+endfunction()
+
 # velmor_add_test(name SOURCES a.cpp ... LABELS l1 ... [LIBS ...] [TIMEOUT s])
 # One QtTest executable registered with CTest: offscreen, no stack dumper, Shanghai time,
 # its own data root (wiped by the test's main at start), and a time limit.
@@ -38,6 +47,7 @@ function(velmor_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE velmor_testsupport Qt6::Test ${T_LIBS})
   velmor_warnings(${name})
+  velmor_sanitized_program(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(root ${CMAKE_BINARY_DIR}/test-data/${name})
   set_tests_properties(${name} PROPERTIES

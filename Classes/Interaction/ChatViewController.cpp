@@ -797,8 +797,10 @@ void ChatViewController::panGesture(int state, const QPointF &point)
 bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return BaseViewController::eventFilter(watched, event);
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
     if (watched == m_recordButton) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseButtonPress) {
             m_longPressBegan = false;
             m_longPressTimer->start(kLongPressMsec);
@@ -812,14 +814,13 @@ bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
             }
         }
     } else if (m_list && watched == m_list->tableView()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const auto inView = [&] { return QPointF(view()->mapFromGlobal(mouse->globalPosition().toPoint())); };
+        const QPointF inView(view()->mapFromGlobal(mouse->globalPosition().toPoint()));
         if (type == QEvent::MouseButtonPress && panShouldReceiveTouch())
-            panGesture(1, inView());
+            panGesture(1, inView);
         else if (type == QEvent::MouseMove && m_panning)
-            panGesture(2, inView());
+            panGesture(2, inView);
         else if (type == QEvent::MouseButtonRelease && m_panning)
-            panGesture(3, inView());
+            panGesture(3, inView);
     }
     return BaseViewController::eventFilter(watched, event);
 }

@@ -85,7 +85,7 @@ void ContactViewController::placeList()
 
 bool ContactViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == viewIfLoaded() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == viewIfLoaded())
         placeList();
     return BaseTableViewController::eventFilter(watched, event);
 }

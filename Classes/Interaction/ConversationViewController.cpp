@@ -325,13 +325,13 @@ void ConversationViewController::share()
 
 bool ConversationViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == viewIfLoaded() && event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize && watched == viewIfLoaded()) {
         // The list and the footer follow the view's height.
         showFooterView(m_footerShown);
         if (m_shareButton)
             m_shareButton->move(viewIfLoaded()->width() - kFooterHeight, 0);
     }
-    if (watched == m_backgroundView && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_backgroundView) {
         singleTapAction();
         return true;
     }

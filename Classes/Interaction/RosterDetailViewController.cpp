@@ -239,7 +239,9 @@ void RosterDetailViewController::initNickNameView()
 
 bool RosterDetailViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_headView && event->type() == QEvent::MouseButtonRelease && m_nickNameField) {
+    // The type first: reading the QPointer casts to its class, which the watched object no longer is
+    // while it is being destroyed.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_headView && m_nickNameField) {
         m_nickNameField->setFocus(Qt::MouseFocusReason);
         return true;
     }

@@ -150,7 +150,7 @@ void ButtonPanel::mousePressEvent(QMouseEvent *event)
 
 bool ButtonPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_host)
         setGeometry(m_host->rect());
     return QWidget::eventFilter(watched, event);
 }

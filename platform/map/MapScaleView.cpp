@@ -62,7 +62,9 @@ double MapScaleView::barMeters(double *widthPoints) const
 
 bool MapScaleView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_map && event->type() == QEvent::Resize)
+    // The type first: reading the QPointer casts to its class, which the watched object no longer is
+    // while it is being destroyed.
+    if (event->type() == QEvent::Resize && watched == m_map)
         place();
     return QWidget::eventFilter(watched, event);
 }

@@ -16,6 +16,7 @@
 #include "TopBrandsTableViewCell.h"
 
 #include <QJsonArray>
+#include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::flushDeletes;
@@ -59,10 +60,18 @@ class PlainScreen : public BaseViewController
     Q_OBJECT
 };
 
-// Three plain panels 320 wide at offsets 0, 64 and 170.
+// Three plain panels at offsets 0, 64 and 170, loaded into a 320×480 stack on a fake clock.
 class Panels : public KZStackViewDataSource
 {
 public:
+    FakeClock clock;
+    KZStackView stack{QRectF(0, 0, 320, 480)};
+
+    Panels()
+    {
+        stack.setDataSource(this);
+        stack.reloadData();
+    }
     int numberOfStackView(KZStackView *) override { return 3; }
     qreal stackViewViewOffSetAtIndex(KZStackView *, int index) override { return QList<qreal>{0, 64, 170}.value(index); }
     QWidget *stackViewCustomViewAtIndexWithContainerView(KZStackView *, int, QWidget *container) override
@@ -442,11 +451,9 @@ private slots:
 
     void panelStack()
     {
-        FakeClock clock;
         Panels panels;
-        KZStackView stack(QRectF(0, 0, 320, 480));
-        stack.setDataSource(&panels);
-        stack.reloadData();
+        KZStackView &stack = panels.stack;
+        FakeClock &clock = panels.clock;
         QVERIFY(!stack.viewHiddenAtIndex(0));
         QVERIFY(stack.viewHiddenAtIndex(1));
         QVERIFY(stack.viewHiddenAtIndex(2));
@@ -495,6 +502,39 @@ private slots:
         stack.dragTableView(1, S::Changed, 107);
         stack.dragTableView(1, S::Ended, 0, 0);
         QVERIFY(stack.viewHiddenAtIndex(1));
+    }
+
+    // A panel with children of its own (its content and its shade) follows the mouse; removing
+    // the pan leaves those children alone and stops the drags.
+    void panelDraggedByMouse()
+    {
+        Panels panels;
+        KZStackView &stack = panels.stack;
+        FakeClock &clock = panels.clock;
+        stack.showStackViewAtIndex(1, false);
+        QWidget *panel = stack.stackViewArray().at(1);
+        stack.addPanGestureRecognizer(panel); // it has one already: a drag still counts once
+        const QList<QWidget *> children = panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), 2);
+
+        const auto mouse = [panel](QEvent::Type type, qreal x, Qt::MouseButton button) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, QPointF(x, 10), QPointF(x, 10), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &event);
+        };
+        mouse(QEvent::MouseButtonPress, 20, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 120, Qt::NoButton);
+        QCOMPARE(stack.panelFrame(1).x(), 164.0);
+        mouse(QEvent::MouseButtonRelease, 120, Qt::LeftButton);
+        clock.advance(KZStackView::kSnapBackMs);
+        QCOMPARE(stack.panelFrame(1).x(), 64.0);
+
+        stack.removePanGestureRecognizer(panel);
+        QCOMPARE(panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly), children);
+        QCOMPARE(panel->children().size(), children.size());
+        mouse(QEvent::MouseButtonPress, 20, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 120, Qt::NoButton);
+        QCOMPARE(stack.panelFrame(1).x(), 64.0);
     }
 };
 

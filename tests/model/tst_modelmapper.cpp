@@ -416,7 +416,9 @@ private slots:
     // The memory of a large freed reply stays in the process for the next one.
     void freedReplyMemoryKept()
     {
-#if defined(__GLIBC__)
+#if defined(VELMOR_SANITIZE)
+        QSKIP("the sanitizer's allocator stands in for the C library's heap, whose figures this reads");
+#elif defined(__GLIBC__)
         keepFreedHeapForReuse();
         {
             std::vector<QByteArray> blocks; // about 24 MiB in small blocks, as a parsed reply holds

@@ -9,6 +9,28 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace {
+// What to preload: the copier, after the sanitizer's runtime in a sanitizer build (its runtime
+// must come first among the libraries a program loads; this test's own copy is the app's).
+QString preload()
+{
+    QString libraries = QStringLiteral(VELMOR_MAPS_SHIM);
+#if defined(VELMOR_SANITIZE)
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const qsizetype path = line.indexOf('/');
+            if (path >= 0 && line.contains("/libasan.so")) {
+                libraries.prepend(QString::fromLocal8Bit(line.mid(path)) + u' ');
+                break;
+            }
+        }
+    }
+#endif
+    return libraries;
+}
+} // namespace
+
 class TestStartLibraries : public QObject
 {
     Q_OBJECT
@@ -20,7 +42,7 @@ private slots:
         const QString maps = dir.filePath(QStringLiteral("maps.txt"));
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMOR_MAPS_SHIM));
+        env.insert(QStringLiteral("LD_PRELOAD"), preload());
         env.insert(QStringLiteral("VELMOR_MAPS_OUT"), maps);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);

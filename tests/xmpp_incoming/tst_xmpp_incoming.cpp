@@ -327,6 +327,12 @@ void TestXmppIncoming::toneUnreadTotalAndSendStates()
     chat().setRootNavController(nullptr);
 
     // An outgoing message adds nothing; its sending state reaches the archive, failures too.
+    QSignalSpy changed(chat().xmppMessageArchivingStorage(), &XmppMessageArchivingStorage::changed);
+    const auto reportedUpdate = [&changed] {
+        return std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &args) {
+            return !args[0].value<XmppArchiveChanges>().updatedMessages.isEmpty();
+        });
+    };
     ChatMessage sent = ChatMessage::chatMessage(m_bob->jid(), QStringLiteral("out"));
     sent.setSendStatus(1);
     QVERIFY(chat().xmppStream()->sendMessage(sent));
@@ -334,8 +340,10 @@ void TestXmppIncoming::toneUnreadTotalAndSendStates()
     QTRY_COMPARE(archive().size(), 4);
     QTRY_COMPARE(archive().last()->message().sendStatus(), 0);
     QCOMPARE(m_totals.last(), 2);
-    // The archive hears of each state change once: a state already 0 is not written again.
-    QSignalSpy changed(chat().xmppMessageArchivingStorage(), &XmppMessageArchivingStorage::changed);
+    // The archive hears of each state change once: a state already 0 is not written again. The
+    // report of the change to 0 may follow its committed state: wait for it before listening again.
+    QTRY_VERIFY(reportedUpdate());
+    changed.clear();
     sent.setNeedSave(false);
     QVERIFY(chat().xmppStream()->sendMessage(sent));
     QTest::qWait(200);
@@ -351,9 +359,7 @@ void TestXmppIncoming::toneUnreadTotalAndSendStates()
     QTRY_COMPARE(archive().size(), 5);
     QTRY_COMPARE(archive().last()->message().sendStatus(), -1);
     // Its report may follow the committed state: wait for it before listening again.
-    QTRY_VERIFY(std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant> &args) {
-        return !args[0].value<XmppArchiveChanges>().updatedMessages.isEmpty();
-    }));
+    QTRY_VERIFY(reportedUpdate());
     changed.clear();
     QVERIFY(!chat().xmppStream()->sendMessage(failed));
     QTest::qWait(200);

@@ -120,6 +120,7 @@ void KZStackView::reloadData()
         delete panel;
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
+    m_pans.clear();
     m_stackViewArray.clear();
     m_panelX.clear();
     m_hidden.clear();
@@ -259,19 +260,16 @@ void KZStackView::showStackViewAtIndex(int index, bool animated, Completion comp
 
 void KZStackView::addPanGestureRecognizer(QWidget *view)
 {
-    if (!view || view->findChild<PanRecognizer *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!view || m_pans.value(view))
         return;
-    new PanRecognizer(this, view);
+    m_pans.insert(view, new PanRecognizer(this, view));
 }
 
 void KZStackView::removePanGestureRecognizer(QWidget *view)
 {
-    if (!view)
-        return;
-    const QList<PanRecognizer *> pans = view->findChildren<PanRecognizer *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!pans.isEmpty()) {
-        view->removeEventFilter(pans.last());
-        delete pans.last();
+    if (QObject *pan = m_pans.take(view)) {
+        view->removeEventFilter(pan);
+        delete pan;
     }
 }
 

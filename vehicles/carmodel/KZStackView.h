@@ -2,6 +2,7 @@
 
 #include "DelegatePointer.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -71,7 +72,8 @@ public:
     // Shows one panel at its resting offset; an index at or beyond the panel count does nothing.
     void showStackViewAtIndex(int index, bool animated, Completion completion = {});
 
-    // A pan on the container drives dragTableView(); none is added when the view already has one.
+    // A pan on the container drives dragTableView(); none is added when the view already has one
+    // from this stack.
     void addPanGestureRecognizer(QWidget *view);
     void removePanGestureRecognizer(QWidget *view);
     // The drag rule, fed with the gesture's state, its horizontal translation since the last call
@@ -96,4 +98,6 @@ private:
     QList<qreal> m_panelX;
     QList<bool> m_hidden;
     QPointer<ClockAnimation> m_animation;
+    // The pans this stack made, by the view they watch (each is a child of its view).
+    QHash<QWidget *, QPointer<QObject>> m_pans;
 };

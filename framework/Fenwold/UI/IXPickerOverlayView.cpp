@@ -215,7 +215,7 @@ void IXPickerOverlayView::changeEvent(QEvent *event)
 
 bool IXPickerOverlayView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && (event->type() == QEvent::LocaleChange || event->type() == QEvent::Resize))
+    if ((event->type() == QEvent::LocaleChange || event->type() == QEvent::Resize) && watched == m_host)
         layoutSubviews();
     return QWidget::eventFilter(watched, event);
 }

@@ -380,9 +380,10 @@ void KZTabBarController::setHideTabBar(bool hide)
 // --- ViewController(KZTabBarController) ----------------------------------------------------------
 
 namespace {
-// Holds the weak reference on the screen.
+// Holds the weak reference on the screen; found among the screen's children by its meta-object.
 class KZTabBarLink : public QObject
 {
+    Q_OBJECT
 public:
     using QObject::QObject;
     QPointer<KZTabBarController> controller;
@@ -417,3 +418,5 @@ void setKzTabBarController(ViewController *screen, KZTabBarController *controlle
     link->controller = controller;
     screen->setProperty("KZTabBarController", QVariant::fromValue<QObject *>(controller));
 }
+
+#include "KZTabBarController.moc"
