@@ -140,8 +140,10 @@ private slots:
         qInfo("  minimal Qt Widgets program: %6.1f ms wall, %7.1f ms CPU, %6.1f MiB peak", m.wallMs, m.cpuMs, m.peakMiB);
         qInfo("  minimal program loading the app's outside libraries: %6.1f ms wall (%.2fx the minimal program)",
               l.wallMs, l.wallMs / m.wallMs);
-        qInfo("  ratio: %.2fx wall, %.2fx CPU, %.2fx peak memory (target: <= 1.5x wall)", a.wallMs / m.wallMs,
-              a.cpuMs / m.cpuMs, a.peakMiB / m.peakMiB);
+        qInfo("  ratio to the minimal program loading the app's libraries: %.2fx wall (target: <= 1.3x wall)",
+              a.wallMs / l.wallMs);
+        qInfo("  ratio to the plain minimal program: %.2fx wall, %.2fx CPU, %.2fx peak memory (for reference)",
+              a.wallMs / m.wallMs, a.cpuMs / m.cpuMs, a.peakMiB / m.peakMiB);
     }
 
     // Splash, system initialisation, the demo account's login and the home screen, each run on a

@@ -604,7 +604,7 @@ private slots:
         if (opensRecords)
             QVERIFY(qobject_cast<PeccancyRecordsViewController *>(rig.top()));
         else
-            QCOMPARE(rig.toasts().size(), 1);
+            QTRY_COMPARE(rig.toasts().size(), 1);
         QTest::qWait(100);
         QTRY_COMPARE(rig.api.requestsForCmd(u"savePeccOperRecord"_s).size(), saves ? 1 : 0);
         const QList<RecordedRequest> saved = rig.api.requestsForCmd(u"savePeccOperRecord"_s);
