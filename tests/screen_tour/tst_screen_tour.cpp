@@ -52,14 +52,11 @@ const QHash<QString, QString> &layoutFaultsLeft()
     static const QHash<QString, QString> screens{
         {u"AddHistoryViewController"_s, u"the view lifts by a fixed distance when the amount field gets the focus"_s},
         {u"Auto4SFeedBackViewController"_s, u"the submit button lies below the scroll content"_s},
-        {u"DrivingRecordViewController"_s, u"the reset button reaches past its bar"_s},
         {u"LeaseVehicleDetailViewController"_s, u"the configuration line is cut"_s},
         {u"MarketActivityListViewController"_s, u"long titles from the reply are cut"_s},
         {u"MessageCategoryViewController"_s, u"the switches lie past the rows' right edge"_s},
         {u"UserCenterViewController"_s, u"the vehicle pages lie past the scroll content"_s},
         {u"VehicleArchivesViewController"_s, u"the pages' lists are higher than the pager"_s},
-        {u"VehicleFuelAnaViewController"_s, u"a caption is wider than its card"_s},
-        {u"VehicleHistoryViewController"_s, u"the year headers are lower than their text"_s},
         {u"VehicleInfoListViewController"_s, u"long titles from the reply are cut"_s},
     };
     return screens;
