@@ -45,19 +45,14 @@ const QHash<QString, QStringList> &slideInPanels()
     return panels;
 }
 
-// Screens whose layout faults are still open, each with what the tour finds; they are expected to
-// fail until mended (a screen that passes must leave the list).
+// Screens whose layout faults (or missing pictures) are still open, each with what the tour finds;
+// they are expected to fail until mended (a screen that passes must leave the list).
 const QHash<QString, QString> &layoutFaultsLeft()
 {
     static const QHash<QString, QString> screens{
         {u"AddHistoryViewController"_s, u"the view lifts by a fixed distance when the amount field gets the focus"_s},
-        {u"Auto4SFeedBackViewController"_s, u"the submit button lies below the scroll content"_s},
-        {u"LeaseVehicleDetailViewController"_s, u"the configuration line is cut"_s},
-        {u"MarketActivityListViewController"_s, u"long titles from the reply are cut"_s},
-        {u"MessageCategoryViewController"_s, u"the switches lie past the rows' right edge"_s},
+        {u"MessageCategoryViewController"_s, u"the bundle lacks the picture fire-start"_s},
         {u"UserCenterViewController"_s, u"the vehicle pages lie past the scroll content"_s},
-        {u"VehicleArchivesViewController"_s, u"the pages' lists are higher than the pager"_s},
-        {u"VehicleInfoListViewController"_s, u"long titles from the reply are cut"_s},
     };
     return screens;
 }
@@ -350,8 +345,11 @@ private slots:
         closeOverlays();
         home->popToRootViewController(false);
         VelmorTest::flushDeletes();
-        if (layoutFaultsLeft().contains(name))
+        if (layoutFaultsLeft().contains(name)) {
+            for (const QString &fault : std::as_const(faults))
+                qInfo("%s: %s", qPrintable(name), qPrintable(fault));
             QEXPECT_FAIL("", qPrintable(layoutFaultsLeft().value(name)), Continue);
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }
 };
