@@ -118,7 +118,8 @@ void DatePickWidget::buildTimeRow(QWidget *row)
     int x = 82;
     separator(box, x, h);
     x += 1;
-    const qreal slot = (w - 239) / 5.0;
+    // The five dot slots share what the buttons and the three separators leave of the box.
+    const qreal slot = (box->width() - 82 - 82 - 55 - 3) / 5.0;
     const QPixmap dot = pixmap(u"bsk_xcjl_dot"_s);
     for (int i = 0; i < 5; ++i) {
         auto *image = new ImageView(dot, box);

@@ -141,19 +141,20 @@ void VehicleMonthDataViewController::setUP()
     const qreal cw = (w - 40 - d) / 2;
     const qreal ch = g / 2;
     const qreal q = ch / 4;
-    const auto total = [&](qreal x, qreal y, const QString &caption, qreal captionExtra) {
+    // Each caption keeps to its card, shrinking to fit it.
+    const auto total = [&](qreal x, qreal y, const QString &caption) {
         auto *card = new QWidget(v);
         card->setGeometry(QRectF(x, y, cw, ch).toRect());
         Label *figure = value(card, QRectF(10, (ch - 1.5 * q - q) / 2, cw - 20, 1.5 * q), 16, Qt::white);
-        Label *title = label(card, QRectF(0, (ch - 1.5 * q - q) / 2 + 1.5 * q, cw + captionExtra, q), -2, Qt::white, caption);
+        Label *title = label(card, QRectF(0, (ch - 1.5 * q - q) / 2 + 1.5 * q, cw, q), -2, Qt::white, caption);
         title->setTextAlignment(Qt::AlignCenter);
         title->setAdjustsFontSizeToFitWidth(true);
         return figure;
     };
-    m_oilWearLabel = total(10, kBarHeight, u"本月耗油量(L)"_s, 0);
-    m_costLabel = total(w - 10 - cw, kBarHeight, u"本月总油费(元)"_s, 0);
-    m_mileLabel = total(10, kBarHeight + ch, u"本月行驶里程(KM)"_s, 22);
-    m_averageSpeedLabel = total(w - 10 - cw, kBarHeight + ch, u"本月平均车速(KM/H)"_s, 0);
+    m_oilWearLabel = total(10, kBarHeight, u"本月耗油量(L)"_s);
+    m_costLabel = total(w - 10 - cw, kBarHeight, u"本月总油费(元)"_s);
+    m_mileLabel = total(10, kBarHeight + ch, u"本月行驶里程(KM)"_s);
+    m_averageSpeedLabel = total(w - 10 - cw, kBarHeight + ch, u"本月平均车速(KM/H)"_s);
     m_widget->raise();
 
     m_contentView = new ScrollView(v);

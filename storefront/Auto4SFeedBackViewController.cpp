@@ -63,6 +63,11 @@ int Auto4SFeedBackViewController::restingExtraHeight() const
     return isTallScreen() ? 90 : 160;
 }
 
+qreal Auto4SFeedBackViewController::restingContentHeight() const
+{
+    return qMax<qreal>(m_scrollView->height() + restingExtraHeight(), m_formBottom + 15);
+}
+
 void Auto4SFeedBackViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -162,8 +167,9 @@ void Auto4SFeedBackViewController::buildForm()
     button->setBackgroundImage(QPixmap(), ::Button::Highlighted);
     connect(button, &::Button::clicked, this, [this] { sendMessage(); });
     m_scrollView->addContentSubview(button, submit);
+    m_formBottom = submit.bottom() + 1;
 
-    m_scrollView->setContentSize(QSizeF(w, m_scrollView->height() + restingExtraHeight()));
+    m_scrollView->setContentSize(QSizeF(w, restingContentHeight()));
 }
 
 void Auto4SFeedBackViewController::showAlert()
@@ -245,7 +251,7 @@ void Auto4SFeedBackViewController::keyboardWillShow()
 void Auto4SFeedBackViewController::keyboardWillHide()
 {
     if (m_scrollView)
-        m_scrollView->setContentSize(QSizeF(view()->width(), m_scrollView->height() + restingExtraHeight()));
+        m_scrollView->setContentSize(QSizeF(view()->width(), restingContentHeight()));
 }
 
 void Auto4SFeedBackViewController::keyBoardHide()

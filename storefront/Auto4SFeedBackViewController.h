@@ -48,8 +48,12 @@ private:
     void buildForm();
     void showStoreTopics();
     int restingExtraHeight() const;
+    // The scroll content's height while no keyboard is up: the form's extra room, and at least
+    // down to 15 points below the submit button.
+    qreal restingContentHeight() const;
 
     QPointer<ScrollView> m_scrollView;
+    int m_formBottom = 0; // the submit button's bottom in the scroll content
     QPointer<TextView> m_complaintDesc;
     QPointer<Label> m_storeName;
     QPointer<Label> m_deviceAppLabel;

@@ -79,9 +79,18 @@ void VehicleArchivesViewController::showScrollView()
     m_plotContainer->setShowsHorizontalScrollIndicator(false);
     m_plotContainer->setScrollDelegate(this);
     const QList<ViewController *> sections = {m_base, m_sales, m_insure};
+    // Each section is laid out at the size of a page of the pager (sizeForChildView).
+    for (ViewController *section : sections)
+        addChildViewController(section);
     for (int i = 0; i < sections.size(); ++i)
         m_plotContainer->addContentSubview(sections.at(i)->view(), QRectF(i * width, 0, width, height));
     m_plotContainer->show();
+}
+
+QSize VehicleArchivesViewController::sizeForChildView(const ViewController *) const
+{
+    const QWidget *root = viewIfLoaded();
+    return root ? QSize(root->width(), qMax(0, visibleHeight() - kBarHeight)) : QSize();
 }
 
 void VehicleArchivesViewController::showBar()

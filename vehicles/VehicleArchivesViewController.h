@@ -55,6 +55,9 @@ public:
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
+protected:
+    QSize sizeForChildView(const ViewController *child) const override;
+
 private:
     int m_selectIndex = 0;
     VehiclePtr m_curVehicle;

@@ -67,6 +67,8 @@ void MessageTableCell::placeSwitch()
 {
     const int x = m_showMessageSwitch ? contentView()->width() - 90 : width();
     m_switchBtn->setGeometry(x, int((contentView()->height() - 29) * 0.5), 70, 29);
+    // Out of the row while the switch settings are closed: hidden, not merely past its edge.
+    m_switchBtn->setVisible(m_showMessageSwitch);
     m_switchBtn->setSelected(m_item && m_item->reciveMessage);
 }
 

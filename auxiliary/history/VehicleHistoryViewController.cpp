@@ -270,10 +270,11 @@ QWidget *VehicleHistoryViewController::tableViewViewForHeaderInSection(TableView
     if (title.isEmpty())
         return nullptr;
     auto *header = new QWidget;
-    header->resize(320, 10);
+    header->resize(320, 20);
+    // High enough for its 14-pixel text, its centre 10 points down as before.
     auto *year = new Label(title, header);
     year->setObjectName(u"year"_s);
-    year->setGeometry(8, 5, 300, 10);
+    year->setGeometry(8, 0, 300, 20);
     QFont font(u"Helvetica"_s);
     font.setPixelSize(14);
     year->setFont(font);

@@ -222,6 +222,7 @@ TableViewCell *LeaseVehicleDetailViewController::tableViewCellForRowAtIndexPath(
         value->setFont(Fenwold::Label::pixelFont(14));
         value->setTextColor(Qt::darkGray);
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setAdjustsFontSizeToFitWidth(true);
         Fenwold::View::setTag(value, kValueTag);
         const int w = view()->width();
         line(host, QRectF(130, 0, 0.7, kRowHeight));

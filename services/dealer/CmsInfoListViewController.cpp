@@ -248,6 +248,7 @@ TableViewCell *CmsInfoListViewController::tableViewCellForRowAtIndexPath(TableVi
         auto *subtitle = new Label(container);
         subtitle->setGeometry(93, 40, 197, 20);
         subtitle->setFont(Fenwold::Label::pixelFont(12));
+        subtitle->setAdjustsFontSizeToFitWidth(true);
         subtitle->setTextColor(Fenwold::Color::colorWithHexString(u"#6B6B6B"_s));
         Fenwold::View::setTag(subtitle, kSubtitleTag);
     }

@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "MapView.h"
 #include "NavigationController.h"
+#include "ScreenCatalogue.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "ScrollView.h"
@@ -22,33 +23,12 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The reply fixtures by the command they answer (the first file of each command, by name).
-QHash<QString, QString> fixturesByCmd()
-{
-    QHash<QString, QString> byCmd;
-    const QDir dir(QStringLiteral(VELMOR_FIXTURES_DIR "/replies"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        if (name.endsWith(QLatin1String(".out.json")))
-            continue;
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString cmd = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("cmd")).toString();
-        if (!cmd.isEmpty() && !byCmd.contains(cmd))
-            byCmd.insert(cmd, dir.filePath(name));
-    }
-    return byCmd;
-}
 
 // Panels that wait out of sight until they slide in, by screen: object or class names.
 const QHash<QString, QStringList> &slideInPanels()
@@ -58,56 +38,23 @@ const QHash<QString, QStringList> &slideInPanels()
         {u"BrandViewController"_s, {u"KZSlideView"_s}},
         {u"NearyByViewController"_s, {u"KZSlideView"_s}},
         {u"PublicContainerViewController"_s, {u"KZSlideView"_s}},
+        // Shows its handle and first row of section buttons until it slides up.
+        {u"TypeDetailViewController"_s, {u"KZSlideView"_s}},
         {u"UsedVehicleViewController"_s, {u"KZSlideView"_s}},
     };
     return panels;
 }
 
-// Pictures the bundle is still to get (the picture work is done apart from the layout work); a
-// screen listed here has its missing pictures reported, not failed.
-const QSet<QString> &screensAwaitingPictures()
-{
-    static const QSet<QString> screens{
-        u"AddBuddyViewController"_s, u"AddHistoryViewController"_s, u"BindDeviceViewController"_s,
-        u"BrandViewController"_s, u"DrivingRecordViewController"_s, u"HelpViewController"_s,
-        u"LeaseVehicleViewController"_s, u"MarketActivityListViewController"_s, u"MessageCategoryViewController"_s,
-        u"NearyByViewController"_s, u"PickMeUpViewController"_s, u"ProfilesViewController"_s,
-        u"PublicContainerViewController"_s, u"PublicMapViewController"_s, u"RealConditionViewController"_s,
-        u"RegisterViewController"_s, u"RosterDetailViewController"_s, u"SettingViewController"_s,
-        u"ShowSelectVehicleController"_s, u"StatisticsViewController"_s, u"TypeDetailViewController"_s,
-        u"TypeViewController"_s, u"UsedVehicleDetailViewController"_s, u"UsedVehicleViewController"_s,
-        u"VehicleBaseArchivesEditViewController"_s, u"VehicleFuelAnaViewController"_s, u"VehicleHisListViewController"_s,
-        u"VehicleHistoryDetailViewController"_s, u"VehicleInfoListViewController"_s, u"VehicleLocationViewController"_s,
-    };
-    return screens;
-}
-
-// Screens whose layout faults are still open, each with what the tour finds; they are expected to
-// fail until mended (a screen that passes must leave the list).
+// Screens whose layout faults (or missing pictures) are still open, each with what the tour finds;
+// they are expected to fail until mended (a screen that passes must leave the list).
 const QHash<QString, QString> &layoutFaultsLeft()
 {
     static const QHash<QString, QString> screens{
         {u"AddHistoryViewController"_s, u"the view lifts by a fixed distance when the amount field gets the focus"_s},
-        {u"Auto4SFeedBackViewController"_s, u"the submit button lies below the scroll content"_s},
-        {u"DrivingRecordViewController"_s, u"the reset button reaches past its bar"_s},
-        {u"LeaseVehicleDetailViewController"_s, u"the configuration line is cut"_s},
-        {u"MarketActivityListViewController"_s, u"long titles from the reply are cut"_s},
-        {u"MessageCategoryViewController"_s, u"the switches lie past the rows' right edge"_s},
-        {u"TypeDetailViewController"_s, u"the section buttons start one point below the visible area"_s},
+        {u"MessageCategoryViewController"_s, u"the bundle lacks the picture fire-start"_s},
         {u"UserCenterViewController"_s, u"the vehicle pages lie past the scroll content"_s},
-        {u"VehicleArchivesViewController"_s, u"the pages' lists are higher than the pager"_s},
-        {u"VehicleFuelAnaViewController"_s, u"a caption is wider than its card"_s},
-        {u"VehicleHistoryViewController"_s, u"the year headers are lower than their text"_s},
-        {u"VehicleInfoListViewController"_s, u"long titles from the reply are cut"_s},
     };
     return screens;
-}
-
-// Arguments the app hands the screens that need them.
-QVariantMap argumentsFor(const QString &name)
-{
-    static const QHash<QString, QVariantMap> table{};
-    return table.value(name);
 }
 
 QString describe(const QWidget *w)
@@ -340,12 +287,7 @@ private slots:
     void initTestCase()
     {
         m_rig = std::make_unique<AppRig>();
-        const QHash<QString, QString> fixtures = fixturesByCmd();
-        m_rig->api.setHandler([fixtures](const RecordedRequest &request) {
-            const QString path = fixtures.value(request.cmd());
-            return path.isEmpty() ? FakeReply::json(QJsonObject{{"result", 0}, {"cmd", request.cmd()}})
-                                  : FakeReply::fromFile(path);
-        });
+        VelmorTest::ScreenCatalogue::answerFromFixtures(m_rig->api);
         QVERIFY(m_rig->loggedIn(Qt::ApplicationActive));
         Fenwold::Image::setMissingPictureObserver([this](const QString &name, const QString &bundle) {
             const QString full = bundle.isEmpty() ? name : bundle + QLatin1Char('/') + name;
@@ -370,6 +312,8 @@ private slots:
     void everyScreen()
     {
         QFETCH(QString, name);
+        if (const QString reason = VelmorTest::ScreenCatalogue::skipReason(name); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
         AppWindow *window = m_rig->app->window();
         NavigationController *home = m_rig->app->homeNavController();
         QVERIFY(home);
@@ -379,7 +323,7 @@ private slots:
         settle();
         m_missing.clear();
 
-        QPointer<ViewController> screen = ScreenRegistry::create(name, argumentsFor(name));
+        QPointer<ViewController> screen = ScreenRegistry::create(name, VelmorTest::ScreenCatalogue::argumentsFor(name));
         home->pushViewController(screen, false);
         settle();
         QVERIFY2(screen, "the screen closed itself");
@@ -396,18 +340,16 @@ private slots:
             tour.run(screen->view(), slideInPanels().value(name));
             faults = tour.faults;
         }
-        if (!m_missing.isEmpty()) {
-            const QString line = QStringLiteral("missing pictures: ") + m_missing.join(QStringLiteral(", "));
-            if (screensAwaitingPictures().contains(name))
-                qInfo("%s: %s", qPrintable(name), qPrintable(line));
-            else
-                faults << line;
-        }
+        if (!m_missing.isEmpty())
+            faults << QStringLiteral("missing pictures: ") + m_missing.join(QStringLiteral(", "));
         closeOverlays();
         home->popToRootViewController(false);
         VelmorTest::flushDeletes();
-        if (layoutFaultsLeft().contains(name))
+        if (layoutFaultsLeft().contains(name)) {
+            for (const QString &fault : std::as_const(faults))
+                qInfo("%s: %s", qPrintable(name), qPrintable(fault));
             QEXPECT_FAIL("", qPrintable(layoutFaultsLeft().value(name)), Continue);
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }
 };

@@ -241,7 +241,7 @@ private slots:
         const int resting = int(form->scrollView()->contentSize().height());
         stage.keyboard.show();
         QCOMPARE(form->scrollView()->contentOffset().y(), 320.0);
-        QCOMPARE(int(form->scrollView()->contentSize().height()), resting - 90 + 460);
+        QCOMPARE(int(form->scrollView()->contentSize().height()), form->scrollView()->height() + 460);
         stage.keyboard.hide();
         QCOMPARE(int(form->scrollView()->contentSize().height()), resting);
         AppSettings::instance().setOverride(u"device/scale"_s, 3);

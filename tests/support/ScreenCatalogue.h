@@ -118,7 +118,7 @@ inline QVariantMap argumentsFor(const QString &name)
         {"ChangeWifiInformationViewController", [] { return QVariantMap{{"formaWifiName", "car-wifi"}, {"formaWifiPassWord", "12345678"}}; }},
         {"CurrentWIFIStateViewController", [] { return QVariantMap{{"vehicleID", "31001"}, {"supportWifi", true}}; }},
         {"ConditionDetailViewController", [] { return QVariantMap{{"vehicleId", "31001"}}; }},
-        {"CurrentFaultViewController", [] { return QVariantMap{{"conditionIndex", "发动机"}}; }},
+        {"CurrentFaultViewController", [] { return QVariantMap{{"conditionIndex", "87"}}; }},
         {"ChatViewController", [] { return QVariantMap{{"jid", "100239@velmor.local"}}; }},
         {"RosterDetailViewController", [] { return QVariantMap{{"jid", "100239@velmor.local"}}; }},
         {"ShowUserVehcilesViewController", [] { return QVariantMap{{"jid", "100239@velmor.local"}}; }},
