@@ -51,7 +51,6 @@ const QHash<QString, QString> &layoutFaultsLeft()
 {
     static const QHash<QString, QString> screens{
         {u"AddHistoryViewController"_s, u"the view lifts by a fixed distance when the amount field gets the focus"_s},
-        {u"MessageCategoryViewController"_s, u"the bundle lacks the picture fire-start"_s},
         {u"UserCenterViewController"_s, u"the vehicle pages lie past the scroll content"_s},
     };
     return screens;

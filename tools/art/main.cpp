@@ -792,6 +792,9 @@ QList<Picture> pictures()
     add(u"account_icon_location"_s, {20, 20}, [](QPainter &p, const QSizeF &) { pin(p, QRectF(4, 1, 12, 18), kBlue); });
     add(u"account_icon_plus"_s, {20, 20}, [](QPainter &p, const QSizeF &) { plus(p, QRectF(3, 3, 14, 14), Qt::white, 2.4); });
 
+    // Message centre: the ignition-start reminder row.
+    add(u"fire-start"_s, {20, 20}, badge(QColor(0xf3, 0x7b, 0x1d), u"火"_s));
+
     // Payment choices.
     add(u"icon_alipay"_s, {30, 30}, badge(QColor(0x00, 0x9f, 0xe8), u"支"_s));
     add(u"icon_up"_s, {30, 30}, badge(QColor(0xd7, 0x1f, 0x2b), u"银"_s));
