@@ -32,6 +32,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -338,15 +340,20 @@ void TestChatMessages::sendingTurnsFailedAfter120s()
     QVERIFY(!cell->warningBtn()->isVisibleTo(cell));
     QCOMPARE(record->message().sendStatus(), status);
     if (status == -1) {
-        QTRY_VERIFY(!stored.isEmpty());
-        // Read back from the file: the failed state was written.
+        // Read back from the file once the archive reports the update: the failed state was written.
+        QTRY_VERIFY(std::any_of(stored.cbegin(), stored.cend(), [&](const QList<QVariant> &args) {
+            return args.first().value<XmppArchiveChanges>().updatedMessages.contains(record->objectID());
+        }));
         QVERIFY(record->messageStr().contains(u"sendStatus=\"-1\""_s) || record->messageStr().contains(u"sendStatus='-1'"_s));
         // The cell shows it the next time the message is set.
         cell->setcontentObject(record);
         QVERIFY(cell->warningBtn()->isVisibleTo(cell));
     } else {
+        // The archive may still report the message's own insert; nothing may update it.
         QTest::qWait(50);
-        QVERIFY(stored.isEmpty());
+        for (const QList<QVariant> &args : std::as_const(stored))
+            QVERIFY(!args.first().value<XmppArchiveChanges>().updatedMessages.contains(record->objectID()));
+        QCOMPARE(record->message().sendStatus(), status);
     }
 }
 
