@@ -9,7 +9,6 @@
 #include "AppRig.h"
 #include "AppWindow.h"
 #include "BaseWebViewController.h"
-#include "ButtonPanel.h"
 #include "NavigationController.h"
 #include "ScreenCatalogue.h"
 #include "ScreenRegistry.h"
@@ -90,26 +89,11 @@ class BenchScreens : public QObject
 
     std::unique_ptr<AppRig> m_rig;
 
-    // Until every request was answered and no new one came for a few turns of the event loop.
-    void settle()
-    {
-        int quiet = 0;
-        for (int i = 0; i < 100 && quiet < 3; ++i) {
-            const qsizetype before = m_rig->api.requests().size();
-            QTest::qWait(20);
-            quiet = m_rig->api.inFlight() == 0 && m_rig->api.requests().size() == before ? quiet + 1 : 0;
-        }
-    }
+    void settle() { VelmorTest::ScreenCatalogue::settle(m_rig->api, 100, 20, 3); }
 
     void backToHome()
     {
-        AppWindow *window = m_rig->app->window();
-        for (ButtonPanel *panel : window->findChildren<ButtonPanel *>()) {
-            if (panel->isPanelVisible())
-                panel->dismissWithClickedButtonIndex(panel->cancelButtonIndex(), false);
-        }
-        for (int i = 0; i < 10 && !window->presentedViewControllers().isEmpty(); ++i)
-            window->dismissTopViewController(false);
+        VelmorTest::ScreenCatalogue::closeOverlays(m_rig->app->window());
         if (NavigationController *home = m_rig->app->homeNavController())
             home->popToRootViewController(false);
         VelmorTest::flushDeletes();

@@ -4,7 +4,6 @@
 // one-line text cut, no two texts drawn over each other.
 //
 // VELMOR_TOUR_SHOTS=DIR writes a picture of each screen to DIR/<screen>.png.
-#include "ButtonPanel.h"
 #include "AppRig.h"
 #include "AppWindow.h"
 #include "Button.h"
@@ -260,27 +259,8 @@ private:
     std::unique_ptr<AppRig> m_rig;
     QStringList m_missing;
 
-    // Until every request was answered and no new one came for a few turns of the event loop.
-    void settle()
-    {
-        int quiet = 0;
-        for (int i = 0; i < 200 && quiet < 4; ++i) {
-            const qsizetype before = m_rig->api.requests().size();
-            QTest::qWait(50);
-            quiet = m_rig->api.inFlight() == 0 && m_rig->api.requests().size() == before ? quiet + 1 : 0;
-        }
-    }
-
-    void closeOverlays()
-    {
-        AppWindow *window = m_rig->app->window();
-        for (ButtonPanel *panel : window->findChildren<ButtonPanel *>()) {
-            if (panel->isPanelVisible())
-                panel->dismissWithClickedButtonIndex(panel->cancelButtonIndex(), false);
-        }
-        for (int i = 0; i < 10 && !window->presentedViewControllers().isEmpty(); ++i)
-            window->dismissTopViewController(false);
-    }
+    void settle() { VelmorTest::ScreenCatalogue::settle(m_rig->api, 200, 50, 4); }
+    void closeOverlays() { VelmorTest::ScreenCatalogue::closeOverlays(m_rig->app->window()); }
 
 private slots:
     void initTestCase()

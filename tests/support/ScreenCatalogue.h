@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppWindow.h"
+#include "ButtonPanel.h"
 #include "FakeApiServer.h"
 #include "ScreenRegistry.h"
 
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QTest>
 #include <QVariantMap>
 #include <functional>
 
@@ -89,6 +92,29 @@ inline QImage photo()
 }
 
 // The arguments the app opens `name` with (empty for screens opened without any).
+// Waits until every request was answered and none came for `quietTurns` waits of `waitMs` in a
+// row (at most `maxWaits` waits).
+inline void settle(FakeApiServer &api, int maxWaits, int waitMs, int quietTurns)
+{
+    int quiet = 0;
+    for (int i = 0; i < maxWaits && quiet < quietTurns; ++i) {
+        const qsizetype before = api.requests().size();
+        QTest::qWait(waitMs);
+        quiet = api.inFlight() == 0 && api.requests().size() == before ? quiet + 1 : 0;
+    }
+}
+
+// Closes what a screen left over the window: button panels and presented screens.
+inline void closeOverlays(AppWindow *window)
+{
+    for (ButtonPanel *panel : window->findChildren<ButtonPanel *>()) {
+        if (panel->isPanelVisible())
+            panel->dismissWithClickedButtonIndex(panel->cancelButtonIndex(), false);
+    }
+    for (int i = 0; i < 10 && !window->presentedViewControllers().isEmpty(); ++i)
+        window->dismissTopViewController(false);
+}
+
 inline QVariantMap argumentsFor(const QString &name)
 {
     static const QHash<QString, std::function<QVariantMap()>> table{
