@@ -463,7 +463,7 @@ const QList<TableRule> tableRules = {
     {"Classes/Interaction/screens/NearyByViewController.cpp", "^bsk_chat_nearby_bg", false, ""},
     {"Classes/Interaction/screens/PublicMapViewController.cpp", "^bsk_", false, ""},
     {"Classes/Interaction/screens/ShowSelectVehicleController.cpp", "^bsk_", false, ""},
-    {"Classes/Interaction/VoiceRecordViewController.cpp", "^record", false, ""},
+    {"Classes/Interaction/screens/VoiceRecordViewController.cpp", "^record", false, ""},
     {"tracking/VehicleAnnotation.cpp", "^bsk_", false, ""},
     {"tracking/VehicleLocationViewController.cpp", "^bsk_", false, ""},
     {"navigation/ShakeNavigationViewController.cpp", "^(bsk_|shake_|triangle)", false, ""},
