@@ -2,11 +2,6 @@
 #include "AlertView.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
-#include "BaseUINavigationController.h"
-#include "FakeApiServer.h"
-#include "FakeClock.h"
-#include "FakeKits.h"
 #include "FakeWebView.h"
 #include "FindPwdViewController.h"
 #include "ImageView.h"
@@ -15,7 +10,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
-#include "ScreenTestHelpers.h"
+#include "ScreenStage.h"
 #include "ServiceProtocolViewController.h"
 #include "SessionReplies.h"
 #include "TestMain.h"
@@ -29,63 +24,17 @@ using VelmorTest::flushDeletes;
 
 namespace {
 
-// The screen under test at the root of a stack in the key window, the API on a loopback server,
-// the application delegate not launched (its login operation sends `signin`) and a manual clock.
-struct Stage
+// The screen under test at the root of a stack in the key window (see ScreenStage), no one signed
+// in, the application delegate not launched (its login operation sends `signin`).
+struct Stage : VelmorTest::ScreenStage
 {
-    FakeClock clock;
-    FakeApiServer api;
-    FakeAnalytics analytics;
-    AppDelegate app;
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
-
-    explicit Stage(ViewController *root)
+    explicit Stage(ViewController *root) : ScreenStage(signedOut)
     {
-        api.useAsApi();
         // Refused logins end at once, so that each test may log in again.
         api.replyForCmd(u"signin"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "用户名或密码错误"}}));
-        nav = new BaseUINavigationController(root);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(show(root));
     }
-    ~Stage()
-    {
-        window.setRootViewController(nullptr);
-        delete nav;
-        flushDeletes();
-        AppSettings::instance().clearOverrides();
-    }
-
-    QStringList toasts() const { return VelmorTest::toastTexts(const_cast<AppWindow *>(&window)); }
-    AlertView *alert() { return VelmorTest::visibleAlert(&window); }
-    // Lets an alert's dismissal and its block run.
-    void settle()
-    {
-        clock.advance(1000);
-        QCoreApplication::processEvents();
-    }
-    QString topName() const
-    {
-        ViewController *top = nav->topViewController();
-        if (auto *placeholder = qobject_cast<PlaceholderViewController *>(top))
-            return placeholder->screenName();
-        return top ? QString::fromLatin1(top->metaObject()->className()) : QString();
-    }
-    // The requests of `cmd` once `count` of them arrived; fewer after a short wait means fewer were sent.
-    QList<RecordedRequest> sent(const QString &cmd, int count = 1)
-    {
-        static_cast<void>(QTest::qWaitFor([&]() { return api.requestsForCmd(cmd).size() >= count; }, 3000));
-        return api.requestsForCmd(cmd);
-    }
-    // True when no request at all went out within a short wait.
-    bool nothingSent()
-    {
-        QTest::qWait(150);
-        return api.requests().isEmpty();
-    }
+    ~Stage() { AppSettings::instance().clearOverrides(); }
 };
 
 struct LoginStage : Stage
@@ -124,7 +73,7 @@ struct ResetStage : Stage
         QCOMPARE(question->buttonTitleAtIndex(0), u"取消"_s);
         QCOMPARE(question->buttonTitleAtIndex(1), u"确定"_s);
         question->clickButtonAtIndex(button);
-        settle();
+        settleAlert();
     }
 };
 
@@ -325,7 +274,7 @@ private slots:
         QCOMPARE(stage.alert()->message(), u"新密码已发送到您的手机"_s);
         QCOMPARE(stage.alert()->numberOfButtons(), 1);
         stage.alert()->clickButtonAtIndex(0);
-        stage.settle();
+        stage.settleAlert();
         QCOMPARE(stage.nav->topViewController(), stage.reset);
 
         // Confirmed again: a second request. A reply without a message shows an empty alert.
@@ -490,7 +439,7 @@ private slots:
         QCOMPARE(alert->buttonTitleAtIndex(0), u"确定"_s);
         QCOMPARE(alert->textFieldAtIndex(0)->text(), QString());
         alert->clickButtonAtIndex(0);
-        stage.settle();
+        stage.settleAlert();
 
         stage.app.setDevicetoken(u"7f3a9c0e11"_s);
         tap(4);

@@ -1,15 +1,10 @@
 #include "AlertView.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
-#include "BaseUINavigationController.h"
 #include "BindDeviceViewController.h"
 #include "Button.h"
 #include "CityDict.h"
 #include "CoordinateReverseGeocoder.h"
-#include "FakeApiServer.h"
-#include "FakeClock.h"
-#include "FakeKits.h"
 #include "FakeLocation.h"
 #include "FakeWebView.h"
 #include "ServiceProtocolViewController.h"
@@ -23,7 +18,7 @@
 #include "NotificationNames.h"
 #include "RegisterViewController.h"
 #include "ScreenRegistry.h"
-#include "ScreenTestHelpers.h"
+#include "ScreenStage.h"
 #include "SessionReplies.h"
 #include "TableViewCell.h"
 #include "TestMain.h"
@@ -108,58 +103,26 @@ void pickCity(const QString &name, const QString &cityId, const QString &provinc
     NotificationCenter::defaultCenter().post(NotificationName::switch_city, QVariant::fromValue(city));
 }
 
-// The login screen at the root of a stack in the key window, the API on a loopback server, the
-// phone's position and its geocoder faked, and a manual clock.
-struct Stage
+// The login screen at the root of a stack in the key window (see ScreenStage), no one signed in,
+// the phone's position and its geocoder faked.
+struct RegisterFakes
 {
-    FakeClock clock;
-    FakeApiServer api;
-    FakeAnalytics analytics;
     FakePositionSource position;
     FakeReverseGeocoder geocoder;
-    AppDelegate app;
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
+};
 
-    Stage()
+struct Stage : VelmorTest::ScreenStageWith<RegisterFakes>
+{
+    Stage() : ScreenStageWith(signedOut)
     {
         QFile::remove(CityDict::storedPath());
-        api.useAsApi();
         api.replyForCmd(u"signin"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "用户名或密码错误"}}));
         ScreenRegistry::registerScreen(u"AddVehicleViewController"_s, [](const QVariantMap &a) { return new AddVehicleStandIn(a); });
         ScreenRegistry::registerScreen(u"BarCodeScanerViewController"_s, [](const QVariantMap &a) { return new ScanerStandIn(a); });
-        nav = new BaseUINavigationController(new LoginViewController);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(show(new LoginViewController));
     }
-    ~Stage()
-    {
-        window.setRootViewController(nullptr);
-        delete nav;
-        flushDeletes();
-        app.setUserData(nullptr);
-        AppSettings::instance().clearOverrides();
-    }
+    ~Stage() { AppSettings::instance().clearOverrides(); }
 
-    template <typename Screen> Screen *top() const { return qobject_cast<Screen *>(nav->topViewController()); }
-    QStringList toasts() { return VelmorTest::toastTexts(&window); }
-    void settle()
-    {
-        clock.advance(1000);
-        QCoreApplication::processEvents();
-    }
-    QList<RecordedRequest> sent(const QString &cmd, int count = 1)
-    {
-        static_cast<void>(QTest::qWaitFor([&]() { return api.requestsForCmd(cmd).size() >= count; }, 3000));
-        return api.requestsForCmd(cmd);
-    }
-    bool nothingSent()
-    {
-        QTest::qWait(150);
-        return api.requests().isEmpty();
-    }
     QStringList commands() const
     {
         QStringList out;
@@ -429,7 +392,7 @@ void TestRegister::bindingQuestionAndCode()
     QCOMPARE(question->buttonTitleAtIndex(0), u"否"_s);
     QCOMPARE(question->buttonTitleAtIndex(1), u"是"_s);
     question->clickButtonAtIndex(0);
-    stage.settle();
+    stage.settleAlert();
     QTest::qWait(150);
     QVERIFY(stage.api.requestsForCmd(u"bindDeviceVehicleV1"_s).isEmpty());
     QVERIFY(log.isEmpty());
@@ -440,7 +403,7 @@ void TestRegister::bindingQuestionAndCode()
     stage.sent(u"validateDevice"_s, 2);
     QVERIFY(QTest::qWaitFor([&]() { return VelmorTest::visibleAlert(&stage.window) != nullptr; }, 3000));
     VelmorTest::visibleAlert(&stage.window)->clickButtonAtIndex(1);
-    stage.settle();
+    stage.settleAlert();
     QCOMPARE(stage.sent(u"bindDeviceVehicleV1"_s).first().params(),
              (QJsonObject{{"objId", "o5"}, {"deviceId", "D-9"}, {"ownerUserId", "session-user"}}));
     QCOMPARE(stage.sent(u"cmsPushActivity"_s).first().params(), (QJsonObject{{"deviceId", "D-9"}}));

@@ -1,14 +1,9 @@
 #include "ActionSheetStringPicker.h"
 #include "AppDelegate.h"
-#include "AppWindow.h"
 #include "Auto4SServiceMenuViewController.h"
-#include "BaseUINavigationController.h"
 #include "BaseViewController.h"
 #include "Button.h"
 #include "CoordinateConverter.h"
-#include "FakeApiServer.h"
-#include "FakeClock.h"
-#include "FakeKits.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "FakeNavigation.h"
@@ -23,7 +18,7 @@
 #include "PoiMapViewController.h"
 #include "PoiServiceViewController.h"
 #include "ScreenRegistry.h"
-#include "ScreenTestHelpers.h"
+#include "ScreenStage.h"
 #include "SessionReplies.h"
 #include "TestMain.h"
 #include "UserData.h"
@@ -31,8 +26,6 @@
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
-using VelmorTest::flushDeletes;
-using VelmorTest::toastTexts;
 
 namespace {
 
@@ -41,56 +34,32 @@ class PlainScreen : public BaseViewController
     Q_OBJECT
 };
 
-// A logged-in user with vehicle V1 (under contract), the API on a loopback server, fake position,
-// maps, web views, analytics and hand-off, a shown window with a plain root screen.
-struct Stage
+// User U1 with vehicle V1 (under contract) signed in (see ScreenStage), fake position, maps, web
+// views and hand-off, a plain root screen.
+struct PartnerFakes
 {
-    FakeClock clock{QDateTime(QDate(2026, 3, 9), QTime(10, 30))};
-    FakeApiServer api;
     FakeHandoff handoff;
-    FakeAnalytics analytics;
     FakePositionSource position;
     FakeNavigationKit navi;
     RecordingNavigation navigation;
     std::unique_ptr<FakeMapView::Installation> maps{FakeMapView::install()};
-    AppDelegate app;
-    std::shared_ptr<UserData> user = std::make_shared<UserData>();
-    VehiclePtr vehicle = std::make_shared<Vehicle>();
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
+};
 
-    Stage()
+struct Stage : VelmorTest::ScreenStageWith<PartnerFakes>
+{
+    VehiclePtr vehicle = std::make_shared<Vehicle>();
+
+    Stage() : ScreenStageWith(u"U1"_s)
     {
-        api.useAsApi();
+        clock.setNow(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
         vehicle->objId = u"V1"_s;
         vehicle->existsContract = 1;
-        user->setUserId(u"U1"_s);
         user->setSignData(SigninDetail());
         user->setCurSelectedVechile(vehicle);
-        app.setUserData(user);
-        app.setIsLogin(true);
         BaseWebViewController::setWebViewFactory([] { return new FakeWebView; });
-        nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
+        QVERIFY(show(new PlainScreen));
     }
-    ~Stage()
-    {
-        delete nav;
-        flushDeletes();
-        BaseWebViewController::setWebViewFactory({});
-    }
-
-    template <class T> T *push(const QString &name, const QVariantMap &arguments = {})
-    {
-        auto *screen = qobject_cast<T *>(ScreenRegistry::create(name, arguments));
-        if (screen)
-            nav->pushViewController(screen, false);
-        return screen;
-    }
-    QStringList toasts() { return toastTexts(&window); }
-    QList<RecordedRequest> sent(const QString &cmd) const { return api.requestsForCmd(cmd); }
+    ~Stage() { BaseWebViewController::setWebViewFactory({}); }
 };
 
 QJsonObject business(int i, int distance = 500, const QString &phone = u"010-1"_s)

@@ -68,31 +68,17 @@ FakeReply ok()
     return FakeReply::json(QJsonObject{{"result", 0}});
 }
 
-QString screenName(ViewController *screen)
-{
-    if (auto *placeholder = qobject_cast<PlaceholderViewController *>(screen))
-        return placeholder->screenName();
-    return screen ? QString::fromLatin1(screen->metaObject()->className()) : QString();
-}
-
-// A screen at the root of a stack in the key window (see ScreenStage), with the stack's top by name.
+// A screen at the root of a stack in the key window (see ScreenStage).
 struct Stage : VelmorTest::ScreenStage
 {
     void show(ViewController *root) { QVERIFY(ScreenStage::show(root)); }
-    QString topName() const { return screenName(nav->topViewController()); }
-    QVariantMap topArguments() const
-    {
-        auto *placeholder = qobject_cast<PlaceholderViewController *>(nav->topViewController());
-        return placeholder ? placeholder->arguments() : QVariantMap();
-    }
     // Answers the alert shown now with button `index` and lets its block run.
     void answerAlert(int index)
     {
         AlertView *shown = alert();
         QVERIFY(shown);
         shown->clickButtonAtIndex(index);
-        clock.advance(1000);
-        QCoreApplication::processEvents();
+        settleAlert();
     }
 };
 

@@ -1,13 +1,7 @@
 #include "ActionSheetDatePicker.h"
 #include "AppDelegate.h"
-#include "AppRig.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
-#include "BaseUINavigationController.h"
 #include "CarPKViewController.h"
-#include "FakeApiServer.h"
-#include "FakeClock.h"
-#include "FakeDevices.h"
 #include "FakeKeyboard.h"
 #include "FakeKits.h"
 #include "FakeWebView.h"
@@ -16,7 +10,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
-#include "ScreenTestHelpers.h"
+#include "ScreenStage.h"
 #include "ScrollView.h"
 #include "Session.h"
 #include "TableView.h"
@@ -31,7 +25,6 @@
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
-using VelmorTest::flushDeletes;
 
 namespace {
 
@@ -40,64 +33,29 @@ FakeReply ok()
     return FakeReply::json(QJsonObject{{"result", 0}});
 }
 
-// A session of "wanglei88" (id 100238) with a login detail, the application delegate not
-// launched, the API on a loopback server, the screen under test at the root of a stack.
-struct Stage
+// The session of "wanglei88" (see ScreenStage) with a password and a login detail, the share kit
+// and hand-off faked.
+struct ProfileFakes
 {
-    FakeClock clock;
-    FakeApiServer api;
-    FakeAnalytics analytics;
-    FakeCredentialStore credentials;
     FakeShareKit share;
     FakeHandoff handoff;
-    AppDelegate app;
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
-    UserDataPtr user = std::make_shared<UserData>();
+};
 
+struct Stage : VelmorTest::ScreenStageWith<ProfileFakes>
+{
     Stage()
     {
-        api.useAsApi();
         for (const char *cmd : {"modUser", "changePassword", "qtrAppSuggest", "vehicleComplain"})
             api.replyForCmd(QString::fromLatin1(cmd), ok());
-        user->setUserId(u"100238"_s);
-        user->setUserName(u"wanglei88"_s);
         user->setPassword(u"old-pass"_s);
         SigninDetail detail;
         detail.userName = u"wanglei88"_s;
         detail.mobile = u"13900000001"_s;
         detail.email = u"w@example.com"_s;
         user->setSignData(detail);
-        app.setUserData(user);
-        app.setIsLogin(true);
     }
-    void show(ViewController *root)
-    {
-        nav = new BaseUINavigationController(root);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-    ~Stage()
-    {
-        window.setRootViewController(nullptr);
-        delete nav;
-        flushDeletes();
-        AppRig::clearStore();
-        AppSettings::instance().clearOverrides();
-    }
-    QStringList toasts() { return VelmorTest::toastTexts(&window); }
-    QList<RecordedRequest> sent(const QString &cmd)
-    {
-        static_cast<void>(QTest::qWaitFor([&]() { return !api.requestsForCmd(cmd).isEmpty(); }, 3000));
-        return api.requestsForCmd(cmd);
-    }
-    bool nothingSent()
-    {
-        QTest::qWait(150);
-        return api.requests().isEmpty();
-    }
+    ~Stage() { AppSettings::instance().clearOverrides(); }
+    void show(ViewController *root) { QVERIFY(ScreenStage::show(root)); }
 };
 
 } // namespace

@@ -1,17 +1,12 @@
 #include "AppDelegate.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
 #include "Auto4SFeedBackViewController.h"
-#include "BaseUINavigationController.h"
 #include "BaseViewController.h"
 #include "Button.h"
 #include "Car4SStoreIntroduceViewController.h"
 #include "DealerStaffReplies.h"
-#include "FakeApiServer.h"
 #include "FeedBackViewController.h"
-#include "FakeClock.h"
 #include "FakeKeyboard.h"
-#include "FakeKits.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "KZNetError.h"
@@ -21,7 +16,7 @@
 #include "NotificationNames.h"
 #include "SOSMapViewController.h"
 #include "ScreenRegistry.h"
-#include "ScreenTestHelpers.h"
+#include "ScreenStage.h"
 #include "ScrollView.h"
 #include "SessionReplies.h"
 #include "TaggedViews.h"
@@ -33,8 +28,6 @@
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
-using VelmorTest::flushDeletes;
-using VelmorTest::toastTexts;
 
 namespace {
 
@@ -43,55 +36,32 @@ class PlainScreen : public BaseViewController
     Q_OBJECT
 };
 
-// User U1 (dept D1) with vehicle V1 of store A1 "一店", the API on a loopback server, a shown
-// window with a plain root screen.
-struct Stage
+// User U1 (dept D1) with vehicle V1 of store A1 "一店" signed in (see ScreenStage), a plain root
+// screen.
+struct StoreFakes
 {
-    FakeClock clock{QDateTime(QDate(2026, 3, 9), QTime(10, 30))};
-    FakeApiServer api;
     FakeHandoff handoff;
     FakePositionSource position;
     FakeKeyboard keyboard;
     std::unique_ptr<FakeMapView::Installation> maps{FakeMapView::install()};
-    AppDelegate app;
-    std::shared_ptr<UserData> user = std::make_shared<UserData>();
-    VehiclePtr vehicle = std::make_shared<Vehicle>();
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
+};
 
-    Stage()
+struct Stage : VelmorTest::ScreenStageWith<StoreFakes>
+{
+    VehiclePtr vehicle = std::make_shared<Vehicle>();
+
+    Stage() : ScreenStageWith(u"U1"_s)
     {
-        api.useAsApi();
+        clock.setNow(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
         vehicle->objId = u"V1"_s;
         vehicle->authId = u"A1"_s;
         vehicle->authName = u"一店"_s;
-        user->setUserId(u"U1"_s);
         SigninDetail sign;
         sign.operatorDeptId = u"D1"_s;
         user->setSignData(sign);
         user->setCurSelectedVechile(vehicle);
-        app.setUserData(user);
-        app.setIsLogin(true);
-        nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
+        QVERIFY(show(new PlainScreen));
     }
-    ~Stage()
-    {
-        delete nav;
-        flushDeletes();
-    }
-
-    template <class T> T *push(const QString &name)
-    {
-        auto *screen = qobject_cast<T *>(ScreenRegistry::create(name));
-        if (screen)
-            nav->pushViewController(screen, false);
-        return screen;
-    }
-    QStringList toasts() { return toastTexts(&window); }
-    QList<RecordedRequest> sent(const QString &cmd) const { return api.requestsForCmd(cmd); }
 };
 
 void choose(Auto4SFeedBackViewController *form, int tag, int index)

@@ -2,16 +2,11 @@
 #include "ActionSheetStringPicker.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
 #include "Auto4SServiceMenuViewController.h"
-#include "BaseUINavigationController.h"
 #include "BaseViewController.h"
 #include "BookingDriveViewController.h"
 #include "Button.h"
 #include "Car4sStoreViewController.h"
-#include "FakeApiServer.h"
-#include "FakeClock.h"
-#include "FakeKits.h"
 #include "GridMenuView.h"
 #include "ImageView.h"
 #include "KZFooterView.h"
@@ -21,7 +16,7 @@
 #include "OrderHistoryController.h"
 #include "ReservationViewController.h"
 #include "ScreenRegistry.h"
-#include "ScreenTestHelpers.h"
+#include "ScreenStage.h"
 #include "SessionReplies.h"
 #include "TaggedViews.h"
 #include "TestMain.h"
@@ -33,7 +28,6 @@
 
 using namespace Qt::StringLiterals;
 using VelmorTest::flushDeletes;
-using VelmorTest::toastTexts;
 
 namespace {
 
@@ -43,27 +37,23 @@ class PlainScreen : public BaseViewController
 };
 
 // User U1 (vsp P1, corp C1, dept D1, default vehicle DV) with vehicle V1 (plate 京A1, store A1
-// "一店"), the API on a loopback server, a shown window with a plain root screen.
-struct Stage
+// "一店") signed in (see ScreenStage), a plain root screen.
+struct BookingFakes
 {
-    FakeClock clock{QDateTime(QDate(2026, 3, 9), QTime(10, 30))};
-    FakeApiServer api;
     FakeHandoff handoff;
-    FakeAnalytics analytics;
-    AppDelegate app;
-    std::shared_ptr<UserData> user = std::make_shared<UserData>();
-    VehiclePtr vehicle = std::make_shared<Vehicle>();
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
+};
 
-    Stage()
+struct Stage : VelmorTest::ScreenStageWith<BookingFakes>
+{
+    VehiclePtr vehicle = std::make_shared<Vehicle>();
+
+    Stage() : ScreenStageWith(u"U1"_s)
     {
-        api.useAsApi();
+        clock.setNow(QDateTime(QDate(2026, 3, 9), QTime(10, 30)));
         vehicle->objId = u"V1"_s;
         vehicle->lpno = u"京A1"_s;
         vehicle->authId = u"A1"_s;
         vehicle->authName = u"一店"_s;
-        user->setUserId(u"U1"_s);
         SigninDetail sign;
         sign.vspId = u"P1"_s;
         sign.operatorCorpId = u"C1"_s;
@@ -73,28 +63,8 @@ struct Stage
         sign.mobile = u"13800000000"_s;
         user->setSignData(sign);
         user->setCurSelectedVechile(vehicle);
-        app.setUserData(user);
-        app.setIsLogin(true);
-        nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
+        QVERIFY(show(new PlainScreen));
     }
-    ~Stage()
-    {
-        delete nav;
-        flushDeletes();
-    }
-
-    template <class T> T *push(const QString &name, const QVariantMap &arguments = {})
-    {
-        auto *screen = qobject_cast<T *>(ScreenRegistry::create(name, arguments));
-        if (screen)
-            nav->pushViewController(screen, false);
-        return screen;
-    }
-    QStringList toasts() { return toastTexts(&window); }
-    QList<RecordedRequest> sent(const QString &cmd) const { return api.requestsForCmd(cmd); }
 };
 
 QJsonObject store(const QString &id, const QString &name, const QString &phone = QString())

@@ -1,16 +1,11 @@
 #include "AnimateHud.h"
 #include "AppDelegate.h"
-#include "AppWindow.h"
-#include "BaseUINavigationController.h"
 #include "BaseViewController.h"
 #include "BaseWebViewController.h"
 #include "Button.h"
 #include "CmsInfoListViewController.h"
 #include "CorpListViewController.h"
 #include "CorpWebPageViewController.h"
-#include "FakeApiServer.h"
-#include "FakeClock.h"
-#include "FakeKits.h"
 #include "FakeWebView.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
@@ -23,6 +18,7 @@
 #include "PageControl.h"
 #include "RichTextLabel.h"
 #include "ScreenRegistry.h"
+#include "ScreenStage.h"
 #include "ScreenTestHelpers.h"
 #include "SessionReplies.h"
 #include "TaggedViews.h"
@@ -32,7 +28,6 @@
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
-using VelmorTest::flushDeletes;
 using VelmorTest::toastTexts;
 
 namespace {
@@ -71,26 +66,22 @@ void pastTheEnd(TableView *table)
     table->setContentOffset(QPointF(0, std::max(0.0, table->contentSize().height() - table->height() + 10)));
 }
 
-// A logged-in user U1 (operator corp C1, dept D1) with vehicle V1 of store A1 in city 010, the API
-// on a loopback server, recording web views and a shown window with a plain root screen.
-struct Stage
+// User U1 (operator corp C1, dept D1) with vehicle V1 of store A1 in city 010 signed in (see
+// ScreenStage), recording web views and a plain root screen.
+struct ListFakes
 {
-    FakeClock clock;
-    FakeApiServer api;
     FakeHandoff handoff;
-    AppDelegate app;
-    std::shared_ptr<UserData> user = std::make_shared<UserData>();
-    AppWindow window;
-    BaseUINavigationController *nav = nullptr;
+};
+
+struct Stage : VelmorTest::ScreenStageWith<ListFakes>
+{
     QList<QPointer<FakeWebView>> webViews;
 
-    Stage()
+    Stage() : ScreenStageWith(u"U1"_s)
     {
-        api.useAsApi();
         auto vehicle = std::make_shared<Vehicle>();
         vehicle->objId = u"V1"_s;
         vehicle->authId = u"A1"_s;
-        user->setUserId(u"U1"_s);
         SigninDetail sign;
         sign.operatorCorpId = u"C1"_s;
         sign.operatorDeptId = u"D1"_s;
@@ -98,8 +89,6 @@ struct Stage
         sign.cityName = u"北京"_s;
         user->setSignData(sign);
         user->setCurSelectedVechile(vehicle);
-        app.setUserData(user);
-        app.setIsLogin(true);
         auto init = std::make_shared<SystemInit>();
         init->detail.sysConfig.VecIconDomain = u"http://img.example"_s;
         init->detail.sysConfig.VecIconPath = u"/icons/"_s;
@@ -110,25 +99,10 @@ struct Stage
             webViews.append(view);
             return view;
         });
-        nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
-        window.setRootViewController(nav);
-        window.makeKeyAndVisible();
+        QVERIFY(show(new PlainScreen));
     }
-    ~Stage()
-    {
-        delete nav;
-        flushDeletes();
-        BaseWebViewController::setWebViewFactory({});
-    }
+    ~Stage() { BaseWebViewController::setWebViewFactory({}); }
 
-    template <class T> T *push(const QString &name, const QVariantMap &arguments = {})
-    {
-        auto *screen = qobject_cast<T *>(ScreenRegistry::create(name, arguments));
-        if (screen)
-            nav->pushViewController(screen, false);
-        return screen;
-    }
     QList<RecordedRequest> lists() const { return api.requestsForCmd(u"cmsInfoListV1"_s); }
 };
 

@@ -63,15 +63,6 @@ struct Stage : VelmorTest::ScreenStage
         show(ScreenRegistry::create(u"MenuRoot"_s));
     }
     ~Stage() { BaseWebViewController::setWebViewFactory({}); }
-    template <class T>
-    T *push(const QString &name)
-    {
-        auto *screen = qobject_cast<T *>(ScreenRegistry::create(name));
-        if (screen)
-            nav->pushViewController(screen, false);
-        return screen;
-    }
-    ViewController *top() const { return nav->topViewController(); }
     void settle() { QTest::qWaitFor([&] { return api.inFlight() == 0; }, 3000), QTest::qWait(60); }
 };
 

@@ -61,14 +61,6 @@ struct Stage : VelmorTest::ScreenStage
         LocalNotificationScheduler::setInstance(nullptr);
         MapUserLocationFeed::instance().clear();
     }
-    template <class T>
-    T *push(const QString &name, const QVariantMap &arguments = {})
-    {
-        auto *screen = qobject_cast<T *>(ScreenRegistry::create(name, arguments));
-        if (screen)
-            nav->pushViewController(screen, false);
-        return screen;
-    }
     ParkingMeterViewController *meter() { return push<ParkingMeterViewController>(u"ParkingMeterViewController"_s); }
     QVariantMap record()
     {

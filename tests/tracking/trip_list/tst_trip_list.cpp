@@ -41,16 +41,6 @@ struct TripStage : ScreenStage
     {
         return sent(u"trackSegmentListWithTime"_s, requests).size() == requests;
     }
-    QString topName() const
-    {
-        auto *top = qobject_cast<PlaceholderViewController *>(nav->topViewController());
-        return top ? top->screenName() : nav->topViewController()->metaObject()->className();
-    }
-    QVariantMap topArguments() const
-    {
-        auto *top = qobject_cast<PlaceholderViewController *>(nav->topViewController());
-        return top ? top->arguments() : QVariantMap();
-    }
 };
 
 class PlainRoot : public BaseViewController
