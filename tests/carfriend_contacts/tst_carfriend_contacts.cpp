@@ -142,7 +142,10 @@ void TestCarfriendContacts::conversationsNewestFirstWithBadges()
     QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 2);
     const QRect list = screen->tableView()->geometry();
     QCOMPARE(list.y(), 64);
-    QCOMPARE(list.height(), screen->view()->height() - 64 - 40);
+    // The marquee footer, once a notice has arrived, takes its height off the list.
+    const auto *footer = screen->view()->findChild<QWidget *>(QStringLiteral("marqueeFooter"));
+    QVERIFY(footer);
+    QCOMPARE(list.height(), screen->view()->height() - 64 - 40 - (footer->isVisible() ? footer->height() : 0));
 
     auto rowTexts = [&](int row) {
         TableViewCell *cell = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, row));
