@@ -36,6 +36,8 @@ AnimateHud::AnimateHud(QWidget *view)
     m_label->setFont(font);
     m_label->setTextColor(Qt::white);
     m_label->setTextAlignment(Qt::AlignHCenter);
+    // Sized when laid out: a size given now keeps showing it from measuring the text.
+    m_label->resize(0, 0);
 
     m_frameTimer = new ClockTimer(this);
     m_frameTimer->setSingleShot(true);
@@ -47,7 +49,6 @@ AnimateHud::AnimateHud(QWidget *view)
         setGeometry(view->rect());
         view->installEventFilter(this);
     }
-    layoutContent();
 }
 
 AnimateHud::~AnimateHud() = default;
@@ -124,6 +125,18 @@ void AnimateHud::hide(bool animated)
     deleteLater();
 }
 
+ImageView *AnimateHud::customView() const
+{
+    const_cast<AnimateHud *>(this)->ensureLaidOut();
+    return m_customView;
+}
+
+Label *AnimateHud::label() const
+{
+    const_cast<AnimateHud *>(this)->ensureLaidOut();
+    return m_label;
+}
+
 QString AnimateHud::labelText() const
 {
     return m_label->text();
@@ -176,6 +189,8 @@ QRect AnimateHud::squareRect() const
 
 void AnimateHud::paintEvent(QPaintEvent *)
 {
+    // The children are drawn after this, at the places given here.
+    ensureLaidOut();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -192,8 +207,20 @@ bool AnimateHud::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AnimateHud::ensureLaidOut()
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
+    layoutContent();
+}
+
 void AnimateHud::layoutContent()
 {
+    // Measuring the label loads its fonts (a Chinese one for the Chinese text): a display that is
+    // not drawn yet, such as the one under the splash screen at launch, waits for its first paint.
+    if (!m_laidOut)
+        return;
     // The picture above the label, the pair centred on the square.
     const QRect square = squareRect();
     const QSize labelSize = m_label->sizeThatFits(QSize(squareSide, 0));

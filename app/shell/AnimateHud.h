@@ -37,8 +37,9 @@ public:
     // Hides the display and releases it.
     void hide(bool animated);
 
-    ImageView *customView() const { return m_customView; }
-    Label *label() const { return m_label; }
+    // The picture and the label, laid out on the square.
+    ImageView *customView() const;
+    Label *label() const;
     QString labelText() const;
     QFont labelFont() const;
     qreal xOffset() const { return m_xOffset; }
@@ -60,6 +61,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The content is laid out when first painted or asked for; from then on at every change.
+    void ensureLaidOut();
     void layoutContent();
     void advanceFrame();
     QPixmap frame(int index);
@@ -74,4 +77,5 @@ private:
     qreal m_yOffset = 0;
     qreal m_opacity = 1;
     bool m_hidden = false;
+    bool m_laidOut = false;
 };
