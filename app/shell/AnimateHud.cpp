@@ -27,7 +27,6 @@ AnimateHud::AnimateHud(QWidget *view)
     m_customView->resize(kCustomViewSize);
     m_customView->setContentMode(ImageView::ContentMode::Center);
     m_frames.resize(kFrameCount);
-    m_customView->setImage(frame(0));
 
     m_label = new Label(QStringLiteral("加载中"), this);
     QFont font = m_label->font();
@@ -170,7 +169,7 @@ QStringList AnimateHud::animationImageNames()
 }
 
 // Each picture is read when it is first shown: a HUD hidden again within a third of a cycle reads
-// one.
+// one, a HUD never painted none.
 QPixmap AnimateHud::frame(int index)
 {
     if (index < 0 || index >= m_frames.size())
@@ -212,13 +211,15 @@ void AnimateHud::ensureLaidOut()
     if (m_laidOut)
         return;
     m_laidOut = true;
+    m_customView->setImage(frame(m_frame));
     layoutContent();
 }
 
 void AnimateHud::layoutContent()
 {
     // Measuring the label loads its fonts (a Chinese one for the Chinese text): a display that is
-    // not drawn yet, such as the one under the splash screen at launch, waits for its first paint.
+    // not drawn yet, such as the one under the splash screen at launch, waits for its first paint,
+    // and so does its picture.
     if (!m_laidOut)
         return;
     // The picture above the label, the pair centred on the square.
@@ -240,7 +241,8 @@ void AnimateHud::advanceFrame()
     const int frame = int(step % kFrameCount);
     if (frame != m_frame) {
         m_frame = frame;
-        m_customView->setImage(this->frame(frame));
+        if (m_laidOut)
+            m_customView->setImage(this->frame(frame));
     }
     const qint64 nextChange = ((step + 1) * cycleMsec + kFrameCount - 1) / kFrameCount;
     m_frameTimer->start(int(nextChange - elapsed));

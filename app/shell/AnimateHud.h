@@ -61,7 +61,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The content is laid out when first painted or asked for; from then on at every change.
+    // The content (the picture shown and the places of picture and label) is made when first
+    // painted or asked for; from then on at every change.
     void ensureLaidOut();
     void layoutContent();
     void advanceFrame();
