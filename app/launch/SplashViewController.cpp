@@ -15,8 +15,8 @@ namespace {
 // The launch picture over the whole view, scaled to it. The bundle keeps only the part of the
 // picture that differs from its plain colour, with its place (the image's offset) and the whole
 // picture's size (text "Canvas", "<width>x<height>"; without it the part is the whole picture):
-// the rest is filled with the colour of the part's top-left pixel. Decoding and scaling a whole
-// screen of pixels before the first frame was a tenth of the start.
+// the rest is filled with the colour of the part's top-left pixel. The first frame so decodes and
+// scales that part only, not a whole screen of pixels.
 class LaunchPictureView : public QWidget
 {
 public:
