@@ -27,7 +27,6 @@ AnimateHud::AnimateHud(QWidget *view)
     m_customView->resize(kCustomViewSize);
     m_customView->setContentMode(ImageView::ContentMode::Center);
     m_frames.resize(kFrameCount);
-    m_customView->setImage(frame(0));
 
     m_label = new Label(QStringLiteral("加载中"), this);
     QFont font = m_label->font();
@@ -36,6 +35,8 @@ AnimateHud::AnimateHud(QWidget *view)
     m_label->setFont(font);
     m_label->setTextColor(Qt::white);
     m_label->setTextAlignment(Qt::AlignHCenter);
+    // Sized when laid out: a size given now keeps showing it from measuring the text.
+    m_label->resize(0, 0);
 
     m_frameTimer = new ClockTimer(this);
     m_frameTimer->setSingleShot(true);
@@ -47,7 +48,6 @@ AnimateHud::AnimateHud(QWidget *view)
         setGeometry(view->rect());
         view->installEventFilter(this);
     }
-    layoutContent();
 }
 
 AnimateHud::~AnimateHud() = default;
@@ -124,6 +124,18 @@ void AnimateHud::hide(bool animated)
     deleteLater();
 }
 
+ImageView *AnimateHud::customView() const
+{
+    const_cast<AnimateHud *>(this)->ensureLaidOut();
+    return m_customView;
+}
+
+Label *AnimateHud::label() const
+{
+    const_cast<AnimateHud *>(this)->ensureLaidOut();
+    return m_label;
+}
+
 QString AnimateHud::labelText() const
 {
     return m_label->text();
@@ -157,7 +169,7 @@ QStringList AnimateHud::animationImageNames()
 }
 
 // Each picture is read when it is first shown: a HUD hidden again within a third of a cycle reads
-// one.
+// one, a HUD never painted none.
 QPixmap AnimateHud::frame(int index)
 {
     if (index < 0 || index >= m_frames.size())
@@ -176,6 +188,8 @@ QRect AnimateHud::squareRect() const
 
 void AnimateHud::paintEvent(QPaintEvent *)
 {
+    // The children are drawn after this, at the places given here.
+    ensureLaidOut();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -192,8 +206,22 @@ bool AnimateHud::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AnimateHud::ensureLaidOut()
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
+    m_customView->setImage(frame(m_frame));
+    layoutContent();
+}
+
 void AnimateHud::layoutContent()
 {
+    // Measuring the label loads its fonts (a Chinese one for the Chinese text): a display that is
+    // not drawn yet, such as the one under the splash screen at launch, waits for its first paint,
+    // and so does its picture.
+    if (!m_laidOut)
+        return;
     // The picture above the label, the pair centred on the square.
     const QRect square = squareRect();
     const QSize labelSize = m_label->sizeThatFits(QSize(squareSide, 0));
@@ -213,7 +241,8 @@ void AnimateHud::advanceFrame()
     const int frame = int(step % kFrameCount);
     if (frame != m_frame) {
         m_frame = frame;
-        m_customView->setImage(this->frame(frame));
+        if (m_laidOut)
+            m_customView->setImage(this->frame(frame));
     }
     const qint64 nextChange = ((step + 1) * cycleMsec + kFrameCount - 1) / kFrameCount;
     m_frameTimer->start(int(nextChange - elapsed));

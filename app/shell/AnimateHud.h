@@ -37,8 +37,9 @@ public:
     // Hides the display and releases it.
     void hide(bool animated);
 
-    ImageView *customView() const { return m_customView; }
-    Label *label() const { return m_label; }
+    // The picture and the label, laid out on the square.
+    ImageView *customView() const;
+    Label *label() const;
     QString labelText() const;
     QFont labelFont() const;
     qreal xOffset() const { return m_xOffset; }
@@ -60,6 +61,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The content (the picture shown and the places of picture and label) is made when first
+    // painted or asked for; from then on at every change.
+    void ensureLaidOut();
     void layoutContent();
     void advanceFrame();
     QPixmap frame(int index);
@@ -74,4 +78,5 @@ private:
     qreal m_yOffset = 0;
     qreal m_opacity = 1;
     bool m_hidden = false;
+    bool m_laidOut = false;
 };

@@ -31,6 +31,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QLayout>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -175,6 +178,8 @@ private slots:
     void aLaterRequestDoesNotCancelALogin();
     void splashImageBySize_data();
     void splashImageBySize();
+    void splashShowsTheWholeLaunchPicture_data();
+    void splashShowsTheWholeLaunchPicture();
     void placeholderScreens();
 };
 
@@ -584,6 +589,48 @@ void TestLaunch::splashImageBySize()
     QFETCH(QSize, pixels);
     QFETCH(QString, image);
     QCOMPARE(SplashViewController::launchImageName(pixels), image);
+}
+
+void TestLaunch::splashShowsTheWholeLaunchPicture_data()
+{
+    QTest::addColumn<QSize>("points");
+    QTest::addColumn<QSize>("viewSize");
+    QTest::newRow("320x480") << QSize(320, 480) << QSize(320, 480);
+    QTest::newRow("320x568") << QSize(320, 568) << QSize(320, 568);
+    QTest::newRow("375x667") << QSize(375, 667) << QSize(375, 667);
+    QTest::newRow("414x736") << QSize(414, 736) << QSize(414, 736);
+    QTest::newRow("view of another size") << QSize(320, 568) << QSize(301, 517);
+}
+
+// The bundle keeps the part of each launch picture that is not its plain colour; the splash view
+// shows what the whole picture scaled to the view would show.
+void TestLaunch::splashShowsTheWholeLaunchPicture()
+{
+    QFETCH(QSize, points);
+    QFETCH(QSize, viewSize);
+    AppSettings &settings = AppSettings::instance();
+    settings.setOverride(QStringLiteral("device/width"), points.width());
+    settings.setOverride(QStringLiteral("device/height"), points.height());
+    const auto restore = qScopeGuard([&settings]() {
+        settings.setOverride(QStringLiteral("device/width"), QVariant());
+        settings.setOverride(QStringLiteral("device/height"), QVariant());
+    });
+    SplashViewController splash;
+    QWidget *view = splash.view();
+    view->resize(viewSize);
+    view->layout()->activate();
+
+    const QImage part(QStringLiteral(":/images/%1.png").arg(splash.imageName()));
+    const QSize canvas = points * 2;
+    QCOMPARE(part.text(QStringLiteral("Canvas")), QStringLiteral("%1x%2").arg(canvas.width()).arg(canvas.height()));
+    QVERIFY(4 * part.width() * part.height() <= canvas.width() * canvas.height());
+    QCOMPARE(part.pixelColor(0, 0), QColor(0x00, 0x5b, 0xac));
+    QImage whole(canvas, QImage::Format_RGB32);
+    whole.fill(part.pixel(0, 0));
+    QPainter(&whole).drawImage(part.offset(), part);
+    const QImage expected =
+        whole.scaled(viewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(view->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 void TestLaunch::placeholderScreens()

@@ -38,6 +38,25 @@ private slots:
         QCOMPARE(hud->squareRect().topLeft(), QPoint(113, 163));
     }
 
+    // The content is laid out by the display's first paint, in time to be drawn in its place.
+    void firstPaintLaysOutTheContent()
+    {
+        QWidget view;
+        view.resize(320, 568);
+        view.show();
+        AnimateHud *hud = AnimateHud::showHUDAddedTo(&view);
+        const QImage first = view.grab().toImage();
+        QCOMPARE(view.grab().toImage(), first);
+        // The white label text lies in the label's place, inside the square.
+        const QRect label = hud->label()->geometry();
+        QVERIFY(hud->squareRect().contains(label));
+        int white = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            for (int x = label.left(); x <= label.right(); ++x)
+                white += first.pixelColor(x, y).lightness() > 200;
+        QVERIFY(white > 10);
+    }
+
     void squarePlacement_data()
     {
         QTest::addColumn<QSize>("viewSize");

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -30,6 +31,8 @@ struct Picture {
     // Read by its path rather than by name: one file "<name>" (its extension gives the format),
     // drawn at scale 2.
     bool byPath = false;
+    // Stored as its part on a plain background (see partOnPlain); only with byPath.
+    bool plainAround = false;
 };
 
 // The app's colours.
@@ -843,10 +846,10 @@ QList<Picture> pictures()
     };
     add(u"Default"_s, {320, 480}, splash);
     add(u"Default-568h"_s, {320, 568}, splash);
-    all.append({u"LaunchImage.png"_s, {320, 480}, splash, true});
-    all.append({u"LaunchImage-700-568h.png"_s, {320, 568}, splash, true});
-    all.append({u"LaunchImage-800-667h.png"_s, {375, 667}, splash, true});
-    all.append({u"LaunchImage-800-Portrait-736h.png"_s, {414, 736}, splash, true});
+    all.append({u"LaunchImage.png"_s, {320, 480}, splash, true, true});
+    all.append({u"LaunchImage-700-568h.png"_s, {320, 568}, splash, true, true});
+    all.append({u"LaunchImage-800-667h.png"_s, {375, 667}, splash, true, true});
+    all.append({u"LaunchImage-800-Portrait-736h.png"_s, {414, 736}, splash, true, true});
     const auto guide = [](const QString &slogan, const QString &hint) {
         return [=](QPainter &p, const QSizeF &s) {
             QLinearGradient g(0, 0, 0, s.height());
@@ -900,6 +903,38 @@ QImage render(const Picture &picture, int scale)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The launch pictures are decoded before the first frame, where a whole screen of pixels costs a
+// tenth of the start. They are stored as the part that differs from the plain colour of their
+// top-left pixel, with that pixel in it and widened to multiples of 8 pixels (so that the part
+// scaled by 1/2, 1/4 or 1/8 gives the pixels the whole picture would): its place on the picture is
+// the PNG offset and the picture's size the text "Canvas" ("<width>x<height>"). A picture drawn up
+// to its top or left edge is kept whole. No alpha channel: the pictures are opaque.
+QImage partOnPlain(const QImage &picture)
+{
+    constexpr int kAlign = 8;
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb plain = opaque.pixel(0, 0);
+    QRect used;
+    for (int y = 0; y < opaque.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(opaque.constScanLine(y));
+        for (int x = 0; x < opaque.width(); ++x)
+            if (line[x] != plain)
+                used |= QRect(x, y, 1, 1);
+    }
+    if (used.isEmpty())
+        used = QRect(1, 1, 1, 1);
+    if (used.left() == 0 || used.top() == 0)
+        return opaque;
+    const int left = (used.left() - 1) / kAlign * kAlign;
+    const int top = (used.top() - 1) / kAlign * kAlign;
+    const int right = std::min(opaque.width(), (used.right() + kAlign) / kAlign * kAlign);
+    const int bottom = std::min(opaque.height(), (used.bottom() + kAlign) / kAlign * kAlign);
+    QImage part = opaque.copy(left, top, right - left, bottom - top);
+    part.setOffset(QPoint(left, top));
+    part.setText(u"Canvas"_s, u"%1x%2"_s.arg(opaque.width()).arg(opaque.height()));
+    return part;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -926,7 +961,8 @@ int main(int argc, char *argv[])
         if (picture.byPath) {
             const QString file = folder.filePath(picture.name);
             const bool jpeg = picture.name.endsWith(u".jpg");
-            if (!render(picture, 2).save(file, jpeg ? "jpg" : "png", jpeg ? 85 : -1)) {
+            const QImage image = picture.plainAround ? partOnPlain(render(picture, 2)) : render(picture, 2);
+            if (!image.save(file, jpeg ? "jpg" : "png", jpeg ? 85 : -1)) {
                 err << "cannot write " << file << '\n';
                 return 1;
             }
