@@ -1,12 +1,9 @@
 #pragma once
 
 #include "BaseViewController.h"
+#include "PagedListScreen.h"
 #include "CarMarketReplies.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
 #include "KZSlideView.h"
-#include "ListPaging.h"
-#include "TableView.h"
 
 #include <QPointer>
 #include <optional>
@@ -19,11 +16,7 @@ class Label;
 // "切换城市") and above a filter panel sliding up from the bottom with the age (tag 100), price
 // (1000) and brand (10000) rows. A filter tap reloads from the first page; a car opens its detail;
 // "我要卖车" opens the sale form for the current vehicle.
-class UsedVehicleViewController : public BaseViewController,
-                                  public EGORefreshTableHeaderDelegate,
-                                  public TableViewDataSource,
-                                  public TableViewDelegate,
-                                  public KZSlideViewDelegate
+class UsedVehicleViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource, public KZSlideViewDelegate
 {
     Q_OBJECT
 public:
@@ -49,14 +42,10 @@ public:
     bool isLoading() const { return m_paging.isLoading(); }
     bool needRefresh() const { return m_needRefresh; }
     const QList<UsedCar> &mData() const { return m_mData; }
-    const ListPaging &paging() const { return m_paging; }
     const std::optional<QString> &ageRange() const { return m_ageRange; }
     const std::optional<QString> &priceRange() const { return m_priceRange; }
     const std::optional<QString> &bandName() const { return m_bandName; }
     const std::optional<QString> &cityId() const { return m_cityId; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
     KZSlideView *moduleSlider() const { return m_moduleSlider; }
     Label *cityLabel() const { return m_cityLabel; }
     // The filter button with `tag` (row tag + position, 1 being "全部").
@@ -77,19 +66,14 @@ public:
     void onCityChanged(const QVariant &city);
     void moduleSliderChange();
     void btnDropAction();
-    void reloadTableViewDataSource();
-    void getData();
+    void reloadTableViewDataSource() override;
+    void getData() override;
     void buttonAction(Button *sender);
     void btnAction();
     void cellBtnClick(Button *grid);
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
     void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -109,14 +93,10 @@ private:
     bool m_filterChanged = false;
     bool m_isHiddenSearchView = false;
     QList<UsedCar> m_mData;
-    ListPaging m_paging;
     std::optional<QString> m_ageRange;
     std::optional<QString> m_priceRange;
     std::optional<QString> m_bandName;
     std::optional<QString> m_cityId;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
     QPointer<KZSlideView> m_moduleSlider;
     QPointer<Label> m_cityLabel;
     QPointer<ImageView> m_handle;

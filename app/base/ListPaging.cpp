@@ -77,7 +77,7 @@ bool ListPaging::dragEnded(ScrollView *list)
     if (m_loading || !list->isScrolledPastContentEnd())
         return false;
     if (m_curPageNo >= m_pages) {
-        showFooter(m_texts.allLoaded);
+        showFooter(m_texts.allLoadedOnDrag.isEmpty() ? m_texts.allLoaded : m_texts.allLoadedOnDrag);
         return false;
     }
     return true;

@@ -22,6 +22,7 @@ public:
         QString allLoaded; // the last page is shown
         QString loading;   // a further page is asked for
         QString failed;    // the request came to nothing
+        QString allLoadedOnDrag = {}; // a drag past the end finds all loaded; allLoaded if empty
     };
     // "上拉加载更多内容", "已加载全部内容", "载入中...", "加载失败，请重试"
     static Texts contentTexts();
