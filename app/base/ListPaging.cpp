@@ -74,7 +74,7 @@ bool ListPaging::dragEnded(ScrollView *list)
 {
     if (m_header)
         m_header->egoRefreshScrollViewDidEndDragging(list);
-    if (m_loading || !list->isScrolledPastContentEnd())
+    if (m_singlePage || m_loading || !list->isScrolledPastContentEnd())
         return false;
     if (m_curPageNo >= m_pages) {
         showFooter(m_texts.allLoadedOnDrag.isEmpty() ? m_texts.allLoaded : m_texts.allLoadedOnDrag);

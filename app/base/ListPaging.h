@@ -32,6 +32,10 @@ public:
     explicit ListPaging(Texts texts = contentTexts());
 
     const Texts &texts() const { return m_texts; }
+    // A list of one page: every load is a first page, and a drag past the end asks for nothing
+    // and leaves the footer as it is.
+    void setSinglePage(bool single) { m_singlePage = single; }
+    bool isSinglePage() const { return m_singlePage; }
     void attach(EGORefreshTableHeaderView *header, ScrollView *list, KZFooterView *footer);
 
     int curPageNo() const { return m_curPageNo; }
@@ -55,6 +59,8 @@ public:
     // The request failed: loading ends and the header rests on a first page. Answers whether it
     // was a first page; the footer is the caller's.
     bool failed();
+    // A single page arrived: loading ends and the header rests; the rows and footer are the caller's.
+    void loaded() { failed(); }
 
     void scrolled(ScrollView *list);
     // A drag ended: the header hears of it; past the end of the content with no request running,
@@ -74,4 +80,5 @@ private:
     int m_pages = 0;
     bool m_loading = false;
     int m_generation = 0;
+    bool m_singlePage = false;
 };
