@@ -13,8 +13,10 @@ void PagedListScreen::attachPagingViews(TableView *table, const QRectF &headerFr
     m_header = new EGORefreshTableHeaderView(headerFrame, table);
     m_header->setDelegate(this);
     table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(footerFrame);
-    table->setTableFooterView(m_footer);
+    if (!footerFrame.isEmpty()) {
+        m_footer = new KZFooterView(footerFrame);
+        table->setTableFooterView(m_footer);
+    }
     m_paging.attach(m_header, table, m_footer);
 }
 

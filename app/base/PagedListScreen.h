@@ -41,8 +41,8 @@ protected:
     explicit PagedListScreen(ListPaging::Texts texts = ListPaging::contentTexts());
 
     // Keeps `table` as the paged list and puts the header (at headerFrame, above the content;
-    // this screen its delegate) and the footer (footerFrame) on it.
-    void attachPagingViews(TableView *table, const QRectF &headerFrame, const QRectF &footerFrame);
+    // this screen its delegate) and the footer (footerFrame; none where it is empty) on it.
+    void attachPagingViews(TableView *table, const QRectF &headerFrame, const QRectF &footerFrame = {});
 
     // Whether a reply answers the latest page request (its ticket rides as the connection's object).
     bool isCurrentPage(const KZHttpConnection *connection) const;
