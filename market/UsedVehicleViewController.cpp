@@ -393,19 +393,6 @@ void UsedVehicleViewController::connectionFailedWithError(KZHttpConnection *conn
     pageFailed(error, m_mData);
 }
 
-void UsedVehicleViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate)
-{
-    if (m_filterChanged && !m_paging.isLoading() && scrollView->isScrolledPastContentEnd()) {
-        if (m_header)
-            m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-        // A filter chosen while a page loaded: start again from its first page.
-        reloadTableViewDataSource();
-        m_paging.showLoading();
-        return;
-    }
-    PagedListScreen::scrollViewDidEndDragging(scrollView, willDecelerate);
-}
-
 int UsedVehicleViewController::tableViewNumberOfRowsInSection(TableView *, int)
 {
     return rowsFor(m_mData.size());

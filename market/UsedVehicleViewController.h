@@ -74,13 +74,16 @@ public:
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
     void kzSlideViewStateChanged(KZSlideView *slideView, bool opened) override;
+
+protected:
+    // A filter chosen while a page loaded: the end of the list starts again from its first page.
+    bool startsOverAtEnd() const override { return m_filterChanged; }
 
 private:
     void showTableView();

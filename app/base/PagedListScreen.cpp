@@ -59,16 +59,33 @@ std::optional<QDateTime> PagedListScreen::egoRefreshTableHeaderDataSourceLastUpd
 
 void PagedListScreen::scrollViewDidScroll(ScrollView *scrollView)
 {
-    if (scrollView == m_tableView)
-        m_paging.scrolled(scrollView);
+    if (scrollView != m_tableView)
+        return;
+    m_paging.scrolled(scrollView);
+    // A wheel has no drag to end: the turn that reaches the end stands for one.
+    if (scrollView->isWheelScrolling() && scrollView->isScrolledToContentEnd())
+        endReached(scrollView, false);
 }
 
 void PagedListScreen::scrollViewDidEndDragging(ScrollView *scrollView, bool)
 {
-    if (scrollView != m_tableView || !m_paging.dragEnded(scrollView))
+    if (scrollView == m_tableView)
+        endReached(scrollView, true);
+}
+
+void PagedListScreen::endReached(ScrollView *list, bool dragged)
+{
+    if (startsOverAtEnd() && !m_paging.isLoading() && (!dragged || list->isScrolledPastContentEnd())) {
+        if (dragged && m_header)
+            m_header->egoRefreshScrollViewDidEndDragging(list);
+        reloadTableViewDataSource();
+        m_paging.showLoading();
         return;
-    getData();
-    m_paging.showLoading();
+    }
+    if (dragged ? m_paging.dragEnded(list) : m_paging.endReached()) {
+        getData();
+        m_paging.showLoading();
+    }
 }
 
 void PagedListScreen::insertRowsFrom(int first, int end)

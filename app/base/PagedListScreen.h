@@ -12,9 +12,10 @@ class KZHttpConnection;
 
 // The paging road of a list screen that lays out its own table: the pull-to-refresh header and
 // load-more footer on the table, the ListPaging state behind them and the delegate calls that
-// drive it. A pull asks for the first page again, a drag past the end for the next page while
-// pages remain. The screen states its request (getData() for paging().curPageNo(), with the
-// ticket of m_paging.begin()), its reply handling (with the helpers below) and its rows.
+// drive it. A pull asks for the first page again; reaching the end of the list (a drag past it,
+// or a wheel turn that brings it into view) asks for the next page while pages remain. The screen
+// states its request (getData() for paging().curPageNo(), with the ticket of m_paging.begin()),
+// its reply handling (with the helpers below) and its rows.
 //
 // Only the table the paging views were put on drives the paging; other scroll views of the
 // screen that report to the same delegate are passed over.
@@ -43,6 +44,10 @@ protected:
     // Keeps `table` as the paged list and puts the header (at headerFrame, above the content;
     // this screen its delegate) and the footer (footerFrame; none where it is empty) on it.
     void attachPagingViews(TableView *table, const QRectF &headerFrame, const QRectF &footerFrame = {});
+
+    // Whether reaching the end of the list, with no page loading, starts over from the first page
+    // instead of asking for the next one (the list's request has changed since its last page).
+    virtual bool startsOverAtEnd() const { return false; }
 
     // Whether a reply answers the latest page request (its ticket rides as the connection's object).
     bool isCurrentPage(const KZHttpConnection *connection) const;
@@ -81,5 +86,7 @@ protected:
     QPointer<KZFooterView> m_footer;
 
 private:
+    // The end of the list was reached (past it for a drag, to it for a wheel).
+    void endReached(ScrollView *list, bool dragged);
     void insertRowsFrom(int first, int end);
 };
