@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "PagedListScreen.h"
 #include "CityReplies.h"
+#include "PagedListScreen.h"
 
 #include <QMetaType>
 #include <QPointer>

@@ -74,7 +74,8 @@ void FaultHistoryListViewController::getData()
     const VehiclePtr vehicle = currentVehicle();
     m_paging.begin();
     startHttpConnectionWithRequestData(
-        NetProtocolDict::getFaultHisVehicleId(m_paging.curPageNo(), vehicle ? QJsonValue(vehicle->objId) : QJsonValue()));
+        NetProtocolDict::getFaultHisVehicleId(m_paging.curPageNo(),
+                                              vehicle ? QJsonValue(vehicle->objId) : QJsonValue()));
 }
 
 void FaultHistoryListViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "PagedListScreen.h"
 #include "ConditionReplies.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 

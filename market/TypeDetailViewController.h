@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "PagedListScreen.h"
 #include "CarMarketReplies.h"
 #include "KZButtonGroup.h"
 #include "KZSlideView.h"
+#include "PagedListScreen.h"
 #include "TypeViewController.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "PagedListScreen.h"
 #include "CarMarketReplies.h"
 #include "KZSlideView.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 #include <optional>
@@ -16,7 +16,10 @@ class Label;
 // "切换城市") and above a filter panel sliding up from the bottom with the age (tag 100), price
 // (1000) and brand (10000) rows. A filter tap reloads from the first page; a car opens its detail;
 // "我要卖车" opens the sale form for the current vehicle.
-class UsedVehicleViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource, public KZSlideViewDelegate
+class UsedVehicleViewController : public BaseViewController,
+                                  public PagedListScreen,
+                                  public TableViewDataSource,
+                                  public KZSlideViewDelegate
 {
     Q_OBJECT
 public:

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "PagedListScreen.h"
 #include "Button.h"
 #include "DatePickWidget.h"
 #include "Label.h"
+#include "PagedListScreen.h"
 #include "TableViewCell.h"
 #include "TrackReplies.h"
 #include "Vehicle.h"

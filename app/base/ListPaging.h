@@ -22,7 +22,7 @@ public:
         QString allLoaded; // the last page is shown
         QString loading;   // a further page is asked for
         QString failed;    // the request came to nothing
-        QString allLoadedOnDrag = {}; // a drag past the end finds all loaded; allLoaded if empty
+        QString allLoadedOnDrag = {}; // reaching the end finds all loaded; allLoaded if empty
     };
     // "上拉加载更多内容", "已加载全部内容", "载入中...", "加载失败，请重试"
     static Texts contentTexts();
@@ -32,10 +32,9 @@ public:
     explicit ListPaging(Texts texts = contentTexts());
 
     const Texts &texts() const { return m_texts; }
-    // A list of one page: every load is a first page, and a drag past the end asks for nothing
-    // and leaves the footer as it is.
+    // A list of one page: every load is a first page, and reaching the end asks for nothing and
+    // leaves the footer as it is.
     void setSinglePage(bool single) { m_singlePage = single; }
-    bool isSinglePage() const { return m_singlePage; }
     void attach(EGORefreshTableHeaderView *header, ScrollView *list, KZFooterView *footer);
 
     int curPageNo() const { return m_curPageNo; }
@@ -59,7 +58,8 @@ public:
     // The request failed: loading ends and the header rests on a first page. Answers whether it
     // was a first page; the footer is the caller's.
     bool failed();
-    // A single page arrived: loading ends and the header rests; the rows and footer are the caller's.
+    // A single-page load ended (reply or failure): loading ends and the header rests; the rows and
+    // the footer are the caller's.
     void loaded() { failed(); }
 
     void scrolled(ScrollView *list);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "PagedListScreen.h"
 #include "DealerContentReplies.h"
+#include "PagedListScreen.h"
 
 #include <QJsonArray>
 #include <QPointer>
