@@ -1,6 +1,5 @@
 #include "CitySelectViewController.h"
 
-#include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldString.h"
@@ -53,19 +52,14 @@ void CitySelectViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setTitle(QStringLiteral("切换城市"));
     QWidget *v = view();
-    m_table = new TableView(TableView::Style::Plain, v);
-    m_table->setGeometry(0, 0, v->width(), visibleHeight());
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    const QRectF headerFrame(0, -kHeaderHeight, 320, kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, m_table);
-    m_header->setDelegate(this);
-    m_table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
-    m_table->setTableFooterView(m_footer);
-    m_table->show();
-    m_paging.attach(m_header, m_table, m_footer);
-    m_header->egoAutoRefreshScrollView(m_table);
+    m_tableView = new TableView(TableView::Style::Plain, v);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    attachPagingViews(m_tableView, QRectF(0, -kHeaderHeight, 320, kHeaderHeight),
+                      QRectF(0, 0, v->width(), kFooterHeight));
+    m_tableView->show();
+    m_header->egoAutoRefreshScrollView(m_tableView);
 }
 
 void CitySelectViewController::getData()
@@ -76,51 +70,22 @@ void CitySelectViewController::getData()
 
 void CitySelectViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    if (m_paging.pageArrived(reply) && m_table)
-        m_table->reloadData();
+    if (m_paging.pageArrived(reply) && m_tableView)
+        m_tableView->reloadData();
     m_cityDataTree = ModelMapper::fromJson<CityTree>(reply);
     m_netData.clear();
     for (const CityTreeData &province : std::as_const(m_cityDataTree.detail.provinceList))
         for (const CityListData &city : province.cityList)
             m_netData << city.cityName;
     m_cityData = sortArray::sortArrayOf(m_netData);
-    if (m_table)
-        m_table->reloadData();
+    if (m_tableView)
+        m_tableView->reloadData();
 }
 
 void CitySelectViewController::connectionFailedWithError(KZHttpConnection *, const KZError &)
 {
     m_paging.failed();
     m_paging.showFooter(m_paging.texts().failed);
-}
-
-void CitySelectViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_paging.reset();
-    getData();
-}
-
-bool CitySelectViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> CitySelectViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void CitySelectViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    m_paging.scrolled(scrollView);
-}
-
-void CitySelectViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showLoading();
 }
 
 int CitySelectViewController::numberOfSectionsInTableView(TableView *)

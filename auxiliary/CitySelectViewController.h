@@ -2,9 +2,7 @@
 
 #include "BaseViewController.h"
 #include "CityReplies.h"
-#include "EGORefreshTableHeaderView.h"
-#include "ListPaging.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QMetaType>
 #include <QPointer>
@@ -25,10 +23,7 @@ public:
 
 // "切换城市": every city of the server's city tree under an A–Z index; a tapped city is broadcast
 // (switch_city with its CityListData) and the screen goes back.
-class CitySelectViewController : public BaseViewController,
-                                 public EGORefreshTableHeaderDelegate,
-                                 public TableViewDataSource,
-                                 public TableViewDelegate
+class CitySelectViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -36,25 +31,18 @@ public:
 
     const QStringList &netData() const { return m_netData; }
     const QList<QStringList> &cityData() const { return m_cityData; }
-    TableView *tableView() const { return m_table; }
     KZFooterView *footerView() const { return m_footer; }
     int curPageNo() const { return m_paging.curPageNo(); }
     int pages() const { return m_paging.pages(); }
     bool isLoading() const { return m_paging.isLoading(); }
 
     void viewDidLoad() override;
-    void getData();
+    void getData() override;
     // The city of that name in the last tree (the last one found), if any.
     std::optional<CityListData> cityNamed(const QString &name) const;
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -71,8 +59,4 @@ private:
     CityTree m_cityDataTree;
     QStringList m_netData;
     QList<QStringList> m_cityData;
-    QPointer<TableView> m_table;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
-    ListPaging m_paging;
 };

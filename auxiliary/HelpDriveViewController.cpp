@@ -2,7 +2,6 @@
 
 #include "ActionSheetStringPicker.h"
 #include "Button.h"
-#include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -78,23 +77,18 @@ void HelpDriveViewController::viewDidLoad()
 
     setTitle(QStringLiteral("车辆代驾"));
     QWidget *v = view();
-    m_table = new TableView(TableView::Style::Plain, v);
-    m_table->setGeometry(0, 0, v->width(), visibleHeight());
-    m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_table->setBackgroundColor(Qt::transparent);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    const QRectF headerFrame(0, -kHeaderHeight, v->width(), kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, m_table);
-    m_header->setDelegate(this);
-    m_table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
-    m_table->setTableFooterView(m_footer);
-    m_table->show();
-    m_paging.attach(m_header, m_table, m_footer);
+    m_tableView = new TableView(TableView::Style::Plain, v);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
+    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    attachPagingViews(m_tableView, QRectF(0, -kHeaderHeight, v->width(), kHeaderHeight),
+                      QRectF(0, 0, v->width(), kFooterHeight));
+    m_tableView->show();
     NotificationCenter::defaultCenter().addObserver(this, QString(NotificationName::switch_city),
                                                     [this](const Notification &n) { onCityChanged(n.object); });
-    m_header->egoAutoRefreshScrollView(m_table);
+    m_header->egoAutoRefreshScrollView(m_tableView);
 }
 
 void HelpDriveViewController::locationUpdated(const GeoPosition &position)
@@ -123,21 +117,9 @@ void HelpDriveViewController::getData()
 void HelpDriveViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
     m_helpDriverList = ModelMapper::fromJson<HelpDriverList>(reply);
-    if (m_paging.pageArrived(reply)) {
-        m_data.clear();
-        if (m_table)
-            m_table->reloadData();
-    }
-    const int first = int(m_data.size());
-    m_data.append(m_helpDriverList.detail.deptList);
-    if (!m_table)
-        return;
-    QList<IndexPath> rows;
-    for (int row = first; row < m_data.size(); ++row)
-        rows.append(IndexPath{0, row});
-    m_table->beginUpdates();
-    m_table->insertRowsAtIndexPaths(rows);
-    m_table->endUpdates();
+    clearForFirstPage(m_data);
+    m_paging.pageArrived(reply);
+    appendRows(m_data, m_helpDriverList.detail.deptList);
 }
 
 void HelpDriveViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
@@ -146,42 +128,13 @@ void HelpDriveViewController::connectionFailedWithError(KZHttpConnection *, cons
     if (error.code() == KZNetError::ResultNotZero && !error.userInfo().isEmpty()) {
         if (firstPage) {
             m_data.clear();
-            if (m_table)
-                m_table->reloadData();
+            if (m_tableView)
+                m_tableView->reloadData();
         }
         m_paging.showFooter(error.userInfo().value(QStringLiteral("resultNote")).toString());
         return;
     }
     m_paging.showFooter(m_paging.texts().failed);
-}
-
-void HelpDriveViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_paging.reset();
-    getData();
-}
-
-bool HelpDriveViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> HelpDriveViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void HelpDriveViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    m_paging.scrolled(scrollView);
-}
-
-void HelpDriveViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showFooter(m_paging.texts().loading, true);
 }
 
 ActionSheetStringPicker *HelpDriveViewController::callStore(int row, QWidget *anchor)
@@ -226,7 +179,7 @@ int HelpDriveViewController::tableViewNumberOfRowsInSection(TableView *, int)
 
 TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
 {
-    const int width = m_table ? m_table->width() : 320;
+    const int width = m_tableView ? m_tableView->width() : 320;
     if (!cell) {
         cell = new TableViewCell(TableViewCell::Style::Default, kCell);
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);

@@ -2,10 +2,8 @@
 
 #include "AuxiliaryReplies.h"
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "ListPaging.h"
+#include "PagedListScreen.h"
 #include "PlatformTypes.h"
-#include "TableView.h"
 
 #include <QPointer>
 
@@ -15,10 +13,7 @@ struct GeoPosition;
 // "车辆代驾": designated-driving companies of the login city near the phone, ten a page. The first
 // non-zero position loads the first page; a phone button dials ("tel://" for one number, the
 // picker and "telprompt://" for several).
-class HelpDriveViewController : public BaseViewController,
-                                public EGORefreshTableHeaderDelegate,
-                                public TableViewDataSource,
-                                public TableViewDelegate
+class HelpDriveViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -27,7 +22,6 @@ public:
     explicit HelpDriveViewController(QObject *parent = nullptr);
 
     const QList<DriverDepList> &mData() const { return m_data; }
-    TableView *tableView() const { return m_table; }
     KZFooterView *footerView() const { return m_footer; }
     int curPageNo() const { return m_paging.curPageNo(); }
     int pages() const { return m_paging.pages(); }
@@ -36,7 +30,7 @@ public:
     GeoCoordinate myLocation() const { return m_myLocation; }
 
     void viewDidLoad() override;
-    void getData();
+    void getData() override;
     // Dials the row's company; with several numbers, the picker it opened (else nullptr).
     class ActionSheetStringPicker *callStore(int row, QWidget *anchor = nullptr);
     void goHome() {}
@@ -45,12 +39,6 @@ public:
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -68,8 +56,4 @@ private:
     GeoCoordinate m_myLocation{0, 0};
     bool m_getLocation = false;
     QString m_telFromArrayStr;
-    QPointer<TableView> m_table;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
-    ListPaging m_paging;
 };

@@ -1,6 +1,5 @@
 #include "FaultHistoryListViewController.h"
 
-#include "Clock.h"
 #include "FaultHisListCell.h"
 #include "FaultListViewController.h"
 #include "FenwoldImage.h"
@@ -9,11 +8,9 @@
 #include "ImageView.h"
 #include "KZFooterView.h"
 #include "KZHttpConnection.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
-#include "PageReply.h"
 #include "ScreenRegistry.h"
 #include "Utility.h"
 
@@ -64,13 +61,8 @@ void FaultHistoryListViewController::viewDidLoad()
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    const QRectF headerFrame(0, -headerHeight, v->width(), headerHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), footerHeight));
-    table->setTableFooterView(m_footer);
+    attachPagingViews(table, QRectF(0, -headerHeight, v->width(), headerHeight),
+                      QRectF(0, 0, v->width(), footerHeight));
     table->show();
     m_data.clear();
     table->reloadData();
@@ -80,32 +72,17 @@ void FaultHistoryListViewController::viewDidLoad()
 void FaultHistoryListViewController::getData()
 {
     const VehiclePtr vehicle = currentVehicle();
-    m_isLoading = true;
+    m_paging.begin();
     startHttpConnectionWithRequestData(
-        NetProtocolDict::getFaultHisVehicleId(m_curPageNo, vehicle ? QJsonValue(vehicle->objId) : QJsonValue()));
-}
-
-void FaultHistoryListViewController::finishHeader()
-{
-    if (m_header && m_tableView)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
+        NetProtocolDict::getFaultHisVehicleId(m_paging.curPageNo(),
+                                              vehicle ? QJsonValue(vehicle->objId) : QJsonValue()));
 }
 
 void FaultHistoryListViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
     const FaultListHis his = ModelMapper::fromJson<FaultListHis>(reply);
-    if (m_curPageNo == 0) {
-        finishHeader();
-        m_data.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
-    const PageReply page = PageReply::of(reply);
-    m_pages = page.pages();
-    m_curPageNo = page.next();
-    if (m_footer)
-        m_footer->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
+    clearForFirstPage(m_data);
+    m_paging.pageArrived(reply);
 
     m_data.append(his.detail.troubleCodeList);
     markDays(m_data);
@@ -116,69 +93,22 @@ void FaultHistoryListViewController::connectionSuccessedWithDictionary(KZHttpCon
 
 void FaultHistoryListViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
 {
-    m_isLoading = false;
-    const bool firstPage = m_curPageNo == 0;
-    if (error.code() != KZNetError::ResultNotZero) {
+    if (!isRefused(error)) {
         // No reply from the server (network failure, unreadable reply): the list stays, the
         // footer goes blank.
-        if (firstPage)
-            finishHeader();
-        if (m_footer)
-            m_footer->showTitleWithActivity(QString(), false);
+        m_paging.failed();
+        m_paging.showFooter(QString());
         return;
     }
-    if (firstPage) {
-        m_data.clear();
+    m_paging.failed();
+    if (m_paging.isFirstPage())
         m_reSortData.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-        finishHeader();
-    }
+    clearForFirstPage(m_data);
     if (error.userInfo().value(u"resultNote"_s).toString() == noHistoryNote()) {
-        if (m_footer)
-            m_footer->showTitleWithActivity(noHistoryText(), false);
+        m_paging.showFooter(noHistoryText());
     } else {
         Utility::showHttpErrorMessage(error);
     }
-}
-
-void FaultHistoryListViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_curPageNo = 0;
-    getData();
-}
-
-bool FaultHistoryListViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime> FaultHistoryListViewController::egoRefreshTableHeaderDataSourceLastUpdated(
-    EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void FaultHistoryListViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void FaultHistoryListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
-        return;
-    if (m_curPageNo >= m_pages) {
-        if (m_footer)
-            m_footer->showTitleWithActivity(allLoadedText(), false);
-        return;
-    }
-    getData();
-    if (m_footer)
-        m_footer->showTitleWithActivity(loadingText(), true);
 }
 
 int FaultHistoryListViewController::numberOfSectionsInTableView(TableView *)

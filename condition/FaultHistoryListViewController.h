@@ -2,18 +2,13 @@
 
 #include "BaseViewController.h"
 #include "ConditionReplies.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 
 // "历史故障": every fault code the server recorded for the current vehicle, fetched ten a page,
 // grouped by year and drawn as a timeline with one date marker per day.
-class FaultHistoryListViewController : public BaseViewController,
-                                       public EGORefreshTableHeaderDelegate,
-                                       public TableViewDataSource,
-                                       public TableViewDelegate
+class FaultHistoryListViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -36,26 +31,16 @@ public:
 
     const QList<FaultListData> &mData() const { return m_data; }
     const QList<QList<FaultListData>> &reSortData() const { return m_reSortData; }
-    int curPageNo() const { return m_curPageNo; }
-    int pages() const { return m_pages; }
-    bool isLoading() const { return m_isLoading; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
+    int curPageNo() const { return m_paging.curPageNo(); }
+    int pages() const { return m_paging.pages(); }
+    bool isLoading() const { return m_paging.isLoading(); }
 
     void viewDidLoad() override;
     // Asks for page curPageNo() of the current vehicle's history.
-    void getData();
+    void getData() override;
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -66,14 +51,6 @@ public:
     void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
 private:
-    void finishHeader();
-
     QList<FaultListData> m_data;
     QList<QList<FaultListData>> m_reSortData;
-    int m_curPageNo = 0;
-    int m_pages = 0;
-    bool m_isLoading = false;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
 };

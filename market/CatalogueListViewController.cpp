@@ -1,6 +1,5 @@
 #include "CatalogueListViewController.h"
 
-#include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -18,8 +17,8 @@ constexpr qreal kFooterHeight = 44;
 
 QString CatalogueListViewController::footerText() const
 {
-    return m_footerView && m_footerView->statusLabel() && m_footerView->statusLabel()->isVisible()
-               ? m_footerView->statusLabel()->text()
+    return m_footer && m_footer->statusLabel() && m_footer->statusLabel()->isVisible()
+               ? m_footer->statusLabel()->text()
                : QString();
 }
 
@@ -49,58 +48,35 @@ TableView *CatalogueListViewController::buildTable(const QRect &frame, TableView
     table->setGeometry(frame);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    const QRectF headerFrame(0, -kHeaderHeight, frame.width(), kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_footerView = new KZFooterView(QRectF(0, 0, frame.width(), kFooterHeight));
-    table->setTableFooterView(m_footerView);
+    attachPagingViews(table, QRectF(0, -kHeaderHeight, frame.width(), kHeaderHeight),
+                      QRectF(0, 0, frame.width(), kFooterHeight));
+    m_paging.setSinglePage(true);
     table->show();
     return table;
 }
 
 void CatalogueListViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
-    if (m_header && m_tableView)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
+    m_paging.loaded();
     replyArrived(reply);
 }
 
 void CatalogueListViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
 {
-    m_isLoading = false;
-    if (m_header && m_tableView)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-    if (m_footerView)
-        m_footerView->showTitleWithActivity(error.domain(), false);
+    m_paging.loaded();
+    m_paging.showFooter(error.domain());
 }
 
-void CatalogueListViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
+void CatalogueListViewController::getData()
 {
-    m_isLoading = true;
+    setLoading(true);
     sendRequest();
 }
 
-bool CatalogueListViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
+void CatalogueListViewController::setLoading(bool loading)
 {
-    return m_isLoading;
-}
-
-std::optional<QDateTime> CatalogueListViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void CatalogueListViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void CatalogueListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
+    if (loading)
+        m_paging.begin();
+    else
+        m_paging.cancel();
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -12,21 +10,17 @@ class KZError;
 
 // The frame shared by the new-car lists (brands, series of a brand, styles of a series): one
 // table with a pull-to-refresh header and a footer, one request at a time (`isLoading`), no pages.
-// A pull or refresh() runs sendRequest(); a reply ends the loading state and goes to
-// replyArrived(); a failure ends it and shows the error's text in the footer, keeping the list.
-class CatalogueListViewController : public BaseViewController,
-                                    public EGORefreshTableHeaderDelegate,
-                                    public TableViewDataSource,
-                                    public TableViewDelegate
+// A pull or refresh() runs sendRequest(); a drag past the end asks for nothing; a reply ends the
+// loading state and goes to replyArrived(); a failure ends it and shows the error's text in the
+// footer, keeping the list.
+class CatalogueListViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
     using BaseViewController::BaseViewController;
 
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footerView() const { return m_footerView; }
-    bool isLoading() const { return m_isLoading; }
+    KZFooterView *footerView() const { return m_footer; }
+    bool isLoading() const { return m_paging.isLoading(); }
     // The footer's text now ("" when none).
     QString footerText() const;
 
@@ -40,22 +34,14 @@ public:
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
-
 protected:
     // Builds the table in `frame` of the view with its header and footer.
     TableView *buildTable(const QRect &frame, TableView::Style style);
     virtual void sendRequest() = 0;
     virtual void replyArrived(const QJsonObject &reply) = 0;
-    void setLoading(bool loading) { m_isLoading = loading; }
+    void setLoading(bool loading);
 
 private:
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footerView;
-    bool m_isLoading = false;
+    // A pull's request: loading starts and sendRequest() runs.
+    void getData() override;
 };

@@ -234,10 +234,8 @@ void TypeDetailViewController::viewDidLoad()
     m_moduleSlider->raise();
     ClockTimer::singleShot(300, this, [this] { moduleSliderChange(); });
 
-    const QRectF headerFrame(0, -65, v->width(), 65);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
+    attachPagingViews(table, QRectF(0, -65, v->width(), 65));
+    m_paging.setSinglePage(true);
     m_header->egoAutoRefreshScrollView(table);
 }
 
@@ -266,7 +264,7 @@ void TypeDetailViewController::initModuleAreaView(QWidget *content)
 
 void TypeDetailViewController::vehicleStyleDetail()
 {
-    m_isLoading = true;
+    m_paging.begin();
     startHttpConnectionWithRequestDataWithURL(NetProtocolDict::getVehicleDetailByTypeId(m_car->styleId),
                                               ApiAddress::url().toString());
 }
@@ -307,9 +305,7 @@ void TypeDetailViewController::sectionBtnClick(int tag)
 
 void TypeDetailViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
-    if (m_header && m_tableView)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
+    m_paging.loaded();
     m_baseSizeCell = nullptr;
     ++m_sizeGeneration;
     m_car->detailDict = reply.value(u"detail"_s).toObject();
@@ -319,9 +315,7 @@ void TypeDetailViewController::connectionSuccessedWithDictionary(KZHttpConnectio
 
 void TypeDetailViewController::connectionFailedWithError(KZHttpConnection *, const KZError &)
 {
-    m_isLoading = false;
-    if (m_header && m_tableView)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
+    m_paging.loaded();
 }
 
 int TypeDetailViewController::numberOfSectionsInTableView(TableView *)
@@ -496,37 +490,10 @@ TableViewCell *TypeDetailViewController::paramCell(TableView *tableView, const I
     return cell;
 }
 
-void TypeDetailViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void TypeDetailViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-}
-
 void TypeDetailViewController::buttonGroupButtonCheckedAtIndex(KZButtonGroup *, int index)
 {
     const QJsonArray list = colours();
     if (index < 0 || index >= list.size() || !m_colourPicture)
         return;
     m_colourPicture->setImageWithURL(list.at(index).toObject().value(u"Url"_s).toString(), Fenwold::Image::pixmapNamed(u"default_car2"_s));
-}
-
-void TypeDetailViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    vehicleStyleDetail();
-}
-
-bool TypeDetailViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime> TypeDetailViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
 }

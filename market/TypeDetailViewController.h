@@ -2,10 +2,9 @@
 
 #include "BaseViewController.h"
 #include "CarMarketReplies.h"
-#include "EGORefreshTableHeaderView.h"
 #include "KZButtonGroup.h"
 #include "KZSlideView.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 #include "TypeViewController.h"
 
 #include <QPointer>
@@ -19,11 +18,10 @@ class KZImageView;
 // style list's own record: the reply's detail is stored in its detailDict. Registry argument
 // "car": a CarPtr, a Car or its JSON map.
 class TypeDetailViewController : public BaseViewController,
+                                 public PagedListScreen,
                                  public TableViewDataSource,
-                                 public TableViewDelegate,
                                  public KZButtonGroupDelegate,
-                                 public KZSlideViewDelegate,
-                                 public EGORefreshTableHeaderDelegate
+                                 public KZSlideViewDelegate
 {
     Q_OBJECT
 public:
@@ -48,18 +46,18 @@ public:
 
     const CarPtr &car() const { return m_car; }
     const QVariantList &CarParams() const { return m_carParams; }
-    TableView *tableView() const { return m_tableView; }
     TableViewCell *bodyColorCell() const { return m_bodyColorCell; }
     TableViewCell *baseSizeCell() const { return m_baseSizeCell; }
     KZSlideView *moduleSlider() const { return m_moduleSlider; }
     KZImageView *colourPicture() const { return m_colourPicture; }
     KZButtonGroup *colourGroup() const { return m_colourGroup; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_paging.isLoading(); }
     // The texts of the nine dimension labels, in the table's order.
     QStringList dimensionTexts() const;
 
     void viewDidLoad() override;
     void vehicleStyleDetail();
+    void getData() override { vehicleStyleDetail(); }
     void buyCarCalution();
     void moduleSliderChange();
     void sectionBtnClick(int tag);
@@ -73,14 +71,8 @@ public:
     qreal tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     qreal tableViewHeightForHeaderInSection(TableView *tableView, int section) override;
     QWidget *tableViewViewForHeaderInSection(TableView *tableView, int section) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     void buttonGroupButtonCheckedAtIndex(KZButtonGroup *group, int index) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
 
 private:
     QJsonArray colours() const;
@@ -91,13 +83,10 @@ private:
 
     CarPtr m_car;
     QVariantList m_carParams;
-    QPointer<TableView> m_tableView;
     QPointer<TableViewCell> m_bodyColorCell;
     QPointer<TableViewCell> m_baseSizeCell;
     QPointer<KZSlideView> m_moduleSlider;
-    QPointer<EGORefreshTableHeaderView> m_header;
     QPointer<KZImageView> m_colourPicture;
     QPointer<KZButtonGroup> m_colourGroup;
-    bool m_isLoading = false;
     int m_sizeGeneration = 0;
 };

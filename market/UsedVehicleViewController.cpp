@@ -12,7 +12,6 @@
 #include "ImageView.h"
 #include "KZHttpConnection.h"
 #include "KZImageView.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NavigationController.h"
@@ -173,14 +172,7 @@ void UsedVehicleViewController::showTableView()
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    const QRectF headerFrame(0, -20, v->width(), 20);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), 60));
-    table->setTableFooterView(m_footer);
-    m_paging.attach(m_header, table, m_footer);
+    attachPagingViews(table, QRectF(0, -20, v->width(), 20), QRectF(0, 0, v->width(), 60));
     table->show();
 }
 
@@ -355,9 +347,8 @@ QString UsedVehicleViewController::storeId() const
 
 void UsedVehicleViewController::reloadTableViewDataSource()
 {
-    m_paging.reset();
     m_filterChanged = false;
-    getData();
+    PagedListScreen::reloadTableViewDataSource();
 }
 
 void UsedVehicleViewController::getData()
@@ -373,13 +364,9 @@ void UsedVehicleViewController::getData()
 
 void UsedVehicleViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
-    if (m_paging.isFirstPage()) {
-        m_mData.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
+    clearForFirstPage(m_mData);
     const UsedVehicleInfo info = ModelMapper::fromJson<UsedVehicleInfo>(reply);
     m_paging.pageArrived(reply);
     const qsizetype before = m_mData.size();
@@ -401,55 +388,9 @@ void UsedVehicleViewController::connectionSuccessedWithDictionary(KZHttpConnecti
 
 void UsedVehicleViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
-    const bool first = m_paging.failed();
-    if (error.code() == KZNetError::ResultNotZero) {
-        if (first) {
-            m_mData.clear();
-            if (m_tableView)
-                m_tableView->reloadData();
-        }
-        m_paging.showFooter(error.userInfo().value(u"resultNote"_s).toString());
-        return;
-    }
-    m_paging.showFooter(m_paging.texts().failed);
-}
-
-void UsedVehicleViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    reloadTableViewDataSource();
-}
-
-bool UsedVehicleViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> UsedVehicleViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void UsedVehicleViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    m_paging.scrolled(scrollView);
-}
-
-void UsedVehicleViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_filterChanged && !m_paging.isLoading() && scrollView->isScrolledPastContentEnd()) {
-        if (m_header)
-            m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-        // A filter chosen while a page loaded: start again from its first page.
-        reloadTableViewDataSource();
-        m_paging.showLoading();
-        return;
-    }
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showLoading();
+    pageFailed(error, m_mData);
 }
 
 int UsedVehicleViewController::tableViewNumberOfRowsInSection(TableView *, int)

@@ -2,11 +2,8 @@
 
 #include "BaseViewController.h"
 #include "CarMarketReplies.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
 #include "KZSlideView.h"
-#include "ListPaging.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 #include <optional>
@@ -20,9 +17,8 @@ class Label;
 // (1000) and brand (10000) rows. A filter tap reloads from the first page; a car opens its detail;
 // "我要卖车" opens the sale form for the current vehicle.
 class UsedVehicleViewController : public BaseViewController,
-                                  public EGORefreshTableHeaderDelegate,
+                                  public PagedListScreen,
                                   public TableViewDataSource,
-                                  public TableViewDelegate,
                                   public KZSlideViewDelegate
 {
     Q_OBJECT
@@ -49,14 +45,10 @@ public:
     bool isLoading() const { return m_paging.isLoading(); }
     bool needRefresh() const { return m_needRefresh; }
     const QList<UsedCar> &mData() const { return m_mData; }
-    const ListPaging &paging() const { return m_paging; }
     const std::optional<QString> &ageRange() const { return m_ageRange; }
     const std::optional<QString> &priceRange() const { return m_priceRange; }
     const std::optional<QString> &bandName() const { return m_bandName; }
     const std::optional<QString> &cityId() const { return m_cityId; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
     KZSlideView *moduleSlider() const { return m_moduleSlider; }
     Label *cityLabel() const { return m_cityLabel; }
     // The filter button with `tag` (row tag + position, 1 being "全部").
@@ -77,8 +69,8 @@ public:
     void onCityChanged(const QVariant &city);
     void moduleSliderChange();
     void btnDropAction();
-    void reloadTableViewDataSource();
-    void getData();
+    void reloadTableViewDataSource() override;
+    void getData() override;
     void buttonAction(Button *sender);
     void btnAction();
     void cellBtnClick(Button *grid);
@@ -86,17 +78,15 @@ public:
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
-
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     qreal tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
     void kzSlideViewStateChanged(KZSlideView *slideView, bool opened) override;
+
+protected:
+    // A filter chosen while a page loaded: the end of the list starts again from its first page.
+    bool startsOverAtEnd() const override { return m_filterChanged; }
 
 private:
     void showTableView();
@@ -109,14 +99,10 @@ private:
     bool m_filterChanged = false;
     bool m_isHiddenSearchView = false;
     QList<UsedCar> m_mData;
-    ListPaging m_paging;
     std::optional<QString> m_ageRange;
     std::optional<QString> m_priceRange;
     std::optional<QString> m_bandName;
     std::optional<QString> m_cityId;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
     QPointer<KZSlideView> m_moduleSlider;
     QPointer<Label> m_cityLabel;
     QPointer<ImageView> m_handle;

@@ -12,7 +12,6 @@
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
-#include "PageReply.h"
 #include "PhoneLink.h"
 #include "PositionSource.h"
 #include "SOSTableViewCell.h"
@@ -46,7 +45,11 @@ bool reportsCall()
 }
 } // namespace
 
-SOSOrgListViewController::SOSOrgListViewController(QObject *parent) : BaseViewController(parent) {}
+SOSOrgListViewController::SOSOrgListViewController(QObject *parent)
+    : BaseViewController(parent)
+    , PagedListScreen({moreText(), allLoadedText(), loadingText(), u"加载失败，请重试"_s, allDataText()})
+{
+}
 
 SOSOrgListViewController::~SOSOrgListViewController()
 {
@@ -78,23 +81,15 @@ void SOSOrgListViewController::viewDidLoad()
     m_fourServiceData = {};
     m_data.clear();
 
-    m_orgTable = new TableView(TableView::Style::Plain, v);
-    m_orgTable->setGeometry(0, 0, v->width(), visibleHeight());
-    m_orgTable->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_orgTable->setDataSource(this);
-    m_orgTable->setDelegate(this);
-    const QRectF headerFrame(0, -kHeaderHeight, v->width(), kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, m_orgTable);
-    m_header->setDelegate(this);
-    m_orgTable->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
-    m_orgTable->setTableFooterView(m_footer);
-    m_orgTable->show();
-    m_pages = 0;
-    m_curPageNo = 0;
-    m_isLoading = false;
-    m_canDragToRefresh = true;
-    m_header->egoAutoRefreshScrollView(m_orgTable);
+    m_tableView = new TableView(TableView::Style::Plain, v);
+    m_tableView->setGeometry(0, 0, v->width(), visibleHeight());
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    attachPagingViews(m_tableView, QRectF(0, -kHeaderHeight, v->width(), kHeaderHeight),
+                      QRectF(0, 0, v->width(), kFooterHeight));
+    m_tableView->show();
+    m_header->egoAutoRefreshScrollView(m_tableView);
     NotificationCenter::defaultCenter().addObserver(
         this, NotificationName::sos_rescue_sucess, [this](const Notification &n) { sosRescueSuccessed(n); });
 }
@@ -115,9 +110,9 @@ void SOSOrgListViewController::locationUpdated(const GeoPosition &position)
 
 void SOSOrgListViewController::getData()
 {
-    m_isLoading = true;
+    m_paging.begin();
     startHttpConnectionWithRequestDataWithTag(
-        NetProtocolDict::getSOSListwithTypePageNoOnePageNum(vehicleId(), m_curPageNo, kPageSize), kOrgTag);
+        NetProtocolDict::getSOSListwithTypePageNoOnePageNum(vehicleId(), m_paging.curPageNo(), kPageSize), kOrgTag);
 }
 
 void SOSOrgListViewController::searchSOSDetail()
@@ -226,12 +221,6 @@ void SOSOrgListViewController::call4sStore()
     dial(m_fourServiceData.value(u"rescuePhone"_s).toString());
 }
 
-void SOSOrgListViewController::finishHeader()
-{
-    if (m_header && m_orgTable)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_orgTable);
-}
-
 void SOSOrgListViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
 {
     switch (connection->tag()) {
@@ -239,7 +228,7 @@ void SOSOrgListViewController::connectionSuccessedWithDictionary(KZHttpConnectio
         pageReceived(reply);
         break;
     case kStatusTag: {
-        m_isLoading = false;
+        m_paging.cancel();
         removeBanner();
         const QJsonObject detail = reply.value(u"detail"_s).toObject();
         if (detail.value(u"status"_s).toVariant().toInt() == 1)
@@ -263,55 +252,27 @@ void SOSOrgListViewController::pageReceived(const QJsonObject &reply)
         pageFailed(KZError(u"加载失败，请重试"_s, KZNetError::ResultNotZero));
         return;
     }
-    m_isLoading = false;
     m_getSOSDeptList = ModelMapper::fromJson<SOSOrgList>(reply);
-    if (m_curPageNo == 0) {
-        finishHeader();
-        m_data.clear();
-        if (m_orgTable)
-            m_orgTable->reloadData();
-    }
-    const PageReply page = PageReply::of(reply);
-    m_pages = page.pages();
-    m_curPageNo = page.next();
-    if (m_footer)
-        m_footer->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
-    const int first = int(m_data.size());
-    m_data.append(m_getSOSDeptList.detail.resuceOrgList);
-    if (!m_orgTable)
-        return;
-    QList<IndexPath> rows;
-    for (int row = first; row < m_data.size(); ++row)
-        rows.append(IndexPath{0, row});
-    m_orgTable->beginUpdates();
-    m_orgTable->insertRowsAtIndexPaths(rows);
-    m_orgTable->endUpdates();
+    clearForFirstPage(m_data);
+    m_paging.pageArrived(reply);
+    appendRows(m_data, m_getSOSDeptList.detail.resuceOrgList);
 }
 
 void SOSOrgListViewController::pageFailed(const KZError &error)
 {
-    m_isLoading = false;
-    const bool firstPage = m_curPageNo == 0;
-    if (firstPage)
-        ClockTimer::singleShot(300, this, [this] { finishHeader(); });
-    QString text = error.code() == KZNetError::ResultNotZero ? error.domain() : u"加载出错，请重试"_s;
+    if (m_paging.isFirstPage())
+        ClockTimer::singleShot(300, this, [this] { m_paging.finishHeader(); });
+    QString text = isRefused(error) ? error.domain() : u"加载出错，请重试"_s;
+    m_paging.failed();
     if (!error.userInfo().isEmpty()) {
-        if (firstPage) {
-            m_data.clear();
-            if (m_orgTable)
-                m_orgTable->reloadData();
-            finishHeader();
-        }
+        clearForFirstPage(m_data);
         const QString note = error.userInfo().value(u"resultNote"_s).toString();
         if (!note.isEmpty())
             text = note;
     } else {
-        if (firstPage)
-            finishHeader();
-        text = u"加载失败，请重试"_s;
+        text = m_paging.texts().failed;
     }
-    if (m_footer)
-        m_footer->showTitleWithActivity(text, false);
+    m_paging.showFooter(text);
 }
 
 void SOSOrgListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
@@ -329,46 +290,6 @@ void SOSOrgListViewController::connectionFailedWithError(KZHttpConnection *conne
         Utility::showHttpErrorMessage(error);
         break;
     }
-}
-
-void SOSOrgListViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_curPageNo = 0;
-    getData();
-}
-
-bool SOSOrgListViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime> SOSOrgListViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void SOSOrgListViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header && scrollView == m_orgTable)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void SOSOrgListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (scrollView != m_orgTable)
-        return;
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
-        return;
-    if (m_curPageNo >= m_pages) {
-        if (m_footer)
-            m_footer->showTitleWithActivity(allDataText(), false);
-        return;
-    }
-    getData();
-    if (m_footer)
-        m_footer->showTitleWithActivity(loadingText(), true);
 }
 
 int SOSOrgListViewController::numberOfSectionsInTableView(TableView *)

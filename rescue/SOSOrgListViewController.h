@@ -1,25 +1,20 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
+#include "PagedListScreen.h"
 #include "SOSOrgReplies.h"
-#include "TableView.h"
 
 #include <QJsonObject>
 #include <QPointer>
 
 class Button;
-class KZFooterView;
 class Label;
 struct GeoPosition;
 
 // "救援点": the rescue organisations serving the current vehicle, ten a page, with the rescue
 // status banner, calling (reported first when the vehicle is bound and positioned) and the map.
 // The 4S section (tag 4096) is complete but nothing sends its request.
-class SOSOrgListViewController : public BaseViewController,
-                                 public EGORefreshTableHeaderDelegate,
-                                 public TableViewDataSource,
-                                 public TableViewDelegate
+class SOSOrgListViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -38,10 +33,10 @@ public:
 
     const QList<SOSOrgDetail> &mData() const { return m_data; }
     const QJsonObject &fourServiceData() const { return m_fourServiceData; }
-    int curPageNo() const { return m_curPageNo; }
-    int pages() const { return m_pages; }
-    bool isLoading() const { return m_isLoading; }
-    TableView *OrgtableView() const { return m_orgTable; }
+    int curPageNo() const { return m_paging.curPageNo(); }
+    int pages() const { return m_paging.pages(); }
+    bool isLoading() const { return m_paging.isLoading(); }
+    TableView *OrgtableView() const { return m_tableView; }
     TableView *tableView() const { return m_4sTable; }
     KZFooterView *footerView() const { return m_footer; }
     EGORefreshTableHeaderView *headerView() const { return m_header; }
@@ -51,7 +46,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    void getData();
+    void getData() override;
     void searchSOSDetail();
     void reportRescue();
     void get4sData();
@@ -67,12 +62,6 @@ public:
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
-
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
@@ -85,7 +74,6 @@ private:
     void removeBanner();
     void dial(const QString &phone);
     void openMap(const QVariant &data, const QJsonObject &fourData, int type);
-    void finishHeader();
     void locationUpdated(const GeoPosition &position);
 
     QList<SOSOrgDetail> m_data;
@@ -93,14 +81,7 @@ private:
     QJsonObject m_fourServiceData;
     double m_latitude = 0;
     double m_longitude = 0;
-    int m_pages = 0;
-    int m_curPageNo = 0;
-    bool m_isLoading = false;
-    bool m_canDragToRefresh = true;
-    QPointer<TableView> m_orgTable;
     QPointer<TableView> m_4sTable;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
     QPointer<Button> m_pushBtn;
     QPointer<Label> m_msgLab;
 };

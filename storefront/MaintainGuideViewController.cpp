@@ -6,10 +6,8 @@
 #include "FenwoldSections.h"
 #include "ImageView.h"
 #include "KZFooterView.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "NetProtocolDict.h"
-#include "PageReply.h"
 #include "ScreenRegistry.h"
 
 #include <QFontMetrics>
@@ -54,21 +52,13 @@ void MaintainGuideViewController::viewDidLoad()
     m_tableView->setAllowsSelection(false);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
-    const QRectF headerFrame(0, -88, w, 88);
-    m_header = new EGORefreshTableHeaderView(headerFrame, m_tableView);
-    m_header->setDelegate(this);
-    m_tableView->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, w, 60));
-    m_tableView->setTableFooterView(m_footer);
-    m_pages = 0;
-    m_pageNo = 0;
-    m_isLoading = false;
+    attachPagingViews(m_tableView, QRectF(0, -88, w, 88), QRectF(0, 0, w, 60));
     m_header->egoAutoRefreshScrollView(m_tableView);
 }
 
 void MaintainGuideViewController::getVecMaintainGuide()
 {
-    m_isLoading = true;
+    m_paging.begin();
     const VehiclePtr vehicle = currentVehicle();
     startHttpConnectionWithRequestDataWithURL(
         NetProtocolDict::GetVecMaintainGuideByauthIdProductId(vehicle ? QJsonValue(vehicle->authId) : QJsonValue(),
@@ -78,14 +68,7 @@ void MaintainGuideViewController::getVecMaintainGuide()
 
 void MaintainGuideViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
-    if (m_header)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-    const PageReply page = PageReply::of(reply);
-    m_pages = page.pages();
-    m_pageNo = page.next();
-    if (m_footer)
-        m_footer->showTitleWithActivity(page.hasMore() ? moreText() : allLoadedText(), false);
+    m_paging.pageArrived(reply);
     QList<GuideSection> sections;
     const QJsonArray guide = reply.value(u"detail"_s).toObject().value(u"guideList"_s).toArray();
     for (const auto &run : Fenwold::Sections::runs(guide, u"name"_s)) {
@@ -101,51 +84,10 @@ void MaintainGuideViewController::connectionSuccessedWithDictionary(KZHttpConnec
 
 void MaintainGuideViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
 {
-    // Every failure ends the header's loading, also after an earlier page.
-    m_isLoading = false;
-    if (m_header)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-    const bool refused = error.code() == KZNetError::ResultNotZero;
-    if (refused && m_pageNo == 0 && m_tableView)
+    const bool refused = isRefused(error);
+    if (m_paging.failed() && refused && m_tableView)
         m_tableView->reloadData();
-    if (m_footer)
-        m_footer->showTitleWithActivity(refused ? error.localizedDescription() : failedText(), false);
-}
-
-void MaintainGuideViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    getVecMaintainGuide();
-}
-
-bool MaintainGuideViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime>
-MaintainGuideViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return QDateTime::currentDateTime();
-}
-
-void MaintainGuideViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void MaintainGuideViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
-        return;
-    if (m_pageNo >= m_pages) {
-        m_footer->showTitleWithActivity(allLoadedText(), false);
-        return;
-    }
-    getVecMaintainGuide();
-    m_footer->showTitleWithActivity(loadingText(), true);
+    m_paging.showFooter(refused ? error.localizedDescription() : m_paging.texts().failed);
 }
 
 int MaintainGuideViewController::numberOfSectionsInTableView(TableView *)

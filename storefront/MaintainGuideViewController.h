@@ -1,17 +1,13 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 
-
 // "保养指南": the maintenance schedule of the current vehicle's model, one section per run of
 // guide entries with the same name, its items as numbered bubbles.
-class MaintainGuideViewController : public BaseViewController, public TableViewDataSource, public TableViewDelegate,
-                                    public EGORefreshTableHeaderDelegate
+class MaintainGuideViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -31,24 +27,16 @@ public:
     static int labelHeight(const QString &text, int width);
 
     const QList<GuideSection> &sections() const { return m_sections; }
-    int pageNo() const { return m_pageNo; }
-    int pages() const { return m_pages; }
-    bool isLoading() const { return m_isLoading; }
-    TableView *tableView() const { return m_tableView; }
-    KZFooterView *footer() const { return m_footer; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
+    int pageNo() const { return m_paging.curPageNo(); }
+    int pages() const { return m_paging.pages(); }
+    bool isLoading() const { return m_paging.isLoading(); }
 
     void viewDidLoad() override;
     void getVecMaintainGuide();
+    void getData() override { getVecMaintainGuide(); }
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -63,10 +51,4 @@ private:
     int textWidth() const;
 
     QList<GuideSection> m_sections;
-    int m_pageNo = 0;
-    int m_pages = 0;
-    bool m_isLoading = false;
-    QPointer<TableView> m_tableView;
-    QPointer<KZFooterView> m_footer;
-    QPointer<EGORefreshTableHeaderView> m_header;
 };

@@ -106,12 +106,8 @@ void MaintainViewController::viewDidLoad()
     top->setStyleSheet(u"background: lightgray;"_s);
     top->resize(w, 1);
     m_tableView->setTableHeaderView(top);
-    m_footerView = new KZFooterView(QRectF(0, 0, w, 60));
-    m_tableView->setTableFooterView(m_footerView);
-    const QRectF headerFrame(0, -88, w, 88);
-    m_header = new EGORefreshTableHeaderView(headerFrame, m_tableView);
-    m_header->setDelegate(this);
-    m_tableView->addContentSubview(m_header, headerFrame);
+    attachPagingViews(m_tableView, QRectF(0, -88, w, 88), QRectF(0, 0, w, 60));
+    m_paging.setSinglePage(true);
     m_header->egoAutoRefreshScrollView(m_tableView);
 }
 
@@ -128,7 +124,7 @@ void MaintainViewController::onVehicleChoiced(const Notification &)
 
 void MaintainViewController::getIndVecMStatusList()
 {
-    m_isLoading = true;
+    m_paging.begin();
     const UserDataPtr user = Session::current();
     const VehiclePtr vehicle = currentVehicle();
     startHttpConnectionWithRequestData(NetProtocolDict::getVecMStatusByUseridLpnoObjId(
@@ -143,9 +139,7 @@ void MaintainViewController::maintainGuide()
 
 void MaintainViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
-    m_isLoading = false;
-    if (m_header)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
+    m_paging.loaded();
     const QJsonObject detail = reply.value(u"detail"_s).toObject();
     const QJsonArray vehicles = detail.value(u"vehicleList"_s).toArray();
     if (!vehicles.isEmpty()) {
@@ -161,46 +155,15 @@ void MaintainViewController::connectionSuccessedWithDictionary(KZHttpConnection 
         m_lpno = textOf(detail.value(u"lpno"_s));
         m_currentMiles = textOf(detail.value(u"currentMiles"_s));
     }
-    if (m_footerView)
-        m_footerView->showTitleWithActivity(QString(), false);
+    m_paging.showFooter(QString());
     if (m_tableView)
         m_tableView->reloadData();
 }
 
 void MaintainViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
 {
-    m_isLoading = false;
-    if (m_header)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-    if (m_footerView)
-        m_footerView->showTitleWithActivity(error.localizedDescription(), false);
-}
-
-void MaintainViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    getIndVecMStatusList();
-}
-
-bool MaintainViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime> MaintainViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return QDateTime::currentDateTime();
-}
-
-void MaintainViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void MaintainViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
+    m_paging.loaded();
+    m_paging.showFooter(error.localizedDescription());
 }
 
 int MaintainViewController::tableViewNumberOfRowsInSection(TableView *, int)

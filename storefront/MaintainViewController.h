@@ -1,17 +1,13 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 
-
 // "车辆保养": the current vehicle's maintenance figures as the server keeps them; the headline's
 // "保养指南" opens the guide.
-class MaintainViewController : public BaseViewController, public TableViewDataSource, public TableViewDelegate,
-                               public EGORefreshTableHeaderDelegate
+class MaintainViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -26,25 +22,18 @@ public:
 
     QString lpno() const { return m_lpno; }
     QString currentMiles() const { return m_currentMiles; }
-    bool isLoading() const { return m_isLoading; }
-    TableView *tableView() const { return m_tableView; }
-    KZFooterView *footerView() const { return m_footerView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
+    bool isLoading() const { return m_paging.isLoading(); }
+    KZFooterView *footerView() const { return m_footer; }
 
     void viewDidLoad() override;
     void readyNavigationBar() override;
     void onVehicleChoiced(const Notification &notification) override;
     void getIndVecMStatusList();
+    void getData() override { getIndVecMStatusList(); }
     void maintainGuide();
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
@@ -53,7 +42,6 @@ public:
 private:
     TableViewCell *makeCell(int row) const;
 
-    bool m_isLoading = false;
     QString m_lpno;
     QString m_currentMiles;
     QString m_maintainDaysLeft;
@@ -61,7 +49,4 @@ private:
     QString m_vendorName;
     QStringList m_lastMaintainItemArray;
     QStringList m_maintainItemArray;
-    QPointer<TableView> m_tableView;
-    QPointer<KZFooterView> m_footerView;
-    QPointer<EGORefreshTableHeaderView> m_header;
 };

@@ -206,21 +206,6 @@ void PoiListViewController::goMap(QWidget *sender)
     }
 }
 
-void PoiListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!canDragToRefresh() || scrollView != tableView())
-        return;
-    QPointer<PoiListViewController> self(this);
-    headerView()->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (!self || isLoading() || !scrollView->isScrolledPastContentEnd())
-        return;
-    if (qint64(curPageNo()) * pageSize > m_mData.size()) {
-        footerView()->showTitleWithActivity(allLoadedText(), false);
-        return;
-    }
-    getData();
-}
-
 void PoiListViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
     setIsLoading(false);

@@ -74,7 +74,6 @@ public:
     void getData() override;
     void goMap(QWidget *sender);
 
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
@@ -83,6 +82,12 @@ public:
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+
+protected:
+    // Every place is loaded once the pages asked for hold more rows than arrived.
+    bool isLastPageLoaded() const override { return qint64(curPageNo()) * pageSize > m_mData.size(); }
+    // The next page loads without a footer text.
+    void showNextPageLoading() override {}
 
 private:
     QString pageTitle() const;

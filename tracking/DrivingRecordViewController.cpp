@@ -3,7 +3,6 @@
 #include "AppDelegate.h"
 #include "AppWindow.h"
 #include "Button.h"
-#include "Clock.h"
 #include "DatePickWidget.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
@@ -157,7 +156,7 @@ void DrivingRecordCell::setSegment(const Segment *segment, const QString &stay)
 // ---------------------------------------------------------------------------------------------
 
 DrivingRecordViewController::DrivingRecordViewController(QObject *parent)
-    : BaseViewController(parent)
+    : BaseViewController(parent), PagedListScreen(ListPaging::dataTexts())
 {
 }
 
@@ -279,13 +278,8 @@ void DrivingRecordViewController::viewDidLoad()
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    m_footerView = new KZFooterView(QRectF(0, 0, width, footerHeight));
-    table->setTableFooterView(m_footerView);
-    const QRectF refreshFrame(0, -table->height(), width, table->height());
-    m_headerView = new EGORefreshTableHeaderView(refreshFrame, table);
-    m_headerView->setDelegate(this);
-    table->addContentSubview(m_headerView, refreshFrame);
+    attachPagingViews(table, QRectF(0, -table->height(), width, table->height()),
+                      QRectF(0, 0, width, footerHeight));
     table->show();
 
     m_datePicker = new DatePickWidget(QRect(0, pickerTop, width, pickerHeight), 0, v);
@@ -296,11 +290,11 @@ void DrivingRecordViewController::viewDidLoad()
         if (!self)
             return;
         self->takeRange();
-        if (self->m_headerView && self->m_tableView)
-            self->m_headerView->egoAutoRefreshScrollView(self->m_tableView);
+        if (self->m_header && self->m_tableView)
+            self->m_header->egoAutoRefreshScrollView(self->m_tableView);
     });
     table->reloadData();
-    m_headerView->egoAutoRefreshScrollView(table);
+    m_header->egoAutoRefreshScrollView(table);
 }
 
 void DrivingRecordViewController::buildHeader(QWidget *v)
@@ -347,19 +341,11 @@ void DrivingRecordViewController::getData()
         m_beginTime, m_endTime, m_vehicle ? QJsonValue(m_vehicle->objId) : QJsonValue()));
 }
 
-void DrivingRecordViewController::finishLoading()
-{
-    m_isLoading = false;
-    if (m_headerView && m_tableView)
-        m_headerView->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-}
-
 void DrivingRecordViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
 {
     m_hasRecord = true;
-    finishLoading();
-    if (m_footerView)
-        m_footerView->showTitleWithActivity(allLoadedText(), false);
+    m_paging.loaded();
+    m_paging.showFooter(allLoadedText());
     m_data = ModelMapper::fromJson<TrackSegmentListWithTime>(reply);
     m_stayTimeArray = stayTimes(m_data->detail.segList);
     if (m_tableView)
@@ -368,7 +354,7 @@ void DrivingRecordViewController::connectionSuccessedWithDictionary(KZHttpConnec
 
 void DrivingRecordViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
 {
-    finishLoading();
+    m_paging.loaded();
     m_data.reset();
     if (m_tableView)
         m_tableView->reloadData();
@@ -384,36 +370,6 @@ void DrivingRecordViewController::allDayRecord()
     pushScreen(ScreenRegistry::create(
         u"DrivingPathViewController"_s,
         {{u"startTime_gj"_s, m_beginTime}, {u"endTime_gj"_s, m_endTime}, {u"recUid"_s, u"oneseg"_s}}));
-}
-
-void DrivingRecordViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    getData();
-}
-
-bool DrivingRecordViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime> DrivingRecordViewController::egoRefreshTableHeaderDataSourceLastUpdated(
-    EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void DrivingRecordViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_headerView)
-        m_headerView->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void DrivingRecordViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_headerView)
-        m_headerView->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (scrollView->isScrolledPastContentEnd() && m_footerView)
-        m_footerView->showTitleWithActivity(allLoadedText(), false);
 }
 
 int DrivingRecordViewController::numberOfSectionsInTableView(TableView *)

@@ -3,10 +3,8 @@
 #include "BaseViewController.h"
 #include "Button.h"
 #include "DatePickWidget.h"
-#include "KZFooterView.h"
 #include "Label.h"
-#include "EGORefreshTableHeaderView.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 #include "TableViewCell.h"
 #include "TrackReplies.h"
 #include "Vehicle.h"
@@ -14,7 +12,6 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
-
 
 // One trip: its times and shortened addresses on the left, distance and the stay after it on the
 // right.
@@ -58,10 +55,7 @@ private:
 //
 // Registered arguments: "vehicle" (VehiclePtr; else the current vehicle), "isFromInteraction"
 // (bool) and "block" (ScreenBlock; gets the chosen trip as its JSON object).
-class DrivingRecordViewController : public BaseViewController,
-                                    public EGORefreshTableHeaderDelegate,
-                                    public TableViewDataSource,
-                                    public TableViewDelegate
+class DrivingRecordViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -102,24 +96,17 @@ public:
     const std::optional<TrackSegmentListWithTime> &data() const { return m_data; }
     QStringList stayTimeArray() const { return m_stayTimeArray; }
     bool hasRecord() const { return m_hasRecord; }
-    bool isLoading() const { return m_isLoading; }
-    TableView *tableView() const { return m_tableView; }
+    bool isLoading() const { return m_paging.isLoading(); }
     DatePickWidget *datePicker() const { return m_datePicker; }
-    KZFooterView *footerView() const { return m_footerView; }
+    KZFooterView *footerView() const { return m_footer; }
     Button *headerButton() const { return m_headerButton; }
 
     void viewDidLoad() override;
-    void getData();
+    void getData() override;
     void allDayRecord();
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -130,7 +117,6 @@ public:
 private:
     void buildHeader(QWidget *view);
     void takeRange();
-    void finishLoading();
     QList<Segment> segments() const;
 
     VehiclePtr m_vehicle;
@@ -138,13 +124,9 @@ private:
     QString m_endTime;
     std::optional<TrackSegmentListWithTime> m_data;
     QStringList m_stayTimeArray;
-    bool m_isLoading = false;
     bool m_isFromInteraction = false;
     bool m_hasRecord = false;
     SegmentBlock m_block;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_headerView;
-    QPointer<KZFooterView> m_footerView;
     QPointer<DatePickWidget> m_datePicker;
     QPointer<Button> m_headerButton;
 };

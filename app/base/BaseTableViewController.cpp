@@ -192,14 +192,26 @@ void BaseTableViewController::scrollViewDidEndDragging(ScrollView *scrollView, b
     const bool pastTheEnd = scrollView->isScrolledPastContentEnd();
     if (!pastTheEnd)
         return;
-    if (m_curPageNo >= m_pages) {
-        m_footerView->showTitleWithActivity(allLoadedText(), false);
+    if (isLastPageLoaded()) {
+        showAllLoaded();
         return;
     }
     if (isPageRequestRunning())
         return;
     requestPage();
-    if (self && m_footerView)
+    if (self)
+        showNextPageLoading();
+}
+
+void BaseTableViewController::showAllLoaded()
+{
+    if (m_footerView)
+        m_footerView->showTitleWithActivity(allLoadedText(), false);
+}
+
+void BaseTableViewController::showNextPageLoading()
+{
+    if (m_footerView)
         m_footerView->showTitleWithActivity(loadingText(), true);
 }
 

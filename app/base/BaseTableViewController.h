@@ -90,6 +90,14 @@ public:
     static QString failedText();    // "加载出错，请重试"
 
 protected:
+    // Whether every page is shown, so that a drag past the end asks for nothing more: here
+    // curPageNo() has reached pages().
+    virtual bool isLastPageLoaded() const { return m_curPageNo >= m_pages; }
+    // A drag past the end found every page shown: here the footer reads allLoadedText().
+    virtual void showAllLoaded();
+    // A drag past the end asked for the next page: here the footer reads loadingText() and spins.
+    virtual void showNextPageLoading();
+
     // The lists that keep their own paging texts. pageArrived: the base handling of a page reply,
     // then "上拉加载更多内容" while pages remain, else "已加载全部内容"; page 0 replaces `rows`, later
     // pages are appended; the new rows are inserted into the table. pageFailed: a refused page 0

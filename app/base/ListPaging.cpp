@@ -74,10 +74,15 @@ bool ListPaging::dragEnded(ScrollView *list)
 {
     if (m_header)
         m_header->egoRefreshScrollViewDidEndDragging(list);
-    if (m_loading || !list->isScrolledPastContentEnd())
+    return list->isScrolledPastContentEnd() && endReached();
+}
+
+bool ListPaging::endReached()
+{
+    if (m_singlePage || m_loading)
         return false;
     if (m_curPageNo >= m_pages) {
-        showFooter(m_texts.allLoaded);
+        showFooter(m_texts.allLoadedOnDrag.isEmpty() ? m_texts.allLoaded : m_texts.allLoadedOnDrag);
         return false;
     }
     return true;

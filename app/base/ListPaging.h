@@ -22,6 +22,7 @@ public:
         QString allLoaded; // the last page is shown
         QString loading;   // a further page is asked for
         QString failed;    // the request came to nothing
+        QString allLoadedOnDrag = {}; // reaching the end finds all loaded; allLoaded if empty
     };
     // "上拉加载更多内容", "已加载全部内容", "载入中...", "加载失败，请重试"
     static Texts contentTexts();
@@ -31,6 +32,9 @@ public:
     explicit ListPaging(Texts texts = contentTexts());
 
     const Texts &texts() const { return m_texts; }
+    // A list of one page: every load is a first page, and reaching the end asks for nothing and
+    // leaves the footer as it is.
+    void setSinglePage(bool single) { m_singlePage = single; }
     void attach(EGORefreshTableHeaderView *header, ScrollView *list, KZFooterView *footer);
 
     int curPageNo() const { return m_curPageNo; }
@@ -54,12 +58,18 @@ public:
     // The request failed: loading ends and the header rests on a first page. Answers whether it
     // was a first page; the footer is the caller's.
     bool failed();
+    // A single-page load ended (reply or failure): loading ends and the header rests; the rows and
+    // the footer are the caller's.
+    void loaded() { failed(); }
 
     void scrolled(ScrollView *list);
     // A drag ended: the header hears of it; past the end of the content with no request running,
     // the footer shows that all is loaded, or the answer is true and the caller asks for the next
     // page (then showLoading()).
     bool dragEnded(ScrollView *list);
+    // The end of the list was reached without a drag (a wheel turn): as dragEnded() past the
+    // end, without the header.
+    bool endReached();
     void showLoading();
     void showFooter(const QString &text, bool activity = false);
     void finishHeader();
@@ -73,4 +83,5 @@ private:
     int m_pages = 0;
     bool m_loading = false;
     int m_generation = 0;
+    bool m_singlePage = false;
 };

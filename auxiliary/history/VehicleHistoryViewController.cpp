@@ -1,7 +1,6 @@
 #include "VehicleHistoryViewController.h"
 
 #include "AppDelegate.h"
-#include "Clock.h"
 #include "CustomCell.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
@@ -10,7 +9,6 @@
 #include "FenwoldView.h"
 #include "ImageView.h"
 #include "KZHttpConnection.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NavigationController.h"
@@ -88,17 +86,10 @@ void VehicleHistoryViewController::showTableView()
     table->setAllowsSelection(false);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    const QRectF headerFrame(0, -headerHeight, 320, headerHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), footerHeight));
+    attachPagingViews(table, QRectF(0, -headerHeight, 320, headerHeight), QRectF(0, 0, v->width(), footerHeight));
     auto *rule = new QWidget(m_footer);
     Fenwold::View::setBackgroundColor(rule, Fenwold::Color::colorWithHexString(u"#D4D4D2"_s));
     rule->setGeometry(0, 1, v->width(), 1);
-    table->setTableFooterView(m_footer);
-    m_paging.attach(m_header, table, m_footer);
     table->show();
     table->reloadData();
 }
@@ -159,14 +150,10 @@ void VehicleHistoryViewController::getData()
 void VehicleHistoryViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,
                                                                      const QJsonObject &reply)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
     const VehicleHistoryInfo info = ModelMapper::fromJson<VehicleHistoryInfo>(reply);
-    if (m_paging.isFirstPage()) {
-        m_data.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
+    clearForFirstPage(m_data);
     m_paging.pageArrived(reply);
 
     if (!info.detail.vehicleBusinessHisList.isEmpty()) {
@@ -183,39 +170,16 @@ void VehicleHistoryViewController::connectionSuccessedWithDictionary(KZHttpConne
 
 void VehicleHistoryViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
-    const bool refused = error.code() == KZNetError::ResultNotZero;
-    if (refused && m_paging.isFirstPage()) {
-        m_data.clear();
+    if (isRefused(error) && m_paging.isFirstPage())
         m_resultData.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
-    m_paging.failed();
-    m_paging.showFooter(refused ? error.userInfo().value(u"resultNote"_s).toString() : m_paging.texts().failed);
-}
-
-void VehicleHistoryViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_paging.reset();
-    getData();
-}
-
-bool VehicleHistoryViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> VehicleHistoryViewController::egoRefreshTableHeaderDataSourceLastUpdated(
-    EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
+    pageFailed(error, m_data);
 }
 
 void VehicleHistoryViewController::scrollViewDidScroll(ScrollView *scrollView)
 {
-    m_paging.scrolled(scrollView);
+    PagedListScreen::scrollViewDidScroll(scrollView);
     // keeps the section headers from sticking at the top
     const qreal y = scrollView->contentOffset().y();
     if (y >= 0) {
@@ -223,14 +187,6 @@ void VehicleHistoryViewController::scrollViewDidScroll(ScrollView *scrollView)
         inset.top = y < headerHeight ? -y : -headerHeight;
         scrollView->setContentInset(inset);
     }
-}
-
-void VehicleHistoryViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showLoading();
 }
 
 int VehicleHistoryViewController::numberOfSectionsInTableView(TableView *)

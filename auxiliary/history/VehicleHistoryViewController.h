@@ -1,11 +1,8 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "ListPaging.h"
+#include "PagedListScreen.h"
 #include "StatisticsReplies.h"
-#include "TableView.h"
 
 #include <QPointer>
 
@@ -13,10 +10,7 @@
 // same year, ten a page, with a day's date and dot on its first record only. " 新增历史 " opens
 // the expense entry form; after a saved entry the timeline reloads when it is shown again, and a
 // vehicle chosen in the chooser reloads at once and becomes the current one.
-class VehicleHistoryViewController : public BaseViewController,
-                                     public EGORefreshTableHeaderDelegate,
-                                     public TableViewDataSource,
-                                     public TableViewDelegate
+class VehicleHistoryViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -41,9 +35,6 @@ public:
     int pages() const { return m_paging.pages(); }
     bool isLoading() const { return m_paging.isLoading(); }
     bool isAddHis() const { return m_isAddHis; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
 
     void viewDidLoad() override;
     void readyNavigationBar() override;
@@ -51,17 +42,11 @@ public:
     void onVehicleChoiced(const Notification &notification) override;
 
     void addRecord();
-    void getData();
+    void getData() override;
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-
     void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int numberOfSectionsInTableView(TableView *tableView) override;
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
@@ -77,9 +62,5 @@ private:
     QString m_objId;
     QList<VehicleHistory> m_data;
     QList<QList<VehicleHistory>> m_resultData;
-    ListPaging m_paging;
     bool m_isAddHis = false;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
 };

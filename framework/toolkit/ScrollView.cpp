@@ -303,7 +303,11 @@ void ScrollView::wheelEvent(QWheelEvent *event)
     const QPointF hi = maximumContentOffset();
     QPointF next = m_offset - QPointF(delta.x(), delta.y()) / 3.0;
     next = QPointF(qBound(lo.x(), next.x(), hi.x()), qBound(lo.y(), next.y(), hi.y()));
+    QPointer<ScrollView> self(this);
+    m_wheelScrolling = true;
     applyOffset(next);
+    if (self)
+        m_wheelScrolling = false;
     event->accept();
 }
 

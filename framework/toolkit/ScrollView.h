@@ -55,6 +55,11 @@ public:
     // Whether the view's bottom edge is beyond the end of the content (a drag past the last row).
     bool isScrolledPastContentEnd() const { return m_offset.y() + height() > m_contentSize.height(); }
     QPointF maximumContentOffset() const;
+    // Whether the view rests at the end of content taller than the view (a wheel cannot go on).
+    bool isScrolledToContentEnd() const
+    {
+        return maximumContentOffset().y() > minimumContentOffset().y() && m_offset.y() >= maximumContentOffset().y();
+    }
     // Scrolls the least distance that shows `rect` (content coordinates).
     void scrollRectToVisible(const QRectF &rect, bool animated = false);
 
@@ -76,6 +81,8 @@ public:
     bool isDragging() const { return m_dragging; }
     bool isTracking() const { return m_tracking; }
     bool isDecelerating() const { return m_decelerating; }
+    // Whether the offset changes now for a wheel turn.
+    bool isWheelScrolling() const { return m_wheelScrolling; }
 
     // Drag driving: what mouse drags do, callable directly. `fingerDelta` is the finger's
     // movement: moving down (positive y) pulls the content down (the offset decreases).
@@ -123,6 +130,7 @@ private:
 
     DelegatePointer<ScrollViewDelegate> m_scrollDelegate;
     QPointF m_offset;
+    bool m_wheelScrolling = false;
     QSizeF m_contentSize;
     EdgeInsets m_inset;
     QHash<QWidget *, QRectF> m_frames;

@@ -1,14 +1,12 @@
 #include "CorpListViewController.h"
 
 #include "AppDelegate.h"
-#include "Clock.h"
 #include "CorpReplies.h"
 #include "FenwoldColor.h"
 #include "FenwoldLabel.h"
 #include "FenwoldView.h"
 #include "KZHttpConnection.h"
 #include "KZImageView.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NavigationController.h"
@@ -56,14 +54,7 @@ void CorpListViewController::viewDidLoad()
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
-    table->setTableFooterView(m_footer);
-    const QRectF headerFrame(0, -kHeaderHeight, 320, kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_paging.attach(m_header, table, m_footer);
+    attachPagingViews(table, QRectF(0, -kHeaderHeight, 320, kHeaderHeight), QRectF(0, 0, v->width(), kFooterHeight));
     table->show();
     m_header->egoAutoRefreshScrollView(table);
 }
@@ -76,7 +67,7 @@ void CorpListViewController::getData()
 void CorpListViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,
                                                                const QJsonObject &reply)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
     const QList<Row> rows = rowsOf(reply);
     m_paging.pageArrived(reply);
@@ -88,45 +79,9 @@ void CorpListViewController::connectionSuccessedWithDictionary(KZHttpConnection 
 
 void CorpListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
-    const bool refused = error.code() == KZNetError::ResultNotZero;
-    if (refused && m_paging.isFirstPage()) {
-        m_data.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
-    m_paging.failed();
-    m_paging.showFooter(refused ? error.userInfo().value(u"resultNote"_s).toString() : m_paging.texts().failed);
-}
-
-void CorpListViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_paging.reset();
-    getData();
-}
-
-bool CorpListViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> CorpListViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void CorpListViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    m_paging.scrolled(scrollView);
-}
-
-void CorpListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showLoading();
+    pageFailed(error, m_data);
 }
 
 int CorpListViewController::tableViewNumberOfRowsInSection(TableView *, int)

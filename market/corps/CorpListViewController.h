@@ -1,20 +1,14 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "ListPaging.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QPointer>
 
 // A refreshable list of partner companies, each with its icon (icon address base + path) and
 // name; a tap opens the company's page. The list command has no page member: a reply replaces the
 // rows, and a further page is asked only while the reply announces one.
-class CorpListViewController : public BaseViewController,
-                               public EGORefreshTableHeaderDelegate,
-                               public TableViewDataSource,
-                               public TableViewDelegate
+class CorpListViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -29,24 +23,14 @@ public:
     ~CorpListViewController() override;
 
     const QList<Row> &mData() const { return m_data; }
-    const ListPaging &paging() const { return m_paging; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
     // The address of a row's icon.
     static QString iconAddress(const QString &path);
 
     void viewDidLoad() override;
-    void getData();
+    void getData() override;
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
@@ -63,10 +47,6 @@ protected:
 
 private:
     QList<Row> m_data;
-    ListPaging m_paging;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
 };
 
 // "在线投保": the insurers that sell car insurance online.

@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "CityReplies.h"
-#include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -108,14 +107,8 @@ void LeaseVehicleViewController::viewDidLoad()
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    const QRectF headerFrame(0, -kHeaderHeight, v->width(), kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
-    table->setTableFooterView(m_footer);
-    m_paging.attach(m_header, table, m_footer);
+    attachPagingViews(table, QRectF(0, -kHeaderHeight, v->width(), kHeaderHeight),
+                      QRectF(0, 0, v->width(), kFooterHeight));
     table->show();
 
     NotificationCenter::defaultCenter().addObserver(this, NotificationName::switch_city,
@@ -181,59 +174,20 @@ void LeaseVehicleViewController::getData()
 void LeaseVehicleViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,
                                                                    const QJsonObject &reply)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
-    if (m_paging.isFirstPage()) {
-        m_data.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
+    clearForFirstPage(m_data);
     const LeaseVehicleInfo info = ModelMapper::fromJson<LeaseVehicleInfo>(reply);
     m_paging.pageArrived(reply);
-    const int first = int(m_data.size());
-    m_data.append(info.detail.vehicleList);
-    QList<IndexPath> rows;
-    for (int row = first; row < m_data.size(); ++row)
-        rows.append(IndexPath(0, row));
-    if (m_tableView && !rows.isEmpty())
-        m_tableView->insertRowsAtIndexPaths(rows);
+    appendRows(m_data, info.detail.vehicleList);
 }
 
 void LeaseVehicleViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &)
 {
-    if (!m_paging.isCurrent(connection->obj().toInt()))
+    if (!isCurrentPage(connection))
         return;
     m_paging.failed();
     m_paging.showFooter(m_paging.texts().failed);
-}
-
-void LeaseVehicleViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_paging.reset();
-    getData();
-}
-
-bool LeaseVehicleViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> LeaseVehicleViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void LeaseVehicleViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    m_paging.scrolled(scrollView);
-}
-
-void LeaseVehicleViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showLoading();
 }
 
 int LeaseVehicleViewController::tableViewNumberOfRowsInSection(TableView *, int)

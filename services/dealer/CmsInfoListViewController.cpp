@@ -2,7 +2,6 @@
 
 #include "ApiAddress.h"
 #include "Button.h"
-#include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -12,7 +11,6 @@
 #include "KZActionSheetNetServicePicker.h"
 #include "KZHttpConnection.h"
 #include "KZImageView.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NavigationController.h"
@@ -47,7 +45,10 @@ QJsonObject recordOf(const QVariant &value)
 }
 } // namespace
 
-CmsInfoListViewController::CmsInfoListViewController(QObject *parent) : BaseViewController(parent) {}
+CmsInfoListViewController::CmsInfoListViewController(QObject *parent)
+    : BaseViewController(parent), PagedListScreen(ListPaging::dataTexts())
+{
+}
 
 CmsInfoListViewController::~CmsInfoListViewController() = default;
 
@@ -79,14 +80,8 @@ void CmsInfoListViewController::viewDidLoad()
     Fenwold::View::setBackgroundColor(table, Qt::transparent);
     table->setDataSource(this);
     table->setDelegate(this);
-    m_tableView = table;
-    const QRectF headerFrame(0, -kHeaderHeight, look.bar.width(), kHeaderHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, table);
-    m_header->setDelegate(this);
-    table->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), kFooterHeight));
-    table->setTableFooterView(m_footer);
-    m_paging.attach(m_header, table, m_footer);
+    attachPagingViews(table, QRectF(0, -kHeaderHeight, look.bar.width(), kHeaderHeight),
+                      QRectF(0, 0, v->width(), kFooterHeight));
     table->show();
 
     m_header->egoAutoRefreshScrollView(table);
@@ -129,13 +124,9 @@ void CmsInfoListViewController::connectionSuccessedWithDictionary(KZHttpConnecti
             removeBar();
         return;
     }
-    if (connection->tag() != kListTag || !m_paging.isCurrent(connection->obj().toInt()))
+    if (connection->tag() != kListTag || !isCurrentPage(connection))
         return;
-    if (m_paging.isFirstPage()) {
-        m_rows.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
+    clearForFirstPage(m_rows);
     m_paging.pageArrived(reply);
     insertRows(rowsOf(reply));
 }
@@ -146,11 +137,10 @@ void CmsInfoListViewController::connectionFailedWithError(KZHttpConnection *conn
         m_scopeLoading = false;
         return;
     }
-    if (connection->tag() != kListTag || !m_paging.isCurrent(connection->obj().toInt()))
+    if (connection->tag() != kListTag || !isCurrentPage(connection))
         return;
     m_paging.failed();
-    const bool refused = error.code() == KZNetError::ResultNotZero;
-    m_paging.showFooter(refused ? error.userInfo().value(u"resultNote"_s).toString() : m_paging.texts().failed);
+    showFailure(error);
 }
 
 void CmsInfoListViewController::insertRows(const QJsonArray &records)
@@ -178,35 +168,6 @@ void CmsInfoListViewController::removeBar()
     m_titleView = nullptr;
     if (m_tableView)
         m_tableView->setGeometry(layout().tableWithoutBar);
-}
-
-void CmsInfoListViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    m_paging.reset();
-    getData();
-}
-
-bool CmsInfoListViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_paging.isLoading();
-}
-
-std::optional<QDateTime> CmsInfoListViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void CmsInfoListViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    m_paging.scrolled(scrollView);
-}
-
-void CmsInfoListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (!m_paging.dragEnded(scrollView))
-        return;
-    getData();
-    m_paging.showLoading();
 }
 
 int CmsInfoListViewController::tableViewNumberOfRowsInSection(TableView *, int)

@@ -2,10 +2,7 @@
 
 #include "BaseViewController.h"
 #include "DealerContentReplies.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
-#include "ListPaging.h"
-#include "TableView.h"
+#include "PagedListScreen.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -18,10 +15,7 @@
 // a bar (label 88888 and a switch button) that the store's scope may remove for good. Only the
 // list request blocks pulls and drags; the scope request (sent with the first load) has its own
 // flag. Rows are inserted at the end; a row opens its detail page with the record.
-class CmsInfoListViewController : public BaseViewController,
-                                  public EGORefreshTableHeaderDelegate,
-                                  public TableViewDataSource,
-                                  public TableViewDelegate
+class CmsInfoListViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -32,17 +26,13 @@ public:
 
     // The rows loaded so far, as their JSON records.
     const QList<QJsonObject> &rows() const { return m_rows; }
-    const ListPaging &paging() const { return m_paging; }
     bool isScopeLoading() const { return m_scopeLoading; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
     ImageView *titleView() const { return m_titleView; }
     Label *barLabel() const { return m_barLabel; }
     Button *switchButton() const { return m_switchButton; }
 
     void viewDidLoad() override;
-    void getData();
+    void getData() override;
     void cmsDeptScope();
     // Empties the list and starts a refresh from the first page; while a page loads, nothing
     // unless `evenWhileLoading` (that page's reply is then dropped).
@@ -50,12 +40,6 @@ public:
 
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
 
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
@@ -90,11 +74,7 @@ private:
     void removeBar();
 
     QList<QJsonObject> m_rows;
-    ListPaging m_paging{ListPaging::dataTexts()};
     bool m_scopeLoading = false;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
     QPointer<ImageView> m_titleView;
     QPointer<Label> m_barLabel;
     QPointer<Button> m_switchButton;

@@ -87,24 +87,10 @@ void VehicleServiceViewController::gotoDetailPage(const VehicleServiceUrlConfigD
     pushScreen(new BaseWebViewController(detail.url, detail.name));
 }
 
-void VehicleServiceViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate)
+void VehicleServiceViewController::showAllLoaded()
 {
-    Q_UNUSED(willDecelerate)
-    if (!canDragToRefresh() || scrollView != tableView())
-        return;
-    QPointer<VehicleServiceViewController> self(this);
-    if (headerView())
-        headerView()->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (!self || isLoading())
-        return;
-    if (!scrollView->isScrolledPastContentEnd())
-        return;
-    if (isEverythingLoaded()) {
-        if (footerView())
-            footerView()->hide();
-        return;
-    }
-    getData();
+    if (footerView())
+        footerView()->hide();
 }
 
 void VehicleServiceViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,

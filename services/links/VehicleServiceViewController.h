@@ -31,7 +31,6 @@ public:
     void getData() override;
     void gotoDetailPage(const VehicleServiceUrlConfigDetail &detail);
 
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
     void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override;
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
@@ -43,6 +42,14 @@ public:
     static QString allLoadedText();  // "已加载全部内容"
     static QString notUpdatedText(); // "此类信息未及时更新，若给您造成不便，敬请谅解"
     static QString failedText();     // "加载失败，请重试"
+
+protected:
+    // Every link is loaded once the pages asked for hold more rows than arrived.
+    bool isLastPageLoaded() const override { return isEverythingLoaded(); }
+    // All loaded: the footer goes.
+    void showAllLoaded() override;
+    // The next page loads without a footer text.
+    void showNextPageLoading() override {}
 
 private:
     // Whether the last page came back short: everything is loaded.

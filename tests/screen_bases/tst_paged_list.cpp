@@ -5,9 +5,11 @@
 #include "KZNetError.h"
 #include "Label.h"
 #include "ListPaging.h"
+#include "PagedListScreen.h"
 #include "TestMain.h"
 
 #include <QTest>
+#include <QWheelEvent>
 #include <limits>
 
 namespace {
@@ -40,6 +42,60 @@ public:
     }
     int tableViewNumberOfRowsInSection(TableView *, int) override { return rows; }
 };
+
+// A screen on the shared paging piece, 20 rows a page, asking the server for page curPageNo.
+class OwnTableList : public BaseViewController, public PagedListScreen, public TableViewDataSource
+{
+    Q_OBJECT
+public:
+    QList<int> asked;
+    QList<int> rows; // the page each row came with
+
+    void viewDidLoad() override
+    {
+        BaseViewController::viewDidLoad();
+        QWidget *v = view();
+        auto *table = new TableView(TableView::Style::Plain, v);
+        table->setGeometry(0, 0, v->width(), visibleHeight());
+        table->setDataSource(this);
+        table->setDelegate(this);
+        attachPagingViews(table, QRectF(0, -60, v->width(), 60), QRectF(0, 0, v->width(), 44));
+        table->show();
+    }
+    void getData() override
+    {
+        asked << m_paging.curPageNo();
+        startHttpConnectionWithRequestDataWithObject(
+            QJsonObject{{"cmd", "msgListPage"}, {"params", QJsonObject{{"pageNo", m_paging.curPageNo()}}}},
+            m_paging.begin());
+    }
+    void connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply) override
+    {
+        if (!isCurrentPage(connection))
+            return;
+        clearForFirstPage(rows);
+        m_paging.pageArrived(reply);
+        appendRows(rows, QList<int>(20, reply.value("pageNo").toInt()));
+    }
+    int tableViewNumberOfRowsInSection(TableView *, int) override { return int(rows.size()); }
+    TableViewCell *tableViewCellForRowAtIndexPath(TableView *, const IndexPath &) override { return new TableViewCell; }
+};
+
+// Turns the mouse wheel over `view` by `notches` (positive: towards the end of the content).
+void wheel(ScrollView *view, int notches)
+{
+    const QPointF at(10, 10);
+    QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &event);
+}
+
+// Turns the wheel a notch at a time until the end of the content shows (at most 100 notches).
+void wheelToTheEnd(ScrollView *view)
+{
+    for (int notch = 0; notch < 100 && !view->isScrolledToContentEnd(); ++notch)
+        wheel(view, 1);
+}
 
 QString footerText(PagedList &list)
 {
@@ -311,6 +367,50 @@ private slots:
         QCOMPARE(list.pages(), 3);
         clock.advance(300);
         QCOMPARE(list.headerView()->state(), int(collapses ? EGOOPullRefreshNormal : EGOOPullRefreshLoading));
+    }
+
+    // A desktop wheel never drags: the turn that brings the end into view loads the next page,
+    // once; turns short of the end, turns at the end and offsets set by code load nothing.
+    void wheelToTheEndLoadsTheNextPage()
+    {
+        FakeApiServer server;
+        server.useAsApi();
+        servePages(server, 3, {1});
+        OwnTableList list;
+        ScrollView *table = nullptr;
+        list.view();
+        table = list.tableView();
+        list.header()->egoAutoRefreshScrollView(table);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows.size(), 20, 10000);
+        QVERIFY(table->maximumContentOffset().y() > 120);
+
+        wheel(table, 1);
+        QVERIFY(table->contentOffset().y() > 0);
+        QVERIFY(!table->isScrolledToContentEnd());
+        table->setContentOffset(table->maximumContentOffset());
+        table->setContentOffset(QPointF(0, 0));
+        QCOMPARE(list.asked, QList<int>{0});
+
+        wheelToTheEnd(table);
+        QVERIFY(table->isScrolledToContentEnd());
+        QCOMPARE(list.asked, (QList<int>{0, 1}));
+        QCOMPARE(list.footer()->statusLabel()->text(), ListPaging::contentTexts().loading);
+        QVERIFY(list.footer()->activityView()->isAnimating());
+        wheel(table, 3); // page 1 is on its way (slow)
+        QCOMPARE(list.asked, (QList<int>{0, 1}));
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows.size(), 40, 10000);
+        wheel(table, 1); // the new rows: the end is further on
+        QCOMPARE(list.asked, (QList<int>{0, 1}));
+
+        wheelToTheEnd(table);
+        QCOMPARE(list.asked, (QList<int>{0, 1, 2}));
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows.size(), 60, 10000);
+        QCOMPARE(list.footer()->statusLabel()->text(), ListPaging::contentTexts().allLoaded);
+        wheel(table, -2);
+        wheelToTheEnd(table);
+        QCOMPARE(list.asked, (QList<int>{0, 1, 2}));
+        QCOMPARE(list.footer()->statusLabel()->text(), ListPaging::contentTexts().allLoaded);
+        QCOMPARE(server.requests().size(), 3);
     }
 
     void dragToRefreshOff()

@@ -1,16 +1,12 @@
 #include "OrderHistroryListViewController.h"
 
-#include "BaseTableViewController.h"
-#include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldLabel.h"
 #include "FenwoldView.h"
 #include "Geometry.h"
-#include "KZNetError.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
-#include "PageReply.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
 
@@ -75,7 +71,7 @@ public:
 } // namespace
 
 OrderHistroryListViewController::OrderHistroryListViewController(QObject *parent)
-    : BaseViewController(parent)
+    : BaseViewController(parent), PagedListScreen(ListPaging::dataTexts())
 {
 }
 
@@ -90,72 +86,24 @@ void OrderHistroryListViewController::viewDidLoad()
     m_tableView->setBackgroundColor(Qt::transparent);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
-    const QRectF headerFrame(0, -headerHeight, v->width(), headerHeight);
-    m_header = new EGORefreshTableHeaderView(headerFrame, m_tableView);
-    m_header->setDelegate(this);
-    m_tableView->addContentSubview(m_header, headerFrame);
-    m_footer = new KZFooterView(QRectF(0, 0, v->width(), footerHeight));
-    m_tableView->setTableFooterView(m_footer);
+    attachPagingViews(m_tableView, QRectF(0, -headerHeight, v->width(), headerHeight),
+                      QRectF(0, 0, v->width(), footerHeight));
     m_tableView->show();
-    m_pages = 0;
-    m_curPageNo = 0;
-    m_isLoading = false;
     m_header->egoAutoRefreshScrollView(m_tableView);
 }
 
-void OrderHistroryListViewController::load()
+void OrderHistroryListViewController::getData()
 {
-    m_isLoading = true;
+    m_paging.begin();
     startHttpConnectionWithRequestDataWithTag(NetProtocolDict::getOrderPaymentListPageNoPaymentSystemPaymentStatusLpnoVehicleId(
-                                                  onePageNum, m_curPageNo, u""_s, m_lpno, m_vehicleId),
+                                                  onePageNum, m_paging.curPageNo(), u""_s, m_lpno, m_vehicleId),
                                               pageTag);
 }
 
-void OrderHistroryListViewController::finishHeader()
+void OrderHistroryListViewController::reloadTableViewDataSource()
 {
-    if (m_header && m_tableView)
-        m_header->egoRefreshScrollViewDataSourceDidFinishedLoading(m_tableView);
-}
-
-void OrderHistroryListViewController::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *)
-{
-    if (m_isLoading)
-        return;
-    m_curPageNo = 0;
-    load();
-}
-
-bool OrderHistroryListViewController::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *)
-{
-    return m_isLoading;
-}
-
-std::optional<QDateTime> OrderHistroryListViewController::egoRefreshTableHeaderDataSourceLastUpdated(
-    EGORefreshTableHeaderView *)
-{
-    return Clock::instance().now();
-}
-
-void OrderHistroryListViewController::scrollViewDidScroll(ScrollView *scrollView)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void OrderHistroryListViewController::scrollViewDidEndDragging(ScrollView *scrollView, bool)
-{
-    if (m_header)
-        m_header->egoRefreshScrollViewDidEndDragging(scrollView);
-    if (m_isLoading || !scrollView->isScrolledPastContentEnd())
-        return;
-    if (m_curPageNo >= m_pages) {
-        if (m_footer)
-            m_footer->showTitleWithActivity(BaseTableViewController::allLoadedText(), false);
-        return;
-    }
-    load();
-    if (m_footer)
-        m_footer->showTitleWithActivity(BaseTableViewController::loadingText(), true);
+    if (!m_paging.isLoading())
+        PagedListScreen::reloadTableViewDataSource();
 }
 
 int OrderHistroryListViewController::tableViewNumberOfRowsInSection(TableView *, int)
@@ -194,20 +142,8 @@ void OrderHistroryListViewController::connectionSuccessedWithDictionary(KZHttpCo
 {
     if (connection->tag() != pageTag)
         return;
-    m_isLoading = false;
-    if (m_curPageNo == 0) {
-        finishHeader();
-        m_datas.clear();
-        if (m_tableView)
-            m_tableView->reloadData();
-    }
-    const PageReply page = PageReply::of(reply);
-    m_pages = page.pages();
-    m_curPageNo = page.next();
-    if (m_footer)
-        m_footer->showTitleWithActivity(page.hasMore() ? BaseTableViewController::moreText()
-                                                       : BaseTableViewController::allLoadedText(),
-                                        false);
+    clearForFirstPage(m_datas);
+    m_paging.pageArrived(reply);
     m_getOrderPaymentList = ModelMapper::fromJson<GetOrderPaymentList>(reply);
     m_datas.append(m_getOrderPaymentList.detail.orderList);
     if (m_tableView)
@@ -218,11 +154,7 @@ void OrderHistroryListViewController::connectionFailedWithError(KZHttpConnection
 {
     if (connection->tag() != pageTag)
         return;
-    m_isLoading = false;
-    if (m_curPageNo == 0)
-        finishHeader();
+    m_paging.failed();
     const QString note = error.userInfo().value(u"resultNote"_s).toString();
-    if (m_footer)
-        m_footer->showTitleWithActivity(note.isEmpty() ? BaseTableViewController::failedText() : note,
-                                        false);
+    m_paging.showFooter(note.isEmpty() ? m_paging.texts().failed : note);
 }

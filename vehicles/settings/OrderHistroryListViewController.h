@@ -1,19 +1,14 @@
 #pragma once
 
 #include "BaseViewController.h"
-#include "EGORefreshTableHeaderView.h"
-#include "KZFooterView.h"
+#include "PagedListScreen.h"
 #include "PaymentReplies.h"
-#include "TableView.h"
 
 #include <QPointer>
 
 // "历史订单": the renewal orders of one vehicle, ten a page, with pull-to-refresh and load-more.
 // One page request at a time. Registry arguments "vehicleId" and "lpno".
-class OrderHistroryListViewController : public BaseViewController,
-                                        public EGORefreshTableHeaderDelegate,
-                                        public TableViewDataSource,
-                                        public TableViewDelegate
+class OrderHistroryListViewController : public BaseViewController, public PagedListScreen, public TableViewDataSource
 {
     Q_OBJECT
 public:
@@ -30,22 +25,15 @@ public:
     QString lpno() const { return m_lpno; }
     void setLpno(const QString &lpno) { m_lpno = lpno; }
     const QList<OrderItem> &datas() const { return m_datas; }
-    int pages() const { return m_pages; }
-    int curPageNo() const { return m_curPageNo; }
-    bool isLoading() const { return m_isLoading; }
-    TableView *tableView() const { return m_tableView; }
-    EGORefreshTableHeaderView *header() const { return m_header; }
-    KZFooterView *footer() const { return m_footer; }
+    int pages() const { return m_paging.pages(); }
+    int curPageNo() const { return m_paging.curPageNo(); }
+    bool isLoading() const { return m_paging.isLoading(); }
 
     void viewDidLoad() override;
     // Sends the request for page curPageNo().
-    void load();
-
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *view) override;
-    std::optional<QDateTime> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView *view) override;
-    void scrollViewDidScroll(ScrollView *scrollView) override;
-    void scrollViewDidEndDragging(ScrollView *scrollView, bool willDecelerate) override;
+    void getData() override;
+    // Nothing while a page loads.
+    void reloadTableViewDataSource() override;
 
     int tableViewNumberOfRowsInSection(TableView *tableView, int section) override;
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
@@ -56,16 +44,9 @@ public:
     void connectionFailedWithError(KZHttpConnection *connection, const KZError &error) override;
 
 private:
-    void finishHeader();
 
     QString m_vehicleId;
     QString m_lpno;
     QList<OrderItem> m_datas;
     GetOrderPaymentList m_getOrderPaymentList;
-    int m_pages = 0;
-    int m_curPageNo = 0;
-    bool m_isLoading = false;
-    QPointer<TableView> m_tableView;
-    QPointer<EGORefreshTableHeaderView> m_header;
-    QPointer<KZFooterView> m_footer;
 };
