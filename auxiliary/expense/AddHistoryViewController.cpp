@@ -13,7 +13,9 @@
 #include "FenwoldView.h"
 #include "Geometry.h"
 #include "ImageView.h"
+#include "InputAccessory.h"
 #include "KZPlaceHolderTextView.h"
+#include "Keyboard.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "NetProtocolDict.h"
@@ -22,6 +24,7 @@
 #include "PositionSource.h"
 #include "ReverseGeocoder.h"
 #include "ScreenRegistry.h"
+#include "ScrollView.h"
 #include "TabBarController.h"
 #include "Toast.h"
 #include "Utility.h"
@@ -76,18 +79,6 @@ bool AddHistoryViewController::isValidAmount(const QString &amount)
     return pattern.match(amount).hasMatch();
 }
 
-int AddHistoryViewController::editingDistance(bool remark, const QSize &modePixels)
-{
-    const auto is = [&](int w, int h) { return modePixels == QSize(w, h); };
-    if (is(640, 960) || is(320, 480))
-        return remark ? 260 : 130;
-    if (is(640, 1136) || is(320, 568))
-        return remark ? 210 : 40;
-    if (is(750, 1334) || is(375, 667))
-        return remark ? 210 : 0;
-    return remark ? 100 : 0;
-}
-
 void AddHistoryViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -104,6 +95,14 @@ void AddHistoryViewController::viewDidLoad()
     source.startUpdatingLocation();
 
     setRightBarButtonItemWithTitleImageTargetAction(u"提交"_s, QString(), this, [this]() { save(); });
+    // The form scrolls the field being edited above the keyboard itself.
+    Keyboard &keyboard = Keyboard::instance();
+    connect(&keyboard, &Keyboard::willShow, this, [this]() { keepEditedFieldInSight(); });
+    connect(&keyboard, &Keyboard::willChangeFrame, this, [this]() { keepEditedFieldInSight(); });
+    connect(&keyboard, &Keyboard::willHide, this, [this]() {
+        m_editedField = nullptr;
+        keepEditedFieldInSight();
+    });
     setUP();
 }
 
@@ -111,8 +110,14 @@ void AddHistoryViewController::setUP()
 {
     QWidget *v = view();
     const int width = v->width() - 2 * kMargin;
+    m_scrollView = new ScrollView(v);
+    m_scrollView->setObjectName(u"formScrollView"_s);
+    m_scrollView->setGeometry(0, 0, v->width(), qMax(0, visibleHeight()));
+    m_scrollView->show();
+    // Controls are built at their content frames (the offset is 0), then made content.
+    QWidget *form = m_scrollView;
 
-    auto *box = new Button(v);
+    auto *box = new Button(form);
     m_timeContainer = box;
     box->setGeometry(kMargin, 10, 100, 30);
     framed(box);
@@ -127,14 +132,14 @@ void AddHistoryViewController::setUP()
         selectDate();
     });
 
-    auto *grid = new QWidget(v);
+    auto *grid = new QWidget(form);
     const int count = int(ExpenseCategories::all().size());
     const int rows = (count + kColumns - 1) / kColumns;
     grid->setGeometry(kMargin, box->geometry().bottom() + 1 + 10, width,
                       rows * kCategoryRowHeight + (rows - 1) * kGap);
     createCatagoryViews(grid);
 
-    m_costTextField = new TextField(v);
+    m_costTextField = new TextField(form);
     m_costTextField->setGeometry(kMargin, grid->geometry().bottom() + 1 + 10, width, 44);
     framed(m_costTextField);
     m_costTextField->setLeftView(sideLabel(u"金额"_s, kText));
@@ -148,7 +153,7 @@ void AddHistoryViewController::setUP()
     m_costTextField->setDelegate(this);
 
     const bool small = Fenwold::Screen::isSmallScreen(Fenwold::Screen::currentModePixels());
-    m_addressTextField = new TextField(v);
+    m_addressTextField = new TextField(form);
     m_addressTextField->setGeometry(kMargin, m_costTextField->geometry().bottom(), width, small ? 44 : 64);
     framed(m_addressTextField);
     m_addressTextField->setPlaceholder(u"请选择消费位置(可选)"_s);
@@ -170,7 +175,7 @@ void AddHistoryViewController::setUP()
 
     const int remarkTop = m_addressTextField->geometry().bottom();
     const int bottom = visibleHeight() - 10;
-    m_commentTextView = new KZPlaceHolderTextView(QRect(kMargin, remarkTop, width, qBound(0, bottom - remarkTop, 88)), v);
+    m_commentTextView = new KZPlaceHolderTextView(QRect(kMargin, remarkTop, width, qBound(0, bottom - remarkTop, 88)), form);
     framed(m_commentTextView);
     m_commentTextView->setPlaceholder(u"添加备注信息"_s);
     m_commentTextView->setPlaceholderColor(QColor(0xc8, 0xc8, 0xc8));
@@ -184,7 +189,9 @@ void AddHistoryViewController::setUP()
 
     for (QWidget *w : {static_cast<QWidget *>(box), grid, static_cast<QWidget *>(m_costTextField.data()),
                        static_cast<QWidget *>(m_addressTextField.data()), static_cast<QWidget *>(m_commentTextView.data())})
-        w->show();
+        m_scrollView->addContentSubview(w, QRectF(w->geometry()));
+    m_scrollView->setContentSize(
+        QSizeF(m_scrollView->width(), m_scrollView->contentFrame(m_commentTextView).bottom() + 10));
     updateSelectedTime(Clock::instance().now());
 }
 
@@ -370,12 +377,52 @@ void AddHistoryViewController::keyBoardHide()
         m_commentTextView->clearFocus();
 }
 
-void AddHistoryViewController::moveViewWithDistance(bool up, int distance)
+void AddHistoryViewController::keepEditedFieldInSight()
 {
-    if (distance == 0)
+    if (!m_scrollView)
         return;
-    QWidget *v = view();
-    v->move(v->x(), v->y() + (up ? -distance : distance));
+    // The part of the form under the keyboard and the edited field's keyboard bar becomes room
+    // below the content, so the last field can scroll above them.
+    const Keyboard &keyboard = Keyboard::instance();
+    QWidget *window = m_scrollView->window();
+    int covered = 0;
+    if (keyboard.isVisible() && keyboard.window() == window) {
+        QWidget *bar = nullptr;
+        if (auto *field = qobject_cast<TextField *>(m_editedField))
+            bar = field->inputAccessoryView();
+        else if (auto *text = qobject_cast<TextView *>(m_editedField))
+            bar = text->inputAccessoryView();
+        const int top = keyboard.endFrame().top() - inputAccessoryHeight(bar);
+        const int scrollBottom = m_scrollView->mapTo(window, QPoint(0, m_scrollView->height())).y();
+        covered = qBound(0, scrollBottom - top, m_scrollView->height());
+    }
+    Geometry::EdgeInsets inset = m_scrollView->contentInset();
+    inset.bottom = covered;
+    m_scrollView->setContentInset(inset);
+    if (!m_editedField || covered == 0)
+        return;
+    // The least scroll that shows the whole field with a margin above the keyboard.
+    const QRectF field = m_scrollView->contentFrame(m_editedField);
+    const qreal shown = m_scrollView->height() - covered;
+    qreal y = m_scrollView->contentOffset().y();
+    if (field.bottom() + Keyboard::liftMargin > y + shown)
+        y = field.bottom() + Keyboard::liftMargin - shown;
+    if (field.top() < y)
+        y = field.top();
+    y = qBound(m_scrollView->minimumContentOffset().y(), y, m_scrollView->maximumContentOffset().y());
+    m_scrollView->setContentOffset(QPointF(m_scrollView->contentOffset().x(), y));
+}
+
+void AddHistoryViewController::startEditing(QWidget *field)
+{
+    m_editedField = field;
+    keepEditedFieldInSight();
+}
+
+void AddHistoryViewController::endEditing(QWidget *field)
+{
+    if (m_editedField == field)
+        m_editedField = nullptr;
 }
 
 bool AddHistoryViewController::textFieldShouldBeginEditing(TextField *textField)
@@ -390,13 +437,12 @@ bool AddHistoryViewController::textFieldShouldBeginEditing(TextField *textField)
 void AddHistoryViewController::textFieldDidBeginEditing(TextField *textField)
 {
     if (textField == m_costTextField)
-        moveViewWithDistance(true, editingDistance(false, Fenwold::Screen::currentModePixels()));
+        startEditing(textField);
 }
 
 void AddHistoryViewController::textFieldDidEndEditing(TextField *textField)
 {
-    if (textField == m_costTextField)
-        moveViewWithDistance(false, editingDistance(false, Fenwold::Screen::currentModePixels()));
+    endEditing(textField);
 }
 
 bool AddHistoryViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int,
@@ -414,13 +460,12 @@ bool AddHistoryViewController::textFieldShouldChangeCharactersInRangeReplacement
 void AddHistoryViewController::textViewDidBeginEditing(TextView *textView)
 {
     if (textView == m_commentTextView)
-        moveViewWithDistance(true, editingDistance(true, Fenwold::Screen::currentModePixels()));
+        startEditing(textView);
 }
 
 void AddHistoryViewController::textViewDidEndEditing(TextView *textView)
 {
-    if (textView == m_commentTextView)
-        moveViewWithDistance(false, editingDistance(true, Fenwold::Screen::currentModePixels()));
+    endEditing(textView);
 }
 
 void AddHistoryViewController::save()
