@@ -36,8 +36,7 @@ void frameBehind(QWidget *parent, const QRect &frame)
 {
     auto *image = new ImageView(parent);
     image->setGeometry(frame);
-    image->setImage(StretchableImage(Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s),
-                                     Geometry::EdgeInsets{10, 25, 0, 0}));
+    image->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s), 25, 10));
 }
 
 Label *placeholderLabel(QWidget *parent, const QString &text)

@@ -8,6 +8,7 @@
 // DIR/HomeViewController-root.png).
 #include "AppRig.h"
 #include "AppWindow.h"
+#include "BaseTableViewController.h"
 #include "Button.h"
 #include "FenwoldImage.h"
 #include "Label.h"
@@ -262,6 +263,15 @@ private:
 
     void settle() { VelmorTest::ScreenCatalogue::settle(m_rig->api, 200, 50, 4); }
 
+    static bool isRefreshing(ViewController *screen)
+    {
+        QList<BaseTableViewController *> lists = screen->findChildren<BaseTableViewController *>();
+        lists << qobject_cast<BaseTableViewController *>(screen);
+        return std::any_of(lists.begin(), lists.end(), [](const BaseTableViewController *list) {
+            return list && list->isLoading();
+        });
+    }
+
     // What is wrong with `screen` as shown now (nothing when it is not on top); `page` names a page
     // other than its first. Writes the picture first when asked to.
     QStringList check(ViewController *screen, const QString &name, const QString &page = {})
@@ -340,6 +350,9 @@ private slots:
         home->pushViewController(screen, false);
         settle();
         QVERIFY2(screen, "the screen closed itself");
+        // Lists fold their refresh header a moment after their page came (those waiting for the
+        // phone's position keep it).
+        static_cast<void>(QTest::qWaitFor([&] { return !screen || !isRefreshing(screen); }, 1500));
 
         QStringList faults = check(screen, name);
         if (VelmorTest::ScreenCatalogue::showsPagesBySegment(name)) {
