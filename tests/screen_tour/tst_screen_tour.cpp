@@ -8,7 +8,7 @@
 // DIR/HomeViewController-root.png).
 #include "AppRig.h"
 #include "AppWindow.h"
-#include "BaseTableViewController.h"
+#include "EGORefreshTableHeaderView.h"
 #include "Button.h"
 #include "FenwoldImage.h"
 #include "Label.h"
@@ -265,10 +265,9 @@ private:
 
     static bool isRefreshing(ViewController *screen)
     {
-        QList<BaseTableViewController *> lists = screen->findChildren<BaseTableViewController *>();
-        lists << qobject_cast<BaseTableViewController *>(screen);
-        return std::any_of(lists.begin(), lists.end(), [](const BaseTableViewController *list) {
-            return list && list->isLoading();
+        const QList<EGORefreshTableHeaderView *> headers = screen->view()->findChildren<EGORefreshTableHeaderView *>();
+        return std::any_of(headers.begin(), headers.end(), [](const EGORefreshTableHeaderView *header) {
+            return header->state() == EGOOPullRefreshLoading;
         });
     }
 
