@@ -13,9 +13,8 @@
 #include "FenwoldView.h"
 #include "Geometry.h"
 #include "ImageView.h"
-#include "InputAccessory.h"
 #include "KZPlaceHolderTextView.h"
-#include "Keyboard.h"
+#include "KeyboardScrollKeeper.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "NetProtocolDict.h"
@@ -95,14 +94,6 @@ void AddHistoryViewController::viewDidLoad()
     source.startUpdatingLocation();
 
     setRightBarButtonItemWithTitleImageTargetAction(u"提交"_s, QString(), this, [this]() { save(); });
-    // The form scrolls the field being edited above the keyboard itself.
-    Keyboard &keyboard = Keyboard::instance();
-    connect(&keyboard, &Keyboard::willShow, this, [this]() { keepEditedFieldInSight(); });
-    connect(&keyboard, &Keyboard::willChangeFrame, this, [this]() { keepEditedFieldInSight(); });
-    connect(&keyboard, &Keyboard::willHide, this, [this]() {
-        m_editedField = nullptr;
-        keepEditedFieldInSight();
-    });
     setUP();
 }
 
@@ -114,6 +105,8 @@ void AddHistoryViewController::setUP()
     m_scrollView->setObjectName(u"formScrollView"_s);
     m_scrollView->setGeometry(0, 0, v->width(), qMax(0, visibleHeight()));
     m_scrollView->show();
+    // The form scrolls the field being edited above the keyboard itself.
+    m_keyboardKeeper = new KeyboardScrollKeeper(m_scrollView);
     // Controls are built at their content frames (the offset is 0), then made content.
     QWidget *form = m_scrollView;
 
@@ -377,54 +370,6 @@ void AddHistoryViewController::keyBoardHide()
         m_commentTextView->clearFocus();
 }
 
-void AddHistoryViewController::keepEditedFieldInSight()
-{
-    if (!m_scrollView)
-        return;
-    // The part of the form under the keyboard and the edited field's keyboard bar becomes room
-    // below the content, so the last field can scroll above them.
-    const Keyboard &keyboard = Keyboard::instance();
-    QWidget *window = m_scrollView->window();
-    int covered = 0;
-    if (keyboard.isVisible() && keyboard.window() == window) {
-        QWidget *bar = nullptr;
-        if (auto *field = qobject_cast<TextField *>(m_editedField))
-            bar = field->inputAccessoryView();
-        else if (auto *text = qobject_cast<TextView *>(m_editedField))
-            bar = text->inputAccessoryView();
-        const int top = keyboard.endFrame().top() - inputAccessoryHeight(bar);
-        const int scrollBottom = m_scrollView->mapTo(window, QPoint(0, m_scrollView->height())).y();
-        covered = qBound(0, scrollBottom - top, m_scrollView->height());
-    }
-    Geometry::EdgeInsets inset = m_scrollView->contentInset();
-    inset.bottom = covered;
-    m_scrollView->setContentInset(inset);
-    if (!m_editedField || covered == 0)
-        return;
-    // The least scroll that shows the whole field with a margin above the keyboard.
-    const QRectF field = m_scrollView->contentFrame(m_editedField);
-    const qreal shown = m_scrollView->height() - covered;
-    qreal y = m_scrollView->contentOffset().y();
-    if (field.bottom() + Keyboard::liftMargin > y + shown)
-        y = field.bottom() + Keyboard::liftMargin - shown;
-    if (field.top() < y)
-        y = field.top();
-    y = qBound(m_scrollView->minimumContentOffset().y(), y, m_scrollView->maximumContentOffset().y());
-    m_scrollView->setContentOffset(QPointF(m_scrollView->contentOffset().x(), y));
-}
-
-void AddHistoryViewController::startEditing(QWidget *field)
-{
-    m_editedField = field;
-    keepEditedFieldInSight();
-}
-
-void AddHistoryViewController::endEditing(QWidget *field)
-{
-    if (m_editedField == field)
-        m_editedField = nullptr;
-}
-
 bool AddHistoryViewController::textFieldShouldBeginEditing(TextField *textField)
 {
     if (textField != m_addressTextField)
@@ -436,13 +381,14 @@ bool AddHistoryViewController::textFieldShouldBeginEditing(TextField *textField)
 
 void AddHistoryViewController::textFieldDidBeginEditing(TextField *textField)
 {
-    if (textField == m_costTextField)
-        startEditing(textField);
+    if (textField == m_costTextField && m_keyboardKeeper)
+        m_keyboardKeeper->beginEditing(textField);
 }
 
 void AddHistoryViewController::textFieldDidEndEditing(TextField *textField)
 {
-    endEditing(textField);
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->endEditing(textField);
 }
 
 bool AddHistoryViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int,
@@ -459,13 +405,14 @@ bool AddHistoryViewController::textFieldShouldChangeCharactersInRangeReplacement
 
 void AddHistoryViewController::textViewDidBeginEditing(TextView *textView)
 {
-    if (textView == m_commentTextView)
-        startEditing(textView);
+    if (textView == m_commentTextView && m_keyboardKeeper)
+        m_keyboardKeeper->beginEditing(textView);
 }
 
 void AddHistoryViewController::textViewDidEndEditing(TextView *textView)
 {
-    endEditing(textView);
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->endEditing(textView);
 }
 
 void AddHistoryViewController::save()

@@ -18,6 +18,7 @@
 //
 // The map is made from the registry as "ParkingMapViewController" with the argument
 // "positionBlock" (ScreenBlock), which receives {"name", "latitude", "longitude"}.
+class KeyboardScrollKeeper;
 class ScrollView;
 
 class AddHistoryViewController : public BaseViewController, public TextFieldDelegate, public TextViewDelegate
@@ -75,9 +76,6 @@ public:
 private:
     void setUP();
     void createCatagoryViews(QWidget *container);
-    void startEditing(QWidget *field);
-    void endEditing(QWidget *field);
-    void keepEditedFieldInSight();
     void stopLocating();
     void startedReverseGeoderWithLocation(const GeoCoordinate &coordinate);
 
@@ -92,7 +90,7 @@ private:
     QPointer<::Label> m_timeLable;
     QPointer<QWidget> m_timeContainer;
     QPointer<ScrollView> m_scrollView;
-    QPointer<QWidget> m_editedField;
+    QPointer<KeyboardScrollKeeper> m_keyboardKeeper;
     bool m_firstShow = true;
     bool m_locating = false;
     bool m_placeChosenByUser = false;
