@@ -902,6 +902,13 @@ QList<Picture> pictures()
         disc(p, body.center(), 8, kPanel);
         disc(p, body.center(), 5, kGrey);
     });
+    // The pick-me picture is both a message-centre icon and the background of the "来接我"
+    // buttons, which draw their title over it: no mark of its own in the middle.
+    add(u"bsk_message_pick_me"_s, {20, 20}, [](QPainter &p, const QSizeF &s) {
+        const QPointF c(s.width() / 2, s.height() / 2);
+        disc(p, c, 10, QColor(22, 160, 133));
+        ring(p, c, 7.5, QColor(255, 255, 255, 150), 1);
+    });
     add(u"q720_tools_parking_timer_icon_location"_s, {20, 20},
         [](QPainter &p, const QSizeF &) { pin(p, QRectF(4, 1, 12, 18), kBlue); });
 
