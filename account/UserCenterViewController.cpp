@@ -89,6 +89,17 @@ void UserCenterViewController::createScrollView()
 
     placeChild(m_settingVC, QRect(0, 0, m_myScrollView->width(), height));
     placeChild(m_vehicleInfoCon, QRect(v->width(), 0, m_myScrollView->width(), height));
+    showOnlyPage(0);
+}
+
+void UserCenterViewController::showOnlyPage(int index)
+{
+    // The pager does not scroll by the finger: the page not on screen can't be seen or reached.
+    const QList<QPointer<ViewController>> pages{m_settingVC, m_vehicleInfoCon};
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages.at(i))
+            pages.at(i)->view()->setVisible(i == index);
+    }
 }
 
 void UserCenterViewController::onSegmentChange(SegmentedControl *sender)
@@ -98,8 +109,10 @@ void UserCenterViewController::onSegmentChange(SegmentedControl *sender)
     const int index = sender->selectedSegmentIndex();
     QRectF target(QPointF(0, 0), m_myScrollView->size());
     target.moveLeft(index * m_myScrollView->width());
-    if (target.x() != m_myScrollView->contentOffset().x())
+    if (target.x() != m_myScrollView->contentOffset().x()) {
+        showOnlyPage(index);
         m_myScrollView->scrollRectToVisible(target, true);
+    }
 }
 
 void UserCenterViewController::scrollViewDidEndDecelerating(ScrollView *scrollView)
@@ -107,6 +120,7 @@ void UserCenterViewController::scrollViewDidEndDecelerating(ScrollView *scrollVi
     if (scrollView != m_myScrollView || m_myScrollView->width() <= 0)
         return;
     const int page = int(m_myScrollView->contentOffset().x() / m_myScrollView->width());
+    showOnlyPage(page);
     if (page != m_segmentControl->selectedSegmentIndex())
         m_segmentControl->setSelectedSegmentIndex(page);
 }

@@ -28,6 +28,7 @@ private:
     void createSeg();
     void createScrollView();
     void placeChild(ViewController *child, const QRect &frame);
+    void showOnlyPage(int index);
 
     QPointer<QWidget> m_titleView;
     QPointer<SegmentedControl> m_segmentControl;

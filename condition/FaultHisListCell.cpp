@@ -38,8 +38,10 @@ FaultHisListCell::FaultHisListCell(const QString &reuseIdentifier, QWidget *pare
     m_cellIcon = new ImageView(picture(u"bsk_condition_current_date"_s), host);
     m_month = makeLabel(host, 13, Qt::AlignCenter);
     m_month->setNumberOfLines(1);
+    m_month->setAdjustsFontSizeToFitWidth(true);
     m_day = makeLabel(host, 15, Qt::AlignCenter);
     m_day->setNumberOfLines(1);
+    m_day->setAdjustsFontSizeToFitWidth(true);
     m_troubleIconImage = new ImageView(host);
     m_topic = makeLabel(host, 14, Qt::AlignLeft | Qt::AlignVCenter);
     m_content = makeLabel(host, 11, Qt::AlignLeft | Qt::AlignTop);
@@ -89,8 +91,10 @@ void FaultHisListCell::layoutSubviews()
     const int screenWidth = Geometry::deviceSize().width();
     m_cellLine->setGeometry(50, -10, 1, qRound(h + 130));
     m_cellIcon->setGeometry(33, 10, 34, 34);
-    m_month->setGeometry(5, 4, 35, 25);
-    m_day->setGeometry(5, 22, 35, 25);
+    // Month and day end where the marker begins, shrinking to fit.
+    const int dateWidth = m_cellIcon->x() - 5;
+    m_month->setGeometry(5, 4, dateWidth, 25);
+    m_day->setGeometry(5, 22, dateWidth, 25);
     for (QWidget *marker : {static_cast<QWidget *>(m_cellIcon), static_cast<QWidget *>(m_month),
                             static_cast<QWidget *>(m_day)})
         marker->setHidden(m_model.hiddenIcon);

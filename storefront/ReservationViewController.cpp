@@ -131,8 +131,11 @@ void ReservationViewController::loadTextField()
     m_reservedDate = Fenwold::Date::dateStringWithFormat(
         Fenwold::Date::dateByAddingDays(Clock::instance().now(), 2), kDateFormat);
     m_reservedDateLabel = rowLabel(v, rowRect(half, 2, w - half), m_reservedDate);
+    // The text is centred in the room left of the arrow, shrinking to fit it.
+    m_reservedDateLabel->setContentsMargins(0, 0, 25, 0);
     m_reservedDateLabel->setFont(Fenwold::Label::pixelFont(12, true));
     m_reservedDateLabel->setTextAlignment(Qt::AlignCenter);
+    m_reservedDateLabel->setAdjustsFontSizeToFitWidth(true);
     auto *dateButton = new Button(v);
     dateButton->setGeometry(rowRect(half, 2, w - half));
     dateButton->setTag(DateTag);

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,10 +68,25 @@ WeatherCellView::WeatherCellView(const QRectF &frame, QWidget *parent) : QWidget
     m_tipFont = m_tipLabel->font();
 }
 
+namespace {
+// Whether `text` may break between two of its characters other than anywhere: at a space or
+// between ideographs ("今日限行尾号3和8"), not inside "18℃~26℃".
+bool hasLineBreak(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
+        if (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void WeatherCellView::placeTip()
 {
     // A text much wider than the tip would shrink to a few unreadable pixels: from below 10 px on,
-    // it takes two lines instead, a pixel smaller, in the room the cell has right of the picture.
+    // it takes the room the cell has right of the picture, on two lines a pixel smaller when it
+    // can break there; one that can't (a temperature range) stays on one line and shrinks.
     QRectF tip = tipFrame(size());
     QFont font = m_tipFont;
     int lines = 1;
@@ -78,8 +94,10 @@ void WeatherCellView::placeTip()
     const qreal size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     if (wide > 0 && size * tip.width() / wide < kSmallestTipPixels) {
         tip.setRight(width());
-        font.setPixelSize(qMax(1, int(size) - 1));
-        lines = 2;
+        if (hasLineBreak(m_text)) {
+            font.setPixelSize(qMax(1, int(size) - 1));
+            lines = 2;
+        }
     }
     m_tipLabel->setGeometry(tip.toRect());
     m_tipLabel->setFont(font);

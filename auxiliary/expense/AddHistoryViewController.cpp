@@ -14,6 +14,7 @@
 #include "Geometry.h"
 #include "ImageView.h"
 #include "KZPlaceHolderTextView.h"
+#include "KeyboardScrollKeeper.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "NetProtocolDict.h"
@@ -22,6 +23,7 @@
 #include "PositionSource.h"
 #include "ReverseGeocoder.h"
 #include "ScreenRegistry.h"
+#include "ScrollView.h"
 #include "TabBarController.h"
 #include "Toast.h"
 #include "Utility.h"
@@ -76,18 +78,6 @@ bool AddHistoryViewController::isValidAmount(const QString &amount)
     return pattern.match(amount).hasMatch();
 }
 
-int AddHistoryViewController::editingDistance(bool remark, const QSize &modePixels)
-{
-    const auto is = [&](int w, int h) { return modePixels == QSize(w, h); };
-    if (is(640, 960) || is(320, 480))
-        return remark ? 260 : 130;
-    if (is(640, 1136) || is(320, 568))
-        return remark ? 210 : 40;
-    if (is(750, 1334) || is(375, 667))
-        return remark ? 210 : 0;
-    return remark ? 100 : 0;
-}
-
 void AddHistoryViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
@@ -111,8 +101,16 @@ void AddHistoryViewController::setUP()
 {
     QWidget *v = view();
     const int width = v->width() - 2 * kMargin;
+    m_scrollView = new ScrollView(v);
+    m_scrollView->setObjectName(u"formScrollView"_s);
+    m_scrollView->setGeometry(0, 0, v->width(), qMax(0, visibleHeight()));
+    m_scrollView->show();
+    // The form scrolls the field being edited above the keyboard itself.
+    m_keyboardKeeper = new KeyboardScrollKeeper(m_scrollView);
+    // Controls are built at their content frames (the offset is 0), then made content.
+    QWidget *form = m_scrollView;
 
-    auto *box = new Button(v);
+    auto *box = new Button(form);
     m_timeContainer = box;
     box->setGeometry(kMargin, 10, 100, 30);
     framed(box);
@@ -127,14 +125,14 @@ void AddHistoryViewController::setUP()
         selectDate();
     });
 
-    auto *grid = new QWidget(v);
+    auto *grid = new QWidget(form);
     const int count = int(ExpenseCategories::all().size());
     const int rows = (count + kColumns - 1) / kColumns;
     grid->setGeometry(kMargin, box->geometry().bottom() + 1 + 10, width,
                       rows * kCategoryRowHeight + (rows - 1) * kGap);
     createCatagoryViews(grid);
 
-    m_costTextField = new TextField(v);
+    m_costTextField = new TextField(form);
     m_costTextField->setGeometry(kMargin, grid->geometry().bottom() + 1 + 10, width, 44);
     framed(m_costTextField);
     m_costTextField->setLeftView(sideLabel(u"金额"_s, kText));
@@ -148,7 +146,7 @@ void AddHistoryViewController::setUP()
     m_costTextField->setDelegate(this);
 
     const bool small = Fenwold::Screen::isSmallScreen(Fenwold::Screen::currentModePixels());
-    m_addressTextField = new TextField(v);
+    m_addressTextField = new TextField(form);
     m_addressTextField->setGeometry(kMargin, m_costTextField->geometry().bottom(), width, small ? 44 : 64);
     framed(m_addressTextField);
     m_addressTextField->setPlaceholder(u"请选择消费位置(可选)"_s);
@@ -170,7 +168,7 @@ void AddHistoryViewController::setUP()
 
     const int remarkTop = m_addressTextField->geometry().bottom();
     const int bottom = visibleHeight() - 10;
-    m_commentTextView = new KZPlaceHolderTextView(QRect(kMargin, remarkTop, width, qBound(0, bottom - remarkTop, 88)), v);
+    m_commentTextView = new KZPlaceHolderTextView(QRect(kMargin, remarkTop, width, qBound(0, bottom - remarkTop, 88)), form);
     framed(m_commentTextView);
     m_commentTextView->setPlaceholder(u"添加备注信息"_s);
     m_commentTextView->setPlaceholderColor(QColor(0xc8, 0xc8, 0xc8));
@@ -184,7 +182,9 @@ void AddHistoryViewController::setUP()
 
     for (QWidget *w : {static_cast<QWidget *>(box), grid, static_cast<QWidget *>(m_costTextField.data()),
                        static_cast<QWidget *>(m_addressTextField.data()), static_cast<QWidget *>(m_commentTextView.data())})
-        w->show();
+        m_scrollView->addContentSubview(w, QRectF(w->geometry()));
+    m_scrollView->setContentSize(
+        QSizeF(m_scrollView->width(), m_scrollView->contentFrame(m_commentTextView).bottom() + 10));
     updateSelectedTime(Clock::instance().now());
 }
 
@@ -370,14 +370,6 @@ void AddHistoryViewController::keyBoardHide()
         m_commentTextView->clearFocus();
 }
 
-void AddHistoryViewController::moveViewWithDistance(bool up, int distance)
-{
-    if (distance == 0)
-        return;
-    QWidget *v = view();
-    v->move(v->x(), v->y() + (up ? -distance : distance));
-}
-
 bool AddHistoryViewController::textFieldShouldBeginEditing(TextField *textField)
 {
     if (textField != m_addressTextField)
@@ -389,14 +381,14 @@ bool AddHistoryViewController::textFieldShouldBeginEditing(TextField *textField)
 
 void AddHistoryViewController::textFieldDidBeginEditing(TextField *textField)
 {
-    if (textField == m_costTextField)
-        moveViewWithDistance(true, editingDistance(false, Fenwold::Screen::currentModePixels()));
+    if (textField == m_costTextField && m_keyboardKeeper)
+        m_keyboardKeeper->beginEditing(textField);
 }
 
 void AddHistoryViewController::textFieldDidEndEditing(TextField *textField)
 {
-    if (textField == m_costTextField)
-        moveViewWithDistance(false, editingDistance(false, Fenwold::Screen::currentModePixels()));
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->endEditing(textField);
 }
 
 bool AddHistoryViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int,
@@ -413,14 +405,14 @@ bool AddHistoryViewController::textFieldShouldChangeCharactersInRangeReplacement
 
 void AddHistoryViewController::textViewDidBeginEditing(TextView *textView)
 {
-    if (textView == m_commentTextView)
-        moveViewWithDistance(true, editingDistance(true, Fenwold::Screen::currentModePixels()));
+    if (textView == m_commentTextView && m_keyboardKeeper)
+        m_keyboardKeeper->beginEditing(textView);
 }
 
 void AddHistoryViewController::textViewDidEndEditing(TextView *textView)
 {
-    if (textView == m_commentTextView)
-        moveViewWithDistance(false, editingDistance(true, Fenwold::Screen::currentModePixels()));
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->endEditing(textView);
 }
 
 void AddHistoryViewController::save()

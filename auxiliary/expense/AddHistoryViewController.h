@@ -5,7 +5,6 @@
 #include "TextView.h"
 
 #include <QPointer>
-#include <QSize>
 #include <QVariantMap>
 
 #include "Button.h"
@@ -19,6 +18,9 @@
 //
 // The map is made from the registry as "ParkingMapViewController" with the argument
 // "positionBlock" (ScreenBlock), which receives {"name", "latitude", "longitude"}.
+class KeyboardScrollKeeper;
+class ScrollView;
+
 class AddHistoryViewController : public BaseViewController, public TextFieldDelegate, public TextViewDelegate
 {
     Q_OBJECT
@@ -36,13 +38,13 @@ public:
     TextField *addressTextField() const { return m_addressTextField; }
     KZPlaceHolderTextView *commentTextView() const { return m_commentTextView; }
     ::Label *timeLable() const { return m_timeLable; }
+    // The form's content, scrolled to keep the edited field above the keyboard.
+    ScrollView *formScrollView() const { return m_scrollView; }
     Button *categoryButton(int code) const;
     Button *lastSelectedCatagoryButton() const { return m_lastSelectedCatagoryButton; }
 
     // The amount pattern (its decimal point escaped).
     static bool isValidAmount(const QString &amount);
-    // How far the view moves while the amount field (or the remark) is edited on a screen mode.
-    static int editingDistance(bool remark, const QSize &modePixels);
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -74,7 +76,6 @@ public:
 private:
     void setUP();
     void createCatagoryViews(QWidget *container);
-    void moveViewWithDistance(bool up, int distance);
     void stopLocating();
     void startedReverseGeoderWithLocation(const GeoCoordinate &coordinate);
 
@@ -88,6 +89,8 @@ private:
     QPointer<KZPlaceHolderTextView> m_commentTextView;
     QPointer<::Label> m_timeLable;
     QPointer<QWidget> m_timeContainer;
+    QPointer<ScrollView> m_scrollView;
+    QPointer<KeyboardScrollKeeper> m_keyboardKeeper;
     bool m_firstShow = true;
     bool m_locating = false;
     bool m_placeChosenByUser = false;

@@ -4,13 +4,13 @@
 #include "ActionSheetStringPicker.h"
 #include "Button.h"
 #include "Clock.h"
-#include "ClockAnimation.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "ImageView.h"
+#include "KeyboardScrollKeeper.h"
 #include "Label.h"
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
@@ -36,8 +36,7 @@ void frameBehind(QWidget *parent, const QRect &frame)
 {
     auto *image = new ImageView(parent);
     image->setGeometry(frame);
-    image->setImage(StretchableImage(Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s),
-                                     Geometry::EdgeInsets{10, 25, 0, 0}));
+    image->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s), 25, 10));
 }
 
 Label *placeholderLabel(QWidget *parent, const QString &text)
@@ -78,6 +77,8 @@ void AddVehicleRecordViewController::viewDidLoad()
     m_scrollView = new ScrollView(root);
     m_scrollView->setGeometry(0, 0, root->width(), visibleHeight());
     m_scrollView->setContentSize(QSizeF(320, 600));
+    // The form scrolls the field being edited above the keyboard, in place of moving the view.
+    m_keyboardKeeper = new KeyboardScrollKeeper(m_scrollView);
     auto *content = new QWidget;
     m_scrollView->addContentSubview(content, QRectF(0, 0, root->width(), root->height() + 600));
 
@@ -191,27 +192,17 @@ void AddVehicleRecordViewController::keyBoardHide()
         m_complaintDesc->resignFirstResponder();
 }
 
-void AddVehicleRecordViewController::moveViewWithDistance(bool up, int distance)
-{
-    QWidget *v = view();
-    const QPoint from = v->pos();
-    const QPoint to = from + QPoint(0, up ? -distance : distance);
-    QPointer<QWidget> target(v);
-    ClockAnimation::start(this, 300, [target, from, to](qreal t) {
-        if (target)
-            target->move(from + (to - from) * t);
-    });
-}
-
-void AddVehicleRecordViewController::textFieldDidBeginEditing(TextField *)
+void AddVehicleRecordViewController::textFieldDidBeginEditing(TextField *textField)
 {
     m_topicLable->hide();
-    moveViewWithDistance(true, kTitleMove);
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->beginEditing(textField);
 }
 
 void AddVehicleRecordViewController::textFieldDidEndEditing(TextField *textField)
 {
-    moveViewWithDistance(false, kTitleMove);
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->endEditing(textField);
     if (!textField->text().isEmpty()) {
         m_topicTextView = textField->text();
         m_topicLable->hide();
@@ -227,15 +218,17 @@ bool AddVehicleRecordViewController::textFieldShouldReturn(TextField *)
     return true;
 }
 
-void AddVehicleRecordViewController::textViewDidBeginEditing(TextView *)
+void AddVehicleRecordViewController::textViewDidBeginEditing(TextView *textView)
 {
     m_commentLabel->hide();
-    moveViewWithDistance(true, kContentMove);
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->beginEditing(textView);
 }
 
 void AddVehicleRecordViewController::textViewDidEndEditing(TextView *textView)
 {
-    moveViewWithDistance(false, kContentMove);
+    if (m_keyboardKeeper)
+        m_keyboardKeeper->endEditing(textView);
     if (textView->text().isEmpty())
         m_commentLabel->show();
 }

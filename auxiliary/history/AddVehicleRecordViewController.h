@@ -14,14 +14,14 @@
 // "---": one dated business record of the current vehicle (date and time, one of the six history
 // types, a title and at most 120 characters of content) sent as addVehicleBusinessHis without
 // cost and place. It sends at once, without checking the input; the form keeps its input.
+class KeyboardScrollKeeper;
+
 class AddVehicleRecordViewController : public BaseViewController, public TextFieldDelegate, public TextViewDelegate
 {
     Q_OBJECT
 public:
     enum Tag { kDateRowTag = 1000, kTypeRowTag = 1001, kTitleTag = 1002, kContentTag = 1003 };
     static constexpr int kMaxContent = 120;
-    static constexpr int kTitleMove = 150;
-    static constexpr int kContentMove = 230;
 
     explicit AddVehicleRecordViewController(QObject *parent = nullptr);
 
@@ -46,7 +46,6 @@ public:
     // The picker's done: the row chosen among the six types.
     void catagorySelected(int row);
     void keyBoardHide();
-    void moveViewWithDistance(bool up, int distance);
     void save();
 
     void textFieldDidBeginEditing(TextField *textField) override;
@@ -71,6 +70,7 @@ private:
     QPointer<Label> m_topicLable;
     QPointer<Label> m_commentLabel;
     QPointer<ScrollView> m_scrollView;
+    QPointer<KeyboardScrollKeeper> m_keyboardKeeper;
     QPointer<QWidget> m_dateRow;
     QPointer<QWidget> m_typeRow;
 };

@@ -5,6 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
+int inputAccessoryHeight(const QWidget *accessory)
+{
+    if (!accessory)
+        return 0;
+    return accessory->height() > 0 ? accessory->height() : 25;
+}
+
 void placeInputAccessory(QWidget *control, QWidget *accessory)
 {
     if (!control || !accessory)
@@ -12,7 +19,7 @@ void placeInputAccessory(QWidget *control, QWidget *accessory)
     QWidget *top = control->window();
     if (control->hasFocus() && top && top != control) {
         accessory->setParent(top);
-        accessory->resize(top->width(), accessory->height() > 0 ? accessory->height() : 25);
+        accessory->resize(top->width(), inputAccessoryHeight(accessory));
         // On the keyboard's top edge.
         Keyboard &keyboard = Keyboard::instance();
         accessory->move(0, keyboard.topIn(top) - accessory->height());

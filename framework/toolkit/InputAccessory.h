@@ -7,3 +7,6 @@ class QWidget;
 // points when it has none) and follows the keyboard's frame; else it is hidden. Null accessories
 // are ignored.
 void placeInputAccessory(QWidget *control, QWidget *accessory);
+
+// The height `accessory` takes over the keyboard (0 for none).
+int inputAccessoryHeight(const QWidget *accessory);

@@ -224,6 +224,11 @@ private slots:
         cell.setModel(record(u"2015-03-01"_s));
         QCOMPARE(cell.month()->text(), u"03月"_s);
         QCOMPARE(cell.day()->text(), u"01日"_s);
+        // Month and day are drawn whole, left of the date marker.
+        for (const Label *label : {cell.month(), cell.day()}) {
+            QVERIFY(label->showsWholeText());
+            QVERIFY(label->geometry().right() < cell.cellIcon()->x());
+        }
         const qreal h = FaultHisListCell::getCellViewHeight(record(u"2015-03-01"_s));
         QCOMPARE(cell.bgView()->height(), qRound(h + 14));
     }

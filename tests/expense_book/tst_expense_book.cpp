@@ -1,10 +1,12 @@
 #include "AddHistoryViewController.h"
+#include "FakeKeyboard.h"
 #include "FakeLocation.h"
 #include "KZPlaceHolderTextView.h"
 #include "Label.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
+#include "ScrollView.h"
 #include "TestMain.h"
 #include "VehicleHisListViewController.h"
 #include "VehicleHisTableCell.h"
@@ -277,6 +279,35 @@ private slots:
         QCOMPARE(s.nav->topViewController(), form);
         s.clock.advance(500);
         QTRY_VERIFY(s.nav->topViewController() != form);
+    }
+
+    // Editing scrolls the form so that the field stays whole above the keyboard and its bar; the
+    // view stays where it is, and hiding the keyboard scrolls back.
+    void editedFieldStaysInSight()
+    {
+        FakeKeyboard keyboard;
+        FormStage s;
+        QVERIFY(s.open());
+        AddHistoryViewController *form = s.form;
+        QWidget *window = form->view()->window();
+        const QPoint viewPlace = form->view()->pos();
+        ScrollView *scroll = form->formScrollView();
+        const auto top = [&](QWidget *w) { return w->mapTo(window, QPoint(0, 0)).y(); };
+        const std::pair<QWidget *, QWidget *> fields[] = {
+            {form->costTextField(), form->costTextField()->inputAccessoryView()},
+            {form->commentTextView(), static_cast<TextView *>(form->commentTextView())->inputAccessoryView()}};
+        for (const auto &[field, bar] : fields) {
+            field->setFocus();
+            keyboard.show();
+            QCOMPARE(form->view()->pos(), viewPlace);
+            QVERIFY(bar && bar->isVisible());
+            QVERIFY2(top(field) + field->height() <= top(bar), qPrintable(QString::number(top(field))));
+            QVERIFY(top(field) >= top(scroll));
+            keyboard.hide();
+            QCOMPARE(scroll->contentOffset(), QPointF(0, 0));
+        }
+        // The date box is content the form scrolls to, never under the bar.
+        QCOMPARE(scroll->contentFrame(form->timeLable()->parentWidget()).top(), 10.0);
     }
 
     void bookFollowsSavedDay()

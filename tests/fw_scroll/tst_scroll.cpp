@@ -412,6 +412,24 @@ private slots:
         QVERIFY(t.header->lastUpdatedLabel()->text().isEmpty());
     }
 
+    // A header only 20 high (as several lists make it) shows its text whole, the arrow and the
+    // spinner beside it, all inside its bounds, in every state.
+    void shortHeaderKeepsPartsInside()
+    {
+        EGORefreshTableHeaderView header(QRectF(0, -20, 320, 20));
+        for (int state : {EGOOPullRefreshNormal, EGOOPullRefreshPulling, EGOOPullRefreshLoading}) {
+            header.setState(state);
+            const QRect text = header.statusLabel()->geometry();
+            QVERIFY(header.rect().contains(text));
+            QVERIFY(header.statusLabel()->showsWholeText());
+            const int textLeft = (320 - header.statusLabel()->fontMetrics().horizontalAdvance(header.statusLabel()->text())) / 2;
+            for (const QWidget *part : {static_cast<QWidget *>(header.arrowImage()), static_cast<QWidget *>(header.activityView())}) {
+                QVERIFY(header.rect().contains(part->geometry()));
+                QVERIFY(part->geometry().right() < textLeft);
+            }
+        }
+    }
+
     void footerStates()
     {
         KZFooterView footer(QRectF(0, 0, 320, 44));

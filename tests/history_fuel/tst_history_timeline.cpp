@@ -2,6 +2,7 @@
 
 #include "AddVehicleRecordViewController.h"
 #include "CustomCell.h"
+#include "FakeKeyboard.h"
 #include "ImageView.h"
 #include "KZFooterView.h"
 #include "Label.h"
@@ -237,6 +238,7 @@ private slots:
 
     void recordForm()
     {
+        FakeKeyboard keyboard;
         HistoryStage stage;
         auto *form = stage.push<AddVehicleRecordViewController>(u"AddVehicleRecordViewController"_s);
         QVERIFY(form);
@@ -280,6 +282,17 @@ private slots:
         QVERIFY(toastTexts(&stage.window).contains(u"请选择车辆"_s));
         QTest::qWait(50);
         QCOMPARE(stage.api.requestsForCmd(u"addVehicleBusinessHis"_s).size(), 2);
+
+        // Editing the content scrolls the form to show it above the keyboard; the view stays.
+        const QPoint viewPlace = form->view()->pos();
+        TextView *content = form->complaintDesc();
+        content->setFocus();
+        QTRY_VERIFY(content->hasFocus());
+        keyboard.show();
+        QCOMPARE(form->view()->pos(), viewPlace);
+        QVERIFY(content->mapTo(&stage.window, QPoint(0, content->height())).y() <= keyboard.endFrame().top());
+        keyboard.hide();
+        QCOMPARE(form->scrollView()->contentInset().bottom, 0.0);
     }
 };
 

@@ -169,9 +169,15 @@ private slots:
         // Appearing, the vehicle page loads the list.
         QTRY_COMPARE(vehicles->curVehicle() ? vehicles->curVehicle()->objId : QString(), u"880013"_s);
 
-        // Segment 1 moves the pager by one width; choosing it again moves nothing.
+        // Segment 1 moves the pager by one width; choosing it again moves nothing. Only the page
+        // on screen is shown.
+        const auto shown = [&] {
+            return QPair<bool, bool>(settings->view()->isVisibleTo(pager), vehicles->view()->isVisibleTo(pager));
+        };
+        QCOMPARE(shown(), qMakePair(true, false));
         centre->segmentControl()->tapSegment(1);
         QCOMPARE(pager->contentOffset().x(), qreal(width));
+        QCOMPARE(shown(), qMakePair(false, true));
         centre->segmentControl()->tapSegment(1);
         QCOMPARE(pager->contentOffset().x(), qreal(width));
         // A finger does not move it.
@@ -182,6 +188,7 @@ private slots:
         QCOMPARE(centre->segmentControl()->selectedSegmentIndex(), 1);
         centre->segmentControl()->tapSegment(0);
         QCOMPARE(pager->contentOffset().x(), 0.0);
+        QCOMPARE(shown(), qMakePair(true, false));
 
         // The saved accounts open from the settings page onto the home stack.
         settings->tableView()->tapRowAtIndexPath(IndexPath(0, 0));

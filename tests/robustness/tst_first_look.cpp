@@ -47,14 +47,16 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("设置"));
     }
 
-    void restrictionTextStaysReadable_data()
+    void tipTextStaysReadable_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("lines");
         QTest::newRow("long") << QStringLiteral("今日限行尾号 3 和 8") << 2;
         QTest::newRow("short") << QStringLiteral("3和8") << 1;
+        // No place to break: one line, shrunk, never "°C" on a line of its own.
+        QTest::newRow("temperature range") << QStringLiteral("18℃~26℃") << 1;
     }
-    void restrictionTextStaysReadable()
+    void tipTextStaysReadable()
     {
         QFETCH(QString, text);
         QFETCH(int, lines);
@@ -62,6 +64,7 @@ private slots:
         WeatherView strip(QRectF(0, 0, 320, 28));
         strip.refreshRestLicense(text);
         Label *tip = strip.weatherCell2()->tipLabel();
+        QVERIFY(tip->showsWholeText());
         QCOMPARE(tip->numberOfLines(), lines);
         QVERIFY2(QFontInfo(tip->drawnFont()).pixelSize() >= WeatherCellView::kSmallestTipPixels - 1,
                  qPrintable(QString::number(QFontInfo(tip->drawnFont()).pixelSize())));

@@ -3,9 +3,12 @@
 // the visible area or their scroll view's content, every picture it asked for in the bundle, no
 // one-line text cut, no two texts drawn over each other.
 //
-// VELMOR_TOUR_SHOTS=DIR writes a picture of each screen to DIR/<screen>.png.
+// VELMOR_TOUR_SHOTS=DIR writes a picture of each screen to DIR/<screen>.png (further pages of a
+// screen paged by a segment bar to DIR/<screen>-page<N>.png, the home screen at the stack's root to
+// DIR/HomeViewController-root.png).
 #include "AppRig.h"
 #include "AppWindow.h"
+#include "EGORefreshTableHeaderView.h"
 #include "Button.h"
 #include "FenwoldImage.h"
 #include "Label.h"
@@ -15,6 +18,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "ScrollView.h"
+#include "SegmentedControl.h"
 #include "TableView.h"
 #include "TestMain.h"
 #include "TextField.h"
@@ -49,8 +53,6 @@ const QHash<QString, QStringList> &slideInPanels()
 const QHash<QString, QString> &layoutFaultsLeft()
 {
     static const QHash<QString, QString> screens{
-        {u"AddHistoryViewController"_s, u"the view lifts by a fixed distance when the amount field gets the focus"_s},
-        {u"UserCenterViewController"_s, u"the vehicle pages lie past the scroll content"_s},
     };
     return screens;
 }
@@ -260,6 +262,36 @@ private:
     QStringList m_missing;
 
     void settle() { VelmorTest::ScreenCatalogue::settle(m_rig->api, 200, 50, 4); }
+
+    static bool isRefreshing(ViewController *screen)
+    {
+        const QList<EGORefreshTableHeaderView *> headers = screen->view()->findChildren<EGORefreshTableHeaderView *>();
+        return std::any_of(headers.begin(), headers.end(), [](const EGORefreshTableHeaderView *header) {
+            return header->state() == EGOOPullRefreshLoading;
+        });
+    }
+
+    // What is wrong with `screen` as shown now (nothing when it is not on top); `page` names a page
+    // other than its first. Writes the picture first when asked to.
+    QStringList check(ViewController *screen, const QString &name, const QString &page = {})
+    {
+        AppWindow *window = m_rig->app->window();
+        const QString shots = qEnvironmentVariable("VELMOR_TOUR_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString file = page.isEmpty() ? name : name + QLatin1Char('-') + page;
+            window->grab().save(QDir(shots).filePath(file + QStringLiteral(".png")));
+        }
+        if (!screen || m_rig->app->homeNavController()->topViewController() != screen
+            || !window->presentedViewControllers().isEmpty())
+            return {};
+        Tour tour;
+        tour.run(screen->view(), slideInPanels().value(name));
+        QStringList faults;
+        for (const QString &fault : std::as_const(tour.faults))
+            faults << (page.isEmpty() ? fault : page + QStringLiteral(": ") + fault);
+        return faults;
+    }
     void closeOverlays() { VelmorTest::ScreenCatalogue::closeOverlays(m_rig->app->window()); }
 
 private slots:
@@ -281,6 +313,18 @@ private slots:
         m_rig.reset();
     }
 
+    // The home screen the login put at the root, holding the demo data (weather strip, dials).
+    void homeWithData()
+    {
+        NavigationController *home = m_rig->app->homeNavController();
+        closeOverlays();
+        home->popToRootViewController(false);
+        VelmorTest::flushDeletes();
+        settle();
+        const QStringList faults = check(home->topViewController(), u"HomeViewController"_s, u"root"_s);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+
     void everyScreen_data()
     {
         QTest::addColumn<QString>("name");
@@ -293,7 +337,6 @@ private slots:
         QFETCH(QString, name);
         if (const QString reason = VelmorTest::ScreenCatalogue::skipReason(name); !reason.isEmpty())
             QSKIP(qPrintable(reason));
-        AppWindow *window = m_rig->app->window();
         NavigationController *home = m_rig->app->homeNavController();
         QVERIFY(home);
         closeOverlays();
@@ -306,18 +349,19 @@ private slots:
         home->pushViewController(screen, false);
         settle();
         QVERIFY2(screen, "the screen closed itself");
+        // Lists fold their refresh header a moment after their page came (those waiting for the
+        // phone's position keep it).
+        static_cast<void>(QTest::qWaitFor([&] { return !screen || !isRefreshing(screen); }, 1500));
 
-        const QString shots = qEnvironmentVariable("VELMOR_TOUR_SHOTS");
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            window->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
-        }
-
-        QStringList faults;
-        if (home->topViewController() == screen && window->presentedViewControllers().isEmpty()) {
-            Tour tour;
-            tour.run(screen->view(), slideInPanels().value(name));
-            faults = tour.faults;
+        QStringList faults = check(screen, name);
+        if (VelmorTest::ScreenCatalogue::showsPagesBySegment(name)) {
+            QPointer<SegmentedControl> segments = screen->view()->findChild<SegmentedControl *>();
+            QVERIFY2(segments, "no segment bar");
+            for (int i = 1; segments && i < segments->numberOfSegments(); ++i) {
+                segments->tapSegment(i);
+                settle();
+                faults << check(screen, name, QStringLiteral("page%1").arg(i));
+            }
         }
         if (!m_missing.isEmpty())
             faults << QStringLiteral("missing pictures: ") + m_missing.join(QStringLiteral(", "));

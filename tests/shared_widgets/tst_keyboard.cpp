@@ -1,6 +1,7 @@
 #include "AppWindow.h"
 #include "Button.h"
 #include "FakeKeyboard.h"
+#include "KeyboardScrollKeeper.h"
 #include "ScrollView.h"
 #include "TestMain.h"
 #include "TextField.h"
@@ -176,6 +177,48 @@ private slots:
         QCOMPARE(bar->geometry().bottom() + 1, 268);
         focus(screen.button);
         QVERIFY(!bar->isVisible());
+        window->setRootViewController(nullptr);
+    }
+
+    // A form's keeper scrolls the edited field (here inside a content widget) to end above the
+    // keyboard and its bar, for each keyboard height; the view stays; hiding scrolls back.
+    void keeperScrollsTheEditedFieldIntoSight_data()
+    {
+        QTest::addColumn<int>("keyboardHeight");
+        QTest::newRow("set height") << 216;
+        QTest::newRow("taller") << 300;
+    }
+    void keeperScrollsTheEditedFieldIntoSight()
+    {
+        QFETCH(int, keyboardHeight);
+        FakeKeyboard keyboard;
+        FormScreen screen(true);
+        window->setRootViewController(&screen);
+        window->makeKeyAndVisible();
+        window->activateWindow();
+        auto *keeper = new KeyboardScrollKeeper(screen.scroll);
+        auto *content = new QWidget;
+        screen.scroll->addContentSubview(content, QRectF(0, 600, 320, 200));
+        auto *field = new TextField(content);
+        field->setGeometry(10, 150, 300, 40); // content y 750..790, the content's end is 800
+        field->show();
+        auto *bar = new Button;
+        bar->resize(320, 25);
+        field->setInputAccessoryView(bar);
+        const QPoint viewPlace = screen.view()->pos();
+
+        focus(field);
+        keeper->beginEditing(field);
+        keyboard.show(keyboardHeight);
+        QCOMPARE(screen.view()->pos(), viewPlace);
+        const int fieldBottom = field->mapTo(window.get(), QPoint(0, field->height())).y();
+        QCOMPARE(fieldBottom, 568 - keyboardHeight - 25 - Keyboard::liftMargin);
+        QVERIFY(field->mapTo(window.get(), QPoint(0, 0)).y() >= 0);
+
+        keeper->endEditing(field);
+        keyboard.hide();
+        QCOMPARE(screen.scroll->contentInset().bottom, 0.0);
+        QVERIFY(screen.scroll->contentOffset().y() <= screen.scroll->maximumContentOffset().y());
         window->setRootViewController(nullptr);
     }
 

@@ -369,6 +369,16 @@ private slots:
         form->datePicker()->setDate(QDateTime(QDate(2026, 4, 1), QTime(9, 15)));
         form->datePicker()->done();
         QCOMPARE(form->reservedDateLabel()->text(), u"2026-04-01 09:15"_s);
+        // The date is drawn whole, clear of its ▼.
+        Label *date = form->reservedDateLabel();
+        QVERIFY(date->showsWholeText());
+        const ImageView *arrow = nullptr;
+        for (const Button *button : form->view()->findChildren<Button *>()) {
+            if (button->tag() == ReservationViewController::DateTag)
+                arrow = button->findChild<ImageView *>();
+        }
+        QVERIFY(arrow);
+        QVERIFY(date->mapTo(form->view(), date->contentsRect().topRight()).x() < arrow->mapTo(form->view(), QPoint()).x());
         form->btnActionClick(ReservationViewController::HistoryTag);
         auto *history = qobject_cast<OrderHistoryController *>(stage.nav->topViewController());
         QVERIFY(history);

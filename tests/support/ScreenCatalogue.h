@@ -189,6 +189,14 @@ inline QVariantMap argumentsFor(const QString &name)
     return it == table.end() ? QVariantMap{} : it.value()();
 }
 
+// Screens that show one page at a time under a segment bar: a tour opens each segment's page.
+inline bool showsPagesBySegment(const QString &name)
+{
+    static const QStringList screens{QStringLiteral("UserCenterViewController"),
+                                     QStringLiteral("VehicleArchivesViewController")};
+    return screens.contains(name);
+}
+
 // Screens that cannot be opened outside the running app, with the reason.
 inline QString skipReason(const QString &name)
 {

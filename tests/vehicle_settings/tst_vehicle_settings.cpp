@@ -347,6 +347,10 @@ private slots:
         QCOMPARE(VehicleManagementViewController::labelWithTag(second, 100)->text(), u"粤B67890   (粤B67890)"_s);
         QCOMPARE(VehicleManagementViewController::labelWithTag(second, 101)->text(), u"服务到期时间:"_s);
         QCOMPARE(VehicleManagementViewController::labelWithTag(second, 102)->text(), u"未绑定"_s);
+        // The expiry date is shown whole and ends before the bind state begins.
+        ::Label *date = VehicleManagementViewController::labelWithTag(first, 101);
+        QVERIFY(date->showsWholeText());
+        QVERIFY(date->geometry().right() < VehicleManagementViewController::labelWithTag(first, 102)->x());
 
         page->tableView()->tapRowAtIndexPath(IndexPath{0, 1});
         QVERIFY(s.toasts().contains(u"您选择的车辆没有绑定车机，请先绑定车机后再进行续费"_s));

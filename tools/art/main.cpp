@@ -887,6 +887,34 @@ QList<Picture> pictures()
     add(u"Help1"_s, {320, 416}, help);
     add(u"Help1-568h"_s, {320, 504}, help);
 
+    // Parking timer: the start and stop buttons carry their action, the photo button a camera.
+    const auto timerButton = [](const QString &title, const QColor &fill) {
+        return [title, fill](QPainter &p, const QSizeF &s) {
+            const QRectF r(QPointF(0, 0), s);
+            roundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 5, fill);
+            text(p, r, title, Qt::white, 17, true);
+        };
+    };
+    add(u"q720_tools_parking_timer_button_start"_s, {270, 44}, timerButton(u"开始计时"_s, kLightBlue));
+    add(u"q720_tools_parking_timer_button_stop"_s, {270, 44}, timerButton(u"结束计时"_s, kRed));
+    add(u"q720_tools_parking_timer_camera"_s, {64, 64}, [](QPainter &p, const QSizeF &s) {
+        roundedRect(p, QRectF(QPointF(0, 0), s).adjusted(0.5, 0.5, -0.5, -0.5), 4, kPanel, kFieldBorder);
+        const QRectF body(14, 22, 36, 26);
+        roundedRect(p, body, 4, kGrey);
+        roundedRect(p, QRectF(25, 17, 14, 7), 2, kGrey);
+        disc(p, body.center(), 8, kPanel);
+        disc(p, body.center(), 5, kGrey);
+    });
+    // The pick-me picture is both a message-centre icon and the background of the "来接我"
+    // buttons, which draw their title over it: no mark of its own in the middle.
+    add(u"bsk_message_pick_me"_s, {20, 20}, [](QPainter &p, const QSizeF &s) {
+        const QPointF c(s.width() / 2, s.height() / 2);
+        disc(p, c, 10, QColor(22, 160, 133));
+        ring(p, c, 7.5, QColor(255, 255, 255, 150), 1);
+    });
+    add(u"q720_tools_parking_timer_icon_location"_s, {20, 20},
+        [](QPainter &p, const QSizeF &) { pin(p, QRectF(4, 1, 12, 18), kBlue); });
+
     return all;
 }
 

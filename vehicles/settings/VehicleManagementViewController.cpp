@@ -29,6 +29,8 @@ const bool velmorScreen_VehicleManagementViewController = [] {
 
 const QString kCell = u"cellIdentifier"_s;
 constexpr int kNoVehicle = 11;
+// The expiry date's width: up to 4 points before the bind state.
+constexpr int kDateWidth = 200 - 4 - 30;
 
 ::Label *makeLabel(QWidget *parent, int tag, const QRect &frame, qreal points, const QString &color)
 {
@@ -123,8 +125,9 @@ TableViewCell *VehicleManagementViewController::tableViewCellForRowAtIndexPath(T
         cell->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
         cell->setBackgroundColor(Qt::transparent);
         QWidget *content = cell->contentView();
-        makeLabel(content, NameTag, QRect(30, 5, 200, 20), 15, u"#649de6"_s);
-        makeLabel(content, EndDateTag, QRect(30, 25, 290, 20), 14, u"#b9b9b9"_s);
+        makeLabel(content, NameTag, QRect(30, 5, 200, 20), 15, u"#649de6"_s)->setAdjustsFontSizeToFitWidth(true);
+        // The date ends before the bind state, shrinking to fit.
+        makeLabel(content, EndDateTag, QRect(30, 25, kDateWidth, 20), 14, u"#b9b9b9"_s)->setAdjustsFontSizeToFitWidth(true);
         makeLabel(content, BindStateTag, QRect(200, 25, 100, 20), 14, u"#ff6825"_s);
     }
     const QList<GrantedVehicle> list = vehicles();

@@ -90,6 +90,8 @@ void NearyByViewController::viewDidLoad()
     m_slideBtn->setGeometry(v->width() / 2, 22, 80, 40);
     m_slideBtn->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_icon-arrowT")), Button::Normal);
     m_slideBtn->setImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_icon-arrowB")), Button::Selected);
+    // The arrow at the button's right end, clear of the centred title.
+    m_slideBtn->setContentHorizontalAlignment(Qt::AlignRight);
     m_slideBtn->hide();
     connect(m_slideBtn, &Button::clicked, this, [this] { showSlide(); });
 

@@ -153,6 +153,16 @@ void EGORefreshTableHeaderView::layoutParts()
     m_lastUpdatedLabel->setGeometry(0, h - 30, w, 20);
     m_statusLabel->setGeometry(0, h - 30, w, 20);
     const QSizeF picture = Fenwold::Image::pointSize(m_arrow->image());
+    if (h < compactBelowHeight) {
+        // Too short for the parts stacked above the text (it would be cut): the text along the
+        // bottom, the arrow and the spinner left of it.
+        m_statusLabel->setGeometry(0, h - 20, w, 20);
+        const int textLeft = int(w - m_statusLabel->fontMetrics().horizontalAdvance(m_statusLabel->text())) / 2;
+        const qreal side = qMin<qreal>(20, h);
+        m_arrow->setGeometry(QRectF(textLeft - 5 - side, h - side, side, side).toRect());
+        m_activityView->setGeometry(QRectF(textLeft - 5 - side, h - side, side, side).toRect());
+        return;
+    }
     m_arrow->setGeometry(QRectF((w - picture.width()) / 2, h - 30 - picture.height(), picture.width(), picture.height())
                              .toRect());
     m_activityView->setGeometry((w - 20) / 2, h - 50, 20, 20);
@@ -270,6 +280,8 @@ void EGORefreshTableHeaderView::setState(int state)
         break;
     }
     m_state = state;
+    if (height() < compactBelowHeight)
+        layoutParts(); // the parts sit beside the new text
 }
 
 void EGORefreshTableHeaderView::refreshLastUpdatedDate()

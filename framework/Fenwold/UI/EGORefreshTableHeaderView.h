@@ -93,6 +93,9 @@ public:
     explicit EGORefreshTableHeaderView(const QRectF &frame, QWidget *parent = nullptr);
     ~EGORefreshTableHeaderView() override;
 
+    // Below this height the arrow and the spinner sit left of the text instead of above it.
+    static constexpr int compactBelowHeight = 50;
+
     static QStringList slogans();
     static QString loadingText();
     static QString lastUpdatedFormat();
