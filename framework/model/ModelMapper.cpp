@@ -64,6 +64,14 @@ template <class N> bool readPlainDecimal(QStringView text, N &out)
     return true;
 }
 
+// A whole number as decimal text, as QString::number writes it, without its general formatting.
+QString decimalText(qint64 n)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
 // Text that holds a number: optional white space around a decimal number.
 bool parseNumber(const QString &text, double &out)
 {
@@ -226,7 +234,7 @@ template <class V> bool toTextOf(const V &v, QString &out)
         return true;
     case QJsonValue::Double: {
         const qint64 whole = v.toInteger(kNotWhole);
-        out = whole != kNotWhole ? QString::number(whole)
+        out = whole != kNotWhole ? decimalText(whole)
                                  : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         return true;
     }
@@ -327,17 +335,23 @@ template <class V> bool isBlankTextOf(const V &v)
 } // namespace
 
 bool toText(const QJsonValue &v, QString &out) { return toTextOf(v, out); }
-bool toText(QJsonValueConstRef v, QString &out) { return toTextOf(v, out); }
+bool toText(QJsonValueConstRef v, QString &out) { return toTextOf(JsonRef(v), out); }
+bool toText(const JsonRef &v, QString &out) { return toTextOf(v, out); }
 bool toInt64(const QJsonValue &v, qint64 &out) { return toInt64Of(v, out); }
-bool toInt64(QJsonValueConstRef v, qint64 &out) { return toInt64Of(v, out); }
+bool toInt64(QJsonValueConstRef v, qint64 &out) { return toInt64Of(JsonRef(v), out); }
+bool toInt64(const JsonRef &v, qint64 &out) { return toInt64Of(v, out); }
 bool toInt(const QJsonValue &v, int &out) { return toIntOf(v, out); }
-bool toInt(QJsonValueConstRef v, int &out) { return toIntOf(v, out); }
+bool toInt(QJsonValueConstRef v, int &out) { return toIntOf(JsonRef(v), out); }
+bool toInt(const JsonRef &v, int &out) { return toIntOf(v, out); }
 bool toDouble(const QJsonValue &v, double &out) { return toDoubleOf(v, out); }
-bool toDouble(QJsonValueConstRef v, double &out) { return toDoubleOf(v, out); }
+bool toDouble(QJsonValueConstRef v, double &out) { return toDoubleOf(JsonRef(v), out); }
+bool toDouble(const JsonRef &v, double &out) { return toDoubleOf(v, out); }
 bool toFlag(const QJsonValue &v, bool &out) { return toFlagOf(v, out); }
-bool toFlag(QJsonValueConstRef v, bool &out) { return toFlagOf(v, out); }
+bool toFlag(QJsonValueConstRef v, bool &out) { return toFlagOf(JsonRef(v), out); }
+bool toFlag(const JsonRef &v, bool &out) { return toFlagOf(v, out); }
 bool isBlankText(const QJsonValue &v) { return isBlankTextOf(v); }
-bool isBlankText(QJsonValueConstRef v) { return isBlankTextOf(v); }
+bool isBlankText(QJsonValueConstRef v) { return isBlankTextOf(JsonRef(v)); }
+bool isBlankText(const JsonRef &v) { return isBlankTextOf(v); }
 
 double floatToJson(float f)
 {
@@ -349,9 +363,9 @@ double floatToJson(float f)
     return std::strtod(buffer, nullptr);
 }
 
-void fillObjectId(KZModel &model, QJsonValueConstRef id, Context &ctx, const PathNode *at)
+void fillObjectId(KZModel &model, const JsonRef &id, Context &ctx, const PathNode *at)
 {
-    if (isAbsent(id))
+    if (id.isAbsent())
         return;
     if (!toText(id, model.objectId)) {
         const PathNode node{at, u"id"};

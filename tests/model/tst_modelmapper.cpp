@@ -246,6 +246,10 @@ private slots:
         QTest::newRow("number to text") << QByteArray(R"({"cmd":1e15,"resultNote":3.25,"detail":{"plateNo":42}})")
             << Expectations{{"cmd", "1000000000000000"}, {"resultNote", "3.25"}, {"detail.plateNo", "42"}}
             << QStringList{};
+        QTest::newRow("negative, large and signed-zero whole numbers to text")
+            << QByteArray(R"({"cmd":-42,"resultNote":9007199254740992,"detail":{"plateNo":-0}})")
+            << Expectations{{"cmd", "-42"}, {"resultNote", "9007199254740992"}, {"detail.plateNo", "0"}}
+            << QStringList{};
         QTest::newRow("flag to text") << QByteArray(R"({"detail":{"plateNo":true}})")
             << Expectations{{"detail.plateNo", "1"}} << QStringList{};
         QTest::newRow("empty text stays empty") << QByteArray(R"({"detail":{"plateNo":""}})")
