@@ -1,13 +1,17 @@
 #include "ModelMapper.h"
 
-#include <QCborMap>
-#include <QCborValue>
 #include <QLoggingCategory>
 #include <QVarLengthArray>
+
+// The parsed document's own storage, read in place: a member name is compared with a known one
+// without making a QString (or a QCborValue, which takes a reference on the storage) of it.
+#include <QtCore/private/qcborvalue_p.h>
+#include <QtCore/private/qjson_p.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcModel, "velmor.model", QtWarningMsg)
@@ -44,7 +48,7 @@ bool truncate(double d, qint64 &out)
 // Plain decimal text ("12", "-31.25"), the usual form of a number sent as text, read without the
 // locale machinery of QString. False for anything else (white space, "+", exponents, ...), which
 // is then left to QString's own conversion.
-template <class N> bool readPlainDecimal(QStringView text, N &out)
+template <class N, class Text> bool readPlainDecimal(Text text, N &out)
 {
     char buffer[32];
     const qsizetype n = text.size();
@@ -130,6 +134,26 @@ void KeyIndex::setKnown(const QString &key)
     m_slots[key].known = true;
 }
 
+namespace {
+
+// A member name as the parsed document stores it, and whether it is `name` (held also as UTF-8).
+// Anything this does not recognise counts as another name, which is then looked up in full.
+bool storedKeyIs(const QCborContainerPrivate &d, qsizetype keyIndex, const QString &name, const QByteArray &utf8)
+{
+    const QtCbor::Element &e = d.elements.at(keyIndex);
+    if (e.type != QCborValue::String)
+        return false;
+    const QtCbor::ByteData *b = d.byteData(e);
+    if (!b)
+        return name.isEmpty();
+    if (e.flags & QtCbor::Element::StringIsUtf16)
+        return b->asStringView() == QStringView(name);
+    // US-ASCII or UTF-8 bytes
+    return b->len == utf8.size() && std::memcmp(b->byte(), utf8.constData(), size_t(b->len)) == 0;
+}
+
+} // namespace
+
 // The member names of the last object mapped with one key index, and their slots. The elements of
 // a list mostly have the same members (in the same, sorted, order), so a name is compared with the
 // one at its position first and looked up only when it differs. The names are copies: a shape
@@ -137,7 +161,8 @@ void KeyIndex::setKnown(const QString &key)
 struct Context::Shape
 {
     const KeyIndex *index = nullptr;
-    std::vector<QCborValue> keys;
+    std::vector<QString> keys;
+    std::vector<QByteArray> utf8Keys;
     std::vector<KeySlot> keySlots;
 };
 
@@ -166,20 +191,27 @@ Context::Shape &Context::shapeFor(const KeyIndex &index)
 void Context::locateMembers(const QJsonObject &json, const KeyIndex &index, MemberPositions &out)
 {
     Shape &shape = shapeFor(index);
-    // The map shares the object's storage and iterates its members in the same order; unlike the
-    // object's iterator it gives a key without making a QString of it.
-    const QCborMap members = QCborMap::fromJsonObject(json);
-    size_t position = 0;
-    for (auto it = members.constBegin(), end = members.constEnd(); it != end; ++it, ++position) {
-        const QCborValue key = it.key();
-        if (position >= shape.keys.size() || key != shape.keys[position]) {
-            const QString name = key.toString();
-            if (position >= shape.keys.size()) {
-                shape.keys.emplace_back(name);
-                shape.keySlots.push_back(index.slotOf(name));
+    const size_t count = size_t(json.size());
+    if (count == 0)
+        return;
+    // Member `position`'s value sits at 2 * position + 1 in the object's storage, its name before it.
+    const auto begin = json.constBegin();
+    const QCborContainerPrivate &d = *QJsonPrivate::Value::container(*begin);
+    Q_ASSERT(QJsonPrivate::Value::indexHelper(*begin) == 1);
+    for (size_t position = 0; position < count; ++position) {
+        const bool seen = position < shape.keys.size();
+        if (!seen || !storedKeyIs(d, qsizetype(2 * position), shape.keys[position], shape.utf8Keys[position])) {
+            QString name = (begin + qsizetype(position)).key();
+            QByteArray utf8 = name.toUtf8();
+            const KeySlot slot = index.slotOf(name);
+            if (!seen) {
+                shape.keys.push_back(std::move(name));
+                shape.utf8Keys.push_back(std::move(utf8));
+                shape.keySlots.push_back(slot);
             } else {
-                shape.keys[position] = QCborValue(name);
-                shape.keySlots[position] = index.slotOf(name);
+                shape.keys[position] = std::move(name);
+                shape.utf8Keys[position] = std::move(utf8);
+                shape.keySlots[position] = slot;
             }
         }
         const KeySlot &slot = shape.keySlots[position];
@@ -223,12 +255,45 @@ void Context::reportWrongType(const PathNode *at, const char *expected, const QJ
 
 namespace {
 
+// The text of a string member or element, read from the parsed document's storage as
+// QJsonValueConstRef::toString() reads it.
+QString storedString(const JsonRef &v)
+{
+    const QJsonValueConstRef r = v.ref();
+    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
+    const QtCbor::ByteData *b = QJsonPrivate::Value::container(r)->byteData(e);
+    if (!b)
+        return QString();
+    if (e.flags & QtCbor::Element::StringIsUtf16)
+        return b->toString();
+    if (e.flags & QtCbor::Element::StringIsAscii)
+        return b->asLatin1();
+    return b->toUtf8String();
+}
+
+// readPlainDecimal() on a string member or element where it is stored, without a QString copy.
+// UTF-8 bytes beyond US-ASCII are no digits, so the bytes are read as Latin-1.
+template <class N> bool readStoredPlainDecimal(const JsonRef &v, N &out)
+{
+    const QJsonValueConstRef r = v.ref();
+    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
+    const QtCbor::ByteData *b = QJsonPrivate::Value::container(r)->byteData(e);
+    if (!b)
+        return false;
+    if (e.flags & QtCbor::Element::StringIsUtf16)
+        return readPlainDecimal(b->asStringView(), out);
+    return readPlainDecimal(b->asLatin1(), out);
+}
+
 // Each coercion once, for a QJsonValue and for a reference into a parsed object or list.
 template <class V> bool toTextOf(const V &v, QString &out)
 {
     switch (v.type()) {
     case QJsonValue::String:
-        out = v.toString();
+        if constexpr (std::is_same_v<V, JsonRef>)
+            out = storedString(v);
+        else
+            out = v.toString();
         if (out.isNull())
             out = QString(QLatin1StringView(""));
         return true;
@@ -261,6 +326,10 @@ template <class V> bool toInt64Of(const V &v, qint64 &out)
         out = v.toBool() ? 1 : 0;
         return true;
     case QJsonValue::String: {
+        if constexpr (std::is_same_v<V, JsonRef>) {
+            if (readStoredPlainDecimal(v, out))
+                return true;
+        }
         const QString text = v.toString();
         if (readPlainDecimal(text, out))
             return true;
@@ -297,6 +366,15 @@ template <class V> bool toDoubleOf(const V &v, double &out)
         out = v.toBool() ? 1 : 0;
         return true;
     case QJsonValue::String:
+        if constexpr (std::is_same_v<V, JsonRef>) {
+            double plain = 0;
+            if (readStoredPlainDecimal(v, plain)) {
+                if (!std::isfinite(plain))
+                    return false;
+                out = plain;
+                return true;
+            }
+        }
         return parseNumber(v.toString(), out);
     default:
         return false;

@@ -168,6 +168,7 @@ public:
     QJsonObject toObject() const { return m_ref.toObject(); }
     QJsonArray toArray() const { return m_ref.toArray(); }
     QJsonValue toValue() const { return m_ref; }
+    QJsonValueConstRef ref() const { return m_ref; }
 
 private:
     QJsonValueConstRef m_ref;

@@ -166,6 +166,23 @@ struct Reply : BaseReponse
     }
 };
 
+// Member names beyond US-ASCII: a parsed reply stores them as UTF-8, an object built in code as UTF-16.
+struct Place : KZModel
+{
+    QString city;
+    int count = 0;
+    double lat = 0;
+
+    static const FieldTable<Place> &fields()
+    {
+        static const FieldTable<Place> table = FieldTable<Place>()
+            .text("城市", &Place::city)
+            .integer("数", &Place::count)
+            .real("lat", &Place::lat);
+        return table;
+    }
+};
+
 QJsonObject parse(const char *json)
 {
     QJsonParseError error;
@@ -386,6 +403,30 @@ private slots:
         const auto list = ModelMapper::listFromJson<Segment>(QJsonArray{QJsonObject{{"recUid", "a"}}, 3});
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].recUid, QStringLiteral("a"));
+    }
+
+    // Consecutive list elements whose names and texts are stored in other forms (parsed or built in
+    // code) read the same; a name of the same length but other text is another member.
+    void storedForms()
+    {
+        const QJsonArray list{parse(R"({"城市":"上海","数":"12","lat":"-3.5","x":1})"),
+                              QJsonObject{{"城市", "北京"}, {"数", "7"}, {"lat", "2.25"}, {"x", 1}},
+                              parse(R"({"城区":"浦东","数":" 8 ","lat":1,"x":2})"),
+                              QJsonObject{{"城市", "广州"}, {"数", -2}, {"lat", "0"}}};
+        MapIssues issues;
+        const QList<Place> places = ModelMapper::listFromJson<Place>(list, &issues);
+        QCOMPARE(places.size(), 4);
+        const QStringList cities{places[0].city, places[1].city, places[2].city, places[3].city};
+        QCOMPARE(cities, (QStringList{"上海", "北京", QString(), "广州"}));
+        QVERIFY(places[2].city.isNull());
+        const QList<int> counts{places[0].count, places[1].count, places[2].count, places[3].count};
+        QCOMPARE(counts, (QList<int>{12, 7, 8, -2}));
+        const QList<double> lats{places[0].lat, places[1].lat, places[2].lat, places[3].lat};
+        QCOMPARE(lats, (QList<double>{-3.5, 2.25, 1, 0}));
+        QCOMPARE(issuePaths(issues), (QStringList{"[0].x", "[1].x", "[2].x", "[2].城区"}));
+
+        const QList<Place> again = ModelMapper::listFromJson<Place>(list);
+        QCOMPARE(ModelMapper::toJson(again), ModelMapper::toJson(places));
     }
 
     void roundTrip()
