@@ -76,16 +76,21 @@ QString decimalText(qint64 n)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// A number read from plain decimal text, taken when finite.
+bool takeFinite(double plain, double &out)
+{
+    if (!std::isfinite(plain))
+        return false;
+    out = plain;
+    return true;
+}
+
 // Text that holds a number: optional white space around a decimal number.
 bool parseNumber(const QString &text, double &out)
 {
     double plain = 0;
-    if (readPlainDecimal(text, plain)) {
-        if (!std::isfinite(plain))
-            return false;
-        out = plain;
-        return true;
-    }
+    if (readPlainDecimal(text, plain))
+        return takeFinite(plain, out);
     bool ok = false;
     const double d = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(d))
@@ -368,12 +373,8 @@ template <class V> bool toDoubleOf(const V &v, double &out)
     case QJsonValue::String:
         if constexpr (std::is_same_v<V, JsonRef>) {
             double plain = 0;
-            if (readStoredPlainDecimal(v, plain)) {
-                if (!std::isfinite(plain))
-                    return false;
-                out = plain;
-                return true;
-            }
+            if (readStoredPlainDecimal(v, plain))
+                return takeFinite(plain, out);
         }
         return parseNumber(v.toString(), out);
     default:
