@@ -260,6 +260,53 @@ void Context::reportWrongType(const PathNode *at, const char *expected, const QJ
 
 namespace {
 
+// Well-formed UTF-8 as UTF-16, the same text QString::fromUtf8() makes of it, by a shorter path for
+// the common forms; anything else (a byte order mark first, a malformed or overlong sequence, a
+// surrogate) is left to QString::fromUtf8().
+QString utf8Text(const char *bytes, qsizetype size)
+{
+    const auto *in = reinterpret_cast<const uchar *>(bytes);
+    const auto *end = in + size;
+    if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
+        return QString::fromUtf8(bytes, size);
+    QString text(size, Qt::Uninitialized); // never more UTF-16 units than UTF-8 bytes
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *const first = out;
+    const auto continuation = [](uchar b) { return (b & 0xC0) == 0x80; };
+    while (in < end) {
+        const uchar c = *in;
+        if (c < 0x80) {
+            *out++ = c;
+            ++in;
+        } else if ((c & 0xE0) == 0xC0 && end - in >= 2 && continuation(in[1])) {
+            const char16_t u = char16_t(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            if (u < 0x80)
+                return QString::fromUtf8(bytes, size);
+            *out++ = u;
+            in += 2;
+        } else if ((c & 0xF0) == 0xE0 && end - in >= 3 && continuation(in[1]) && continuation(in[2])) {
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return QString::fromUtf8(bytes, size);
+            *out++ = u;
+            in += 3;
+        } else if ((c & 0xF8) == 0xF0 && end - in >= 4 && continuation(in[1]) && continuation(in[2])
+                   && continuation(in[3])) {
+            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(in[1] & 0x3F) << 12)
+                | (char32_t(in[2] & 0x3F) << 6) | char32_t(in[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return QString::fromUtf8(bytes, size);
+            *out++ = QChar::highSurrogate(u);
+            *out++ = QChar::lowSurrogate(u);
+            in += 4;
+        } else {
+            return QString::fromUtf8(bytes, size);
+        }
+    }
+    text.truncate(out - first);
+    return text;
+}
+
 // The text of a string member or element, read from the parsed document's storage as
 // QJsonValueConstRef::toString() reads it.
 QString storedString(const JsonRef &v)
@@ -273,7 +320,7 @@ QString storedString(const JsonRef &v)
         return b->toString();
     if (e.flags & QtCbor::Element::StringIsAscii)
         return b->asLatin1();
-    return b->toUtf8String();
+    return utf8Text(b->byte(), b->len);
 }
 
 // readPlainDecimal() on a string member or element where it is stored, without a QString copy.

@@ -429,6 +429,27 @@ private slots:
         QCOMPARE(ModelMapper::toJson(again), ModelMapper::toJson(places));
     }
 
+    // Texts beyond US-ASCII, which a parsed reply holds as UTF-8, read as QString::fromUtf8() reads them.
+    void utf8Texts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("two-byte") << QByteArray("café olé");
+        QTest::newRow("three-byte") << QByteArray("上海市浦东新区世纪大道1号");
+        QTest::newRow("four-byte") << QByteArray("car \xF0\x9F\x9A\x97 \xF0\x9F\x98\x80");
+        QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFx");
+        QTest::newRow("escaped surrogate pair") << QByteArray("\\ud83d\\ude97 a");
+        QTest::newRow("last of the planes") << QByteArray("\xF4\x8F\xBF\xBF\xEF\xBF\xBD");
+    }
+
+    void utf8Texts()
+    {
+        QFETCH(QByteArray, text);
+        const QByteArray json = "{\"detail\":{\"plateNo\":\"" + text + "\"}}";
+        const Reply reply = ModelMapper::fromJson<Reply>(parse(json.constData()));
+        QCOMPARE(reply.detail.plateNo, parse(json.constData()).value("detail").toObject().value("plateNo").toString());
+        QVERIFY(!reply.detail.plateNo.isEmpty());
+    }
+
     void roundTrip()
     {
         const QJsonObject input = parse(R"({"cmd":"x","result":0,"resultNote":"ok","totalRecordNum":2,"pages":1,
