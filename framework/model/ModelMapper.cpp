@@ -229,6 +229,30 @@ void Context::locateMembers(const QJsonObject &json, const KeyIndex &index, Memb
     }
 }
 
+namespace {
+constexpr qsizetype kRecentTextSlots = 64; // a power of two
+constexpr qsizetype kRecentTextMaxSize = 32;
+} // namespace
+
+bool Context::readText(const JsonRef &v, QString &out)
+{
+    if (!v.isString())
+        return toText(v, out);
+    const QJsonValueConstRef r = v.ref();
+    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
+    const QtCbor::ByteData *b = QJsonPrivate::Value::container(r)->byteData(e);
+    if (!b || !(e.flags & QtCbor::Element::StringIsAscii) || b->len == 0 || b->len > kRecentTextMaxSize)
+        return toText(v, out);
+    if (!m_recentTexts)
+        m_recentTexts = std::make_unique<QString[]>(size_t(kRecentTextSlots));
+    const QLatin1StringView text = b->asLatin1();
+    QString &recent = m_recentTexts[qsizetype(qHashBits(text.data(), size_t(text.size()))) & (kRecentTextSlots - 1)];
+    if (recent != text)
+        recent = text;
+    out = recent;
+    return true;
+}
+
 void Context::reportUnknownMembers(const QJsonObject &json, const MemberPositions &found, const PathNode *at)
 {
     const auto begin = json.constBegin();

@@ -450,6 +450,27 @@ private slots:
         QVERIFY(!reply.detail.plateNo.isEmpty());
     }
 
+    // Short texts repeat across elements and are shared; more distinct texts than the mapper keeps
+    // at hand, texts of other lengths and forms read as they are.
+    void repeatedTexts()
+    {
+        QJsonArray list;
+        QStringList expected;
+        for (int i = 0; i < 400; ++i) {
+            const QString text = i % 5 == 4 ? (i % 2 ? QStringLiteral("城%1").arg(i) : QString(40, QChar(u'a' + i % 26)))
+                                            : QStringLiteral("v%1").arg(i % 150);
+            list.append(parse(QJsonDocument(QJsonObject{{"recUid", text}}).toJson().constData()));
+            expected << text;
+        }
+        list.append(parse(R"({"recUid":""})"));
+        expected << QString("");
+        QStringList read;
+        for (const Segment &s : ModelMapper::listFromJson<Segment>(list))
+            read << s.recUid;
+        QCOMPARE(read, expected);
+        QVERIFY(!read.last().isNull());
+    }
+
     void roundTrip()
     {
         const QJsonObject input = parse(R"({"cmd":"x","result":0,"resultNote":"ok","totalRecordNum":2,"pages":1,
