@@ -150,6 +150,31 @@ struct MemberPositions
     QVarLengthArray<qsizetype, 4> unknown; // members no table names; only while collecting issues
 };
 
+// A member or list element read in place (no QJsonValue copy), its type looked up once.
+class JsonRef
+{
+public:
+    JsonRef(QJsonValueConstRef v) : m_ref(v), m_type(v.type()) {}
+    QJsonValue::Type type() const { return m_type; }
+    bool isString() const { return m_type == QJsonValue::String; }
+    bool isBool() const { return m_type == QJsonValue::Bool; }
+    bool isObject() const { return m_type == QJsonValue::Object; }
+    bool isArray() const { return m_type == QJsonValue::Array; }
+    bool isAbsent() const { return m_type == QJsonValue::Null || m_type == QJsonValue::Undefined; }
+    QString toString() const { return m_ref.toString(); }
+    double toDouble() const { return m_ref.toDouble(); }
+    qint64 toInteger(qint64 defaultValue) const { return m_ref.toInteger(defaultValue); }
+    bool toBool() const { return m_ref.toBool(); }
+    QJsonObject toObject() const { return m_ref.toObject(); }
+    QJsonArray toArray() const { return m_ref.toArray(); }
+    QJsonValue toValue() const { return m_ref; }
+    QJsonValueConstRef ref() const { return m_ref; }
+
+private:
+    QJsonValueConstRef m_ref;
+    QJsonValue::Type m_type;
+};
+
 // One mapping run: collects its issues and remembers the member names of the objects it maps.
 class Context
 {
@@ -161,14 +186,17 @@ public:
 
     bool collecting() const { return m_collecting; }
     void report(const PathNode *at, const QString &problem);
-    void wrongType(const PathNode *at, const char *expected, QJsonValueConstRef got)
+    void wrongType(const PathNode *at, const char *expected, const JsonRef &got)
     {
         if (m_collecting)
-            reportWrongType(at, expected, got);
+            reportWrongType(at, expected, got.toValue());
     }
 
     // Finds the members of `json` that `index` names, in one pass over the object.
     void locateMembers(const QJsonObject &json, const KeyIndex &index, MemberPositions &out);
+    // toText(), sharing a short text with an equal one read before in this run (replies repeat
+    // states, codes and dates from element to element) instead of making another copy.
+    bool readText(const JsonRef &v, QString &out);
     void reportUnknownMembers(const QJsonObject &json, const MemberPositions &found, const PathNode *at);
 
 private:
@@ -180,32 +208,33 @@ private:
     bool m_collecting;
     std::vector<std::unique_ptr<Shape>> m_shapes;
     Shape *m_lastShape = nullptr;
+    std::unique_ptr<QString[]> m_recentTexts; // by a hash of their text; made at the first text
 };
 
 // The coercions, in one place. Each returns false (leaving `out` alone) for a value it cannot take.
-// The QJsonValueConstRef forms read a member or element in place, without a QJsonValue copy.
+// The QJsonValueConstRef and JsonRef forms read a member or element in place, without a QJsonValue copy.
 bool toText(const QJsonValue &v, QString &out);
 bool toText(QJsonValueConstRef v, QString &out);
+bool toText(const JsonRef &v, QString &out);
 bool toInt64(const QJsonValue &v, qint64 &out);
 bool toInt64(QJsonValueConstRef v, qint64 &out);
+bool toInt64(const JsonRef &v, qint64 &out);
 bool toInt(const QJsonValue &v, int &out);
 bool toInt(QJsonValueConstRef v, int &out);
+bool toInt(const JsonRef &v, int &out);
 bool toDouble(const QJsonValue &v, double &out);
 bool toDouble(QJsonValueConstRef v, double &out);
+bool toDouble(const JsonRef &v, double &out);
 bool toFlag(const QJsonValue &v, bool &out);
 bool toFlag(QJsonValueConstRef v, bool &out);
+bool toFlag(const JsonRef &v, bool &out);
 bool isBlankText(const QJsonValue &v);
 bool isBlankText(QJsonValueConstRef v);
+bool isBlankText(const JsonRef &v);
 double floatToJson(float f); // the shortest double that reads back as the same float
 
-inline bool isAbsent(QJsonValueConstRef v)
-{
-    const QJsonValue::Type type = v.type();
-    return type == QJsonValue::Null || type == QJsonValue::Undefined;
-}
-
 // The model-level rule that needs no template: `id` fills objectId.
-void fillObjectId(KZModel &model, QJsonValueConstRef id, Context &ctx, const PathNode *at);
+void fillObjectId(KZModel &model, const JsonRef &id, Context &ctx, const PathNode *at);
 
 template <class M>
 concept MappedModel = requires {
@@ -224,10 +253,10 @@ template <class V> struct JsonCodec
     static constexpr bool supported = false;
 };
 
-template <class V, bool (*Convert)(QJsonValueConstRef, V &)> struct ScalarCodec
+template <class V, bool (*Convert)(const JsonRef &, V &)> struct ScalarCodec
 {
     static constexpr bool supported = true;
-    static bool read(V &out, QJsonValueConstRef v, Context &ctx, const PathNode &at, const char *what)
+    static bool read(V &out, const JsonRef &v, Context &ctx, const PathNode &at, const char *what)
     {
         if (Convert(v, out))
             return true;
@@ -240,9 +269,9 @@ template <class V, bool (*Convert)(QJsonValueConstRef, V &)> struct ScalarCodec
 template <> struct JsonCodec<QString>
 {
     static constexpr bool supported = true;
-    static bool read(QString &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(QString &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
-        if (toText(v, out))
+        if (ctx.readText(v, out))
             return true;
         ctx.wrongType(&at, "text", v);
         return false;
@@ -252,7 +281,7 @@ template <> struct JsonCodec<QString>
 
 template <> struct JsonCodec<int> : ScalarCodec<int, toInt>
 {
-    static bool read(int &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(int &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "an integer");
     }
@@ -261,7 +290,7 @@ template <> struct JsonCodec<int> : ScalarCodec<int, toInt>
 
 template <> struct JsonCodec<qint64> : ScalarCodec<qint64, toInt64>
 {
-    static bool read(qint64 &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(qint64 &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "an integer");
     }
@@ -270,7 +299,7 @@ template <> struct JsonCodec<qint64> : ScalarCodec<qint64, toInt64>
 
 template <> struct JsonCodec<double> : ScalarCodec<double, toDouble>
 {
-    static bool read(double &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(double &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "a number");
     }
@@ -280,7 +309,7 @@ template <> struct JsonCodec<double> : ScalarCodec<double, toDouble>
 template <> struct JsonCodec<float>
 {
     static constexpr bool supported = true;
-    static bool read(float &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(float &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         double d = 0;
         if (!JsonCodec<double>::read(d, v, ctx, at))
@@ -293,7 +322,7 @@ template <> struct JsonCodec<float>
 
 template <> struct JsonCodec<bool> : ScalarCodec<bool, toFlag>
 {
-    static bool read(bool &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(bool &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         return ScalarCodec::read(out, v, ctx, at, "a flag");
     }
@@ -305,7 +334,7 @@ template <class V> struct KeptCodec
 {
     static constexpr bool supported = true;
     static constexpr bool isObject = std::is_same_v<V, QJsonObject>;
-    static bool read(V &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(V &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         if (isObject ? !v.isObject() : !v.isArray()) {
             ctx.wrongType(&at, isObject ? "an object" : "a list", v);
@@ -327,9 +356,9 @@ template <> struct JsonCodec<QJsonArray> : KeptCodec<QJsonArray> {};
 template <> struct JsonCodec<QJsonValue>
 {
     static constexpr bool supported = true;
-    static bool read(QJsonValue &out, QJsonValueConstRef v, Context &, const PathNode &)
+    static bool read(QJsonValue &out, const JsonRef &v, Context &, const PathNode &)
     {
-        out = v;
+        out = v.toValue();
         return true;
     }
     static QJsonValue write(const QJsonValue &v) { return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v; }
@@ -340,7 +369,7 @@ template <class M>
 struct JsonCodec<M>
 {
     static constexpr bool supported = true;
-    static bool read(M &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(M &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         if (!v.isObject()) {
             ctx.wrongType(&at, "an object", v);
@@ -355,7 +384,7 @@ struct JsonCodec<M>
 template <class E> struct JsonCodec<QList<E>>
 {
     static constexpr bool supported = JsonCodec<E>::supported;
-    static bool read(QList<E> &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(QList<E> &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         if (!v.isArray()) {
             ctx.wrongType(&at, "a list", v);
@@ -369,9 +398,9 @@ template <class E> struct JsonCodec<QList<E>>
         out.reserve(array.size());
         qsizetype i = 0;
         for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
-            const QJsonValueConstRef element = *it;
+            const JsonRef element = *it;
             const PathNode node{&at, {}, i};
-            if (isAbsent(element)) {
+            if (element.isAbsent()) {
                 if (ctx.collecting())
                     ctx.report(&node, QStringLiteral("null element left out"));
                 continue;
@@ -395,7 +424,7 @@ template <class E> struct JsonCodec<QList<E>>
 template <class V> struct JsonCodec<std::optional<V>>
 {
     static constexpr bool supported = JsonCodec<V>::supported;
-    static bool read(std::optional<V> &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(std::optional<V> &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         V value{};
         if (!JsonCodec<V>::read(value, v, ctx, at))
@@ -412,7 +441,7 @@ template <class V> struct JsonCodec<std::optional<V>>
 template <class V> struct JsonCodec<std::shared_ptr<V>>
 {
     static constexpr bool supported = JsonCodec<V>::supported;
-    static bool read(std::shared_ptr<V> &out, QJsonValueConstRef v, Context &ctx, const PathNode &at)
+    static bool read(std::shared_ptr<V> &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
         auto value = std::make_shared<V>();
         if (!JsonCodec<V>::read(*value, v, ctx, at))
@@ -435,14 +464,14 @@ template <class V> struct NestedModel<std::shared_ptr<V>> { using type = V; };
 template <class T> struct FieldAccess
 {
     virtual ~FieldAccess() = default;
-    virtual void read(T &model, QJsonValueConstRef v, Context &ctx, const PathNode &at) const = 0;
+    virtual void read(T &model, const JsonRef &v, Context &ctx, const PathNode &at) const = 0;
     virtual QJsonValue write(const T &model) const = 0;
 };
 
 template <class T, class V> struct MemberAccess final : FieldAccess<T>
 {
     explicit MemberAccess(V T::*m) : member(m) {}
-    void read(T &model, QJsonValueConstRef v, Context &ctx, const PathNode &at) const override
+    void read(T &model, const JsonRef &v, Context &ctx, const PathNode &at) const override
     {
         V value{};
         if (JsonCodec<V>::read(value, v, ctx, at))
@@ -455,7 +484,7 @@ template <class T, class V> struct MemberAccess final : FieldAccess<T>
 template <class T, class B> struct BaseAccess final : FieldAccess<T>
 {
     explicit BaseAccess(std::shared_ptr<const FieldAccess<B>> b) : base(std::move(b)) {}
-    void read(T &model, QJsonValueConstRef v, Context &ctx, const PathNode &at) const override
+    void read(T &model, const JsonRef &v, Context &ctx, const PathNode &at) const override
     {
         base->read(static_cast<B &>(model), v, ctx, at);
     }
@@ -613,8 +642,8 @@ template <class T> void fillModel(T &model, const QJsonObject &json, Context &ct
         const qsizetype position = found.field[qsizetype(i)];
         if (position < 0)
             continue;
-        const QJsonValueConstRef value = *(begin + position);
-        if (isAbsent(value))
+        const JsonRef value = *(begin + position);
+        if (value.isAbsent())
             continue;
         const auto &field = fields[i];
         const PathNode node{at, field.key};

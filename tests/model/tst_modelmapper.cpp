@@ -166,6 +166,23 @@ struct Reply : BaseReponse
     }
 };
 
+// Member names beyond US-ASCII: a parsed reply stores them as UTF-8, an object built in code as UTF-16.
+struct Place : KZModel
+{
+    QString city;
+    int count = 0;
+    double lat = 0;
+
+    static const FieldTable<Place> &fields()
+    {
+        static const FieldTable<Place> table = FieldTable<Place>()
+            .text("城市", &Place::city)
+            .integer("数", &Place::count)
+            .real("lat", &Place::lat);
+        return table;
+    }
+};
+
 QJsonObject parse(const char *json)
 {
     QJsonParseError error;
@@ -245,6 +262,10 @@ private slots:
             << QStringList{};
         QTest::newRow("number to text") << QByteArray(R"({"cmd":1e15,"resultNote":3.25,"detail":{"plateNo":42}})")
             << Expectations{{"cmd", "1000000000000000"}, {"resultNote", "3.25"}, {"detail.plateNo", "42"}}
+            << QStringList{};
+        QTest::newRow("negative, large and signed-zero whole numbers to text")
+            << QByteArray(R"({"cmd":-42,"resultNote":9007199254740992,"detail":{"plateNo":-0}})")
+            << Expectations{{"cmd", "-42"}, {"resultNote", "9007199254740992"}, {"detail.plateNo", "0"}}
             << QStringList{};
         QTest::newRow("flag to text") << QByteArray(R"({"detail":{"plateNo":true}})")
             << Expectations{{"detail.plateNo", "1"}} << QStringList{};
@@ -382,6 +403,72 @@ private slots:
         const auto list = ModelMapper::listFromJson<Segment>(QJsonArray{QJsonObject{{"recUid", "a"}}, 3});
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].recUid, QStringLiteral("a"));
+    }
+
+    // Consecutive list elements whose names and texts are stored in other forms (parsed or built in
+    // code) read the same; a name of the same length but other text is another member.
+    void storedForms()
+    {
+        const QJsonArray list{parse(R"({"城市":"上海","数":"12","lat":"-3.5","x":1})"),
+                              QJsonObject{{"城市", "北京"}, {"数", "7"}, {"lat", "2.25"}, {"x", 1}},
+                              parse(R"({"城区":"浦东","数":" 8 ","lat":1,"x":2})"),
+                              QJsonObject{{"城市", "广州"}, {"数", -2}, {"lat", "0"}}};
+        MapIssues issues;
+        const QList<Place> places = ModelMapper::listFromJson<Place>(list, &issues);
+        QCOMPARE(places.size(), 4);
+        const QStringList cities{places[0].city, places[1].city, places[2].city, places[3].city};
+        QCOMPARE(cities, (QStringList{"上海", "北京", QString(), "广州"}));
+        QVERIFY(places[2].city.isNull());
+        const QList<int> counts{places[0].count, places[1].count, places[2].count, places[3].count};
+        QCOMPARE(counts, (QList<int>{12, 7, 8, -2}));
+        const QList<double> lats{places[0].lat, places[1].lat, places[2].lat, places[3].lat};
+        QCOMPARE(lats, (QList<double>{-3.5, 2.25, 1, 0}));
+        QCOMPARE(issuePaths(issues), (QStringList{"[0].x", "[1].x", "[2].x", "[2].城区"}));
+
+        const QList<Place> again = ModelMapper::listFromJson<Place>(list);
+        QCOMPARE(ModelMapper::toJson(again), ModelMapper::toJson(places));
+    }
+
+    // Texts beyond US-ASCII, which a parsed reply holds as UTF-8, read as QString::fromUtf8() reads them.
+    void utf8Texts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("two-byte") << QByteArray("café olé");
+        QTest::newRow("three-byte") << QByteArray("上海市浦东新区世纪大道1号");
+        QTest::newRow("four-byte") << QByteArray("car \xF0\x9F\x9A\x97 \xF0\x9F\x98\x80");
+        QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFx");
+        QTest::newRow("escaped surrogate pair") << QByteArray("\\ud83d\\ude97 a");
+        QTest::newRow("last of the planes") << QByteArray("\xF4\x8F\xBF\xBF\xEF\xBF\xBD");
+    }
+
+    void utf8Texts()
+    {
+        QFETCH(QByteArray, text);
+        const QByteArray json = "{\"detail\":{\"plateNo\":\"" + text + "\"}}";
+        const Reply reply = ModelMapper::fromJson<Reply>(parse(json.constData()));
+        QCOMPARE(reply.detail.plateNo, parse(json.constData()).value("detail").toObject().value("plateNo").toString());
+        QVERIFY(!reply.detail.plateNo.isEmpty());
+    }
+
+    // Short texts repeat across elements and are shared; more distinct texts than the mapper keeps
+    // at hand, texts of other lengths and forms read as they are.
+    void repeatedTexts()
+    {
+        QJsonArray list;
+        QStringList expected;
+        for (int i = 0; i < 400; ++i) {
+            const QString text = i % 5 == 4 ? (i % 2 ? QStringLiteral("城%1").arg(i) : QString(40, QChar(u'a' + i % 26)))
+                                            : QStringLiteral("v%1").arg(i % 150);
+            list.append(parse(QJsonDocument(QJsonObject{{"recUid", text}}).toJson().constData()));
+            expected << text;
+        }
+        list.append(parse(R"({"recUid":""})"));
+        expected << QString("");
+        QStringList read;
+        for (const Segment &s : ModelMapper::listFromJson<Segment>(list))
+            read << s.recUid;
+        QCOMPARE(read, expected);
+        QVERIFY(!read.last().isNull());
     }
 
     void roundTrip()
