@@ -7,6 +7,9 @@
 // without making a QString (or a QCborValue, which takes a reference on the storage) of it.
 #include <QtCore/private/qcborvalue_p.h>
 #include <QtCore/private/qjson_p.h>
+#if QT_VERSION < QT_VERSION_CHECK(6, 4, 0) || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#error "ModelMapper reads QtCore's private JSON storage as Qt 6.4 lays it out: check it against this Qt"
+#endif
 
 #include <charconv>
 #include <cmath>
