@@ -233,6 +233,20 @@ void Context::locateMembers(const QJsonObject &json, const KeyIndex &index, Memb
 }
 
 namespace {
+// A string member or element where the parsed document stores it: its element, whose flags tell
+// how the text is encoded, and its bytes (none for an empty text).
+struct StoredString
+{
+    const QtCbor::Element &element;
+    const QtCbor::ByteData *bytes;
+};
+StoredString storedString(const JsonRef &v)
+{
+    const QJsonValueConstRef r = v.ref();
+    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
+    return {e, QJsonPrivate::Value::container(r)->byteData(e)};
+}
+
 constexpr qsizetype kRecentTextSlots = 64; // a power of two
 constexpr qsizetype kRecentTextMaxSize = 32;
 } // namespace
@@ -241,9 +255,7 @@ bool Context::readText(const JsonRef &v, QString &out)
 {
     if (!v.isString())
         return toText(v, out);
-    const QJsonValueConstRef r = v.ref();
-    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
-    const QtCbor::ByteData *b = QJsonPrivate::Value::container(r)->byteData(e);
+    const auto [e, b] = storedString(v);
     if (!b || !(e.flags & QtCbor::Element::StringIsAscii) || b->len == 0 || b->len > kRecentTextMaxSize)
         return toText(v, out);
     if (!m_recentTexts)
@@ -336,11 +348,9 @@ QString utf8Text(const char *bytes, qsizetype size)
 
 // The text of a string member or element, read from the parsed document's storage as
 // QJsonValueConstRef::toString() reads it.
-QString storedString(const JsonRef &v)
+QString storedText(const JsonRef &v)
 {
-    const QJsonValueConstRef r = v.ref();
-    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
-    const QtCbor::ByteData *b = QJsonPrivate::Value::container(r)->byteData(e);
+    const auto [e, b] = storedString(v);
     if (!b)
         return QString();
     if (e.flags & QtCbor::Element::StringIsUtf16)
@@ -354,9 +364,7 @@ QString storedString(const JsonRef &v)
 // UTF-8 bytes beyond US-ASCII are no digits, so the bytes are read as Latin-1.
 template <class N> bool readStoredPlainDecimal(const JsonRef &v, N &out)
 {
-    const QJsonValueConstRef r = v.ref();
-    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
-    const QtCbor::ByteData *b = QJsonPrivate::Value::container(r)->byteData(e);
+    const auto [e, b] = storedString(v);
     if (!b)
         return false;
     if (e.flags & QtCbor::Element::StringIsUtf16)
@@ -370,7 +378,7 @@ template <class V> bool toTextOf(const V &v, QString &out)
     switch (v.type()) {
     case QJsonValue::String:
         if constexpr (std::is_same_v<V, JsonRef>)
-            out = storedString(v);
+            out = storedText(v);
         else
             out = v.toString();
         if (out.isNull())
