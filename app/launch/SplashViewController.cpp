@@ -1,11 +1,11 @@
 #include "SplashViewController.h"
 
+#include "FenwoldImage.h"
 #include "FenwoldScreen.h"
 #include "ScreenRegistry.h"
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -104,10 +104,7 @@ void SplashViewController::loadView()
     QWidget *view = ScreenRegistry::filledView(QStringLiteral("splash"), QColor(0x00, 0x5b, 0xac));
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Read as PNG without asking every installed image plugin first (Qt would load each of them).
-    QImageReader reader(QStringLiteral(":/images/%1.png").arg(m_imageName), "png");
-    reader.setAutoDetectImageFormat(false);
-    if (QImage picture = reader.read(); !picture.isNull()) {
+    if (QImage picture = Fenwold::Image::imageNamed(m_imageName); !picture.isNull()) {
         layout->addWidget(new LaunchPictureView(std::move(picture), view));
     } else {
         // The bundle has no launch picture yet: the app's name on its colour.
