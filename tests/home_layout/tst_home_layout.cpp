@@ -16,6 +16,7 @@
 #include "KZImageView.h"
 #include "ModelMapper.h"
 #include "ScreenRegistry.h"
+#include "ScreenStage.h"
 #include "ScreenTestHelpers.h"
 #include "SessionReplies.h"
 #include "TestMain.h"
@@ -107,18 +108,8 @@ struct Stage
         home->dataController()->refreshAD();
         return rebuilt.wait(5000);
     }
-    QString topName() const
-    {
-        ViewController *top = nav->topViewController();
-        if (auto *placeholder = qobject_cast<PlaceholderViewController *>(top))
-            return placeholder->screenName();
-        return top ? QString::fromLatin1(top->metaObject()->className()) : QString();
-    }
-    QVariantMap topArguments() const
-    {
-        auto *placeholder = qobject_cast<PlaceholderViewController *>(nav->topViewController());
-        return placeholder ? placeholder->arguments() : QVariantMap();
-    }
+    QString topName() const { return VelmorTest::screenNameOf(nav->topViewController()); }
+    QVariantMap topArguments() const { return VelmorTest::placeholderArguments(nav->topViewController()); }
     qreal carouselOffset() const { return home->topScrollView()->contentOffset().x(); }
     int page() const { return home->topScrollView()->width() ? int(carouselOffset() / home->topScrollView()->width()) : -1; }
 };

@@ -11,6 +11,7 @@
 #include "PushService.h"
 #include "RouteGuideViewController.h"
 #include "ScreenRegistry.h"
+#include "ScreenStage.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
 #include "Toast.h"
@@ -254,12 +255,7 @@ void TestPushPayment::dispatch()
         others += !expected.contains(r.cmd());
     QCOMPARE(others, 0);
     ViewController *screen = rig.presentedScreen();
-    QString screenName;
-    if (auto *placeholder = qobject_cast<PlaceholderViewController *>(screen))
-        screenName = placeholder->screenName();
-    else if (screen)
-        screenName = QString::fromLatin1(screen->metaObject()->className());
-    QCOMPARE(screenName, opened);
+    QCOMPARE(VelmorTest::screenNameOf(screen), opened);
     if (screen && opened == "MessageViewController")
         QCOMPARE(screen->title(), QStringLiteral("车辆碰撞提醒"));
     if (!property.isEmpty())

@@ -20,6 +20,21 @@
 
 namespace VelmorTest {
 
+// A screen's class name, or the name of the screen a placeholder stands for; empty for none.
+inline QString screenNameOf(const ViewController *screen)
+{
+    if (const auto *placeholder = qobject_cast<const PlaceholderViewController *>(screen))
+        return placeholder->screenName();
+    return screen ? QString::fromLatin1(screen->metaObject()->className()) : QString();
+}
+
+// The arguments a placeholder was made with; none for a real screen.
+inline QVariantMap placeholderArguments(const ViewController *screen)
+{
+    const auto *placeholder = qobject_cast<const PlaceholderViewController *>(screen);
+    return placeholder ? placeholder->arguments() : QVariantMap();
+}
+
 // A screen at the root of a navigation stack in the key window, a signed-in session (user
 // "wanglei88", id 100238, unless told otherwise), the application delegate not launched and the
 // API on a loopback server. A test's own fakes go in ScreenStageWith (below).
@@ -78,19 +93,9 @@ struct ScreenStage
     }
     template <class T = ViewController> T *top() const { return qobject_cast<T *>(nav->topViewController()); }
     // The top screen's class name, or the name a placeholder stands for.
-    QString topName() const
-    {
-        ViewController *screen = top();
-        if (auto *placeholder = qobject_cast<PlaceholderViewController *>(screen))
-            return placeholder->screenName();
-        return screen ? QString::fromLatin1(screen->metaObject()->className()) : QString();
-    }
+    QString topName() const { return screenNameOf(top()); }
     // The arguments a placeholder on top was made with.
-    QVariantMap topArguments() const
-    {
-        auto *placeholder = qobject_cast<PlaceholderViewController *>(top());
-        return placeholder ? placeholder->arguments() : QVariantMap();
-    }
+    QVariantMap topArguments() const { return placeholderArguments(top()); }
     AlertView *alert() { return visibleAlert(&window); }
     QStringList toasts() { return toastTexts(&window); }
     // Lets an alert's dismissal and its block run.

@@ -14,6 +14,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
+#include "ScreenStage.h"
 #include "ScreenTestHelpers.h"
 #include "SessionReplies.h"
 #include "Switch.h"
@@ -111,12 +112,7 @@ struct PanelStage
         return annotation ? qobject_cast<MYVehicleCalloutAnnotationView *>(map()->viewForAnnotation(annotation)) : nullptr;
     }
     AlertView *alert() { return VelmorTest::visibleAlert(&window); }
-    QString topName() const
-    {
-        ViewController *top = nav()->topViewController();
-        auto *placeholder = qobject_cast<PlaceholderViewController *>(top);
-        return placeholder ? placeholder->screenName() : QString::fromLatin1(top->metaObject()->className());
-    }
+    QString topName() const { return VelmorTest::screenNameOf(nav()->topViewController()); }
 };
 
 } // namespace
