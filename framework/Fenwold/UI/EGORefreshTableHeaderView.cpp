@@ -159,8 +159,9 @@ void EGORefreshTableHeaderView::layoutParts()
         m_statusLabel->setGeometry(0, h - 20, w, 20);
         const int textLeft = int(w - m_statusLabel->fontMetrics().horizontalAdvance(m_statusLabel->text())) / 2;
         const qreal side = qMin<qreal>(20, h);
-        m_arrow->setGeometry(QRectF(textLeft - 5 - side, h - side, side, side).toRect());
-        m_activityView->setGeometry(QRectF(textLeft - 5 - side, h - side, side, side).toRect());
+        const QRect beside = QRectF(textLeft - 5 - side, h - side, side, side).toRect();
+        m_arrow->setGeometry(beside);
+        m_activityView->setGeometry(beside);
         return;
     }
     m_arrow->setGeometry(QRectF((w - picture.width()) / 2, h - 30 - picture.height(), picture.width(), picture.height())
