@@ -1,7 +1,8 @@
 // The demo's sandbox started as scripts/run starts it: every page address its settings and sample
 // replies name answers with a page, the settings supply what the build leaves empty, the
-// microblog stand-in completes the login through the app's callback, and the chat web service
-// answers the app's nearby, search and upload requests.
+// microblog stand-in completes the login through the app's callback, the chat web service
+// answers the app's nearby, search and upload requests, and the place service answers the app's
+// geocoder and place search.
 #include "AiDaiJiaViewController.h"
 #include "ApiAddress.h"
 #include "AppSettings.h"
@@ -12,6 +13,8 @@
 #include "NetProtocolDict.h"
 #include "Order.h"
 #include "PeccancyQueryViewController.h"
+#include "PlaceSearch.h"
+#include "ReverseGeocoder.h"
 #include "SandboxRun.h"
 #include "Session.h"
 #include "SessionReplies.h"
@@ -98,6 +101,9 @@ private slots:
     void microblogStandInInTheWebEngine();
     void nearbyAndSearch();
     void uploadIsKeptAndServed();
+    void placesThroughTheAppsGeocoder();
+    void placeServiceRefusesBadInput_data();
+    void placeServiceRefusesBadInput();
 
 private:
     QString sandbox() const { return ApiAddress::webBase().adjusted(QUrl::RemovePath).toString(); }
@@ -121,8 +127,8 @@ void TestDemoPages::buildSuppliedSettings()
     static const QStringList leftEmpty{
         // the program's own name and version; a generated device token
         u"app/name"_s, u"app/version"_s, u"push/deviceToken"_s,
-        // plain map background, no geocoder or place search (the README says how to set them)
-        u"map/tileUrl"_s, u"geocoder/url"_s, u"geocoder/key"_s, u"placeSearch/url"_s, u"placeSearch/key"_s,
+        // plain map background (no tile server); the sandbox's place service wants no key
+        u"map/tileUrl"_s, u"geocoder/key"_s, u"placeSearch/key"_s,
         u"location/nmeaFile"_s,
         // the desktop kits ask the user for the outcome
         u"payment/walletOutcome"_s, u"payment/cardOutcome"_s, u"share/sheetOutcome"_s, u"share/chatOutcome"_s,
@@ -329,6 +335,167 @@ void TestDemoPages::uploadIsKeptAndServed()
     QCOMPARE(served.status, 200);
     QCOMPARE(served.body, photo);
     QCOMPARE(served.contentType, QByteArray("image/jpeg"));
+}
+
+namespace {
+
+struct Answer
+{
+    bool done = false;
+    QList<Placemark> places;
+    QList<PlaceTip> tips;
+    QList<GeoCoordinate> locations;
+    KZError error;
+};
+using AnswerPtr = std::shared_ptr<Answer>;
+
+AnswerPtr waited(const AnswerPtr &answer)
+{
+    static_cast<void>(QTest::qWaitFor([&] { return answer->done; }, 20000));
+    return answer;
+}
+
+// The completion handler that fills `member` of the answer.
+template <class List> auto into(const AnswerPtr &answer, List Answer::*member)
+{
+    return [answer, member](const List &list, const KZError &error) {
+        (*answer).*member = list;
+        answer->error = error;
+        answer->done = true;
+    };
+}
+
+AnswerPtr reverseGeocoded(const GeoCoordinate &at)
+{
+    auto answer = std::make_shared<Answer>();
+    ReverseGeocoder::instance().reverseGeocode(at, nullptr, into(answer, &Answer::places));
+    return waited(answer);
+}
+
+AnswerPtr tipsFor(const QString &keywords, const QString &city = {})
+{
+    auto answer = std::make_shared<Answer>();
+    PlaceSearch::instance().inputTips(keywords, city, nullptr, into(answer, &Answer::tips));
+    return waited(answer);
+}
+
+AnswerPtr geocoded(const QString &address)
+{
+    auto answer = std::make_shared<Answer>();
+    PlaceSearch::instance().geocode(address, {}, nullptr, into(answer, &Answer::locations));
+    return waited(answer);
+}
+
+QStringList tipTexts(const QList<PlaceTip> &tips)
+{
+    QStringList texts;
+    for (const PlaceTip &tip : tips)
+        texts << tip.district + u'/' + tip.name;
+    return texts;
+}
+
+} // namespace
+
+// The app's own geocoder and place search against the sandbox's place service: the place at the
+// demo's fixed position with its address parts, the nearest place within the radius and none
+// beyond it, input tips and the geocoding of a chosen tip as the place picker asks for them, and
+// a bad request answered as a failure.
+void TestDemoPages::placesThroughTheAppsGeocoder()
+{
+    const GeoCoordinate demo(AppSettings::instance().real(u"location/latitude"_s),
+                             AppSettings::instance().real(u"location/longitude"_s));
+    QVERIFY(demo.isValid() && demo.latitude != 0);
+
+    const AnswerPtr here = reverseGeocoded(demo);
+    QVERIFY(here->done);
+    QVERIFY2(here->error.isNull(), qPrintable(here->error.domain()));
+    QCOMPARE(here->places.size(), 1);
+    const Placemark &place = here->places.first();
+    QCOMPARE(place.name, u"天安门, 东长安街, 东城区, 北京市, 100006, 中国"_s);
+    QCOMPARE(place.thoroughfare, u"东长安街"_s);
+    QCOMPARE(place.subLocality, u"东城区"_s);
+    QCOMPARE(place.locality, u"北京市"_s);
+    QCOMPARE(place.administrativeArea, u"北京市"_s);
+    QCOMPARE(place.country, u"中国"_s);
+    QVERIFY(GeoMath::distanceMeters(place.coordinate, demo) < 10);
+
+    // The nearest place answers: 800 m north of the demo position, within 3 km south of the
+    // temple park; 3.14 km from it (and farther from all others) nothing does.
+    const QList<QPair<GeoCoordinate, QString>> lookups{
+        {GeoCoordinate(39.9160, 116.3970), u"故宫博物院"_s},
+        {GeoCoordinate(39.8562, 116.4066), u"天坛公园"_s},
+        {GeoCoordinate(39.8540, 116.4066), QString()},
+        {GeoCoordinate(45.0, 100.0), QString()},
+    };
+    for (const auto &[at, name] : lookups) {
+        const AnswerPtr answer = reverseGeocoded(at);
+        QVERIFY(answer->done);
+        QVERIFY(answer->error.isNull());
+        QCOMPARE(answer->places.isEmpty() ? QString() : answer->places.first().name.section(u',', 0, 0), name);
+    }
+
+    // Input tips: the place named first, then those whose names hold the words; a city narrows.
+    AnswerPtr tips = tipsFor(u"天安门"_s);
+    QVERIFY(tips->error.isNull());
+    QCOMPARE(tipTexts(tips->tips), QStringList({u"东城区/天安门"_s, u"东城区/天安门广场"_s}));
+    QCOMPARE(tipTexts(tipsFor(u"广场"_s, u"上海"_s)->tips), QStringList{u"黄浦区/人民广场"_s});
+    tips = tipsFor(u"没有这个地方"_s);
+    QVERIFY(tips->done && tips->error.isNull() && tips->tips.isEmpty());
+    // A chosen tip is geocoded as district followed by name.
+    const AnswerPtr located = geocoded(u"东城区故宫博物院"_s);
+    QVERIFY(located->error.isNull());
+    QCOMPARE(located->locations.size(), 1);
+    QVERIFY(GeoMath::distanceMeters(located->locations.first(), GeoCoordinate(39.9163, 116.3971)) < 10);
+
+    // Refused requests reach the caller as failures.
+    tips = tipsFor(QString(201, u'路'));
+    QVERIFY(tips->done && !tips->error.isNull() && tips->tips.isEmpty());
+    const AnswerPtr beyond = reverseGeocoded(GeoCoordinate(91, 116.4));
+    QVERIFY(beyond->done && !beyond->error.isNull() && beyond->places.isEmpty());
+}
+
+void TestDemoPages::placeServiceRefusesBadInput_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("reverse without coordinates") << u"reverse?format=jsonv2"_s << 400;
+    QTest::newRow("reverse without lon") << u"reverse?format=jsonv2&lat=39.9"_s << 400;
+    QTest::newRow("reverse, empty lat") << u"reverse?format=jsonv2&lat=&lon=116.4"_s << 400;
+    QTest::newRow("reverse, lat not a number") << u"reverse?format=jsonv2&lat=north&lon=116.4"_s << 400;
+    QTest::newRow("reverse, lat nan") << u"reverse?format=jsonv2&lat=nan&lon=116.4"_s << 400;
+    QTest::newRow("reverse, lon inf") << u"reverse?format=jsonv2&lat=39.9&lon=inf"_s << 400;
+    QTest::newRow("reverse, lat 90.5") << u"reverse?format=jsonv2&lat=90.5&lon=116.4"_s << 400;
+    QTest::newRow("reverse, lon -180.01") << u"reverse?format=jsonv2&lat=39.9&lon=-180.01"_s << 400;
+    QTest::newRow("reverse, lat 90 and lon -180 (edges)") << u"reverse?format=jsonv2&lat=90&lon=-180"_s << 200;
+    QTest::newRow("reverse as xml") << u"reverse?format=xml&lat=39.9&lon=116.4"_s << 400;
+    QTest::newRow("search without q") << u"search?format=jsonv2"_s << 400;
+    QTest::newRow("search, blank q") << u"search?format=jsonv2&q=%20+%09"_s << 400;
+    QTest::newRow("search, 200 characters") << u"search?format=jsonv2&q="_s + QString(200, u'x') << 200;
+    QTest::newRow("search, 201 characters") << u"search?format=jsonv2&q="_s + QString(201, u'x') << 400;
+    QTest::newRow("search, 64 KiB") << u"search?format=jsonv2&q="_s + QString(65536, u'x') << 400;
+}
+
+// Bad input is answered with a JSON error and a 4xx status, and the sandbox goes on answering.
+void TestDemoPages::placeServiceRefusesBadInput()
+{
+    QFETCH(QString, request);
+    QFETCH(int, status);
+    const QString base = m_sandbox.setting(u"geocoder/url"_s);
+    QCOMPARE(m_sandbox.setting(u"placeSearch/url"_s), base);
+    QVERIFY(base.startsWith(sandbox()));
+    const Fetched answer = get(QUrl(base + request));
+    QCOMPARE(answer.status, status);
+    QVERIFY(answer.contentType.startsWith("application/json"));
+    const QJsonDocument body = QJsonDocument::fromJson(answer.body);
+    if (status == 400) {
+        const QJsonObject error = body.object().value(u"error"_s).toObject();
+        QCOMPARE(error.value(u"code"_s).toInt(), 400);
+        QVERIFY(!error.value(u"message"_s).toString().isEmpty());
+    } else {
+        QVERIFY(!body.isNull());
+    }
+    QCOMPARE(m_sandbox.process().state(), QProcess::Running);
+    QCOMPARE(get(QUrl(base + u"search?format=jsonv2&q=%E5%A4%96%E6%BB%A9"_s)).status, 200);
 }
 
 VELMOR_TEST_MAIN(TestDemoPages)

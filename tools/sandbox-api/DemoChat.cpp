@@ -1,5 +1,7 @@
 #include "DemoChat.h"
 
+#include "SampleFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,14 +14,6 @@
 namespace {
 
 constexpr qsizetype kMaxUploadBytes = 16 * 1024 * 1024;
-
-QJsonObject readObject(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 FakeReply refused(const QString &note, int status)
 {
@@ -36,7 +30,7 @@ QString uploadFolder(const QString &runDir)
 DemoChat::DemoChat(const QString &dataDir, const QString &runDir)
     : m_dataDir(dataDir)
     , m_runDir(runDir)
-    , m_domain(readObject(QDir(dataDir).filePath(QStringLiteral("chat.json"))).value(QStringLiteral("domain")).toString())
+    , m_domain(readSampleObject(QDir(dataDir).filePath(QStringLiteral("chat.json"))).value(QStringLiteral("domain")).toString())
 {
 }
 
@@ -61,7 +55,7 @@ FakeReply DemoChat::answer(const RecordedRequest &request, const QUrl &baseUrl)
 // number plate or card holds the key.
 FakeReply DemoChat::users(const QString &cmd, const QJsonObject &params) const
 {
-    QJsonObject reply = readObject(QDir(m_dataDir).filePath(cmd + QStringLiteral(".json")));
+    QJsonObject reply = readSampleObject(QDir(m_dataDir).filePath(cmd + QStringLiteral(".json")));
     QJsonObject detail = reply.value(QStringLiteral("detail")).toObject();
     const QJsonArray all = detail.value(QStringLiteral("users")).toArray();
     QJsonArray kept;
@@ -136,7 +130,7 @@ FakeReply DemoChat::file(const QString &path) const
 
 bool DemoChat::startServer(QString *why)
 {
-    const QJsonObject config = readObject(QDir(m_dataDir).filePath(QStringLiteral("chat.json")));
+    const QJsonObject config = readSampleObject(QDir(m_dataDir).filePath(QStringLiteral("chat.json")));
     ProsodyFixture::Options options;
     options.host = m_domain;
     options.folder = QDir(m_runDir).filePath(QStringLiteral("prosody"));

@@ -1,5 +1,7 @@
 #include "DemoPages.h"
 
+#include "SampleFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,10 +12,7 @@
 
 DemoPages::DemoPages(const QString &dataDir)
 {
-    QFile file(QDir(dataDir).filePath(QStringLiteral("pages.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject document = readSampleObject(QDir(dataDir).filePath(QStringLiteral("pages.json")));
     const QJsonObject pages = document.value(QStringLiteral("pages")).toObject();
     for (auto it = pages.begin(); it != pages.end(); ++it) {
         const QJsonObject o = it.value().toObject();

@@ -5,6 +5,7 @@
 //            "signin" checks params.userName/password against data/accounts.json
 //            GET /img/<name>  ->  data/img/<name>; GET /pages/<name>, /saasapi/html/<name>.html,
 //            /saasapi/login.do  ->  the demo pages of data/pages.json (DemoPages)
+//            GET /geo/reverse, /geo/search  ->  the place service of data/places.json (DemoPlaces)
 //            "{{sandbox}}" in data/ replies is the sandbox's address (as is the fixtures' default
 //            address, http://127.0.0.1:19080)
 //   violation POST /peccancy/city                          ->  data/peccancy_city.json
@@ -20,7 +21,9 @@
 #include "CommandLine.h"
 #include "DemoChat.h"
 #include "DemoPages.h"
+#include "DemoPlaces.h"
 #include "FakeApiServer.h"
+#include "SampleFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,18 +52,10 @@ struct Account
     bool guest = false;
 };
 
-QJsonObject readObject(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 QList<Account> readAccounts(const QString &dataDir)
 {
     QList<Account> accounts;
-    const QJsonArray list = readObject(QDir(dataDir).filePath(QStringLiteral("accounts.json"))).value(QStringLiteral("accounts")).toArray();
+    const QJsonArray list = readSampleObject(QDir(dataDir).filePath(QStringLiteral("accounts.json"))).value(QStringLiteral("accounts")).toArray();
     for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
         accounts.append({o.value(QStringLiteral("userName")).toString(), o.value(QStringLiteral("password")).toString(),
@@ -76,7 +71,7 @@ FakeReply signinReply(const RecordedRequest &request, const QList<Account> &acco
     const QString password = params.value(QStringLiteral("password")).toString();
     for (const Account &account : accounts) {
         if (account.userName.compare(user, Qt::CaseInsensitive) == 0 && account.password == password) {
-            QJsonObject reply = readObject(QDir(dataDir).filePath(QStringLiteral("signin.json")));
+            QJsonObject reply = readSampleObject(QDir(dataDir).filePath(QStringLiteral("signin.json")));
             QJsonObject detail = reply.value(QStringLiteral("detail")).toObject();
             detail.insert(QStringLiteral("userName"), account.userName);
             reply.insert(QStringLiteral("detail"), detail);
@@ -97,7 +92,7 @@ QHash<QString, QString> indexFixtures(const QString &dir)
         if (name.endsWith(QLatin1String(".out.json")))
             continue;
         const QString path = QDir(dir).filePath(name);
-        const QString cmd = readObject(path).value(QStringLiteral("cmd")).toString();
+        const QString cmd = readSampleObject(path).value(QStringLiteral("cmd")).toString();
         if (!cmd.isEmpty() && !byCmd.contains(cmd))
             byCmd.insert(cmd, path);
     }
@@ -306,6 +301,7 @@ int main(int argc, char *argv[])
     const QString runDir = parser.isSet(runOption) ? parser.value(runOption)
                                                    : QDir::temp().filePath(QStringLiteral("velmor-sandbox-api"));
     const DemoPages pages(dataDir);
+    const DemoPlaces places(dataDir);
     DemoChat chat(dataDir, runDir);
 
     FakeApiServer api(port(portOption, QStringLiteral("api/port"), 19080));
@@ -319,6 +315,8 @@ int main(int argc, char *argv[])
     api.setHandler([&](const RecordedRequest &request) {
         if (request.method == "GET") {
             log << "api: GET " << request.path << Qt::endl;
+            if (std::optional<FakeReply> place = places.answer(request))
+                return *place;
             if (std::optional<FakeReply> page = pages.answer(request))
                 return *page;
             return picture(dataDir, request.path);
