@@ -307,13 +307,14 @@ void RegisterViewController::doFreeRegistration()
         NetProtocolDict::freeRegisterPasswordMobileProvinceIdCityIdBirthdayEmail(mobile, password, mobile, m_bskProvinceId,
                                                                                   m_bskCityId, QJsonValue(), email),
         RegisterRequestTag);
-    setShowProgressHUD(false);
 }
 
 void RegisterViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
 {
     if (connection->tag() != RegisterRequestTag)
         return;
+    // The reply has taken the progress display down; the requests that follow go without it.
+    setShowProgressHUD(false);
     m_registerUserId = reply.value(QStringLiteral("detail")).toObject().value(QStringLiteral("userId")).toVariant().toString();
     if (AppDelegate *app = AppDelegate::sharedDelegate()) {
         // A temporary session that only carries the new account's ids: no user name, no password.
@@ -333,8 +334,10 @@ void RegisterViewController::connectionSuccessedWithDictionary(KZHttpConnection 
 
 void RegisterViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    if (connection->tag() == RegisterRequestTag)
-        Utility::showHttpErrorMessage(error);
+    if (connection->tag() != RegisterRequestTag)
+        return;
+    setShowProgressHUD(false);
+    Utility::showHttpErrorMessage(error);
 }
 
 void RegisterViewController::gotoAddVehiclePage()

@@ -77,7 +77,7 @@ void PickMeUpViewController::viewDidLoad()
     m_locationButton = new Button(positionRow);
     m_locationButton->setGeometry(260, 0, 40, 40);
     m_locationButton->setTag(LocationButtonTag);
-    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_location_on"_s));
+    m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s));
     for (Button *b : {m_addressButton.data(), m_locationButton.data()})
         connect(b, &Button::clicked, this, [this, b] { btnAction(b); });
 

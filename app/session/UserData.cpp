@@ -74,12 +74,15 @@ const RequestContext &UserData::requestContext() const
 void UserData::setAvailableObjList(std::optional<AvailableObjList> list)
 {
     m_availableObjList = std::move(list);
-    if (!m_availableObjList || !m_availableObjList->detail.privates)
-        return;
-    const QList<VehiclePtr> &vehicles = *m_availableObjList->detail.privates;
+    // No list, or a list without its vehicle member (the user has no vehicle), holds no vehicle:
+    // the chat profile then lists none either.
+    static const QList<VehiclePtr> noVehicles;
+    const QList<VehiclePtr> &vehicles = m_availableObjList && m_availableObjList->detail.privates
+        ? *m_availableObjList->detail.privates
+        : noVehicles;
 
     // One record per vehicle: the current vehicle follows the list's record of the same vehicle.
-    if (m_curSelectedVechile && !Fenwold::String::isStringEmptyOrBlank(m_curSelectedVechile->objId)) {
+    if (!vehicles.isEmpty() && m_curSelectedVechile && !Fenwold::String::isStringEmptyOrBlank(m_curSelectedVechile->objId)) {
         for (const VehiclePtr &vehicle : vehicles) {
             if (vehicle && vehicle->objId == m_curSelectedVechile->objId) {
                 m_curSelectedVechile = vehicle;

@@ -1,4 +1,5 @@
 #include "AlertView.h"
+#include "AnimateHud.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
 #include "BindDeviceViewController.h"
@@ -234,8 +235,13 @@ void TestRegister::checks()
     QCOMPARE(params.value(u"registType"_s).toString(), u"1"_s);
     QCOMPARE(params.value(u"roleId"_s).toString(), u"7"_s);
     QVERIFY(!params.contains(u"birthday"_s));
-    // A refusal shows the server's note and leaves the form as typed.
+    // The progress display covers the form while the request runs.
+    QVERIFY(AnimateHud::HUDForView(form->view()));
+    // A refusal shows the server's note, takes the progress display down and leaves the form
+    // as typed.
     QVERIFY(QTest::qWaitFor([&]() { return stage.toasts().contains(u"号码已注册"_s); }, 3000));
+    QVERIFY(!AnimateHud::HUDForView(form->view()));
+    QVERIFY(!form->showProgressHUD());
     QCOMPARE(stage.top<RegisterViewController>(), form);
     QCOMPARE(form->tfUserName()->text(), mobile);
     QVERIFY(!stage.app.userData());

@@ -4,6 +4,7 @@
 #include "CoordinateConverter.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
+#include "FenwoldImage.h"
 #include "KZFooterView.h"
 #include "Label.h"
 #include "MapAnnotation.h"
@@ -311,6 +312,9 @@ private slots:
         stage.api.replyForCmd(u"pickMeUpList"_s, FakeReply::json(page(0, 1, 0, 1)));
         auto *screen = stage.open<PickMeUpViewController>(u"PickMeUpViewController"_s);
         QVERIFY(screen);
+        // The position row ends with the app's location button, not a switch.
+        QCOMPARE(screen->locationButton()->imageForState(Button::Normal).toImage(),
+                 Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s).toImage());
         QTRY_COMPARE(screen->addressButton()->titleForState(Button::Normal), u"无法获得地址信息"_s);
         QTRY_COMPARE(screen->mData().size(), 1);
         rowButton(screen->histableView(), 0)->click();

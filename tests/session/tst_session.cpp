@@ -222,10 +222,26 @@ private slots:
         UserData session;
         session.setAvailableObjList(vehicleList({"V1", "V2"}));
         QCOMPARE(chat.calls, calls);
-        // A list without its vehicle member publishes nothing.
-        chat.calls.clear();
+    }
+
+    // The last vehicle gone (a reply with result 11, or no list at all): the chat profile that
+    // lists vehicles is emptied and published; one that lists none is left alone.
+    void noVehicleEmptiesTheChatVCard()
+    {
+        FakeMyvCard chat;
+        chat.listed = QStringList{"V1", "V2"};
+        UserData session;
         session.setAvailableObjList(ModelMapper::fromJson<AvailableObjList>(QJsonObject{{"result", 11}}));
+        QCOMPARE(chat.calls, (QStringList{"set:", "publish"}));
+        QVERIFY(chat.listed.isEmpty());
+
+        chat.calls.clear();
+        session.setAvailableObjList(std::nullopt);
         QVERIFY(chat.calls.isEmpty());
+
+        chat.listed = QStringList{"V3"};
+        session.setAvailableObjList(std::nullopt);
+        QCOMPARE(chat.calls, (QStringList{"set:", "publish"}));
     }
 
     // A position update writes the login history at once; the password goes only to the
