@@ -296,6 +296,7 @@ void FeedBackViewController::sendMessage()
         Toast::showText(u"没有车辆信息无法投诉提交"_s);
         return;
     }
+    setShowProgressHUD(true);
     startHttpConnectionWithRequestData(request);
 }
 

@@ -209,6 +209,7 @@ void UserInfoViewController::showBirthDayPiker()
 
 void UserInfoViewController::send(const QJsonObject &request, int tag)
 {
+    setShowProgressHUD(true);
     startHttpConnectionWithRequestDataWithTag(request, tag);
 }
 

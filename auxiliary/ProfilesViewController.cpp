@@ -155,10 +155,7 @@ void ProfilesViewController::viewDidLoad()
     m_photo->setGeometry((w - headSize.width()) / 2, 16, headSize.width(), headSize.height());
     m_photo->setCornerRadius(headSize.width() / 2.0);
     m_photo->setImage(head);
-    TapGesture::attach(m_photo, [this] {
-        if (!album().isEmpty() && chatIdentityMatches())
-            showMyAlbum();
-    });
+    TapGesture::attach(m_photo, [this] { openAlbumPager(); });
 
     m_nickNameLab = new Label(content);
     m_nickNameLab->setFont(Fenwold::Label::defaultFont(3, true));
@@ -327,6 +324,17 @@ void ProfilesViewController::refreshPhotoAlbum()
 void ProfilesViewController::showMyAlbum()
 {
     refreshUserHeader();
+}
+
+void ProfilesViewController::openAlbumPager()
+{
+    // The count of the last refresh of the album grid: none while the identity does not match.
+    if (m_albumCount <= 0)
+        return;
+    pushScreen(ScreenRegistry::create(QStringLiteral("ShowAlbumViewController"),
+                                      {{QStringLiteral("vCard"), m_vCardTemp.xml()},
+                                       {QStringLiteral("albumNumber"), m_albumCount},
+                                       {QStringLiteral("curNumber"), 0}}));
 }
 
 void ProfilesViewController::slotTapped(int index)

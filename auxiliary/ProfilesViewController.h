@@ -55,6 +55,8 @@ public:
     void refreshSubscribeAuthSwitch();
     void refreshPhotoAlbum();
     void showMyAlbum();
+    // A tap on the avatar: the album's pager, from the first photo, while the profile shows an album.
+    void openAlbumPager();
     void btnAction(int tag);
     // A tap on an album slot: a photo goes to the front, the add slot starts an upload.
     void slotTapped(int index);

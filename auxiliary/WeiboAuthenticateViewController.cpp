@@ -14,7 +14,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kCallbackPrefix = u"velmor:"_s;
+const QString kCallbackScheme = u"velmor"_s;
+const QString kCallbackPrefix = kCallbackScheme + u':';
 
 const bool registered = [] {
     ScreenRegistry::registerScreen(u"WeiboAuthenticateViewController"_s, {u"platformType"_s},
@@ -46,6 +47,13 @@ QString WeiboAuthenticateViewController::loginAddress(int platformType, const QS
     query.addQueryItem(u"appName"_s, RequestContext::current().appName());
     address.setQuery(query);
     return address.toString(QUrl::FullyEncoded);
+}
+
+void WeiboAuthenticateViewController::loadView()
+{
+    BaseWebViewController::loadView();
+    if (WebView *web = webView())
+        web->setLinkSchemes({kCallbackScheme});
 }
 
 void WeiboAuthenticateViewController::viewDidLoad()

@@ -22,6 +22,8 @@ public:
     int platformType() const { return m_platformType; }
     void setBlock(Block block) { m_block = std::move(block); }
 
+    // The page's web view hands "velmor" links over as written (WebView::setLinkSchemes).
+    void loadView() override;
     void viewDidLoad() override;
     bool webViewShouldStartLoadWithRequestNavigationType(WebView *webView, const QUrl &url,
                                                          NavigationType type) override;

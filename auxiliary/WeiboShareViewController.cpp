@@ -100,7 +100,8 @@ void WeiboShareViewController::viewDidLoad()
     const QString title = titleFor(m_platformType);
     if (!title.isEmpty())
         setTitle(title);
-    makeCustomBarButtonItemWithTitleImageTargetAction(u"  分享  "_s, QString(), this, [this] { attemptShare(); });
+    m_shareButton = setRightBarButtonItemWithTitleImageTargetAction(u"  分享  "_s, QString(), this,
+                                                                    [this] { attemptShare(); });
 
     const int h = Fenwold::Screen::currentModePixels() == QSize(640, 1136) ? 190 : 130;
     QWidget *v = view();

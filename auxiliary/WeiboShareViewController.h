@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseViewController.h"
+#include "Button.h"
 #include "TextView.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -36,6 +37,8 @@ public:
     UIPlaceHolderTextView *contentTextView() const { return m_contentTextView; }
     Label *remindLabel() const { return m_remindLabel; }
     ImageView *imageView() const { return m_imageView; }
+    // "  分享  " in the navigation bar: attemptShare().
+    Button *shareButton() const { return m_shareButton; }
 
     void viewDidLoad() override;
     bool checkAuthenticate();
@@ -57,4 +60,5 @@ private:
     QPointer<UIPlaceHolderTextView> m_contentTextView;
     QPointer<Label> m_remindLabel;
     QPointer<ImageView> m_imageView;
+    QPointer<Button> m_shareButton;
 };

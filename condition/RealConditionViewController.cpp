@@ -4,6 +4,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldScreen.h"
+#include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "KZHttpConnection.h"
 #include "KZNetError.h"
@@ -65,9 +66,10 @@ Label *glowLabel(QWidget *parent, const QRectF &frame)
     return label;
 }
 
+// The reading a text starts with: readings may come with their unit ("12.6V").
 float number(const QString &text)
 {
-    return text.toFloat();
+    return float(Fenwold::String::doubleValue(text));
 }
 
 } // namespace

@@ -247,8 +247,9 @@ void SOSOrgListViewController::connectionSuccessedWithDictionary(KZHttpConnectio
 
 void SOSOrgListViewController::pageReceived(const QJsonObject &reply)
 {
-    // A page whose list is not a list is a failed page, not an empty one.
-    if (!reply.value(u"detail"_s).toObject().value(u"resuceOrgList"_s).isArray()) {
+    // A page without a list is an empty page; one whose list is not a list is a failed page.
+    const QJsonValue list = reply.value(u"detail"_s).toObject().value(u"resuceOrgList"_s);
+    if (!list.isArray() && !list.isUndefined() && !list.isNull()) {
         pageFailed(KZError(u"加载失败，请重试"_s, KZNetError::ResultNotZero));
         return;
     }

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldString.h"
 #include "ImageView.h"
 #include "KZImageView.h"
 #include "Label.h"
@@ -103,7 +104,7 @@ void SOSTableViewCell::setSOSData(const QList<SOSOrgDetail> &records, int row)
     const SOSOrgDetail &org = records.at(row);
     m_number->setText(QString::number(row + 1));
     m_imgView->setImageWithURL(org.icon, Fenwold::Image::pixmapNamed(u"bsk_sos_help_image_bg_4s"_s));
-    fill(org.orgName, org.distance.toDouble() != 0 ? org.distance : QString(), org.desc, org.orgAddress, org.phone);
+    fill(org.orgName, Fenwold::String::doubleValue(org.distance) != 0 ? org.distance : QString(), org.desc, org.orgAddress, org.phone);
 }
 
 void SOSTableViewCell::setSOS4sData(const QJsonObject &store)

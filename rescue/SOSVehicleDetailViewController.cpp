@@ -120,8 +120,10 @@ void SOSVehicleDetailViewController::searchSOSDetailVechileId(const QString &sta
         const QDateTime dayLater = start.addDays(1);
         end = (dayLater > now ? now : dayLater).toString(kTimeFormat);
     }
+    // A member the position reply lacked stays out of the request (the reply model's own rule).
+    using Text = ModelMapping::JsonCodec<QString>;
     startHttpConnectionWithRequestData(
-        NetProtocolDict::sosSegTrackDataObjIdBeginTimeEndTime(vehicleId, startTime, end));
+        NetProtocolDict::sosSegTrackDataObjIdBeginTimeEndTime(Text::write(vehicleId), Text::write(startTime), end));
 }
 
 void SOSVehicleDetailViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection,

@@ -83,11 +83,9 @@ void TaxiGpsClient::requestHttpConnectionDidFinishWithDictionary(KZHttpConnectio
     if (!KZReplyRule::isSuccess(reply))
         return fail();
     const VehiclePosition position = ModelMapper::fromJson<VehiclePosition>(reply.toObject());
-    // Without a position there is nothing to draw: a pin at (0, 0) would be a wrong result.
-    if (!position.detail)
-        return fail();
+    // A reply without a position reports a failure (no pin at 0, 0) but keeps polling.
     if (TaxiGpsDelegate *delegate = m_delegate.get())
-        delegate->getTaxiLocationSuccess(&*position.detail);
+        delegate->getTaxiLocationSuccess(position.detail ? &*position.detail : nullptr);
 }
 
 void TaxiGpsClient::requestHttpConnectionDidFailWithError(KZHttpConnection *connection, const KZError &error)

@@ -4,6 +4,7 @@
 #include "MapView.h"
 #include "SosTrackReplies.h"
 #include "FenwoldImage.h"
+#include "FenwoldString.h"
 #include "MapAnnotationView.h"
 
 #include <QEvent>
@@ -113,7 +114,7 @@ void TaxiMapView::reloteVehicleViewPositon(MapAnnotationView *view, const Vehicl
 {
     if (!view)
         return;
-    const double radians = position.resuceDirection.trimmed().toInt() / 180.0 * M_PI;
+    const double radians = Fenwold::String::intValue(position.resuceDirection) / 180.0 * M_PI;
     QPixmap base = view->property("upright").value<QPixmap>();
     if (base.isNull()) {
         base = view->image();

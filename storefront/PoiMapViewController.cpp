@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldString.h"
 #include "FenwoldView.h"
 #include "Geometry.h"
 #include "MapAnnotationView.h"
@@ -193,14 +194,14 @@ void PoiMapViewController::showPoiPoint(const QVariant &records)
         pin->setAddress(record.address);
         pin->setPhone(record.telephone);
         pin->setImageUrl(record.s_photo_url);
-        pin->setDistance(record.distance.toDouble());
+        pin->setDistance(Fenwold::String::doubleValue(record.distance));
         pin->setBusiness_url(record.business_url);
         m_annotationArray.append(pin);
         pins.append(pin);
     }
     m_mapView->addAnnotations(pins);
     MapUserLocation *user = m_mapView->userLocation();
-    const double side = (list.isEmpty() ? 0 : std::floor(list.last().distance.toDouble())) + 5000;
+    const double side = (list.isEmpty() ? 0 : std::floor(Fenwold::String::doubleValue(list.last().distance))) + 5000;
     m_mapView->setRegion(MapRegion::withDistance(user ? user->location() : MapCoordinate(), side, side), false);
 }
 

@@ -199,6 +199,7 @@ void InteractionController::setRootNavController(NavigationController *controlle
 void InteractionController::doLogin()
 {
     ++m_loginCount;
+    forgetAccountvCard();
     if (connect())
         return;
     QTimer::singleShot(0, this, [this]() { connect(); });
@@ -232,6 +233,7 @@ bool InteractionController::connect()
 void InteractionController::disconnect()
 {
     ++m_disconnectCount;
+    forgetAccountvCard();
     hideProgress();
     stopReconnect();
     m_reconnectArmed = false;

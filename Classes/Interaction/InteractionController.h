@@ -240,6 +240,8 @@ private:
     void streamDidSendMessage(const ChatMessage &message);
     void setupvCardModule();
     void teardownvCardModule();
+    // Drops what the session keeps of the logged-in account's own vCard (logout, next login).
+    void forgetAccountvCard();
     void activateFriendRequests(gloox::Client *client);
     void vCardsDidAuthenticate();
     void vCardArrived(const gloox::JID &jid, const XMPPvCardTemp &vCard);

@@ -70,6 +70,16 @@ void InteractionController::activateFriendRequests(gloox::Client *client)
     client->registerSubscriptionHandler(this);
 }
 
+void InteractionController::forgetAccountvCard()
+{
+    // The next account must not publish this one's nickname, album or avatar, nor answer the
+    // friend requests that waited for this one's vCard.
+    m_myvCard = XMPPvCardTemp();
+    m_myvCardKnown = false;
+    m_myvCardUnreadable = false;
+    m_waitingFriendRequests.clear();
+}
+
 void InteractionController::vCardsDidAuthenticate()
 {
     // Friend requests wait until this login's own vCard is read.

@@ -3,6 +3,7 @@
 #include "DelegatePointer.h"
 #include "KZError.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -78,6 +79,12 @@ public:
     virtual QPointF scrollOffset() const { return {}; }
     virtual void setScrollOffset(const QPointF &offset) { Q_UNUSED(offset) }
 
+    // Schemes of the app's own links: the page's navigations to them reach the delegate's
+    // webViewShouldStartLoadWithLink() with the address as the page wrote it (what follows "//"
+    // intact) and are never loaded. Set before the page loads.
+    QStringList linkSchemes() const { return m_linkSchemes; }
+    virtual void setLinkSchemes(const QStringList &schemes) { m_linkSchemes = schemes; }
+
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     virtual void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
 
@@ -103,4 +110,5 @@ protected:
 private:
     DelegatePointer<WebViewDelegate> m_delegate;
     bool m_scalesPageToFit = false;
+    QStringList m_linkSchemes;
 };

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QtPlugin>
@@ -29,6 +30,9 @@ public:
     virtual void pageTitleChanged(const QString &title) = 0;
     virtual void pageUrlChanged(const QUrl &url) = 0;
     virtual void pageScrollPositionChanged(const QPointF &position) = 0;
+    // A navigation the page started to an address of one of its link schemes
+    // (WebEnginePage::setLinkSchemes), as the page wrote it; it was not started.
+    virtual void pageLinkRequested(const QString &link, Navigation type) = 0;
 };
 
 // One page of the engine with the widget that shows it. Deleting it deletes the widget.
@@ -55,6 +59,12 @@ public:
     virtual QPointF scrollPosition() const = 0;
     // Whether pages loaded from files may read other files / remote addresses.
     virtual void setLocalContentAccess(bool fileUrls, bool remoteUrls) = 0;
+    // Schemes whose addresses the page's own navigations hand over as written, through
+    // pageLinkRequested(), in place of starting them. The engine's address type parses what
+    // follows "//" as a host name (lower-cased, and refused with characters such as "+"), which
+    // the app's own links (Base64 right after "//") do not survive. Documents created from now on
+    // follow the list.
+    virtual void setLinkSchemes(const QStringList &schemes) = 0;
 };
 
 // The plugin's root object: makes pages.
@@ -68,4 +78,4 @@ public:
     virtual WebEnginePage *createPage(QWidget *parent, WebEnginePageClient *client) = 0;
 };
 
-Q_DECLARE_INTERFACE(WebEngineBackend, "org.velmor.WebEngineBackend/1.0")
+Q_DECLARE_INTERFACE(WebEngineBackend, "org.velmor.WebEngineBackend/1.1")

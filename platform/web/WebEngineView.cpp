@@ -162,6 +162,21 @@ void WebEngineView::pageScrollPositionChanged(const QPointF &position)
     emit scrollOffsetChanged(position);
 }
 
+void WebEngineView::pageLinkRequested(const QString &link, Navigation type)
+{
+    // The navigation is cancelled already; the delegate hears of it once the engine's call has
+    // returned, so that it may close the page.
+    const NavigationType kind = navigationType(type);
+    QMetaObject::invokeMethod(this, [this, link, kind]() { shouldStartLoadLink(link, kind); }, Qt::QueuedConnection);
+}
+
+void WebEngineView::setLinkSchemes(const QStringList &schemes)
+{
+    WebView::setLinkSchemes(schemes);
+    if (m_page)
+        m_page->setLinkSchemes(schemes);
+}
+
 void WebEngineView::failWithoutEngine()
 {
     // Reported after the caller's own steps, as a real load would be.

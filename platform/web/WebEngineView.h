@@ -34,6 +34,7 @@ public:
     void setScalesPageToFit(bool scales) override;
     QPointF scrollOffset() const override;
     void setScrollOffset(const QPointF &offset) override;
+    void setLinkSchemes(const QStringList &schemes) override;
 
     // Whether pages loaded from files may read other files (allowed unless set) and remote
     // addresses (refused unless set).
@@ -55,6 +56,7 @@ private:
     void pageTitleChanged(const QString &title) override;
     void pageUrlChanged(const QUrl &url) override;
     void pageScrollPositionChanged(const QPointF &position) override;
+    void pageLinkRequested(const QString &link, Navigation type) override;
     void failWithoutEngine();
 
     WebEnginePage *m_page = nullptr;

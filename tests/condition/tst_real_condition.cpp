@@ -164,6 +164,9 @@ private slots:
         QTest::newRow("mid") << u"120"_s << u"0.85"_s << u"12.6"_s << u"90"_s
                              << QList<double>{0, -125 + 21.25, -12, 44}
                              << QStringList{u"12.6V"_s, u"850rpm"_s, u"90.0℃"_s};
+        QTest::newRow("with units") << u"120km/h"_s << u"0.85"_s << u"12.6V"_s << u"90℃"_s
+                                    << QList<double>{0, -125 + 21.25, -12, 44}
+                                    << QStringList{u"12.6V"_s, u"850rpm"_s, u"90.0℃"_s};
         QTest::newRow("above") << u"300"_s << u"12"_s << u"16"_s << u"--"_s << QList<double>{90, 125, 60, -60}
                                << QStringList{u"16.0V"_s, u"10000rpm"_s, u"--"_s};
         QTest::newRow("below") << u"-5"_s << u"0"_s << u"0"_s << u"-50"_s << QList<double>{-90, -125, -60, -60}

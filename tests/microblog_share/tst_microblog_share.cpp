@@ -191,6 +191,55 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return stage.nav->topViewController() == stage.form; }, 3000));
     }
 
+    // Started from the bar's button; the login answered by the server's page through the real web
+    // engine with "velmor://" and Base64 in which case, "+", "/" and "=" count.
+    void shareThroughTheEngine()
+    {
+        ScreenStage stage;
+        BaseWebViewController::setWebViewFactory({});
+        QString note = u"~~~???"_s;
+        QString link;
+        do {
+            note += u'x';
+            link = callback(signinJson(0, u"2026-01-01 09:00:00"_s, note));
+        } while (!link.endsWith(u'='));
+        const QString encoded = link.mid(9);
+        QVERIFY(encoded.contains(u'+') && encoded.contains(u'/') && encoded != encoded.toLower());
+        stage.api.setHandler([link](const RecordedRequest &request) {
+            if (request.path != u"/saasapi/login.do"_s)
+                return FakeReply::html(404);
+            return FakeReply::html(200, "<html><body><script>window.onload = function () { location.href = '"
+                                            + link.toLatin1() + "'; };</script></body></html>");
+        });
+        stage.api.replyForCmd(u"addPicWeibo"_s, FakeReply::json(QJsonObject{{"result", 0}}));
+        QVERIFY(stage.show(ScreenRegistry::create(u"MicroblogRoot"_s)));
+        auto *form = qobject_cast<WeiboShareViewController *>(ScreenRegistry::create(
+            u"WeiboShareViewController"_s, {{u"platformType"_s, 4097}, {u"shareContent"_s, u"你好"_s}}));
+        QVERIFY(form);
+        stage.nav->pushViewController(form, false);
+
+        QVERIFY(form->shareButton());
+        QVERIFY(VelmorTest::tapWhereItIs(&stage.window, form->shareButton()));
+        QVERIFY(stage.toasts().contains(u"您还没有登录！"_s));
+        auto *login = qobject_cast<WeiboAuthenticateViewController *>(stage.nav->topViewController());
+        QVERIFY(login);
+        QVERIFY(stage.api.waitForRequests(1, 30000));
+        QCOMPARE(stage.api.requests().first().path, u"/saasapi/login.do"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(stage.nav->topViewController(), form, 30000);
+        QVERIFY(stage.toasts().contains(u"登录成功"_s));
+        QCOMPARE(Session::current()->signData()->qqTokenExpireTime, u"2026-01-01 09:00:00"_s);
+
+        stage.clock.advance(1000); // the pop's animation
+        QTest::qWait(50);
+        QVERIFY(VelmorTest::tapWhereItIs(&stage.window, form->shareButton()));
+        const auto sent = stage.sent(u"addPicWeibo"_s);
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject params = sent.first().envelope.value("params").toObject();
+        QCOMPARE(params.value("oauthType").toString(), u"qq"_s);
+        QCOMPARE(params.value("content").toString(), u"你好"_s);
+        QTRY_VERIFY(stage.toasts().contains(u"分享成功"_s));
+    }
+
     void shareOutcomes()
     {
         QPixmap picture(40, 30);

@@ -17,6 +17,7 @@
 #include "ScreenTestHelpers.h"
 #include "Session.h"
 #include "SettingViewController.h"
+#include "ShowAlbumViewController.h"
 #include "TestMain.h"
 #include "UserData.h"
 #include "UserinfoChangeController.h"
@@ -193,6 +194,8 @@ private slots:
         QCOMPARE(other.toasts().count(refusal), 3);
         alice->tableViewDidSelectRowAtIndexPath(alice->tableView(), IndexPath{0, 0});
         QVERIFY(!shownSheet());
+        QTest::mouseClick(alice->photo(), Qt::LeftButton); // no album shown: the avatar does not react
+        QCOMPARE(other.app->homeNavController()->topViewController(), alice);
     }
 
     void album()
@@ -207,6 +210,15 @@ private slots:
         QCOMPARE(slots10.size(), 11);
         QVERIFY(slots10.last()->isHidden());
         QCOMPARE(profile->headView()->height(), 140);
+        // A tap on the avatar pages through the album from its first photo.
+        QTest::mouseClick(profile->photo(), Qt::LeftButton);
+        auto *pager = qobject_cast<ShowAlbumViewController *>(rig.app->homeNavController()->topViewController());
+        QVERIFY(pager);
+        QVERIFY(pager->isVCardMode());
+        QCOMPARE(pager->albumNumber(), 10);
+        QCOMPARE(pager->curNumber(), 0);
+        rig.app->homeNavController()->popViewController(false);
+        QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
 
         arrive(ownvCard(9, 0));
         profile->refreshUserinfo();

@@ -282,7 +282,9 @@ private slots:
         QVERIFY(fake->cameraCalls.first().animated);
         QCOMPARE(fake->cameraCalls.first().region.span.latitudeDelta, 0.04);
 
-        const QList<FindBusinessDetail> two{record(business(1, 999)), record(business(2, 2345))};
+        QJsonObject withUnit = business(2, 2345);
+        withUnit.insert(u"distance"_s, u"2345米"_s); // the leading number counts
+        const QList<FindBusinessDetail> two{record(business(1, 999)), record(withUnit)};
         NotificationCenter::defaultCenter().post(NotificationName::show_poilist, QVariant::fromValue(two));
         QCOMPARE(map->annotationArray().size(), 2);
         QCOMPARE(map->annotationArray().at(1)->poiId(), u"2"_s);

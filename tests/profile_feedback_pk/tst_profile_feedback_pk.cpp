@@ -1,4 +1,5 @@
 #include "ActionSheetDatePicker.h"
+#include "AnimateHud.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
 #include "CarPKViewController.h"
@@ -161,6 +162,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, key);
         Stage stage;
+        stage.api.replyForCmd(u"modUser"_s, ok().delayed(300));
         auto *info = new UserInfoViewController;
         stage.show(info);
         switch (section) {
@@ -193,12 +195,14 @@ private slots:
         }
         const auto sent = stage.sent(u"modUser"_s);
         QCOMPARE(sent.size(), 1);
+        QVERIFY(AnimateHud::HUDForView(info->view())); // while the save runs
         const QJsonObject params = sent.first().params();
         QCOMPARE(params.value(u"userName"_s).toString(), u"wanglei88"_s);
         QCOMPARE(params.value(key).toString(), value);
         if (section == 3)
             QCOMPARE(params.value(u"provinceId"_s).toString(), u"31"_s);
         QTRY_VERIFY(stage.toasts().contains(u"修改成功"_s));
+        QTRY_VERIFY(!AnimateHud::HUDForView(info->view()));
         const SigninDetail &detail = *stage.user->signData();
         const QString stored[] = {{}, detail.mobile, detail.email, detail.cityId, detail.birthday};
         QCOMPARE(stored[section], value);
@@ -207,6 +211,7 @@ private slots:
     void rowsFieldsAndReturnKeys()
     {
         Stage stage;
+        stage.api.replyForCmd(u"changePassword"_s, ok().delayed(300));
         auto *info = new UserInfoViewController;
         stage.show(info);
         TextField *name = info->fieldAt(0, 0);
@@ -223,6 +228,9 @@ private slots:
         info->textFieldShouldReturn(info->fieldAt(0, 3));
         const auto sent = stage.sent(u"changePassword"_s);
         QCOMPARE(sent.size(), 1);
+        QVERIFY(AnimateHud::HUDForView(info->view()));
+        QTRY_VERIFY(stage.toasts().contains(u"修改成功"_s));
+        QTRY_VERIFY(!AnimateHud::HUDForView(info->view()));
         QCOMPARE(sent.first().params().value(u"newPassword"_s).toString(), u"new-pass"_s);
 
         // The city row shows the grey prompt and opens the city picker.
@@ -294,13 +302,19 @@ private slots:
         first->navigationController()->pushViewController(form, false);
         if (choice >= 0)
             QTest::mouseClick(form->productGroup()->radios().at(choice), Qt::LeftButton);
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        stage.api.replyForCmd(u"qtrAppSuggest"_s, ok().delayed(400));
+        QVERIFY(VelmorTest::tapWhereItIs(&stage.window, form->submitButton()));
+        QVERIFY(stage.api.waitForRequests(1, 3000));
+        // The progress display shows while the suggestion is sent and takes a second tap.
+        QVERIFY(AnimateHud::HUDForView(form->view()));
+        QVERIFY(!VelmorTest::tapWhereItIs(&stage.window, form->submitButton()));
         const auto sent = stage.sent(u"qtrAppSuggest"_s);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().params(), (QJsonObject{{"userId", "100238"}, {"type", 1}, {"suggestTime", "2026-12-17 09:05"},
                                                      {"suggestType", code}, {"content", ""}}));
         QTRY_VERIFY(stage.toasts().contains(u"提交成功"_s));
         QTRY_COMPARE(stage.nav->topViewController(), first);
+        QCOMPARE(stage.api.requestsForCmd(u"qtrAppSuggest"_s).size(), 1);
     }
 
     void remarkLimit()

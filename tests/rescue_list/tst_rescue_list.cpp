@@ -92,8 +92,8 @@ class TestRescueList : public QObject
 private slots:
     void cleanup() { AppRig::clearStore(); }
     void pagingAndNumbering();
-    void pageFailure_data();
-    void pageFailure();
+    void pagesWithoutRows_data();
+    void pagesWithoutRows();
     void rowContents();
     void callRule_data();
     void callRule();
@@ -134,7 +134,7 @@ void TestRescueList::pagingAndNumbering()
     QCOMPARE(rig.screen->mData().size(), 10);
 }
 
-void TestRescueList::pageFailure_data()
+void TestRescueList::pagesWithoutRows_data()
 {
     QTest::addColumn<QJsonObject>("reply");
     QTest::addColumn<QString>("footer");
@@ -144,9 +144,12 @@ void TestRescueList::pageFailure_data()
     QTest::newRow("list not a list") << QJsonObject{{"cmd", kList}, {"result", 0}, {"pageNo", 0}, {"pages", 1},
                                                     {"detail", QJsonObject{{"resuceOrgList", "none"}}}}
                                      << "加载失败，请重试";
+    QTest::newRow("no list: an empty page") << QJsonObject{{"cmd", kList}, {"result", 0}, {"pageNo", 0}, {"pages", 1},
+                                                           {"detail", QJsonObject()}}
+                                            << "已加载全部内容";
 }
 
-void TestRescueList::pageFailure()
+void TestRescueList::pagesWithoutRows()
 {
     QFETCH(QJsonObject, reply);
     QFETCH(QString, footer);
@@ -175,6 +178,12 @@ void TestRescueList::rowContents()
     QCOMPARE(cell.Phone()->text(), QStringLiteral("电话: 010-5555"));
     QVERIFY(!cell.phoneBtn()->isHidden());
     QCOMPARE(cell.number()->text(), QStringLiteral("2"));
+    // The distance's leading number decides; the text is shown as written, unit and all.
+    for (const auto &[written, shown] : {std::pair{"5.6公里", "5.6公里"}, {"0公里", ""}, {"公里", ""}, {" 800m", " 800m"}}) {
+        cell.setSOSData({ModelMapper::fromJson<SOSOrgDetail>(org(1, QString(), QString::fromUtf8(written)))}, 0);
+        QCOMPARE(cell.distance()->text(), QString::fromUtf8(shown));
+    }
+    cell.setSOSData(records, 1);
     QCOMPARE(cell.getCellViewFrame().height(),
              SOSTableViewCell::measuredHeight("24小时", 170) + SOSTableViewCell::measuredHeight("地址: 北路1号", 170) + 130);
     const QString longText(200, QChar(u'长'));

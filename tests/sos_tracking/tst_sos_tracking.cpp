@@ -3,16 +3,20 @@
 #include "FakeClock.h"
 #include "FakeMapView.h"
 #include "Label.h"
+#include "MapAnnotationView.h"
 #include "NavigationController.h"
 #include "SOSVehicleDetailViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
+#include "SosTrackReplies.h"
 #include "TaxiGpsClient.h"
 #include "TaxiMapView.h"
 #include "TestMain.h"
 #include "UserData.h"
 
 #include <QJsonArray>
+#include <QPixmap>
+#include <QtMath>
 #include <QJsonObject>
 #include <memory>
 
@@ -29,6 +33,10 @@ QJsonObject position(const QString &lat, const QString &lon, const QJsonValue &n
                        {"rescueVehicleId", "660012"}};
     if (!note.isUndefined())
         detail.insert(QStringLiteral("note"), note);
+    if (start.isNull()) { // a position without its dispatch
+        detail.remove(QStringLiteral("rescueStartTime"));
+        detail.remove(QStringLiteral("rescueVehicleId"));
+    }
     return QJsonObject{{"cmd", "resuceDynamicInfo"}, {"result", 0}, {"detail", detail}};
 }
 
@@ -83,6 +91,7 @@ private slots:
     void pollFailure_data();
     void pollFailure();
     void positionsDrawPinTrailAndTrackOnce();
+    void pinHeading();
     void trackWindowAndFit_data();
     void trackWindowAndFit();
     void oneScreenOnePoller();
@@ -95,14 +104,16 @@ void TestSosTracking::pollFailure_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("resuceType");
     QTest::addColumn<QString>("banner");
-    QTest::newRow("rescue refused") << 31 << "refused" << "救援车辆信息" << 1 << "救援车辆信息获取失败";
-    QTest::newRow("survey refused") << 32 << "refused" << "查勘车辆信息" << 2 << "勘察车辆信息获取失败";
-    QTest::newRow("rescue without detail") << 31 << "nodetail" << "救援车辆信息" << 1 << "救援车辆信息获取失败";
-    QTest::newRow("survey not JSON") << 32 << "notjson" << "查勘车辆信息" << 2 << "勘察车辆信息获取失败";
+    QTest::addColumn<bool>("ends"); // the poll failed: toast, polling over
+    QTest::newRow("rescue refused") << 31 << "refused" << "救援车辆信息" << 1 << "救援车辆信息获取失败" << true;
+    QTest::newRow("survey refused") << 32 << "refused" << "查勘车辆信息" << 2 << "勘察车辆信息获取失败" << true;
+    QTest::newRow("rescue without detail") << 31 << "nodetail" << "救援车辆信息" << 1 << "救援车辆信息获取失败" << false;
+    QTest::newRow("survey not JSON") << 32 << "notjson" << "查勘车辆信息" << 2 << "勘察车辆信息获取失败" << true;
 }
 
-// The push opens the screen of its type; the poll goes out at once for the current vehicle, and a
-// failed first poll toasts, shows the type's failure text, draws nothing and ends polling.
+// The push opens the screen of its type; the poll goes out at once for the current vehicle. A
+// failed first poll toasts, shows the type's failure text, draws nothing and ends polling; a
+// success without a position shows the failure text too, but without a toast, and polling goes on.
 void TestSosTracking::pollFailure()
 {
     QFETCH(int, msgType);
@@ -110,6 +121,7 @@ void TestSosTracking::pollFailure()
     QFETCH(QString, title);
     QFETCH(int, resuceType);
     QFETCH(QString, banner);
+    QFETCH(bool, ends);
     Rig rig;
     QVERIFY(rig.ready());
     if (reply == "refused")
@@ -131,13 +143,13 @@ void TestSosTracking::pollFailure()
     QCOMPARE(params.value("userVehicleId").toString(), rig.app->userData()->curSelectedVechile()->objId);
 
     QTRY_COMPARE(screen->msgLab()->text(), banner);
-    QVERIFY(rig.toasts().contains(QStringLiteral("查询车辆轨迹失败")));
+    QCOMPARE(rig.toasts().contains(QStringLiteral("查询车辆轨迹失败")), ends);
     QVERIFY(rig.map()->annotationsOfType<CarAnnotation>().isEmpty());
     QVERIFY(rig.map()->annotationsOfType<AboardLocationAnnotation>().isEmpty());
-    QVERIFY(!screen->gpsClient()->isPolling());
+    QCOMPARE(screen->gpsClient()->isPolling(), !ends);
     rig.clock->advance(25000);
     QTest::qWait(100);
-    QCOMPARE(rig.polls(), 1);
+    QCOMPARE(rig.polls(), ends ? 1 : 3);
     QCOMPARE(rig.count(kSegment), 0);
 }
 
@@ -195,6 +207,19 @@ void TestSosTracking::positionsDrawPinTrailAndTrackOnce()
     QCOMPARE(rig.count(kSegment), 1);
 }
 
+// The pin turns by the heading's leading integer, as the server may write it.
+void TestSosTracking::pinHeading()
+{
+    for (const auto &[written, degrees] : {std::pair{"90", 90}, {"90.5", 90}, {"180°", 180}, {"东", 0}}) {
+        MapAnnotationView pin(nullptr);
+        pin.setImage(QPixmap(4, 2));
+        VehiclePositionDetail heading;
+        heading.resuceDirection = QString::fromUtf8(written);
+        TaxiMapView::reloteVehicleViewPositon(&pin, heading);
+        QCOMPARE(pin.property("rotation").toDouble(), degrees / 180.0 * M_PI);
+    }
+}
+
 void TestSosTracking::trackWindowAndFit_data()
 {
     QTest::addColumn<QString>("start");
@@ -203,6 +228,7 @@ void TestSosTracking::trackWindowAndFit_data()
     QTest::newRow("an hour ago, one point") << "2026-01-01 07:00:00" << "2026-01-01 08:00:00" << 1;
     QTest::newRow("two days ago, no points") << "2025-12-30 07:00:05" << "2025-12-31 07:00:05" << 0;
     QTest::newRow("unreadable start") << "soon" << "" << 2;
+    QTest::newRow("no start, no vehicle") << QString() << "" << 0;
 }
 
 // The track runs from the received start to the earlier of now and a day later; its line is fitted
@@ -223,7 +249,10 @@ void TestSosTracking::trackWindowAndFit()
     QVERIFY(screen);
     QVERIFY(QTest::qWaitFor([&] { return rig.count(kSegment) == 1; }, 5000));
     const QJsonObject params = rig.api.requestsForCmd(kSegment).first().params();
-    QCOMPARE(params.value("objId").toString(), QStringLiteral("660012"));
+    // Members the position lacked are left out, not sent empty.
+    QCOMPARE(params.contains("objId"), !start.isNull());
+    QCOMPARE(params.contains("beginTime"), !start.isNull());
+    QCOMPARE(params.value("objId").toString(), start.isNull() ? QString() : QStringLiteral("660012"));
     QCOMPARE(params.value("beginTime").toString(), start);
     QCOMPARE(params.contains("endTime"), !end.isEmpty());
     QCOMPARE(params.value("endTime").toString(), end);

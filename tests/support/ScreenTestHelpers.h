@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 #include <utility>
 
 // Small helpers of the screen and widget tests.
@@ -44,6 +46,19 @@ inline QStringList toastTexts(QWidget *host)
         for (Toast *toast : Toast::visibleToasts(host))
             out << toast->text();
     return out;
+}
+
+// A tap where `target` is on the window: its centre must be inside the window and show the target
+// (not a widget over it, such as the progress display, nor the edge of the window); else nothing
+// is tapped and the answer is false.
+inline bool tapWhereItIs(QWidget *window, QWidget *target)
+{
+    const QPoint centre = target->mapTo(window, target->rect().center());
+    QWidget *hit = window->rect().contains(centre) ? window->childAt(centre) : nullptr;
+    if (!hit || (hit != target && !target->isAncestorOf(hit)))
+        return false;
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, centre));
+    return true;
 }
 
 } // namespace VelmorTest

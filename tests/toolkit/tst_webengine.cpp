@@ -25,6 +25,12 @@ struct Guard : WebViewDelegate
         types.append(type);
         return url.scheme() != QLatin1String("tel") && url.path() != QLatin1String("/blocked");
     }
+    QStringList links;
+    bool webViewShouldStartLoadWithLink(WebView *webView, const QString &link, NavigationType type) override
+    {
+        links.append(link);
+        return WebViewDelegate::webViewShouldStartLoadWithLink(webView, link, type);
+    }
     void webViewDidStartLoad(WebView *) override { ++started; }
     void webViewDidFinishLoad(WebView *) override { ++finished; }
     void webViewDidFailLoadWithError(WebView *, const KZError &) override { ++failed; }
@@ -89,6 +95,32 @@ private slots:
         QCOMPARE(guard.failed, 0);
         QVERIFY(!web.isLoading());
         QCOMPARE(web.loadProgress(), 100);
+    }
+
+    // Links of the view's link schemes reach the delegate as the page wrote them (case, "+", "/"
+    // and "=" after "//" intact) and load nothing; other schemes still come parsed.
+    void linkSchemesComeAsWritten()
+    {
+        Guard guard;
+        WebEngineView web;
+        web.resize(320, 480);
+        web.setDelegate(&guard);
+        web.setLinkSchemes({QStringLiteral("velmor")});
+        web.show();
+        QSignalSpy finished(&web, &WebView::loadFinished);
+        web.loadHTMLString(QStringLiteral("<html><body>x</body></html>"), QUrl(QStringLiteral("http://127.0.0.1:9/")));
+        QVERIFY(finished.wait(30000));
+        const QUrl pageUrl = web.url();
+        const QString link = QStringLiteral("velmor://eyJSZXN1bHQiOjB9+Ab/Cd==");
+        web.evaluateJavaScript(QStringLiteral("location.href = '%1'").arg(link));
+        QTRY_COMPARE_WITH_TIMEOUT(guard.links, QStringList{link}, 15000);
+        web.evaluateJavaScript(QStringLiteral("location.href = 'velmor:AbC+='"));
+        QTRY_COMPARE_WITH_TIMEOUT(guard.links.size(), 2, 15000);
+        QCOMPARE(guard.links.last(), QStringLiteral("velmor:AbC+="));
+        web.evaluateJavaScript(QStringLiteral("location.href = 'tel:10086'"));
+        QTRY_VERIFY_WITH_TIMEOUT(guard.asked.contains(QUrl("tel:10086")), 15000);
+        QCOMPARE(guard.links.size(), 2);
+        QCOMPARE(web.url(), pageUrl);
     }
 };
 

@@ -105,6 +105,7 @@ private slots:
     void profileEditorPublishes();
     void friendRequestWithNote();
     void addingOneselfOrAFriend();
+    void accountSwitchForgetsOwnvCard();
 
 private:
     void loginAlice();
@@ -419,6 +420,28 @@ void TestXmppvCard::addingOneselfOrAFriend()
     QVERIFY(alert->buttonAt(1)->isEnabled());
     field->setText(QStringLiteral("   "));
     QVERIFY(!alert->buttonAt(1)->isEnabled());
+}
+
+// A logout forgets the own vCard: the next account publishes nothing of it (a vehicle-list change
+// before its own vCard is read sends nothing) and then goes by its own.
+void TestXmppvCard::accountSwitchForgetsOwnvCard()
+{
+    loginAlice();
+    QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isNull() && !chat().myvCardTemp().isEmpty(), 10000);
+    QCOMPARE(chat().myvCardTemp().nickname(), QStringLiteral("alice"));
+    chat().disconnect();
+    QVERIFY(!chat().hasMyvCard());
+    QVERIFY(chat().myvCardTemp().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(chat().xmppStream()->isDisconnected(), 10000);
+
+    auto carol = std::make_shared<UserData>();
+    carol->setUserName(QStringLiteral("carol"));
+    Session::setCurrent(carol);
+    chat().doLogin();
+    QTRY_VERIFY_WITH_TIMEOUT(chat().isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isNull() && !chat().myvCardTemp().isEmpty(), 10000);
+    QCOMPARE(chat().myvCardTemp().nickname(), QStringLiteral("carol"));
+    chat().disconnect();
 }
 
 VELMOR_TEST_MAIN(TestXmppvCard)

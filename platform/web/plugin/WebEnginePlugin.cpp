@@ -2,15 +2,42 @@
 
 #include "WebEngineBackend.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
+#include <QUuid>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
+
+const QString linkScriptName = QStringLiteral("velmor-link-schemes");
+
+// Runs in a world of its own, out of the page scripts' reach: a navigation the document starts to
+// an address of one of the schemes is cancelled and its address, as written, is told through the
+// console under a mark the page cannot know. %1: the schemes (JSON array), %2: the mark.
+const char linkScript[] = R"JS(
+(function () {
+    if (typeof navigation === 'undefined')
+        return;
+    var schemes = %1;
+    var mark = '%2';
+    navigation.addEventListener('navigate', function (event) {
+        var link = event.destination.url;
+        var colon = link.indexOf(':');
+        if (colon < 1 || schemes.indexOf(link.slice(0, colon).toLowerCase()) < 0 || !event.cancelable)
+            return;
+        event.preventDefault();
+        console.log(mark + (event.userInitiated ? 'L' : 'O') + link);
+    });
+})();
+)JS";
 
 // Hands the engine's navigation requests to the client.
 class ClientPage : public QWebEnginePage
@@ -19,12 +46,48 @@ public:
     ClientPage(WebEnginePageClient *client, QObject *parent)
         : QWebEnginePage(parent)
         , m_client(client)
+        , m_linkMark(QUuid::createUuid().toString(QUuid::Id128))
     {
     }
 
     void detach() { m_client = nullptr; }
 
+    void setLinkSchemes(const QStringList &schemes)
+    {
+        QWebEngineScriptCollection &collection = scripts();
+        for (const QWebEngineScript &old : collection.find(linkScriptName))
+            collection.remove(old);
+        if (schemes.isEmpty())
+            return;
+        QJsonArray names;
+        for (const QString &scheme : schemes)
+            names.append(scheme.toLower());
+        QWebEngineScript script;
+        script.setName(linkScriptName);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(true);
+        script.setSourceCode(QString::fromLatin1(linkScript)
+                                 .arg(QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)), m_linkMark));
+        collection.insert(script);
+    }
+
 protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override
+    {
+        if (!message.startsWith(m_linkMark)) {
+            QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+            return;
+        }
+        const QStringView rest = QStringView(message).mid(m_linkMark.size());
+        if (rest.isEmpty() || !m_client)
+            return;
+        using Navigation = WebEnginePageClient::Navigation;
+        m_client->pageLinkRequested(rest.mid(1).toString(),
+                                    rest.front() == u'L' ? Navigation::LinkClicked : Navigation::Other);
+    }
+
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
         using Navigation = WebEnginePageClient::Navigation;
@@ -50,6 +113,7 @@ protected:
 
 private:
     WebEnginePageClient *m_client;
+    const QString m_linkMark;
 };
 
 class EnginePage : public QWebEngineView, public WebEnginePage
@@ -113,6 +177,8 @@ public:
     void setZoomFactor(qreal factor) override { QWebEngineView::setZoomFactor(factor); }
     QPointF scrollPosition() const override { return m_page->scrollPosition(); }
 
+    void setLinkSchemes(const QStringList &schemes) override { m_page->setLinkSchemes(schemes); }
+
     void setLocalContentAccess(bool fileUrls, bool remoteUrls) override
     {
         m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, fileUrls);
@@ -143,7 +209,7 @@ private:
 class WebEnginePlugin : public QObject, public WebEngineBackend
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.velmor.WebEngineBackend/1.0")
+    Q_PLUGIN_METADATA(IID "org.velmor.WebEngineBackend/1.1")
     Q_INTERFACES(WebEngineBackend)
 public:
     WebEnginePage *createPage(QWidget *parent, WebEnginePageClient *client) override

@@ -1,6 +1,7 @@
 #include "MerchantReplies.h"
 
 #include "CatalogueTables.h"
+#include "FenwoldString.h"
 
 const FieldTable<SpecialServiceInfo> &SpecialServiceInfo::fields()
 {
@@ -28,7 +29,7 @@ VELMOR_REGISTER_MODEL(SpecialServiceInfo)
 
 QString FindBusinessDetail::distanceText() const
 {
-    return QString::asprintf("距您%.2f公里", distance.toDouble() / 1000);
+    return QString::asprintf("距您%.2f公里", Fenwold::String::doubleValue(distance) / 1000);
 }
 
 const FieldTable<FindBusinessDetail> &FindBusinessDetail::fields()

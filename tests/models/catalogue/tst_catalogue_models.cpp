@@ -183,6 +183,7 @@ private slots:
         QTest::newRow("rounded") << "3126" << "距您3.13公里";
         QTest::newRow("fraction") << "875.5" << "距您0.88公里";
         QTest::newRow("none") << QString() << "距您0.00公里";
+        QTest::newRow("with a unit") << "2350米" << "距您2.35公里";
     }
     void businessDistanceText()
     {

@@ -24,6 +24,7 @@
 #include <QBuffer>
 
 using namespace Qt::StringLiterals;
+using VelmorTest::tapWhereItIs;
 
 namespace {
 
@@ -73,18 +74,6 @@ struct Stage : VelmorTest::ScreenStage
         screen->pickerViewDidSelectRow(screen->pickerView(), minutes, 1);
     }
 };
-
-// A tap where `target` is on the window: its centre must be inside the window and show the target
-// (not a widget over it, not the edge of the window).
-bool tapWhereItIs(QWidget *window, QWidget *target)
-{
-    const QPoint centre = target->mapTo(window, target->rect().center());
-    QWidget *hit = window->rect().contains(centre) ? window->childAt(centre) : nullptr;
-    if (!hit || (hit != target && !target->isAncestorOf(hit)))
-        return false;
-    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, centre));
-    return true;
-}
 
 } // namespace
 
