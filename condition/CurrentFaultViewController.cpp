@@ -554,6 +554,8 @@ TableViewCell *CurrentFaultViewController::checkCell(TableView *tableView, int r
         Fenwold::View::setTag(label, kCheckLabelTag);
         label->setGeometry(30, 2, 230, 40);
         label->setFont(systemFont(12));
+        // The longest descriptions would end in "…" as the list runs past them.
+        label->setAdjustsFontSizeToFitWidth(true);
         label->setBackgroundColor(Qt::transparent);
         auto *icon = new ImageView(cell->contentView());
         Fenwold::View::setTag(icon, kCheckIconTag);

@@ -195,13 +195,29 @@ private slots:
         QVERIFY(!s->animPointerMid()->isSpinning());
         QVERIFY(!s->starView()->isVisibleTo(s->view()));
 
+        // Every row the list runs past shows its code and description whole.
+        QSet<QString> rowsShown;
+        QStringList cutRows;
+        const auto lookAtRows = [&] {
+            for (TableViewCell *cell : s->checkingTableView()->visibleCells()) {
+                const auto *label = qobject_cast<Label *>(Fenwold::View::subViewWithTag(cell->contentView(), 102));
+                rowsShown.insert(label->text());
+                if (!label->showsWholeText() && !cutRows.contains(label->text()))
+                    cutRows << label->text();
+            }
+        };
+        lookAtRows();
         QStringList phases;
         while (s->isChecking()) {
             stage.clock.advance(CurrentFaultViewController::checkTickMs);
+            if (s->isChecking())
+                lookAtRows();
             const QString text = s->noteLbl()->text();
             if (phases.isEmpty() || phases.last() != text)
                 phases << text;
         }
+        QCOMPARE(rowsShown.size(), s->checkListCount());
+        QVERIFY2(cutRows.isEmpty(), qPrintable(cutRows.join(u", "_s)));
         QCOMPARE(phases, QStringList({u"正在检测动力系统,请稍候..."_s, u"正在检测底盘系统,请稍候..."_s,
                                       u"正在检测车身系统,请稍候..."_s, u"正在检测信号系统,请稍候..."_s,
                                       u"车况检测完成"_s}));

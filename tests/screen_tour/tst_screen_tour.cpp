@@ -10,6 +10,7 @@
 #include "AppWindow.h"
 #include "EGORefreshTableHeaderView.h"
 #include "Button.h"
+#include "ClockAnimation.h"
 #include "FenwoldImage.h"
 #include "Label.h"
 #include "MapView.h"
@@ -271,6 +272,14 @@ private:
         });
     }
 
+    // One of its tweens (a fade, a slide) is running.
+    static bool isAnimating(ViewController *screen)
+    {
+        QList<ClockAnimation *> tweens = screen->findChildren<ClockAnimation *>();
+        tweens << screen->view()->findChildren<ClockAnimation *>();
+        return std::any_of(tweens.begin(), tweens.end(), [](const ClockAnimation *t) { return t->isRunning(); });
+    }
+
     // What is wrong with `screen` as shown now (nothing when it is not on top); `page` names a page
     // other than its first. Writes the picture first when asked to.
     QStringList check(ViewController *screen, const QString &name, const QString &page = {})
@@ -352,6 +361,9 @@ private slots:
         // Lists fold their refresh header a moment after their page came (those waiting for the
         // phone's position keep it).
         static_cast<void>(QTest::qWaitFor([&] { return !screen || !isRefreshing(screen); }, 1500));
+        // Mid-tween a screen shows two states at once (a list fading out over the texts that
+        // replace it); a tween that keeps running (the home screen's) is looked at as it is.
+        static_cast<void>(QTest::qWaitFor([&] { return !screen || !isAnimating(screen); }, 1000));
 
         QStringList faults = check(screen, name);
         if (VelmorTest::ScreenCatalogue::showsPagesBySegment(name)) {
