@@ -155,6 +155,14 @@ void TestCarfriendContacts::conversationsNewestFirstWithBadges()
                 texts << label->text();
         return std::make_pair(texts, cell->findChild<BadgeView *>()->text());
     };
+    // The head picture: round, filled keeping its aspect.
+    const auto *head = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, 0))->findChild<ImageView *>(
+        QStringLiteral("conversationHead"));
+    QVERIFY(head);
+    QCOMPARE(head->geometry(), QRect(10, 10, 46, 46));
+    QCOMPARE(head->cornerRadius(), 23.0);
+    QCOMPARE(head->contentMode(), ImageView::ContentMode::ScaleAspectFill);
+
     // Bob wrote last: first row, badge 2; Carol's row has no badge.
     QTRY_COMPARE(rowTexts(0).second, QStringLiteral("2"));
     QVERIFY(rowTexts(0).first.contains(QStringLiteral("b2")));

@@ -45,6 +45,9 @@ public:
         QWidget *content = contentView();
         head = new KZImageView(content);
         head->setGeometry(10, 10, 46, 46);
+        head->setObjectName(QStringLiteral("conversationHead"));
+        head->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+        head->setCornerRadius(23);
         name = new Label(content);
         name->setGeometry(75, 12, 150, 20);
         name->setFont(Fenwold::Label::pixelFont(16, true));
