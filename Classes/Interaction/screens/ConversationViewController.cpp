@@ -90,7 +90,7 @@ int ConversationViewController::listHeight(bool withFooter) const
 {
     QWidget *root = viewIfLoaded();
     const int height = root ? root->height() : 0;
-    return height - kTopY - kChatTabBarHeight - (withFooter ? kFooterHeight : 0);
+    return height - kChatTabBarHeight - (withFooter ? kFooterHeight : 0);
 }
 
 void ConversationViewController::viewDidLoad()
@@ -98,7 +98,7 @@ void ConversationViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     QWidget *root = view();
     m_tableView = new TableView(root);
-    m_tableView->setGeometry(0, kTopY, root->width(), listHeight(false));
+    m_tableView->setGeometry(0, 0, root->width(), listHeight(false));
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
@@ -281,7 +281,7 @@ void ConversationViewController::showFooterView(bool show)
     if (!m_tableView || !m_backgroundView)
         return;
     QWidget *root = view();
-    m_tableView->setGeometry(0, kTopY, root->width(), listHeight(show));
+    m_tableView->setGeometry(0, 0, root->width(), listHeight(show));
     m_backgroundView->setGeometry(0, m_tableView->geometry().bottom() + 1, root->width(), kFooterHeight);
     m_backgroundView->setVisible(show);
     m_footerShown = show;
