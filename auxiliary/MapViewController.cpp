@@ -44,12 +44,12 @@ void MapViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     QWidget *v = view();
-    const int w = v->width(), h = v->height();
+    const int w = v->width(), h = visibleHeight();
     m_sendButton = setRightBarButtonItemWithTitleImageTargetAction(u"发送位置"_s, QString(), this, [this] { sendPostion(); });
     setTitle(u"我的位置"_s);
 
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, w, qMax(0, h - 44));
+    m_mapView->setGeometry(0, 0, w, h);
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     m_mapView->show();
@@ -80,7 +80,7 @@ void MapViewController::viewDidLoad()
 
     m_myPositionButton = new Button(m_mapView);
     m_myPositionButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s));
-    m_myPositionButton->setGeometry(w - 60, h - 104, 40, 40);
+    m_myPositionButton->setGeometry(w - 60, h - 60, 40, 40);
     connect(m_myPositionButton, &Button::clicked, this, [this] { showMyPositon(); });
     m_myPositionButton->show();
 

@@ -8,7 +8,6 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
-#include "TabBarController.h"
 #include "Toast.h"
 #include "Utility.h"
 
@@ -53,12 +52,8 @@ void SharkeMessageDetailViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setTitle(u"摇摇导航"_s);
     QWidget *v = view();
-    constexpr int top = 64;
-    int bottom = 0;
-    if (TabBarController *tabs = tabBarController(); tabs && tabs->tabBar() && !tabs->tabBar()->isHidden())
-        bottom = TabBarController::barHeight;
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, top, v->width(), qMax(0, v->height() - top - bottom));
+    m_mapView->setGeometry(0, 0, v->width(), visibleHeight());
     m_mapView->show();
     NotificationCenter::defaultCenter().addObserver(this, NotificationName::shake_risk_sucess,
                                                     [this](const Notification &n) { sosRiskSuccessed(n); });

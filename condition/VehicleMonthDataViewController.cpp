@@ -158,7 +158,7 @@ void VehicleMonthDataViewController::setUP()
     m_widget->raise();
 
     m_contentView = new ScrollView(v);
-    m_contentView->setGeometry(0, kHeaderHeight, w, std::max(0, visibleHeight() - kHeaderHeight));
+    m_contentView->setGeometry(0, kHeaderHeight, w, std::max(0, v->height() - kHeaderHeight));
     m_contentView->setBounces(false);
     const qreal cardWidth = w - 8;
     const qreal chartHeight = Fenwold::Screen::isLargeScreen() ? 230 : 200;

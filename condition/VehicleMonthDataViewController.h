@@ -5,6 +5,7 @@
 #include "LDProgressView.h"
 #include "MonthPickWidget.h"
 #include "RichTextLabel.h"
+#include "ScrollView.h"
 #include "StatisticsReplies.h"
 #include "WebView.h"
 
@@ -14,7 +15,6 @@
 class CircularProgressView;
 class Label;
 #include "NavigationController.h"
-class ScrollView;
 
 // The month page of the driving-data pager: average consumption in a ring with four month totals,
 // a web chart of the daily distances with "更多图表 >" to the monthly statistics, two rank bars and
@@ -38,6 +38,8 @@ public:
     MonthPickWidget *widget() const { return m_widget; }
     WebView *chartWebview() const { return m_chartWebview; }
     Button *moreButton() const { return m_moreButton; }
+    // Everything below the top image, scrolling.
+    ScrollView *contentView() const { return m_contentView; }
     RichTextLabel *oilRankResultLabel() const { return m_oilRankResultLabel; }
     LDProgressView *cartypeProgressView() const { return m_cartypeProgressView; }
     // The ring's value, the four totals (fuel, cost, mileage, speed) and the four counts

@@ -161,7 +161,9 @@ void SellCarViewController::viewDidLoad()
         Fenwold::View::setTag(field, kFieldTagBase + row);
         field->setDelegate(this);
         const bool last = row == m_vehicleProperties.size() - 1;
-        field->setBackground(last ? Fenwold::Image::pixmapNamed(u"cell_frame_bottom"_s) : Fenwold::Image::pixmapNamed(u"cell_frame_top"_s));
+        field->setBackground(QPixmap::fromImage(Fenwold::Image::stretchableImage(
+            Fenwold::Image::imageNamed(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s), 20, 20,
+            QSizeF(w - 20, height))));
         if (row == PhoneRow)
             field->setKeyboardType(TextField::KeyboardType::NumberPad);
         if (row == MileRow || row == PriceRow)

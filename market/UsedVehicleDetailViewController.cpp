@@ -268,12 +268,12 @@ TableViewCell *UsedVehicleDetailViewController::tableViewCellForRowAtIndexPath(T
         cell = new TableViewCell(TableViewCell::Style::Default, kCell);
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
         QWidget *host = cell->contentView();
-        auto *name = new ::Label(host);
-        name->setGeometry(10, 5, 110, 30);
-        name->setBackgroundColor(Qt::transparent);
+        ::Label *name = Fenwold::Label::labelDefaultWithFrame(QRect(10, 5, 110, 30));
+        name->setParent(host);
         Fenwold::View::setTag(name, kNameTag);
         auto *value = new ::Label(host);
         value->setGeometry(130, 5, 180, 30);
+        value->setFont(Fenwold::Label::defaultFont(0, false));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setBackgroundColor(Qt::transparent);
         Fenwold::View::setTag(value, kValueTag);
@@ -282,8 +282,9 @@ TableViewCell *UsedVehicleDetailViewController::tableViewCellForRowAtIndexPath(T
         hairline(host, QRectF(0, 39, 320, 0.7), kBottomLineTag);
         auto *description = new ::Label(host);
         description->setGeometry(15, 30, 290, 50);
+        description->setFont(Fenwold::Label::defaultFont(0, false));
         description->setNumberOfLines(0);
-        description->setTextColor(Qt::darkGray);
+        description->setTextColor(Qt::black);
         description->setBackgroundColor(Qt::transparent);
         Fenwold::View::setTag(description, kDescriptionTag);
         auto *merchant = new Button(host);
@@ -296,6 +297,7 @@ TableViewCell *UsedVehicleDetailViewController::tableViewCellForRowAtIndexPath(T
         auto *phone = new Button(host);
         phone->setGeometry(167, 3, 146, 33);
         phone->setBackgroundImage(Fenwold::Image::pixmapNamed(u"new_bsk_4s_used_button_call_bg"_s));
+        phone->setContentHorizontalAlignment(Qt::AlignLeft);
         phone->setContentEdgeInsets(Button::EdgeInsets{0, 45, 0, 0});
         phone->setFont(Fenwold::Label::defaultFont(1, false));
         Fenwold::View::setTag(phone, kCallTag);

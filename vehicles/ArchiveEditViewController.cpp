@@ -108,7 +108,7 @@ TextField *ArchiveEditViewController::textFieldWithTagWithNameWithValueWithFrame
     field->setReturnKeyType(TextField::ReturnKeyType::Done);
     field->setDelegate(this);
     field->setTag(tag);
-    if (Fenwold::String::isStringEmptyOrBlank(value))
+    if (!placeholderOnlyWhenEmpty() || Fenwold::String::isStringEmptyOrBlank(value))
         field->setPlaceholder(row.placeholder);
     field->setKeyboardType(row.keyboard);
     field->setRightViewMode(showsRightView(tag) ? TextField::ViewMode::Always : TextField::ViewMode::Never);

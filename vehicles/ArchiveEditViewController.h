@@ -100,6 +100,9 @@ protected:
     virtual void scrollForEditingRow(int row) = 0;
     virtual QRect tableFrame() const;
     virtual bool hasSectionFooter() const { return true; }
+    // Whether a row gets its placeholder only when its first value is empty or blank (else every
+    // row has it, shown whenever the field is empty, also after its text was cleared).
+    virtual bool placeholderOnlyWhenEmpty() const { return false; }
     // The list's content height while the keyboard shows and after it hid.
     virtual qreal keyboardShownContentHeight() const = 0;
     virtual qreal keyboardHiddenContentHeight() const = 0;

@@ -103,6 +103,7 @@ protected:
     void openPicker(TextField *field) override;
     void scrollForEditingRow(int row) override;
     bool hasSectionFooter() const override { return false; }
+    bool placeholderOnlyWhenEmpty() const override { return true; }
     qreal keyboardShownContentHeight() const override;
     qreal keyboardHiddenContentHeight() const override;
 

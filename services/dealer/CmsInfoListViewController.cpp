@@ -321,15 +321,15 @@ VehicleInfoListViewController::VehicleInfoListViewController(QObject *parent) : 
 
 CmsInfoListViewController::Layout VehicleInfoListViewController::layout()
 {
-    const int h = view()->height();
+    const int h = visibleHeight();
     return {u"品牌资讯"_s,
             QRect(0, 0, 320, kBarHeight),
             QRect(270, 0, 50, kBarHeight),
             u"切换品牌"_s,
             QRect(10, 0, 150, kBarHeight),
             u"全部"_s,
-            QRect(0, 42, 320, h - 84),
-            QRect(0, 0, 320, h - 44),
+            QRect(0, 42, 320, h - 42),
+            QRect(0, 0, 320, h),
             197};
 }
 

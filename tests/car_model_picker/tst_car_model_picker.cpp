@@ -439,10 +439,12 @@ private slots:
         item.itemDescription = u"宝马"_s;
         row.setItemInfo(item);
         QCOMPARE(row.carLogoView()->size(), QSize(0, 0));
-        QCOMPARE(row.selectedTipView()->geometry(), QRect(14, 29, 6, 6));
+        QCOMPARE(row.selectedTipView()->geometry(), QRect(4, 29, 6, 6));
+        QCOMPARE(row.itemDescriptionLabel()->geometry(), QRect(14, 0, 306, 64));
         item.imageUrl = u"https://127.0.0.1:9/logo.png"_s; // not http: a bundle name, no such picture
         row.setItemInfo(item);
         QCOMPARE(row.carLogoView()->geometry(), QRect(10, 10, 44, 44));
+        QCOMPARE(row.selectedTipView()->geometry(), QRect(58, 29, 6, 6));
         QVERIFY(row.carLogoView()->image().isNull());
         row.setSelected(true);
         QVERIFY(!row.selectedTipView()->isHidden());

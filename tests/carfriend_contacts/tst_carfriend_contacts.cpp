@@ -141,11 +141,11 @@ void TestCarfriendContacts::conversationsNewestFirstWithBadges()
     QVERIFY(screen);
     QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 2);
     const QRect list = screen->tableView()->geometry();
-    QCOMPARE(list.y(), 64);
+    QCOMPARE(list.y(), 0); // the view already lies under the navigation bar
     // The marquee footer, once a notice has arrived, takes its height off the list.
     const auto *footer = screen->view()->findChild<QWidget *>(QStringLiteral("marqueeFooter"));
     QVERIFY(footer);
-    QCOMPARE(list.height(), screen->view()->height() - 64 - 40 - (footer->isVisible() ? footer->height() : 0));
+    QCOMPARE(list.height(), screen->view()->height() - 40 - (footer->isVisible() ? footer->height() : 0));
 
     auto rowTexts = [&](int row) {
         TableViewCell *cell = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, row));
@@ -155,6 +155,14 @@ void TestCarfriendContacts::conversationsNewestFirstWithBadges()
                 texts << label->text();
         return std::make_pair(texts, cell->findChild<BadgeView *>()->text());
     };
+    // The head picture: round, filled keeping its aspect.
+    const auto *head = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, 0))->findChild<ImageView *>(
+        QStringLiteral("conversationHead"));
+    QVERIFY(head);
+    QCOMPARE(head->geometry(), QRect(10, 10, 46, 46));
+    QCOMPARE(head->cornerRadius(), 23.0);
+    QCOMPARE(head->contentMode(), ImageView::ContentMode::ScaleAspectFill);
+
     // Bob wrote last: first row, badge 2; Carol's row has no badge.
     QTRY_COMPARE(rowTexts(0).second, QStringLiteral("2"));
     QVERIFY(rowTexts(0).first.contains(QStringLiteral("b2")));
@@ -269,7 +277,7 @@ void TestCarfriendContacts::marqueeDurations()
     QCOMPARE(screen->view()->width(), 320);
     QTRY_VERIFY(screen->backgroundView()->isVisible());
     QCOMPARE(screen->marqueeDurationSeconds(), seconds);
-    QCOMPARE(screen->tableView()->height(), screen->view()->height() - 64 - 40 - 30);
+    QCOMPARE(screen->tableView()->height(), screen->view()->height() - 40 - 30);
     QCOMPARE(screen->backgroundView()->geometry(), QRect(0, screen->tableView()->geometry().bottom() + 1, 320, 30));
 }
 
@@ -302,7 +310,7 @@ void TestCarfriendContacts::marqueeTapShareAndFailure()
     m_stage->api.replyForCmd(QStringLiteral("marqueeInfo"), FakeReply::html(500));
     screen->getData();
     QTRY_VERIFY(!screen->backgroundView()->isVisible());
-    QCOMPARE(screen->tableView()->height(), screen->view()->height() - 64 - 40);
+    QCOMPARE(screen->tableView()->height(), screen->view()->height() - 40);
 }
 
 void TestCarfriendContacts::contactsShowOnlyMutualFriends()
@@ -315,6 +323,7 @@ void TestCarfriendContacts::contactsShowOnlyMutualFriends()
     QVERIFY(m_stage->show(screen));
     chat().setRootNavController(m_stage->nav);
     TableView *table = screen->tableView();
+    QCOMPARE(table->geometry(), QRect(0, 0, 320, screen->view()->height() - 40));
     QCOMPARE(table->numberOfRowsInSection(0), 3);
     QCOMPARE(screen->fetchedObjects().first().displayName, QStringLiteral("Amy"));
     QList<qreal> heights;

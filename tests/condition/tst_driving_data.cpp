@@ -189,6 +189,10 @@ private slots:
         QCOMPARE(stage.api.requestsForCmd(u"vehicleFuelAna"_s).size(), 1);
 
         VehicleMonthDataViewController *month = stage.month();
+        // The page's scroll area runs from the top image to the bottom of the page it was given.
+        const QRect page = month->view()->geometry();
+        QCOMPARE(page.height(), stage.pager->contentView()->height());
+        QCOMPARE(month->contentView()->geometry(), QRect(0, 174, page.width(), page.height() - 174));
         QCOMPARE(month->shownValues().mid(0, 3), (QStringList{u"8.1"_s, u"60"_s, u"--"_s}));
         QCOMPARE(month->shownValues().at(7), u"2"_s);
         QVERIFY(month->oilRankResultLabel()->text().contains(u"<font color=red size=16>50</font>"_s));

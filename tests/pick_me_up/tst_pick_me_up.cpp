@@ -18,6 +18,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "SharkeMessageDetailViewController.h"
+#include "TabBarController.h"
 #include "TestMain.h"
 
 #include <QJsonArray>
@@ -443,6 +444,24 @@ private slots:
 
         NotificationCenter::defaultCenter().post(NotificationName::shake_risk_sucess, u"R2"_s);
         QCOMPARE(stage.sent(u"navigateDetail"_s, 2).last().params().value(u"recdId"_s).toString(), u"R2"_s);
+    }
+
+    // The view already lies under the navigation bar, or above a shown tab bar: the map fills it.
+    void shakeDetailMapFillsTheView()
+    {
+        Stage stage;
+        stage.api.replyForCmd(u"navigateDetail"_s, FakeReply::silent());
+        auto *screen = stage.open<SharkeMessageDetailViewController>(u"SharkeMessageDetailViewController"_s,
+                                                                     {{u"recdId"_s, u"R1"_s}});
+        QVERIFY(screen);
+        QCOMPARE(screen->mapView()->geometry(), screen->view()->rect());
+
+        TabBarController tabs;
+        auto *page = new SharkeMessageDetailViewController;
+        tabs.setViewControllers({page});
+        tabs.view()->resize(320, 568);
+        QCOMPARE(page->view()->height(), 568 - TabBarController::barHeight);
+        QCOMPARE(page->mapView()->geometry(), page->view()->rect());
     }
 
     void onePointMapOpensWithItsCallout()

@@ -1,7 +1,8 @@
 // Opens every registered screen as a logged-in user would (pushed on the home stack, the API
 // answering from the reply fixtures) and checks what it shows: controls, texts and lists inside
-// the visible area or their scroll view's content, every picture it asked for in the bundle, no
-// one-line text cut, no two texts drawn over each other.
+// the visible area or their scroll view's content, its main map, list or scroll view reaching the
+// edges of the view (no empty band), every picture it asked for in the bundle, no one-line text
+// cut, no two texts drawn over each other.
 //
 // VELMOR_TOUR_SHOTS=DIR writes a picture of each screen to DIR/<screen>.png (further pages of a
 // screen paged by a segment bar to DIR/<screen>-page<N>.png, the home screen at the stack's root to
@@ -47,6 +48,27 @@ const QHash<QString, QStringList> &slideInPanels()
         {u"UsedVehicleViewController"_s, {u"KZSlideView"_s}},
     };
     return panels;
+}
+
+// Screens whose main list, map or pager ends above the bottom of the view by design, with the
+// depth of that band in points.
+const QHash<QString, int> &bandBelowByDesign()
+{
+    static const QHash<QString, int> screens{
+        // Pages of the chat tab bar: its bar covers their bottom.
+        {u"ContactViewController"_s, 40},
+        {u"ConversationViewController"_s, 40},
+        {u"PublicMapViewController"_s, 42},
+        // Two lists of a fixed height (330 points on the tall phone) under the search rows.
+        {u"PickMeUpViewController"_s, 504 - 145 - 330},
+        // The picture pager leaves 93 points under the pictures.
+        {u"TypeImageViewController"_s, 93},
+        // The archive lists end 80, 30 and 40 points above the bottom of their page.
+        {u"VehicleBaseArchivesViewController"_s, 80},
+        {u"VehicleInsureArchivesViewController"_s, 30},
+        {u"VehicleSalesArchivesEditViewController"_s, 40},
+    };
+    return screens;
 }
 
 // Screens whose layout faults (or missing pictures) are still open, each with what the tour finds;
@@ -97,6 +119,7 @@ struct Tour
 {
     QWidget *root = nullptr;
     QStringList excepted;
+    int bandBelow = 0; // depth of a band under the main view left by design
     QStringList faults;
 
     // Out of the check: slide-in panels named for the screen, running texts, what a map shows
@@ -205,10 +228,86 @@ struct Tour
         return true;
     }
 
-    void run(QWidget *view, const QStringList &exceptedNames)
+    // w's frame in the screen's view, cut to what its parents let it show.
+    QRect shownFrame(const QWidget *w) const
+    {
+        QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
+        for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            r &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+        return r & root->rect();
+    }
+
+    // Whether something other than `main` (its backdrop aside) shows in `band`.
+    bool showsSomethingIn(const QRect &band, const QWidget *main) const
+    {
+        const QRect mainFrame = shownFrame(main);
+        for (const QWidget *w : root->findChildren<QWidget *>()) {
+            if (w == main || main->isAncestorOf(w) || w->isAncestorOf(main) || !w->isVisibleTo(root))
+                continue;
+            const QRect frame = shownFrame(w);
+            if (frame.contains(mainFrame))
+                continue;
+            const QRect common = frame & band;
+            if (common.width() > 2 && common.height() > 2)
+                return true;
+        }
+        return false;
+    }
+
+    // The screen's main map, list or scroll view (the largest shown one, at least a third of the
+    // view, not itself content of another) must reach each edge of the view, unless something else
+    // shows in between: a band left empty is an offset meant for bars the view already lies under.
+    void checkMainView()
+    {
+        constexpr int kMargin = 10; // insets up to this are the layout's own margins
+        const QWidget *main = nullptr;
+        qint64 mainArea = 0;
+        for (const QWidget *w : root->findChildren<QWidget *>()) {
+            if ((!qobject_cast<const ScrollView *>(w) && !qobject_cast<const MapView *>(w)) || !w->isVisibleTo(root)
+                || isExcepted(w))
+                continue;
+            bool nested = false;
+            for (const QWidget *p = w->parentWidget(); p && p != root && !nested; p = p->parentWidget())
+                nested = qobject_cast<const ScrollView *>(p) || qobject_cast<const MapView *>(p);
+            const QRect frame = shownFrame(w);
+            const qint64 area = qint64(frame.width()) * frame.height();
+            if (!nested && area > mainArea) {
+                main = w;
+                mainArea = area;
+            }
+        }
+        if (!main || mainArea * 3 < qint64(root->width()) * root->height())
+            return;
+        const QRect m = shownFrame(main);
+        const QRect view = root->rect();
+        const struct
+        {
+            const char *where;
+            QRect band;
+            int depth;
+        } bands[] = {
+            {"above", QRect(m.left(), 0, m.width(), m.top()), m.top()},
+            {"below", QRect(m.left(), m.bottom() + 1, m.width(), view.height() - m.bottom() - 1),
+             view.height() - m.bottom() - 1},
+            {"left of", QRect(0, m.top(), m.left(), m.height()), m.left()},
+            {"right of", QRect(m.right() + 1, m.top(), view.width() - m.right() - 1, m.height()),
+             view.width() - m.right() - 1},
+        };
+        for (const auto &b : bands) {
+            const bool byDesign = qstrcmp(b.where, "below") == 0 && b.depth == bandBelow;
+            if (b.depth > kMargin && !byDesign && !showsSomethingIn(b.band, main))
+                faults << QStringLiteral("%1 %2 leaves an empty band of %3 points %4 it, to the edge of the view %5")
+                              .arg(describe(main), rectText(QRectF(m)))
+                              .arg(b.depth)
+                              .arg(QLatin1String(b.where), rectText(QRectF(view)));
+        }
+    }
+
+    void run(QWidget *view, const QStringList &exceptedNames, int bandBelowByDesign = 0)
     {
         root = view;
         excepted = exceptedNames;
+        bandBelow = bandBelowByDesign;
         // The view itself fills the area it is shown in, not moved away from it.
         if (QWidget *area = view->parentWidget(); area && !area->rect().contains(view->geometry()))
             faults << QStringLiteral("the view %1 lies outside its area %2")
@@ -240,6 +339,7 @@ struct Tour
                     texts.append({w, inView});
             }
         }
+        checkMainView();
         // Two texts drawn over each other: more than a hair of their drawn boxes in common.
         for (int i = 0; i < texts.size(); ++i) {
             for (int j = i + 1; j < texts.size(); ++j) {
@@ -295,7 +395,7 @@ private:
             || !window->presentedViewControllers().isEmpty())
             return {};
         Tour tour;
-        tour.run(screen->view(), slideInPanels().value(name));
+        tour.run(screen->view(), slideInPanels().value(name), bandBelowByDesign().value(name));
         QStringList faults;
         for (const QString &fault : std::as_const(tour.faults))
             faults << (page.isEmpty() ? fault : page + QStringLiteral(": ") + fault);

@@ -354,6 +354,24 @@ private slots:
         QCOMPARE(page->pageControl()->numberOfPages(), 1);
         QVERIFY(page->contentHight() > 50);
         QCOMPARE(page->tableView()->rectForRowAtIndexPath(IndexPath(0, 10)).height(), page->contentHight() + 40.0);
+
+        // The rows' texts in 14 points, the description dark; the number starts 45 points into its button.
+        using D = UsedVehicleDetailViewController;
+        TableView *table = page->tableView();
+        QWidget *first = table->cellForRowAtIndexPath(IndexPath(0, 0))->contentView();
+        QCOMPARE(viewWithTag<::Label>(first, D::kNameTag)->font().pixelSize(), 14);
+        QCOMPARE(viewWithTag<::Label>(first, D::kNameTag)->textColor(), QColor(Qt::black));
+        QCOMPARE(viewWithTag<::Label>(first, D::kValueTag)->font().pixelSize(), 14);
+        table->scrollToRowAtIndexPath(IndexPath(0, 10), TableView::ScrollPosition::Top);
+        auto *description = viewWithTag<::Label>(table->cellForRowAtIndexPath(IndexPath(0, 10))->contentView(),
+                                                 D::kDescriptionTag);
+        QCOMPARE(description->font().pixelSize(), 14);
+        QCOMPARE(description->textColor(), QColor(Qt::black));
+        table->scrollToRowAtIndexPath(IndexPath(0, 11), TableView::ScrollPosition::Bottom);
+        auto *call = viewWithTag<Button>(table->cellForRowAtIndexPath(IndexPath(0, 11))->contentView(), D::kCallTag);
+        QCOMPARE(call->currentTitle(), u"13800138000"_s);
+        QCOMPARE(call->contentHorizontalAlignment(), Qt::AlignLeft);
+        QCOMPARE(call->contentEdgeInsets().left, 45.0);
         page->tellPhone();
         QCOMPARE(s.handoff.openedUrls(), QStringList{u"telprompt://13800138000"_s});
     }

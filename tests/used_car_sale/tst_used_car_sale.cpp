@@ -126,6 +126,26 @@ private slots:
         QCOMPARE(s.form->curFocusTextField(), s.form->field(S::PhoneRow));
     }
 
+    // A row's frame picture keeps its 1-point border at any row width: the picture is stretched
+    // between 20-point caps, not scaled (scaled, a 60-point picture's border grows 5 points wide
+    // on a 300-point row).
+    void rowFramesKeepTheirBorder()
+    {
+        Stage s;
+        QVERIFY(s.open());
+        for (int row : {int(S::NameRow), int(S::PhotoRow)}) {
+            TextField *field = s.form->field(row);
+            QCOMPARE(field->width(), 300);
+            const QImage frame = field->background().toImage();
+            const qreal scale = field->background().devicePixelRatio();
+            QCOMPARE(frame.size(), (QSizeF(field->size()) * scale).toSize());
+            const int mid = frame.height() / 2;
+            const auto grey = [&](qreal x) { return qGray(frame.pixel(qMin(frame.width() - 1, int(x * scale)), mid)) < 240; };
+            QVERIFY2(grey(0.2) && grey(299.8), qPrintable(QString::number(row)));
+            QVERIFY2(!grey(2.5) && !grey(297.5), qPrintable(QString::number(row)));
+        }
+    }
+
     // The rows as they open and the checks in row order, with the failing row focused.
     void formChecks()
     {

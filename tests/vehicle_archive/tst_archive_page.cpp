@@ -227,6 +227,33 @@ private slots:
         }
     }
 
+    // Every row of the sales and insurance forms has its placeholder, filled or not, so a field
+    // whose text is cleared shows it.
+    void filledRowsKeepTheirPlaceholders()
+    {
+        ArchiveTest::Stage stage;
+        const QJsonObject reply = fixture(u"vehicleProperty.json"_s);
+        SalesForm *sales = pushed(stage, SalesForm::initVehicleStaticPropertyEditViewControllerWithDict(reply));
+        const QStringList salesHints{u"请输入销售公司"_s, u"请输入公司电话"_s, u"请输入销售员"_s, u"请输入电话"_s,
+                                     u"请选择购买时间"_s, u"请输入合同单"_s, u"请选择是否贷款"_s};
+        TextField *vendor = sales->rowField(SalesForm::kFirstTag);
+        QVERIFY(!vendor->text().isEmpty());
+        for (int row = 0; row < salesHints.size(); ++row)
+            QCOMPARE(sales->rowField(SalesForm::kFirstTag + row)->placeholder(), salesHints.at(row));
+        vendor->setText(QString());
+        QCOMPARE(vendor->placeholder(), u"请输入销售公司"_s);
+
+        const QJsonArray corps =
+            fixture(u"insuranceCorpList.json"_s).value(u"detail"_s).toObject().value(u"corpList"_s).toArray();
+        InsureForm *insure = pushed(stage, InsureForm::initVehicleStaticPropertyEditViewControllerWithDictWithinsuranceCorpList(reply, corps));
+        const QStringList insureHints{u"请选择投保公司"_s, u"请输入客户电话"_s, u"请输入保单号码"_s,
+                                      u"请选择生效日期"_s, u"请选择到期日期"_s, u"请输入姓名"_s,
+                                      u"请输入电话"_s, u"请输入保单详细"_s, u"请输入保单其他"_s};
+        QVERIFY(!insure->rowField(InsureForm::kFirstTag)->text().isEmpty());
+        for (int row = 0; row < insureHints.size(); ++row)
+            QCOMPARE(insure->rowField(InsureForm::kFirstTag + row)->placeholder(), insureHints.at(row));
+    }
+
     // The whole record goes back with its unknown key and the code named "否"; a loan name the
     // table does not know removes the code.
     void salesSaveSendsRecord()

@@ -84,7 +84,8 @@ void CarInfoSelectTableViewCell::layoutSubviews()
     TableViewCell::layoutSubviews();
     const qreal w = width();
     const qreal h = height();
-    const QRectF logo = m_itemInfo.imageUrl.isEmpty() ? QRectF(10, h / 2, 0, 0) : QRectF(10, (h - 44) / 2, 44, 44);
+    // Without a picture the logo has no frame at all, so the dot starts at the row's edge.
+    const QRectF logo = m_itemInfo.imageUrl.isEmpty() ? QRectF() : QRectF(10, (h - 44) / 2, 44, 44);
     m_carLogoView->setGeometry(logo.toRect());
     const QRectF dot(logo.right() + 4, (h - 6) / 2, 6, 6);
     m_selectedTipView->setGeometry(dot.toRect());

@@ -284,7 +284,7 @@ QWidget *CarInfoSelectViewController::stackViewCustomViewAtIndexWithContainerVie
     if (!list)
         list = makeTable(index);
     list->setParent(container);
-    list->setGeometry(0, 0, container->width(), qMax(0, container->height() - 64));
+    list->setGeometry(0, 0, container->width(), container->height());
     if (index == 0) {
         list->setSectionIndexColor(kBlue);
         QFont font = list->font();

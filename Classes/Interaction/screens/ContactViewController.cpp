@@ -80,7 +80,7 @@ void ContactViewController::placeList()
 {
     QWidget *root = viewIfLoaded();
     if (root && tableView())
-        tableView()->setGeometry(0, kTopY, root->width(), root->height() - kTopY - kChatTabBarHeight);
+        tableView()->setGeometry(0, 0, root->width(), root->height() - kChatTabBarHeight);
 }
 
 bool ContactViewController::eventFilter(QObject *watched, QEvent *event)

@@ -16,7 +16,6 @@ class ContactViewController : public BaseTableViewController
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 66;
-    static constexpr int kTopY = 64;
     static constexpr int kChatTabBarHeight = 40;
 
     explicit ContactViewController(QObject *parent = nullptr);

@@ -45,6 +45,9 @@ public:
         QWidget *content = contentView();
         head = new KZImageView(content);
         head->setGeometry(10, 10, 46, 46);
+        head->setObjectName(QStringLiteral("conversationHead"));
+        head->setContentMode(ImageView::ContentMode::ScaleAspectFill);
+        head->setCornerRadius(23);
         name = new Label(content);
         name->setGeometry(75, 12, 150, 20);
         name->setFont(Fenwold::Label::pixelFont(16, true));
@@ -87,7 +90,7 @@ int ConversationViewController::listHeight(bool withFooter) const
 {
     QWidget *root = viewIfLoaded();
     const int height = root ? root->height() : 0;
-    return height - kTopY - kChatTabBarHeight - (withFooter ? kFooterHeight : 0);
+    return height - kChatTabBarHeight - (withFooter ? kFooterHeight : 0);
 }
 
 void ConversationViewController::viewDidLoad()
@@ -95,7 +98,7 @@ void ConversationViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     QWidget *root = view();
     m_tableView = new TableView(root);
-    m_tableView->setGeometry(0, kTopY, root->width(), listHeight(false));
+    m_tableView->setGeometry(0, 0, root->width(), listHeight(false));
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
@@ -278,7 +281,7 @@ void ConversationViewController::showFooterView(bool show)
     if (!m_tableView || !m_backgroundView)
         return;
     QWidget *root = view();
-    m_tableView->setGeometry(0, kTopY, root->width(), listHeight(show));
+    m_tableView->setGeometry(0, 0, root->width(), listHeight(show));
     m_backgroundView->setGeometry(0, m_tableView->geometry().bottom() + 1, root->width(), kFooterHeight);
     m_backgroundView->setVisible(show);
     m_footerShown = show;

@@ -25,7 +25,6 @@ public:
     static constexpr int kMarqueeTag = 34952;
     static constexpr int kStatisticsTag = 34953;
     static constexpr int kRowHeight = 66;
-    static constexpr int kTopY = 64;
     static constexpr int kChatTabBarHeight = 40;
     static constexpr int kFooterHeight = 30;
     static constexpr int kToastMsec = 3000;
