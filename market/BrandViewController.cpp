@@ -258,7 +258,7 @@ void BrandViewController::kzSlideViewStateChanged(KZSlideView *, bool opened)
 
 bool BrandViewController::kzSlideViewShouldInterruptTouchEventAtPoint(KZSlideView *slideView, const QPointF &point)
 {
-    // As the original compares: the point (panel coordinates) against the panel's frame.
+    // The point is in the panel's coordinates, tested against the panel's frame in the screen's.
     if (QRectF(slideView->geometry()).contains(point))
         return true;
     if (point.x() >= 0 && point.x() <= 320 && point.y() >= 140 && point.y() <= 200)

@@ -147,7 +147,7 @@ QSizeF ReportDangerousViewController::scaledSize(const QSize &stored, int orient
     case 8:
         return w > h ? QSizeF(side * h / w, side) : QSizeF(side, side * w / h);
     default: {
-        // Left open by the table: upright, long side 1024, aspect kept.
+        // Any other tag: upright, long side 1024, aspect kept.
         const QSize upright = MediaPicker::uprightSize(stored, orientation);
         const qreal uw = upright.width();
         const qreal uh = upright.height();
