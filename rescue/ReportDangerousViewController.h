@@ -32,6 +32,7 @@ public:
     static constexpr int kMaxPhotos = 5;
     static constexpr int kLongSide = 1024;
     static constexpr int kShortLimit = 32;
+    static constexpr int kPreviewFadeMsec = 500;
     static constexpr int kDetailLimit = 256;
 
     explicit ReportDangerousViewController(QObject *parent = nullptr);
