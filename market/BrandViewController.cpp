@@ -87,7 +87,7 @@ void BrandViewController::viewDidLoad()
     m_indexIndicator->setFont(Fenwold::Label::defaultFont(29 - Fenwold::Label::baseFontSize, true));
     m_indexIndicator->setTextAlignment(Qt::AlignCenter);
     m_indexIndicator->setBackgroundColor(Qt::transparent);
-    Fenwold::View::setBackgroundColor(m_indexIndicator, QColor(Qt::transparent));
+    Fenwold::View::setBackgroundPattern(m_indexIndicator, Fenwold::Image::pixmapNamed(u"indicator_bg"_s));
     auto *effect = new QGraphicsOpacityEffect(m_indexIndicator);
     effect->setOpacity(0);
     m_indexIndicator->setGraphicsEffect(effect);
