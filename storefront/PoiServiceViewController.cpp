@@ -85,7 +85,9 @@ void PoiServiceViewController::flipTo(QWidget *target, const QRect &frame, bool 
 {
     if (m_flip)
         m_flip->stop();
-    m_flip = ViewFlip::flip(this, view(), m_currentView, target, frame, fromLeft, kFlipMsec);
+    // A page not on screen yet (its load) shows the face at once.
+    const int msec = view()->isVisible() ? kFlipMsec : 0;
+    m_flip = ViewFlip::flip(this, view(), m_currentView, target, frame, fromLeft, msec);
     m_currentView = target;
     QPointer<PoiServiceViewController> self(this);
     ClockTimer::singleShot(rightItemDelayMsec, this, [self, nextItem] {
