@@ -285,10 +285,7 @@ void AuthorizationMapViewController::viewDidLoad()
 
 void AuthorizationMapViewController::initModuleAreaView(QWidget *panel)
 {
-    QPalette palette = panel->palette();
-    palette.setBrush(QPalette::Window, QBrush(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_location_navi"))));
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
+    Fenwold::View::setBackgroundPattern(panel, Fenwold::Image::pixmapNamed(QStringLiteral("bsk_location_navi")));
     auto *shadow = new ImageView(panel->parentWidget());
     shadow->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_shadow_top")), 0, 15));
     shadow->setGeometry(panel->x(), panel->y() - 6, 320, 6);

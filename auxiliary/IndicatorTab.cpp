@@ -5,18 +5,14 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
-
-#include <QPalette>
 
 namespace {
 void setPattern(QWidget *view, const QString &image)
 {
-    QPalette palette = view->palette();
-    palette.setBrush(QPalette::Window, QBrush(Fenwold::Image::pixmapNamed(image)));
-    view->setPalette(palette);
-    view->setAutoFillBackground(true);
+    Fenwold::View::setBackgroundPattern(view, Fenwold::Image::pixmapNamed(image));
 }
 } // namespace
 

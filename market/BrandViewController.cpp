@@ -87,7 +87,7 @@ void BrandViewController::viewDidLoad()
     m_indexIndicator->setFont(Fenwold::Label::defaultFont(29 - Fenwold::Label::baseFontSize, true));
     m_indexIndicator->setTextAlignment(Qt::AlignCenter);
     m_indexIndicator->setBackgroundColor(Qt::transparent);
-    Fenwold::View::setBackgroundColor(m_indexIndicator, QColor(Qt::transparent));
+    Fenwold::View::setBackgroundPattern(m_indexIndicator, Fenwold::Image::pixmapNamed(u"indicator_bg"_s));
     auto *effect = new QGraphicsOpacityEffect(m_indexIndicator);
     effect->setOpacity(0);
     m_indexIndicator->setGraphicsEffect(effect);
@@ -258,7 +258,7 @@ void BrandViewController::kzSlideViewStateChanged(KZSlideView *, bool opened)
 
 bool BrandViewController::kzSlideViewShouldInterruptTouchEventAtPoint(KZSlideView *slideView, const QPointF &point)
 {
-    // As the original compares: the point (panel coordinates) against the panel's frame.
+    // The point is in the panel's coordinates, tested against the panel's frame in the screen's.
     if (QRectF(slideView->geometry()).contains(point))
         return true;
     if (point.x() >= 0 && point.x() <= 320 && point.y() >= 140 && point.y() <= 200)

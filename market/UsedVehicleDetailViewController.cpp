@@ -223,7 +223,7 @@ void UsedVehicleDetailViewController::storeDetail()
     NavigationController *nav = navigationController();
     if (!nav)
         return;
-    // As written: before the reply the page opens without a department.
+    // Before the reply the store page opens without a department.
     QVariantMap arguments;
     if (m_info) {
         arguments.insert(u"deptId"_s, m_info->detail.deptId);

@@ -252,7 +252,7 @@ void UsedVehicleViewController::onCityChanged(const QVariant &city)
     const QJsonObject chosen = city.canConvert<CityListData>() ? ModelMapper::toJson(city.value<CityListData>())
                                                                : ScreenRegistry::objectArgument(city);
     if (chosen.isEmpty()) {
-        // As written: no object clears the city and leaves the label.
+        // No city object: the city filter is cleared and the label keeps its text.
         m_cityId.reset();
         return;
     }

@@ -147,7 +147,7 @@ QSizeF ReportDangerousViewController::scaledSize(const QSize &stored, int orient
     case 8:
         return w > h ? QSizeF(side * h / w, side) : QSizeF(side, side * w / h);
     default: {
-        // Left open by the table: upright, long side 1024, aspect kept.
+        // Any other tag: upright, long side 1024, aspect kept.
         const QSize upright = MediaPicker::uprightSize(stored, orientation);
         const qreal uw = upright.width();
         const qreal uh = upright.height();
@@ -731,19 +731,41 @@ void ReportDangerousViewController::attachPreview(QWidget *thumbnail, std::funct
     preview->setBackgroundColor(Qt::black);
     preview->setContentMode(ImageView::ContentMode::ScaleAspectFit);
     preview->setGeometry(0, 64, view()->width(), view()->height());
+    preview->setAlpha(0);
     preview->hide();
     m_previews.append(preview);
+    // The preview fades in on a tap on the thumbnail; once it stands, a tap on it fades it out.
     QPointer<ImageView> target(preview);
-    TapGesture::attach(thumbnail, [target, picture] {
-        if (!target)
+    QPointer<ClockAnimation> fade(new ClockAnimation(preview));
+    const auto standing = std::make_shared<bool>(false);
+    TapGesture::attach(thumbnail, [target, fade, standing, picture] {
+        if (!target || !fade)
             return;
         target->setImage(QPixmap::fromImage(picture()));
         target->show();
         target->raise();
+        *standing = false;
+        const qreal from = target->alpha();
+        fade->start(kPreviewFadeMsec, QEasingCurve::InOutQuad,
+                    [target, from](qreal p) {
+                        if (target)
+                            target->setAlpha(from + (1 - from) * p);
+                    },
+                    [standing] { *standing = true; });
     });
-    TapGesture::attach(preview, [target] {
-        if (target)
-            target->hide();
+    TapGesture::attach(preview, [target, fade, standing] {
+        if (!target || !fade || !*standing)
+            return;
+        *standing = false;
+        fade->start(kPreviewFadeMsec, QEasingCurve::InOutQuad,
+                    [target](qreal p) {
+                        if (target)
+                            target->setAlpha(1 - p);
+                    },
+                    [target] {
+                        if (target)
+                            target->hide();
+                    });
     });
 }
 

@@ -32,13 +32,14 @@ public:
     static constexpr int kMaxPhotos = 5;
     static constexpr int kLongSide = 1024;
     static constexpr int kShortLimit = 32;
+    static constexpr int kPreviewFadeMsec = 500;
     static constexpr int kDetailLimit = 256;
 
     explicit ReportDangerousViewController(QObject *parent = nullptr);
     ~ReportDangerousViewController() override;
 
-    // The size a camera picture is drawn at (the 1024 table; tags it leaves open: upright, long
-    // side 1024, aspect kept).
+    // The size a camera picture is drawn at: 1024 on the long side by its orientation tag (1, 3, 6,
+    // 8); any other tag: upright, long side 1024, aspect kept.
     static QSizeF scaledSize(const QSize &stored, int orientation);
     static QImage scaleImage(const QImage &stored, int orientation);
     // RFC 4648 §5 Base64, padded, one line.

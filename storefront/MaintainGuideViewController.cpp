@@ -87,7 +87,7 @@ void MaintainGuideViewController::connectionFailedWithError(KZHttpConnection *, 
     const bool refused = isRefused(error);
     if (m_paging.failed() && refused && m_tableView)
         m_tableView->reloadData();
-    m_paging.showFooter(refused ? error.localizedDescription() : m_paging.texts().failed);
+    showFailure(error);
 }
 
 int MaintainGuideViewController::numberOfSectionsInTableView(TableView *)

@@ -1,6 +1,7 @@
 #include "PoiServiceViewController.h"
 
 #include "Analytics.h"
+#include "ClockAnimation.h"
 #include "Clock.h"
 #include "MerchantReplies.h"
 #include "ModelMapper.h"
@@ -8,6 +9,7 @@
 #include "PoiListViewController.h"
 #include "PoiMapViewController.h"
 #include "ScreenRegistry.h"
+#include "ViewFlip.h"
 
 #include <QUrl>
 
@@ -68,24 +70,24 @@ void PoiServiceViewController::viewDidLoad()
     m_map->setTitle(title());
     m_map->view()->setParent(v);
     m_map->view()->show();
+    m_mapFrame = m_map->view()->geometry();
     m_currentView = m_map->view();
     NotificationCenter::defaultCenter().addObserver(this, NotificationName::show_poi,
                                                     [this](const Notification &n) { showPOI(n); });
     m_list = new PoiListViewController(m_category, this);
     m_list->setTitle(title());
     QWidget *listView = m_list->view();
-    listView->setGeometry(listView->x(), listView->y(), v->width(), v->height());
+    m_listFrame = QRect(listView->x(), listView->y(), v->width(), v->height());
     goListView();
 }
 
-void PoiServiceViewController::flipTo(QWidget *target, const QString &nextItem)
+void PoiServiceViewController::flipTo(QWidget *target, const QRect &frame, bool fromLeft, const QString &nextItem)
 {
-    // The toolkit has no flip transition: the views change at once.
-    if (m_currentView && m_currentView != target)
-        m_currentView->hide();
-    target->setParent(view());
-    target->show();
-    target->lower();
+    if (m_flip)
+        m_flip->stop();
+    // A page not on screen yet (its load) shows the face at once.
+    const int msec = view()->isVisible() ? kFlipMsec : 0;
+    m_flip = ViewFlip::flip(this, view(), m_currentView, target, frame, fromLeft, msec);
     m_currentView = target;
     QPointer<PoiServiceViewController> self(this);
     ClockTimer::singleShot(rightItemDelayMsec, this, [self, nextItem] {
@@ -97,13 +99,13 @@ void PoiServiceViewController::flipTo(QWidget *target, const QString &nextItem)
 void PoiServiceViewController::goListView()
 {
     if (m_list)
-        flipTo(m_list->view(), u"map"_s);
+        flipTo(m_list->view(), m_listFrame, false, u"map"_s);
 }
 
 void PoiServiceViewController::goMapView()
 {
     if (m_map)
-        flipTo(m_map->view(), u"List"_s);
+        flipTo(m_map->view(), m_mapFrame, true, u"List"_s);
 }
 
 void PoiServiceViewController::changeRightBtn(const QString &kind)

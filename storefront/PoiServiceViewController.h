@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+class ClockAnimation;
 class PoiListViewController;
 class PoiMapViewController;
 
@@ -33,6 +34,7 @@ class PoiServiceViewController : public BaseViewController
     Q_OBJECT
 public:
     static constexpr int rightItemDelayMsec = 300;
+    static constexpr int kFlipMsec = 500;
 
     explicit PoiServiceViewController(QObject *parent = nullptr);
 
@@ -53,12 +55,16 @@ public:
     void endLogPageView() override;
 
 private:
-    void flipTo(QWidget *target, const QString &nextItem);
+    // The flip to `target` at `frame` (see ViewFlip), then the right item `nextItem` after a pause.
+    void flipTo(QWidget *target, const QRect &frame, bool fromLeft, const QString &nextItem);
 
     QString m_category;
     QPointer<PoiListViewController> m_list;
     QPointer<PoiMapViewController> m_map;
     QPointer<QWidget> m_currentView;
+    QPointer<ClockAnimation> m_flip;
+    QRect m_listFrame;
+    QRect m_mapFrame;
     QPointer<Button> m_rightButton;
     QString m_loggedPage;
 };

@@ -23,8 +23,6 @@
 #include "Toast.h"
 #include "Utility.h"
 
-#include <QPalette>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -256,13 +254,7 @@ void DrivingRecordViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setTitle(u"行车记录"_s);
     QWidget *v = view();
-    const QPixmap pattern = pixmap(u"bsk_xcjl_reset_bg"_s);
-    if (!pattern.isNull()) {
-        QPalette palette = v->palette();
-        palette.setBrush(QPalette::Window, QBrush(pattern));
-        v->setPalette(palette);
-        v->setAutoFillBackground(true);
-    }
+    Fenwold::View::setBackgroundPattern(v, pixmap(u"bsk_xcjl_reset_bg"_s));
     if (!m_vehicle)
         m_vehicle = currentVehicle();
 

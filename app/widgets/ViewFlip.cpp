@@ -9,7 +9,7 @@
 namespace ViewFlip {
 
 ClockAnimation *flip(QObject *context, QWidget *host, QWidget *current, QWidget *next, const QRect &frame, bool fromLeft,
-                     int msec)
+                     int msec, std::function<void()> done)
 {
     if (!host || !next)
         return nullptr;
@@ -29,9 +29,11 @@ ClockAnimation *flip(QObject *context, QWidget *host, QWidget *current, QWidget 
             const int x = fromLeft == (p < 0.5) ? frame.x() : frame.x() + frame.width() - w;
             turning->setGeometry(x, frame.y(), w, frame.height());
         },
-        [turning, frame] {
+        [turning, frame, done = std::move(done)] {
             if (turning)
                 turning->setGeometry(frame);
+            if (done)
+                done();
         },
         QEasingCurve::InOutQuad);
 }

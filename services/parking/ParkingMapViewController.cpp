@@ -155,10 +155,7 @@ void ParkingMapViewController::viewDidLoad()
     if (!PositionSource::instance().locationServicesEnabled()) {
         Fenwold::AlertView::showAlertViewWithTitleMessageBlockCancelButtonTitleOtherButtonTitles(
             u"亲"_s, u"您关闭了定位服务，如果需要获取当前位置,请在隐私设置中打开定位服务，谢谢！"_s, {}, u"我知道了"_s);
-        m_pin->show();
-        m_titleLb->show();
-        AnimateHud::hideAllHUDsForView(v, false);
-        lookUpCentre();
+        showPlace();
     }
 
     Keyboard &keyboard = Keyboard::instance();
@@ -168,8 +165,13 @@ void ParkingMapViewController::viewDidLoad()
 
 void ParkingMapViewController::showAt(MapCoordinate centre)
 {
-    m_placeShown = true;
     m_mapView->setRegion(MapRegion(centre.latitude, centre.longitude, kSpan, kSpan), false);
+    showPlace();
+}
+
+void ParkingMapViewController::showPlace()
+{
+    m_placeShown = true;
     m_pin->show();
     m_pin->raise();
     m_titleLb->show();
@@ -185,8 +187,6 @@ void ParkingMapViewController::resetBubble()
     m_titleLb->setText(kBlanks);
     m_titleLb->setGeometry((w - 50) / 2, centreY - 50, 50, 30);
     m_indicator->startAnimating();
-    if (m_confirmButton)
-        m_confirmButton->setEnabled(false);
 }
 
 void ParkingMapViewController::lookUpCentre()
@@ -227,6 +227,8 @@ void ParkingMapViewController::mapViewRegionWillChangeAnimated(MapView *, bool)
 {
     if (m_titleLb)
         resetBubble();
+    if (m_confirmButton)
+        m_confirmButton->setEnabled(false);
 }
 
 void ParkingMapViewController::mapViewRegionDidChangeAnimated(MapView *, bool)

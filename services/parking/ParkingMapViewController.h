@@ -70,7 +70,11 @@ public:
     bool textFieldShouldReturn(TextField *textField) override;
 
 private:
+    // The map's region around `centre`, then showPlace().
     void showAt(MapCoordinate centre);
+    // Pin and bubble shown, the progress display hidden, the place under the centre looked up;
+    // from then on every move of the map looks it up again.
+    void showPlace();
     void resetBubble();
     void placeFound(const QString &name);
     void setListHeight(int keyboardHeight);

@@ -49,7 +49,7 @@ QSizeF ParkingPhoneViewController::scaledSize(const QSize &stored, int orientati
         return QSizeF(side, side * h / w);
     if ((orientation == 6 || orientation == 8) && w > h)
         return QSizeF(side * h / w, side);
-    // Left open by the table: upright, long side 800, aspect kept.
+    // Any other case: upright, long side 800, aspect kept.
     const QSize upright = MediaPicker::uprightSize(stored, orientation);
     const qreal uw = upright.width();
     const qreal uh = upright.height();

@@ -27,8 +27,8 @@ public:
     {
         return new ParkingPhoneViewController(std::move(photoArray), isParking);
     }
-    // A camera picture drawn upright at scale 1: 800 on the long side by the orientation table;
-    // tags the table leaves open keep their aspect with the long side 800.
+    // A camera picture drawn upright at scale 1, 800 on the long side (scaledSize: by its orientation
+    // tag for tag 0 and for wide pictures tagged 1, 3, 6 or 8; any other case upright, aspect kept).
     static QImage scaleImagePhontOrientation(const QImage &stored, int orientation);
     static QSizeF scaledSize(const QSize &stored, int orientation);
     // `mark` drawn over the whole of `photo`.

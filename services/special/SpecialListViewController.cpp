@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Button.h"
 #include "ClockAnimation.h"
+#include "FenwoldAnimation.h"
 #include "FenwoldButton.h"
 #include "FenwoldImage.h"
 #include "KZHttpRequestManager.h"
@@ -29,6 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kChoiceRowHeight = 45;
 constexpr int kAnimationMs = 200;
+constexpr double kDimming = 0.5; // the dimming layer's opacity while a panel is open
 const QString kLastLocationKey = u"user_last_location"_s;
 
 std::optional<SigninDetail> signData()
@@ -127,7 +129,8 @@ void SpecialListViewController::viewDidLoad()
     m_shadowView = new QWidget(v);
     m_shadowView->setObjectName(u"shadowView"_s);
     m_shadowView->setGeometry(0, top, w, std::max(0, v->height() - top));
-    m_shadowView->setStyleSheet(u"background: rgba(0, 0, 0, 0);"_s);
+    m_shadowView->setStyleSheet(u"background: black;"_s);
+    Fenwold::Animation::setWidgetOpacity(m_shadowView, 0);
     m_shadowView->setAttribute(Qt::WA_StyledBackground, true);
     m_shadowView->hide();
     TapGesture::attach(m_shadowView, [this] { hideSortListView(); });
@@ -274,8 +277,9 @@ void SpecialListViewController::loadMoreData()
 
 void SpecialListViewController::pageReceived(const QJsonObject &reply)
 {
+    // A reply without a list holds no merchants; a list of another type is a failure.
     const QJsonValue list = reply.value(u"detail"_s).toObject().value(u"dataList"_s);
-    if (!list.isArray()) {
+    if (!list.isArray() && !list.isUndefined() && !list.isNull()) {
         pageFailed();
         return;
     }
@@ -355,23 +359,27 @@ void SpecialListViewController::setPanelOpen(bool open, qreal width)
     const int from = start.height();
     const int to = open ? kPanelHeight : 0;
     m_sortListView->setGeometry(start.x(), start.y(), int(width), from);
+    // Opening dims the page in the same tween; closing takes the dimming away at once.
+    const double fromDim = Fenwold::Animation::widgetOpacity(m_shadowView);
+    const double toDim = open ? kDimming : 0;
     if (open)
         m_shadowView->show();
+    else
+        m_shadowView->hide();
     QPointer<TableView> panel(m_sortListView);
     QPointer<QWidget> shadow(m_shadowView);
     ClockAnimation::start(
         m_sortListView, kAnimationMs,
-        [panel, from, to](qreal t) {
+        [panel, shadow, from, to, fromDim, toDim](qreal t) {
             if (panel)
                 panel->resize(panel->width(), int(from + (to - from) * t));
+            if (shadow)
+                Fenwold::Animation::setWidgetOpacity(shadow, fromDim + (toDim - fromDim) * t);
         },
         [shadow, open] {
             if (shadow && !open)
                 shadow->hide();
         });
-    m_shadowView->setStyleSheet(open ? u"background: rgba(0, 0, 0, 128);"_s : u"background: rgba(0, 0, 0, 0);"_s);
-    if (!open)
-        m_shadowView->hide();
 }
 
 void SpecialListViewController::sortButtonClick(Button *button)

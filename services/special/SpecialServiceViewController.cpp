@@ -1,7 +1,6 @@
 #include "SpecialServiceViewController.h"
 
 #include "Button.h"
-#include "Clock.h"
 #include "FenwoldImage.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -10,6 +9,7 @@
 #include "SpecialListViewController.h"
 #include "SpecialMapViewController.h"
 #include "SpecialRefreshViews.h"
+#include "ViewFlip.h"
 #include "MapView.h"
 
 using namespace Qt::StringLiterals;
@@ -74,20 +74,21 @@ void SpecialServiceViewController::changeView()
     QPointer<ViewController> to(m_newVC);
     from->beginAppearanceTransition(false, true);
     to->beginAppearanceTransition(true, true);
+    QWidget *host = view();
     QPointer<SpecialServiceViewController> self(this);
-    ClockTimer::singleShot(kFlipMs, this, [self, from, to] {
+    const auto finish = [self, from, to] {
         if (!self)
             return;
         const bool finished = from && to;
         if (finished) {
-            from->view()->hide();
-            to->view()->show();
-            to->view()->raise();
             from->endAppearanceTransition();
             to->endAppearanceTransition();
         }
         self->transitionFinished(finished);
-    });
+    };
+    // The flip from the right: the shown child turns away and the other one comes in.
+    if (!ViewFlip::flip(this, host, from->view(), to->view(), host->rect(), false, kFlipMs, finish))
+        finish();
 }
 
 void SpecialServiceViewController::transitionFinished(bool finished)

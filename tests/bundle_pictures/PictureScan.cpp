@@ -214,7 +214,8 @@ QRegularExpression callsOf(const Lookups &lookups)
     QStringList names;
     for (auto it = lookups.cbegin(); it != lookups.cend(); ++it)
         names.append(QRegularExpression::escape(it.key()));
-    return QRegularExpression(QString::fromLatin1(R"((?<![\w.>])(?:Fenwold::Image::)?(%1)\s*\()").arg(names.join(u'|')));
+    // Member calls count too (`group->setImages(…)`, `view.setImages(…)`).
+    return QRegularExpression(QString::fromLatin1(R"((?<!\w)(?:Fenwold::Image::)?(%1)\s*\()").arg(names.join(u'|')));
 }
 
 

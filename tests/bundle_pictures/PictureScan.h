@@ -1,8 +1,9 @@
 #pragma once
 
 // A scan of the source tree for the pictures the program asks for by name: string literals handed
-// to the picture lookups (imageNamed, pixmapNamed, kzImageNamed) and to any function that passes
-// one of its text parameters on to a lookup, names held in a variable or list of the same file,
+// to the picture lookups (imageNamed, pixmapNamed, kzImageNamed) and to any function or member
+// function that passes one of its text parameters on to a lookup (called plainly or on an object),
+// names held in a variable or list of the same file,
 // and names returned by a function of the same file. Names the scan cannot follow (tables of
 // records, names built from numbers) are listed as rules.
 #include <QList>

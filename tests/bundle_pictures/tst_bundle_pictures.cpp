@@ -115,7 +115,8 @@ private slots:
                 QVERIFY2(picturesReadByPath.contains(literal + u".png"_s), qPrintable(literal));
     }
 
-    // The scan on a small sample: what it must follow and what it must leave alone.
+    // The scan on a small sample: what it must follow (member calls included) and what it must
+    // leave alone.
     void theScanFollowsWrappersVariablesAndReturns()
     {
         QTemporaryDir dir;
@@ -124,8 +125,9 @@ private slots:
         QSet<QString> app, framework;
         for (const Request &r : requests(readSources(dir.path())))
             (r.framework ? framework : app).insert(r.name);
-        const QSet<QString> expectedApp{u"n_direct"_s, u"n_wrapped"_s, u"t_ticked"_s, u"t_crossed"_s, u"c_yes"_s, u"c_no"_s,
-                                        u"t_ticked_hl"_s};
+        const QSet<QString> expectedApp{u"n_direct"_s,       u"n_wrapped"_s,      u"t_ticked"_s, u"t_crossed"_s,
+                                        u"c_yes"_s,          u"c_no"_s,           u"t_ticked_hl"_s,
+                                        u"m_arrow_normal"_s, u"m_arrow_chosen"_s, u"m_dot"_s};
         QCOMPARE(app, expectedApp);
         QCOMPARE(framework, (QSet<QString>{u"r_one"_s, u"r_two"_s}));
     }

@@ -1,8 +1,12 @@
 #include "BrandViewController.h"
+#include "Button.h"
+#include "Car4sStoreViewController.h"
 #include "CarCalculationViewController.h"
 #include "CarDisplacementTableViewCell.h"
-#include "Button.h"
+#include "FenwoldImage.h"
+#include "KZImageDownloader.h"
 #include "KZImageView.h"
+#include "KZWebImage.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "ScreenRegistry.h"
@@ -107,6 +111,10 @@ private slots:
         QCOMPARE(screen->indexIndicator()->text(), u"C"_s);
         QVERIFY(screen->indexIndicatorOpacity() > 0.9);
         QCOMPARE(screen->indexIndicator()->size(), QSize(61, 61));
+        // the letter stands on its backing picture
+        const QPixmap backing = Fenwold::Image::pixmapNamed(u"indicator_bg"_s);
+        QVERIFY(!backing.isNull() && screen->indexIndicator()->autoFillBackground());
+        QCOMPARE(screen->indexIndicator()->palette().brush(QPalette::Window).texture().toImage(), backing.toImage());
         const TableView *table = screen->tableView();
         QCOMPARE(table->contentOffset().y(), qBound(table->minimumContentOffset().y(), table->rectForSection(2).top(),
                                                     table->maximumContentOffset().y()));
@@ -240,15 +248,13 @@ private slots:
         QCOMPARE(labelText(cell, 1001), u"经销商报价:"_s);
         QCOMPARE(labelText(cell, 1002), u"13.5万"_s);
 
-        // "预约试驾": the store list with the series and its id
+        // "预约试驾": the store list with the series and its id as the product
         styles->goStoreList();
-        auto *stores = s.nav->topViewController();
-        QVERIFY(ScreenRegistry::isScreen(stores, u"Car4sStoreViewController"_s));
-        if (auto *placeholder = qobject_cast<PlaceholderViewController *>(stores)) {
-            QCOMPARE(placeholder->arguments().value(u"productId"_s).toString(), u"SR21"_s);
-            QCOMPARE(ScreenRegistry::objectArgument(placeholder->arguments().value(u"series"_s)).value("id"),
-                     QJsonValue("SR21"));
-        }
+        auto *stores = s.top<Car4sStoreViewController>();
+        QVERIFY(stores);
+        QCOMPARE(stores->productId(), u"SR21"_s);
+        QCOMPARE(stores->series().objectId, u"SR21"_s);
+        QCOMPARE(stores->series().name, u"速腾"_s);
         s.nav->popViewController(false);
 
         // the series picture opens the pager
@@ -391,7 +397,7 @@ private slots:
         Stage s;
         QJsonArray list;
         for (int i = 0; i < count; ++i)
-            list.append(QJsonObject{{"Url", u"http://img.example/c%1.jpg"_s.arg(i)}, {"RGB", "#FF0000"}});
+            list.append(QJsonObject{{"Url", u"http://img.example/c%1.jpg"_s.arg(i)}, {"RGB", i ? "#0080FF" : "#FF0000"}});
         s.api.replyForCmd(u"vehicleStyleDetail"_s,
                           FakeReply::json(ok({{"CarColorList", list}, {"OutSet_Height", "1462"}, {"Engine_MaxPower", "96"}})));
         auto car = std::make_shared<Car>();
@@ -408,16 +414,42 @@ private slots:
         if (!count)
             return;
         QVERIFY(screen->bodyColorCell());
-        QCOMPARE(screen->colourGroup()->getAllButtons().size(), count);
+        const QList<Button *> swatches = screen->colourGroup()->getAllButtons();
+        QCOMPARE(swatches.size(), count);
+        QCOMPARE(swatches.first()->size(), QSize(51, 51));
+        // the first colour is chosen and looks it: the chosen picture over its fill, the others'
+        // plain one; its picture is the one loading
+        const QPixmap chosenPicture = Fenwold::Image::pixmapNamed(u"color_selected"_s);
+        const QPixmap plainPicture = Fenwold::Image::pixmapNamed(u"color_normal"_s);
+        QVERIFY(!chosenPicture.isNull() && !plainPicture.isNull());
+        const auto shows = [](Button *swatch) { return swatch->currentImage().toImage(); };
         QCOMPARE(screen->colourGroup()->selectedIndex(), 0);
-        QCOMPARE(screen->colourGroup()->getAllButtons().first()->size(), QSize(51, 51));
-        // the colour cell is kept over a later reply; the dimension cell is rebuilt
+        QVERIFY(swatches.at(0)->isSelected() && !swatches.at(1)->isSelected());
+        QCOMPARE(shows(swatches.at(0)), chosenPicture.toImage());
+        QCOMPARE(shows(swatches.at(1)), plainPicture.toImage());
+        QCOMPARE(swatches.at(0)->backgroundColor().name(), u"#ff0000"_s);
+        QCOMPARE(swatches.at(1)->backgroundColor().name(), u"#0080ff"_s);
+        QCOMPARE(KZWebImage::kzImageDownloader(screen->colourPicture())->url(), QUrl(u"http://img.example/c0.jpg"_s));
+        // a tap on another colour chooses it and loads its picture
+        swatches.at(2)->click();
+        QCOMPARE(screen->colourGroup()->selectedIndex(), 2);
+        QVERIFY(!swatches.at(0)->isSelected() && swatches.at(2)->isSelected());
+        QCOMPARE(shows(swatches.at(0)), plainPicture.toImage());
+        QCOMPARE(shows(swatches.at(2)), chosenPicture.toImage());
+        QCOMPARE(KZWebImage::kzImageDownloader(screen->colourPicture())->url(), QUrl(u"http://img.example/c2.jpg"_s));
+
+        // the colour cell is kept over a later reply; the dimension cell is rebuilt with its values
         TableViewCell *colourCell = screen->bodyColorCell();
-        TableViewCell *sizeCell = screen->baseSizeCell();
+        QPointer<TableViewCell> sizeCell = screen->baseSizeCell();
+        QVERIFY(sizeCell);
+        s.api.replyForCmd(u"vehicleStyleDetail"_s,
+                          FakeReply::json(ok({{"CarColorList", list}, {"OutSet_Height", "1500"}})));
         screen->vehicleStyleDetail();
         QTRY_VERIFY(!screen->isLoading());
         QCOMPARE(screen->bodyColorCell(), colourCell);
-        QVERIFY(screen->baseSizeCell() != sizeCell || !sizeCell);
+        QVERIFY(screen->baseSizeCell() && screen->baseSizeCell() != sizeCell);
+        QVERIFY(screen->baseSizeCell()->contentView()->isVisibleTo(table));
+        QCOMPARE(screen->dimensionTexts().first(), u"高:1500mm"_s);
     }
 
     void pager_data()

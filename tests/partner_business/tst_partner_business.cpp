@@ -119,17 +119,31 @@ private slots:
         stage.clock.advance(300);
         QCOMPARE(rightTitle(page), u"  地图  "_s);
 
+        stage.clock.advance(PoiServiceViewController::kFlipMsec);
+        QWidget *listView = page->poiListViewController()->view();
+        QWidget *mapView = page->poiMapViewController()->view();
+        const QRect listFrame = listView->geometry();
+        const QRect mapFrame = mapView->geometry();
         tapRight(page);
-        QCOMPARE(page->currentView(), page->poiMapViewController()->view());
+        QCOMPARE(page->currentView(), mapView);
+        // the map turns in over 0.5 s, edge on half way; the list is gone at once
+        stage.clock.advance(PoiServiceViewController::kFlipMsec / 2);
+        QVERIFY(!listView->isVisible() && mapView->isVisible());
+        QVERIFY2(mapView->width() < mapFrame.width() / 4, qPrintable(QString::number(mapView->width())));
         QCOMPARE(rightTitle(page), u"  地图  "_s);
         tapRight(page); // the old item flips to the map again
-        QCOMPARE(page->currentView(), page->poiMapViewController()->view());
+        QCOMPARE(page->currentView(), mapView);
         stage.clock.advance(300);
         QCOMPARE(rightTitle(page), u"  列表  "_s);
+        stage.clock.advance(PoiServiceViewController::kFlipMsec - 300);
+        QCOMPARE(mapView->geometry(), mapFrame);
         tapRight(page);
         stage.clock.advance(300);
-        QCOMPARE(page->currentView(), page->poiListViewController()->view());
+        QCOMPARE(page->currentView(), listView);
         QCOMPARE(rightTitle(page), u"  地图  "_s);
+        stage.clock.advance(PoiServiceViewController::kFlipMsec - 300);
+        QVERIFY(listView->isVisible() && !mapView->isVisible());
+        QCOMPARE(listView->geometry(), listFrame);
 
         // a row and the map's panel open the business's page; nothing without an object
         stage.position.sendPosition(39.9, 116.4);

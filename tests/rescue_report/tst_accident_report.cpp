@@ -3,6 +3,7 @@
 #include "FakeDevices.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
+#include "ImageView.h"
 #include "KZImageView.h"
 #include "KZPlaceHolderTextView.h"
 #include "Label.h"
@@ -308,6 +309,38 @@ private slots:
         stage.screen->submit();
         params = stage.sent(u"vehicleReportDanger"_s, 2).value(1).params();
         QCOMPARE(params.value("userLatitude").toString(), u"31.200000"_s);
+    }
+
+    // A thumbnail's picture fades its full-screen preview in over 0.5 s; a tap on the preview once
+    // it stands fades it out again, and it leaves the screen.
+    void photoPreviewFades()
+    {
+        Stage stage;
+        QVERIFY(stage.openEditable());
+        stage.addPhoto();
+        QWidget *thumbnail = stage.screen->deleteButtons().value(0)->parentWidget();
+        ImageView *picture = thumbnail->findChildren<ImageView *>(Qt::FindDirectChildrenOnly).value(0);
+        const QList<ImageView *> previews = stage.window.findChildren<ImageView *>(u"photoPreview"_s);
+        QVERIFY(picture && previews.size() == 1);
+        ImageView *preview = previews.first();
+        QVERIFY(!preview->isVisible());
+
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QVERIFY(preview->isVisible() && !preview->image().isNull());
+        QCOMPARE(preview->geometry(), QRect(0, 64, stage.screen->view()->width(), stage.screen->view()->height()));
+        stage.clock.advance(ReportDangerousViewController::kPreviewFadeMsec / 2);
+        QVERIFY2(preview->alpha() > 0.2 && preview->alpha() < 0.8, qPrintable(QString::number(preview->alpha())));
+        QTest::mouseClick(preview, Qt::LeftButton); // not yet standing: the tap does nothing
+        stage.clock.advance(ReportDangerousViewController::kPreviewFadeMsec / 2);
+        QCOMPARE(preview->alpha(), 1.0);
+
+        QTest::mouseClick(preview, Qt::LeftButton);
+        stage.clock.advance(ReportDangerousViewController::kPreviewFadeMsec / 2);
+        QVERIFY(preview->isVisible());
+        QVERIFY2(preview->alpha() > 0.2 && preview->alpha() < 0.8, qPrintable(QString::number(preview->alpha())));
+        stage.clock.advance(ReportDangerousViewController::kPreviewFadeMsec / 2);
+        QCOMPARE(preview->alpha(), 0.0);
+        QVERIFY(!preview->isVisible());
     }
 
     void fiveAndDelete()

@@ -233,9 +233,9 @@ private slots:
             NotificationCenter::defaultCenter().post(NotificationName::market_select_4s_store,
                                                      QVariantMap{{u"carrierDeptId"_s, u"S9"_s}, {u"carrierDeptName"_s, u"九店"_s}});
             QCOMPARE(activities->barLabel()->text(), u"九店"_s);
+            QTest::qWait(150); // long enough for a request sent at the choice to arrive
             QCOMPARE(stage.lists().size(), 2);
             stage.nav->popViewController(false);
-            QVERIFY(stage.api.waitForRequests(int(stage.api.requests().size()) + 0));
             QTRY_COMPARE(stage.lists().size(), 3);
             QCOMPARE(stage.lists().last().params().value(u"carrierDeptId"_s), QJsonValue(u"S9"_s));
         }

@@ -315,7 +315,9 @@ private slots:
     void guideFailures()
     {
         Stage stage;
-        stage.replies.insert(u"vecMaintainGuide"_s, FakeReply::json(QJsonObject{{"result", 2}, {"resultNote", "无指南"}}));
+        // a refusal shows its resultNote, also where the reply carries a note besides
+        stage.replies.insert(u"vecMaintainGuide"_s,
+                             FakeReply::json(QJsonObject{{"result", 2}, {"note", "备注"}, {"resultNote", "无指南"}}));
         auto *screen = stage.push<MaintainGuideViewController>(u"MaintainGuideViewController"_s);
         QTRY_COMPARE(screen->footer()->statusLabel()->text(), u"无指南"_s);
         QCOMPARE(screen->header()->state(), int(EGOOPullRefreshNormal));

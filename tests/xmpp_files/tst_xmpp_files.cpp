@@ -535,7 +535,7 @@ void TestXmppFiles::offerOutcomes()
         QCOMPARE(message.fileUrl(), QStringLiteral("http://files.test/1.jpg"));
         QCOMPARE(message.attribute(QStringLiteral("mime-type")), QStringLiteral("image/jpeg"));
         QCOMPARE(message.body(), QStringLiteral("[图片]"));
-        // As written (the test peer marks what it receives for its own archive).
+        // What went out on the wire (the test peer marks what it receives for its own archive).
         const QList<TagPtr> written = m_aliceWire.sentMessages();
         QCOMPARE(written.size(), 1);
         QCOMPARE(written.first()->findAttribute("to"), m_carol->jid().full());

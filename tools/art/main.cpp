@@ -711,6 +711,29 @@ QList<Picture> pictures()
         p.fillRect(QRectF(QPointF(0, 0), s), QColor(0xe4, 0xec, 0xf5));
         p.fillRect(QRectF(0, 0, 3, s.height()), kBlue);
     });
+    // Body colours: the swatch is the button's own fill; the picture lies over it. A thin edge
+    // when not chosen (so that a white swatch shows on the white box); the chosen one is ringed and
+    // ticked.
+    add(u"color_normal"_s, {51, 51}, [](QPainter &p, const QSizeF &s) {
+        p.setPen(QPen(QColor(0, 0, 0, 50), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1));
+    });
+    add(u"color_selected"_s, {51, 51}, [](QPainter &p, const QSizeF &s) {
+        p.setPen(QPen(kBlue, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(1.5, 1.5, s.width() - 3, s.height() - 3));
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRect(QRectF(3.5, 3.5, s.width() - 7, s.height() - 7));
+        const QPointF mark(s.width() - 11, s.height() - 11);
+        disc(p, mark, 8, Qt::white);
+        disc(p, mark, 6.8, kBlue);
+        tick(p, QRectF(mark.x() - 4, mark.y() - 3, 8, 6), Qt::white, 1.8);
+    });
+    // The brand index letter's backing (the letter is drawn over it in black).
+    add(u"indicator_bg"_s, {61, 61}, [](QPainter &p, const QSizeF &s) {
+        roundedRect(p, QRectF(QPointF(0, 0), s), 8, QColor(0xf7, 0xf7, 0xf7, 235), QColor(0xc8, 0xc8, 0xc8), 1);
+    });
     add(u"CellBack"_s, {7, 7}, [](QPainter &p, const QSizeF &s) {
         p.fillRect(QRectF(QPointF(0, 0), s), Qt::white);
         p.fillRect(QRectF(0, s.height() - 1, s.width(), 1), kLine);

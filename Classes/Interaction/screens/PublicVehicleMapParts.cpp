@@ -6,6 +6,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "KVDLocationNavigation.h"
 #include "Label.h"
@@ -64,10 +65,7 @@ void closeCallout(MapView *mapView, PublicVehicleAnnotation *pin)
 InfoPanel buildInfoPanel(QWidget *panel, const QColor &textColor)
 {
     InfoPanel parts;
-    QPalette palette = panel->palette();
-    palette.setBrush(QPalette::Window, QBrush(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_location_navi2"))));
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
+    Fenwold::View::setBackgroundPattern(panel, Fenwold::Image::pixmapNamed(QStringLiteral("bsk_location_navi2")));
     if (QWidget *above = panel->parentWidget()) {
         auto *shadow = new ImageView(above);
         shadow->setImage(Fenwold::Image::stretchable(

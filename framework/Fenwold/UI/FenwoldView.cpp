@@ -39,6 +39,16 @@ void setBackgroundColor(QWidget *view, const QColor &color)
     view->setPalette(palette);
 }
 
+void setBackgroundPattern(QWidget *view, const QPixmap &pattern)
+{
+    if (!view || pattern.isNull())
+        return;
+    QPalette palette = view->palette();
+    palette.setBrush(QPalette::Window, QBrush(pattern));
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+}
+
 void moveBy(QWidget *view, int dx, int dy)
 {
     view->move(left(view) + dx, top(view) + dy);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -36,6 +37,9 @@ QPoint bottomLeft(const QWidget *view);
 QPoint topRight(const QWidget *view);
 // Fills the view's background with the colour (an opaque fill unless the colour is translucent).
 void setBackgroundColor(QWidget *view, const QColor &color);
+// Fills the view's background with the picture repeated from its top-left corner; a null picture
+// leaves the background as it is.
+void setBackgroundPattern(QWidget *view, const QPixmap &pattern);
 // Moves the view (its centre) by the offset.
 void moveBy(QWidget *view, int dx, int dy);
 // Multiplies width and height by the factor; the origin stays.

@@ -302,6 +302,44 @@ private slots:
         QTRY_COMPARE(stage.nav->viewControllers().size(), 1);
     }
 
+    // Location services off: the alert, then the place under the centre at once and after every
+    // move, so a confirm hands the moved place on. Confirm works from the load and is off only from
+    // the start of a move to the next answer.
+    void placePickerWithoutLocationServices()
+    {
+        Stage stage;
+        stage.position.servicesEnabled = false;
+        stage.geocoder.places = {Placemark{u"北京市海淀区"_s}};
+        ParkingMapViewController *picker = stage.push<ParkingMapViewController>(u"ParkingMapViewController"_s);
+        QVERIFY(picker);
+        QVERIFY(stage.alert());
+        QCOMPARE(stage.alert()->title(), u"亲"_s);
+        QVERIFY(picker->titleLb()->isVisibleTo(picker->view()) && picker->pinView()->isVisibleTo(picker->view()));
+        QVERIFY(picker->confirmButton()->isEnabled());
+        QCOMPARE(stage.geocoder.requests.size(), 1);
+        QTRY_COMPARE(picker->titleLb()->text(), u"北京市海淀区"_s);
+
+        stage.geocoder.places = {Placemark{u"上海市黄浦区"_s}};
+        auto *map = qobject_cast<FakeMapView *>(picker->mapView());
+        QVERIFY(map);
+        map->simulateUserRegionChange(MapRegion(31.23, 121.47, 0.01, 0.01));
+        QCOMPARE(stage.geocoder.requests.size(), 2);
+        QVERIFY(!picker->confirmButton()->isEnabled());
+        QCOMPARE(picker->titleLb()->text(), u"    "_s);
+        QTRY_COMPARE(picker->titleLb()->text(), u"上海市黄浦区"_s);
+        QVERIFY(picker->confirmButton()->isEnabled());
+
+        QString name;
+        double latitude = 0;
+        picker->setPositionSelectedBlock([&](const QString &n, double lat, double) {
+            name = n;
+            latitude = lat;
+        });
+        picker->confirmButton()->click();
+        QCOMPARE(name, u"上海市黄浦区"_s);
+        QVERIFY(qAbs(latitude - 31.23) < 1e-6);
+    }
+
     void scaling_data()
     {
         QTest::addColumn<QSize>("stored");

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "CoordinateConverter.h"
 #include "FakeKits.h"
+#include "FenwoldAnimation.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "FakeNavigation.h"
@@ -215,17 +216,32 @@ private slots:
         QVERIFY(!stage.toasts().contains(SpecialListViewController::noDataText()));
     }
 
-    // No merchants toast "没有数据"; a failed load-more asks the same page again and keeps the list.
-    void emptyAndFailedPages()
+    void emptyPages_data()
     {
-        {
-            Stage stage;
-            QVERIFY(stage.open());
-            stage.position.sendPosition(39.9, 116.4);
-            QVERIFY(stage.settle(1));
-            QVERIFY(stage.toasts().contains(SpecialListViewController::noDataText()));
-            QCOMPARE(stage.posted, QList<int>{0});
-        }
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::newRow("empty list") << page(0, 0, 0);
+        QTest::newRow("no list") << QJsonObject{{"result", 0}, {"detail", QJsonObject{}}, {"totalRecordNum", 0}};
+        QTest::newRow("no detail") << QJsonObject{{"result", 0}};
+    }
+    // No merchants, a success without a list included: "没有数据", an empty list and no pins.
+    void emptyPages()
+    {
+        QFETCH(QJsonObject, reply);
+        Stage stage;
+        stage.merchants = [reply](int) { return reply; };
+        QVERIFY(stage.open());
+        stage.position.sendPosition(39.9, 116.4);
+        QVERIFY(stage.settle(1));
+        QVERIFY(stage.toasts().contains(SpecialListViewController::noDataText()));
+        QVERIFY(!stage.toasts().contains(SpecialListViewController::failedText()));
+        QVERIFY(stage.list()->mData().isEmpty());
+        QCOMPARE(stage.posted, QList<int>{0});
+        QVERIFY(stage.list()->footerView()->isHidden());
+    }
+
+    // A failed load-more asks the same page again and keeps the list.
+    void failedPages()
+    {
         Stage stage;
         bool fail = false;
         stage.merchants = [&fail](int pageNo) {
@@ -287,6 +303,21 @@ private slots:
             int row;
             bool refreshes;
         };
+        // The panel opens in 0.2 s, dimming the page to half in the same time; closing undims at once.
+        stage.list()->sortButtonClick(stage.list()->sortButton(2));
+        QWidget *shadow = stage.list()->shadowView();
+        stage.clock.advance(100);
+        QVERIFY(shadow->isVisibleTo(stage.list()->view()));
+        QVERIFY2(Fenwold::Animation::widgetOpacity(shadow) > 0.1 && Fenwold::Animation::widgetOpacity(shadow) < 0.4,
+                 qPrintable(QString::number(Fenwold::Animation::widgetOpacity(shadow))));
+        stage.clock.advance(100);
+        QCOMPARE(Fenwold::Animation::widgetOpacity(shadow), 0.5);
+        QCOMPARE(stage.list()->sortListView()->height(), 225);
+        stage.list()->hideSortListView();
+        QVERIFY(!shadow->isVisibleTo(stage.list()->view()));
+        stage.clock.advance(200);
+        QCOMPARE(stage.list()->sortListView()->height(), 0);
+
         const QList<Step> steps{{0, 0, true}, {0, 0, true}, {1, 0, true}, {1, 0, false},
                                 {2, 0, true}, {2, 0, false}, {1, 2, true}};
         int requests = 1;
@@ -352,8 +383,16 @@ private slots:
         map->selectAnnotation(mapScreen->annotationArray().at(1));
         QCOMPARE(map->selectedAnnotations().size(), 1);
         QCOMPARE(mapScreen->poiName()->text(), u"商家2"_s);
+        QWidget *pageView = stage.page_->view();
+        const QRect mapFrame = mapScreen->view()->geometry();
         stage.page_->changeView();
-        stage.clock.advance(SpecialServiceViewController::kFlipMs);
+        // the map turns in over 0.5 s, edge on half way; the list is gone at once
+        stage.clock.advance(SpecialServiceViewController::kFlipMs / 2);
+        QVERIFY(mapScreen->view()->isVisibleTo(pageView) && !stage.list()->view()->isVisibleTo(pageView));
+        QVERIFY2(mapScreen->view()->width() < mapFrame.width() / 4, qPrintable(QString::number(mapScreen->view()->width())));
+        QVERIFY(stage.page_->isSwitching());
+        stage.clock.advance(SpecialServiceViewController::kFlipMs / 2);
+        QCOMPARE(mapScreen->view()->geometry(), mapFrame);
         QVERIFY(!stage.page_->isList());
         QCOMPARE(stage.page_->rightButton()->currentTitle(), u"  列表  "_s);
         QCOMPARE(stage.page_->currentVC(), mapScreen);
