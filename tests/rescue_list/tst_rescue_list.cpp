@@ -162,7 +162,7 @@ void TestRescueList::pagesWithoutRows()
 }
 
 // No phone: no phone line or button, the map button under the address; distance "0" hidden,
-// others shown as written.
+// others shown as the server sent them.
 void TestRescueList::rowContents()
 {
     QList<SOSOrgDetail> records{ModelMapper::fromJson<SOSOrgDetail>(org(1, QString(), "0")),
