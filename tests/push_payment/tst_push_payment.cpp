@@ -3,6 +3,7 @@
 #include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "BaseTableViewController.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
 #include "NavigationRequestStore.h"
@@ -107,6 +108,7 @@ private slots:
     void keptPayloadIsOfferedAfterLogin();
     void dispatch_data();
     void dispatch();
+    void collisionPushReloadsTheListOnScreen();
     void navigationRequests();
     void naviTaskInBackgroundWaitsForTheUser();
     void localNotification();
@@ -271,6 +273,34 @@ void TestPushPayment::dispatch()
         QCOMPARE(rig.postedObjects.first().toString(), QStringLiteral("救援车已出发"));
     QVERIFY(rig.route.untouched());
     QTRY_COMPARE(rig.answeredTasks(), navi);
+}
+
+// A collision push while a message list is on screen refreshes the counts and that list, from its
+// first page, and opens nothing.
+void TestPushPayment::collisionPushReloadsTheListOnScreen()
+{
+    Rig rig;
+    rig.api.replyForCmd(QStringLiteral("msgListPage"), QStringLiteral("replies/MsgListPage.json"));
+    QVERIFY(rig.loggedIn(Qt::ApplicationHidden));
+    rig.app->homeNavController()->pushViewController(
+        ScreenRegistry::create(QStringLiteral("MessageViewController"),
+                               {{QStringLiteral("msgType"), QStringLiteral("7")}, {QStringLiteral("title"), QStringLiteral("车辆碰撞提醒")}}),
+        false);
+    auto *list = qobject_cast<BaseTableViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(list);
+    QTRY_COMPARE(rig.count("msgListPage"), 1);
+    QTRY_VERIFY(!list->isLoading());
+    rig.api.clearRequests();
+
+    rig.app->processRemoteMessage(payload(7));
+    QTRY_COMPARE(rig.count("msgListPage"), 1);
+    QTRY_COMPARE(rig.count("getNewMsgCount"), 1);
+    for (const RecordedRequest &r : rig.api.requestsForCmd(QStringLiteral("msgListPage"))) {
+        QCOMPARE(r.params().value("msgType").toString(), QStringLiteral("7"));
+        QCOMPARE(r.params().value("pageNo").toInt(), 0);
+    }
+    QVERIFY(!rig.presentedScreen());
+    QCOMPARE(rig.app->homeNavController()->topViewController(), list);
 }
 
 void TestPushPayment::navigationRequests()
