@@ -451,12 +451,11 @@ QString AppDelegate::cityListUrl()
 
 void AppDelegate::initCityData()
 {
-    // An empty file is what an interrupted fetch of an older program left: fetch again.
-    const QFileInfo file(cityDataPath());
-    if (file.exists() && file.size() > 0)
+    // The file, empty until a list arrives, marks the list as fetched once: no later launch asks
+    // again, whatever this fetch brings.
+    if (QFileInfo::exists(cityDataPath()))
         return;
-    if (m_cityConn && !m_cityConn->isFinished())
-        return;
+    ViolationCityCache::createEmptyIfAbsent();
     send(m_cityConn, ViolationCityCache::appCodeBody(), cityListUrl(), AppDelegateTag::kCityList);
 }
 

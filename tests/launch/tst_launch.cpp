@@ -30,6 +30,7 @@
 #include "ViolationCityCache.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLayout>
 #include <QPainter>
@@ -468,55 +469,61 @@ void TestLaunch::conditionIndexPostedBeforeTheTimeIsStored()
 void TestLaunch::violationCityList()
 {
     Rig rig;
+    const QString file = AppDelegate::cityDataPath();
     const QJsonObject cities{{"version", "7"},
                              {"provinces", QJsonArray{QJsonObject{{"provinceName", "上海"}, {"citys", QJsonArray{}}}}}};
+    // Whether the file was there when each request reached the service.
+    QList<bool> fileAtRequest;
+    QObject::connect(&rig.violation, &FakeApiServer::requestReceived, &rig.observer,
+                     [&] { fileAtRequest << QFile::exists(file); });
+    const auto relaunchSendsNothing = [&rig] {
+        const int before = int(rig.violation.requests().size());
+        rig.app.reset();
+        rig.launch();
+        // The list is looked at right after the login screen comes with the init reply.
+        if (!QTest::qWaitFor([&rig] { return rig.app->loginNavController() != nullptr; }))
+            return false;
+        QTest::qWait(100);
+        return rig.violation.requests().size() == before;
+    };
+
+    // A failed fetch: the empty file made before the request stays, so no later launch asks again.
     rig.violation.enqueue(FakeReply::close());
-    {
-        AppDelegate &app = rig.launch();
-        QVERIFY(rig.violation.waitForRequests(1));
-        const RecordedRequest &r = rig.violation.requests().first();
-        QCOMPARE(r.path, QStringLiteral("/peccancy/city"));
-        QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-        QCOMPARE(r.body, "appCode=" + QUrl::toPercentEncoding(RequestContext::current().appName()));
-        QTRY_VERIFY(app.cityConn() && app.cityConn()->isFinished());
-        // A failed fetch leaves no file behind, so the next start fetches again.
-        QVERIFY(!QFile::exists(AppDelegate::cityDataPath()));
+    AppDelegate *app = &rig.launch();
+    QVERIFY(rig.violation.waitForRequests(1));
+    const RecordedRequest &r = rig.violation.requests().first();
+    QCOMPARE(r.path, QStringLiteral("/peccancy/city"));
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(r.body, "appCode=" + QUrl::toPercentEncoding(RequestContext::current().appName()));
+    QTRY_VERIFY(app->cityConn() && app->cityConn()->isFinished());
+    QCOMPARE(fileAtRequest, QList<bool>{true});
+    QCOMPARE(QFileInfo(file).size(), 0);
+    app->initCityData();
+    QVERIFY(relaunchSendsNothing());
 
-        // An answer without provinces stores nothing either.
-        rig.violation.enqueue(FakeReply::json(QJsonObject{{"provinces", QJsonArray{}}}));
-        app.initCityData();
-        QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
-        QTRY_VERIFY(app.cityConn()->isFinished());
-        QVERIFY(!QFile::exists(AppDelegate::cityDataPath()));
+    // An answer without provinces stores nothing either.
+    QFile::remove(file);
+    rig.violation.enqueue(FakeReply::json(QJsonObject{{"provinces", QJsonArray{}}}));
+    app = rig.app.get();
+    app->initCityData();
+    QVERIFY(rig.violation.waitForRequests(2));
+    QTRY_VERIFY(app->cityConn()->isFinished());
+    QCOMPARE(QFileInfo(file).size(), 0);
 
-        rig.violation.enqueue(FakeReply::json(cities));
-        app.initCityData();
-        QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
-        QTRY_VERIFY(QFile::exists(AppDelegate::cityDataPath()));
-        const PropertyList::ReadResult stored = PropertyList::readFile(AppDelegate::cityDataPath());
-        QVERIFY(stored.ok());
-        QCOMPARE(stored.value.toMap().value("version").toString(), QStringLiteral("7"));
-        QCOMPARE(stored.value.toMap().value("provinces").toList().size(), 1);
-        // The same file every reader of the violation city cache reads.
-        QCOMPARE(AppDelegate::cityDataPath(), ViolationCityCache::path());
-        QCOMPARE(ViolationCityCache::read().value("version").toString(), QStringLiteral("7"));
-
-        // With the list stored nothing more is sent.
-        app.initCityData();
-    }
-    const int fetched = rig.violation.requests().size();
-    rig.app.reset();
-    rig.launch();
-    QVERIFY(rig.api.waitForRequests(2));
-    QTest::qWait(100);
-    QCOMPARE(rig.violation.requests().size(), fetched);
-
-    // An empty file (left by an interrupted fetch) counts as no list.
-    QFile empty(AppDelegate::cityDataPath());
-    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    empty.close();
-    rig.app->initCityData();
-    QVERIFY(rig.violation.waitForRequests(fetched + 1));
+    // A list is stored whole, in the file every reader of the violation city cache reads.
+    QFile::remove(file);
+    rig.violation.enqueue(FakeReply::json(cities));
+    app->initCityData();
+    QVERIFY(rig.violation.waitForRequests(3));
+    QTRY_VERIFY(QFileInfo(file).size() > 0);
+    const PropertyList::ReadResult stored = PropertyList::readFile(file);
+    QVERIFY(stored.ok());
+    QCOMPARE(stored.value.toMap().value("version").toString(), QStringLiteral("7"));
+    QCOMPARE(stored.value.toMap().value("provinces").toList().size(), 1);
+    QCOMPARE(file, ViolationCityCache::path());
+    QCOMPARE(ViolationCityCache::read().value("version").toString(), QStringLiteral("7"));
+    QCOMPARE(fileAtRequest, (QList<bool>{true, true, true}));
+    QVERIFY(relaunchSendsNothing());
 }
 
 void TestLaunch::requestGuards()
