@@ -285,13 +285,29 @@ void TestLaunch::manualLoginFromTheLoginScreen()
     QCOMPARE(his->autoLogin, std::optional<bool>(true));
     QTRY_COMPARE(rig.credentials.passwords.value(QStringLiteral("wanglei88")), QStringLiteral("typed-pass"));
     QTRY_VERIFY(!app.loginNavController() || rig.root() != app.loginNavController());
+
+    // The first login is sent in no one's name; a second one in the same run (adding an account)
+    // in the name of the session still open.
+    const QJsonObject firstAuth = rig.api.requests()[1].auth().toObject();
+    QVERIFY(!firstAuth.contains("userName") && !firstAuth.contains("password"));
+    QSignalSpy finished(&app, &AppDelegate::loginFinished);
+    rig.api.clearRequests();
+    QVERIFY(app.doLoginWith(QStringLiteral("13900000002"), QStringLiteral("second-pass"), false));
+    QTRY_COMPARE(rig.api.requestsForCmd(QStringLiteral("signin")).size(), 1);
+    const RecordedRequest second = rig.api.requestsForCmd(QStringLiteral("signin")).first();
+    QCOMPARE(second.params().value("userName").toString(), QStringLiteral("13900000002"));
+    QCOMPARE(second.params().value("password").toString(), QStringLiteral("second-pass"));
+    QCOMPARE(second.auth().toObject().value("userName").toString(), QStringLiteral("wanglei88"));
+    QCOMPARE(second.auth().toObject().value("password").toString(), QStringLiteral("typed-pass"));
+    QTRY_COMPARE(finished.size(), 1);
 }
 
 void TestLaunch::loginFailures_data()
 {
     QTest::addColumn<bool>("automatic");
     // 0 network, 1 refusal with note, 2 refusal without note, 3 not JSON; a success without a
-    // session: 4 nothing but the result, 5 fields of the wrong types, 6 detail a list, 7 blank id
+    // session: 4 nothing but the result, 5 fields of the wrong types, 6 detail a list, 7 blank id;
+    // on a status 500: 8 refusal with note, 9 a success
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("toast");
     for (bool automatic : {false, true}) {
