@@ -320,6 +320,8 @@ void TestLaunch::loginFailures_data()
         QTest::addRow("%s wrong types", how) << automatic << 5 << QStringLiteral("数据协议错误");
         QTest::addRow("%s detail a list", how) << automatic << 6 << QStringLiteral("数据协议错误");
         QTest::addRow("%s blank user id", how) << automatic << 7 << QStringLiteral("数据协议错误");
+        QTest::addRow("%s refused on 500", how) << automatic << 8 << QStringLiteral("密码错误");
+        QTest::addRow("%s success on 500", how) << automatic << 9 << QStringLiteral("网络不给力，请稍后再试。");
     }
 }
 
@@ -343,6 +345,9 @@ void TestLaunch::loginFailures()
                                     {"detail", QJsonArray{QJsonObject{{"userId", "100238"}, {"userName", "wanglei88"}}}}}),
         FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0},
                                     {"detail", QJsonObject{{"userId", "  "}, {"userName", "wanglei88"}}}}),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 1}, {"resultNote", "密码错误"}}, 500),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0},
+                                    {"detail", QJsonObject{{"userId", "100238"}, {"userName", "wanglei88"}}}}, 500),
     };
     rig.api.replyForCmd(QStringLiteral("signin"), replies[kind]);
     if (automatic)
