@@ -78,6 +78,9 @@ AppDelegate::~AppDelegate()
         if (*slot)
             (*slot)->cancel();
     }
+    // The session it opened goes with it: no later request is sent in its name.
+    if (m_userData && Session::current() == m_userData)
+        Session::setCurrent(nullptr);
     for (QPointer<NavigationController> *stack : {&m_homeNavController, &m_loginNavController})
         delete stack->data();
     delete m_splash.data();
