@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseViewController.h"
+#include "FramedChildScreen.h"
 #include "TableView.h"
 
 #include <QStringList>
@@ -9,7 +10,10 @@
 // sections, each an array of row titles); a row's action key is section * 10 + row:
 // 0 saved accounts, 10 user information, 20 about (the row shows "v" + version), 21 terms,
 // 22 feedback, 30 logout. Row (0, 0) shows its title with "%@" replaced by the user name.
-class SysSettingViewController : public BaseViewController, public TableViewDataSource, public TableViewDelegate
+class SysSettingViewController : public BaseViewController,
+                                 public TableViewDataSource,
+                                 public TableViewDelegate,
+                                 public FramedChildScreen
 {
     Q_OBJECT
 public:
@@ -31,7 +35,7 @@ public:
 
     void viewDidLoad() override;
     // Places the page: the view takes `frame`, the list fills it.
-    Q_INVOKABLE void setFrame(const QRect &frame);
+    void setFrame(const QRect &frame) override;
     // What choosing the row of `key` does.
     void performActionForKey(int key);
     // Switches automatic login off, writes the login history, shows the login screen, ends the

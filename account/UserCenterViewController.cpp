@@ -1,5 +1,6 @@
 #include "UserCenterViewController.h"
 
+#include "FramedChildScreen.h"
 #include "ScreenRegistry.h"
 #include "SegmentedControl.h"
 #include "Utility.h"
@@ -61,7 +62,9 @@ void UserCenterViewController::placeChild(ViewController *child, const QRect &fr
 {
     m_myScrollView->addContentSubview(child->view(), frame);
     // Each child fits its own content to the frame; a stand-in screen only takes the frame.
-    if (!QMetaObject::invokeMethod(child, "setFrame", Q_ARG(QRect, frame)))
+    if (auto *framed = dynamic_cast<FramedChildScreen *>(child))
+        framed->setFrame(frame);
+    else
         child->view()->setGeometry(frame);
     m_myScrollView->setContentFrame(child->view(), frame);
     child->view()->show();

@@ -18,6 +18,7 @@
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
 #include "TaggedViews.h"
+#include "UsedVehicleViewController.h"
 #include "Utility.h"
 #include "Vehicle.h"
 
@@ -169,9 +170,8 @@ void UsedVehicleDetailViewController::viewDidAppear(bool animated)
     const QList<ViewController *> stack = nav->viewControllers();
     if (stack.size() < 2 || stack.last() != this)
         return;
-    ViewController *beneath = stack.at(stack.size() - 2);
-    if (beneath->metaObject()->indexOfMethod("closeSideViewController()") >= 0)
-        QMetaObject::invokeMethod(beneath, "closeSideViewController");
+    if (auto *list = qobject_cast<UsedVehicleViewController *>(stack.at(stack.size() - 2)))
+        list->closeSideViewController();
 }
 
 void UsedVehicleDetailViewController::getSecondhandVehicleInfo()

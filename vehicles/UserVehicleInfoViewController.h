@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseViewController.h"
+#include "FramedChildScreen.h"
 #include "ScrollView.h"
 #include "TableView.h"
 #include "VehicleLists.h"
@@ -17,7 +18,10 @@
 // service panel, the share switch and the add / in-car WiFi / delete buttons of the vehicle in
 // view, or a no-vehicle view. Browsing does not change the session's current vehicle; every list
 // reply becomes the session's list and rebuilds the page.
-class UserVehicleInfoViewController : public BaseViewController, public TableViewDataSource, public TableViewDelegate
+class UserVehicleInfoViewController : public BaseViewController,
+                                      public TableViewDataSource,
+                                      public TableViewDelegate,
+                                      public FramedChildScreen
 {
     Q_OBJECT
 public:
@@ -63,7 +67,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     // Places the page: the view takes `frame`, the content fills it.
-    Q_INVOKABLE void setFrame(const QRect &frame);
+    void setFrame(const QRect &frame) override;
 
     void getVehicle();
     void refrshVehicleView();

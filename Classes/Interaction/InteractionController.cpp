@@ -221,10 +221,10 @@ bool InteractionController::connect()
         return false;
 
     showProgress();
-    tellIndicator("startConnect");
+    tellIndicator(&ConnectionIndicator::startConnect);
     m_password = lower;
     if (!m_xmppStream->connectWithUser(XmppJid::escapeJidNode(lower), m_password, resource())) {
-        tellIndicator("connectFailed");
+        tellIndicator(&ConnectionIndicator::connectFailed);
         return false;
     }
     return true;
@@ -266,7 +266,7 @@ void InteractionController::streamDidAuthenticate()
     hideProgress();
     if (m_conversationBuilder)
         m_conversationBuilder();
-    tellIndicator("connectSuccess");
+    tellIndicator(&ConnectionIndicator::connectSuccess);
     vCardsDidAuthenticate();
     PushService::instance().registerForRemoteNotifications();
     goOnline();
@@ -280,7 +280,7 @@ void InteractionController::streamDidDisconnect(int connectionError, int streamE
 {
     m_keepAlive->stop();
     qCInfo(lcInteraction) << "Unable to connect to server. Check xmppStream.hostName";
-    tellIndicator("connectFailed");
+    tellIndicator(&ConnectionIndicator::connectFailed);
 
     if (connectionError == gloox::ConnAuthenticationFailed) {
         qCWarning(lcInteraction).noquote() << QStringLiteral("Error authenticating: %1")
@@ -386,7 +386,7 @@ void InteractionController::reachabilityChanged(bool reachable)
     if (!Session::current() || GuestAccount::isGuest(Session::current()->userName()))
         return;
     Toast::showText(QStringLiteral("貌似网络断了...😥"));
-    tellIndicator("connectFailed");
+    tellIndicator(&ConnectionIndicator::connectFailed);
     disconnect();
 }
 
@@ -578,10 +578,10 @@ bool InteractionController::handleSubscriptionRequest(const gloox::JID &jid, con
 
 // --- chat screens ------------------------------------------------------------------------------
 
-void InteractionController::tellIndicator(const char *call)
+void InteractionController::tellIndicator(void (ConnectionIndicator::*call)())
 {
     if (m_indicator)
-        QMetaObject::invokeMethod(m_indicator, call, Qt::DirectConnection);
+        (m_indicator->*call)();
 }
 
 void InteractionController::showProgress()

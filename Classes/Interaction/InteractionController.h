@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertView.h"
+#include "ConnectionIndicator.h"
 #include "InteractionModule.h"
 #include "KZTabBarController.h"
 #include "MyvCardVehicles.h"
@@ -143,8 +144,8 @@ public:
 
     // The chat screens: the connection indicator (told startConnect, connectSuccess,
     // connectFailed) and the navigation stack of the chat screens. Both weak.
-    QObject *indicator() const { return m_indicator; }
-    void setIndicator(QObject *indicator) { m_indicator = indicator; }
+    ConnectionIndicator *indicator() const { return m_indicator; }
+    void setIndicator(ConnectionIndicator *indicator) { m_indicator = indicator; }
     NavigationController *rootNavController() const { return m_rootNavController; }
     void setRootNavController(NavigationController *controller);
     // Assembles the chat tab bar (public vehicles, conversations, contacts) with a new connection
@@ -233,7 +234,7 @@ private:
     void reconnectFired();
     void stopReconnect();
     void sendPresence(bool withPushAttributes);
-    void tellIndicator(const char *call);
+    void tellIndicator(void (ConnectionIndicator::*call)());
     void showProgress();
     void hideProgress();
     void storeRosterItem(const gloox::JID &jid);
@@ -258,7 +259,7 @@ private:
     QString m_password;
     bool m_allowSelfSignedCertificates = false;
     bool m_allowSSLHostNameMismatch = false;
-    QPointer<QObject> m_indicator;
+    QPointer<ConnectionIndicator> m_indicator;
     QPointer<NavigationController> m_rootNavController;
     QPointer<KZTabBarController> m_rootTabBarController;
     QString m_deviceToken;

@@ -78,6 +78,9 @@ AppDelegate::~AppDelegate()
         if (*slot)
             (*slot)->cancel();
     }
+    // The session it opened goes with it: no later request is sent in its name.
+    if (m_userData && Session::current() == m_userData)
+        Session::setCurrent(nullptr);
     for (QPointer<NavigationController> *stack : {&m_homeNavController, &m_loginNavController})
         delete stack->data();
     delete m_splash.data();
@@ -451,12 +454,11 @@ QString AppDelegate::cityListUrl()
 
 void AppDelegate::initCityData()
 {
-    // An empty file is what an interrupted fetch of an older program left: fetch again.
-    const QFileInfo file(cityDataPath());
-    if (file.exists() && file.size() > 0)
+    // The file, empty until a list arrives, marks the list as fetched once: no later launch asks
+    // again, whatever this fetch brings.
+    if (QFileInfo::exists(cityDataPath()))
         return;
-    if (m_cityConn && !m_cityConn->isFinished())
-        return;
+    ViolationCityCache::createEmptyIfAbsent();
     send(m_cityConn, ViolationCityCache::appCodeBody(), cityListUrl(), AppDelegateTag::kCityList);
 }
 

@@ -5,6 +5,7 @@
 #include "SessionReplies.h"
 #include "UserLoginHis.h"
 
+#include <QJsonValue>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -158,8 +159,9 @@ public:
     bool applicationOpenURL(const QUrl &url, const QString &sourceApplication, const QVariant &annotation = QVariant());
     // The payment kit's result: reports it for OrderId (tag 2462).
     void paymentResultArrived(const QVariantMap &result);
-    // The `payment` value reported for a result status: "1" paid, "3" cancelled or failed.
-    static QString paymentValueForStatus(const QString &status);
+    // The `payment` value reported for a result status: "1" paid ("9000"), "3" cancelled
+    // ("6001"); undefined, so left out of the report, for any other status.
+    static QJsonValue paymentValueForStatus(const QString &status);
     // The share sheet (with the chat app's two activities) over the window.
     void shareWithActivityItems(const QVariantList &items);
 

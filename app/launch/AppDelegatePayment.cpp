@@ -11,6 +11,7 @@
 #include "ShareKit.h"
 #include "Toast.h"
 
+#include <QJsonValue>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QUrl>
@@ -38,9 +39,13 @@ QString AppDelegate::paymentScheme()
     return AppSettings::instance().string(QStringLiteral("payment/appScheme"), QStringLiteral("velmor"));
 }
 
-QString AppDelegate::paymentValueForStatus(const QString &status)
+QJsonValue AppDelegate::paymentValueForStatus(const QString &status)
 {
-    return status == kPaid ? QStringLiteral("1") : QStringLiteral("3");
+    if (status == kPaid)
+        return QStringLiteral("1");
+    if (status == kCancelled)
+        return QStringLiteral("3");
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 bool AppDelegate::applicationOpenURL(const QUrl &url, const QString &sourceApplication, const QVariant &annotation)
@@ -76,11 +81,15 @@ void AppDelegate::paymentResultArrived(const QVariantMap &result)
 void AppDelegate::paymentReportFinished(const KZError *error)
 {
     release(m_payConn);
-    if (error)
+    // The payment screen hears of an outcome only once the server has recorded it.
+    if (error) {
         showErrorToast(*error);
-    else
-        setOrderId(QString());
-    // The outcome reaches the user and the payment screen whether or not the server took the report.
+        return;
+    }
+    // Any other status (still processing, unknown) leaves the order pending and the screen as it is.
+    if (m_statusCode != kPaid && m_statusCode != kCancelled)
+        return;
+    setOrderId(QString());
     NotificationCenter &center = NotificationCenter::defaultCenter();
     if (m_statusCode == kPaid) {
         Toast::showText(QStringLiteral("支付成功"), m_window.get());

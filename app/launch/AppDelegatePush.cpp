@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 
 #include "AppWindow.h"
+#include "BaseTableViewController.h"
 #include "BaseUINavigationController.h"
 #include "FenwoldAlert.h"
 #include "InteractionController.h"
@@ -15,8 +16,6 @@
 #include "ScreenRegistry.h"
 #include "UserData.h"
 #include "Utility.h"
-
-#include <QMetaMethod>
 
 namespace {
 
@@ -68,16 +67,6 @@ QString alertTextOf(const QVariantMap &payload)
 int msgTypeOf(const QVariantMap &payload)
 {
     return integerOf(payload.value(QStringLiteral("msgType")));
-}
-
-// Runs a no-argument invokable of a screen when it has one (placeholders have none).
-void invokeIfPresent(QObject *object, const char *method)
-{
-    if (!object)
-        return;
-    const QMetaObject *meta = object->metaObject();
-    if (meta->indexOfMethod(QMetaObject::normalizedSignature(QByteArray(method) + "()").constData()) >= 0)
-        QMetaObject::invokeMethod(object, method);
 }
 
 } // namespace
@@ -164,7 +153,9 @@ void AppDelegate::processRemoteMessage(const QVariantMap &payload)
     if (type == MsgType::kNaviAccepted || type == MsgType::kNaviClosed)
         return;
     getMessage();
-    invokeIfPresent(pageExistAndVisible(kMessageList), "egoAutoRefresh");
+    // A placeholder stands in for the list while its subsystem is absent; it has nothing to reload.
+    if (auto *list = qobject_cast<BaseTableViewController *>(pageExistAndVisible(kMessageList)))
+        list->egoAutoRefresh();
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     const QString apsMsg = apsOf(payload).value(QStringLiteral("msg")).toString();
@@ -233,9 +224,7 @@ ViewController *AppDelegate::pageExistAndVisible(const QString &screenClass) con
 
 void AppDelegate::openRouteGuide()
 {
-    ViewController *guide = ScreenRegistry::create(kRouteGuide);
-    invokeIfPresent(guide, "loadLocalRequest");
-    pushOnHomeStack(guide);
+    pushOnHomeStack(ScreenRegistry::create(kRouteGuide, {{QStringLiteral("loadLocalRequest"), true}}));
 }
 
 void AppDelegate::pushOnHomeStack(ViewController *screen)

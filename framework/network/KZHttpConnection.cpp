@@ -2,6 +2,7 @@
 
 #include "HttpClient.h"
 #include "KZNetError.h"
+#include "KZReplyRule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,7 +121,11 @@ void KZHttpConnection::deliverFinished()
     m_responseData = m_transfer->responseData();
     m_statusCode = m_transfer->statusCode();
     KZError error;
-    const QJsonValue reply = KZNetError::decodeReply(*m_transfer, &error);
+    const QJsonValue reply = KZNetError::decodeReply(m_responseData, &error);
+    // A JSON body goes to the receiver's reply rule whatever the status, so that a refusal shows
+    // the server's own note; only one that rule would take for a success fails here instead.
+    if (error.isNull() && !KZNetError::isSuccessStatus(m_statusCode) && KZReplyRule::isSuccess(reply))
+        error = KZNetError::httpStatus(*m_transfer);
     KZHttpConnectionDelegate *target = delegate();
     if (!target)
         return;

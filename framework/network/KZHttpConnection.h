@@ -26,12 +26,15 @@ class KZHttpConnectionDelegate
 public:
     virtual ~KZHttpConnectionDelegate() = default;
     // The decoded top-level JSON value: an object as a rule, an array when the server sends one.
-    // The HTTP status is not looked at: a JSON body on a 500 arrives here.
+    // It comes whatever the HTTP status (a refusal on a 500 arrives here with its `resultNote`),
+    // except a reply that KZReplyRule would take for a success on a status outside 2xx: that one
+    // is a failure 2453.
     virtual void requestHttpConnectionDidFinishWithDictionary(KZHttpConnection *connection, const QJsonValue &reply)
     {
         Q_UNUSED(connection) Q_UNUSED(reply)
     }
-    // 2448 (the body is not JSON) or 2449 (transport failure, time-out).
+    // 2448 (the body is not JSON), 2449 (transport failure, time-out), 2452 (the reply is too
+    // large) or 2453 (a success on a status outside 2xx).
     virtual void requestHttpConnectionDidFailWithError(KZHttpConnection *connection, const KZError &error)
     {
         Q_UNUSED(connection) Q_UNUSED(error)

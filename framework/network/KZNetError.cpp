@@ -68,17 +68,25 @@ QJsonValue decodeReply(const QByteArray &body, KZError *error)
     return doc.object();
 }
 
+bool isSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+KZError httpStatus(const HttpTransfer &transfer)
+{
+    QVariantMap info;
+    info.insert(QStringLiteral("statusCode"), transfer.statusCode());
+    info.insert(QStringLiteral("url"), transfer.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    return KZError(networkFailureText(), HttpStatus, info);
+}
+
 QJsonValue decodeReply(const HttpTransfer &transfer, KZError *error)
 {
     KZError decodeError;
     const QJsonValue reply = decodeReply(transfer.responseData(), &decodeError);
-    const int status = transfer.statusCode();
-    if (decodeError.isNull() && (status < 200 || status > 299)) {
-        QVariantMap info;
-        info.insert(QStringLiteral("statusCode"), status);
-        info.insert(QStringLiteral("url"), transfer.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
-        decodeError = KZError(networkFailureText(), HttpStatus, info);
-    }
+    if (decodeError.isNull() && !isSuccessStatus(transfer.statusCode()))
+        decodeError = httpStatus(transfer);
     if (error)
         *error = decodeError;
     return decodeError.isNull() ? reply : QJsonValue(QJsonValue::Undefined);

@@ -3,26 +3,19 @@
 #include "BuilderRegistry.h"
 #include "RequestContext.h"
 
-QJsonObject NetProtocolDict::envelope(const QString &cmd, const QJsonObject &params, bool sessionCredentials)
+QJsonObject NetProtocolDict::packageDataWithCmdWithDictionary(const QString &cmd, const QJsonObject &params)
 {
     QJsonObject result = BaseNetProtocolDict::packageDataWithCmdWithDictionary(cmd, params);
     if (result.isEmpty())
         return result;
     const RequestContext &context = RequestContext::current();
     RequestParams auth;
-    if (sessionCredentials) {
-        auth.set(QStringLiteral("userName"), context.userName());
-        auth.set(QStringLiteral("password"), context.password());
-    }
+    auth.set(QStringLiteral("userName"), context.userName());
+    auth.set(QStringLiteral("password"), context.password());
     auth.set(QStringLiteral("mapType"), mapType());
     auth.set(QStringLiteral("appName"), context.appName());
     result.insert(QStringLiteral("auth"), auth.object());
     return result;
-}
-
-QJsonObject NetProtocolDict::packageDataWithCmdWithDictionary(const QString &cmd, const QJsonObject &params)
-{
-    return envelope(cmd, params, true);
 }
 
 QJsonObject NetProtocolDict::bareEnvelope(const QString &cmd, const QJsonObject &params)
@@ -57,8 +50,8 @@ QJsonObject NetProtocolDict::loginUserNamePassword(const QString &userName, cons
 {
     RequestParams params = deviceBlock();
     params.set(QStringLiteral("userName"), userName).set(QStringLiteral("password"), password);
-    // A new login must not carry the account of the session it replaces.
-    return envelope(QStringLiteral("signin"), params.object(), false);
+    // A login while a session is open (adding an account) is sent in that session's name.
+    return packageDataWithCmdWithDictionary(QStringLiteral("signin"), params.object());
 }
 
 VELMOR_REGISTER_BUILDER(init, NetProtocolDict::init())

@@ -33,8 +33,8 @@ public:
 
     // Start-up: describes the device.
     static QJsonObject init();
-    // "signin": the device block with the given credentials. Its auth never carries the
-    // credentials of a session that is still open.
+    // "signin": the device block with the given credentials. Like every envelope its auth carries
+    // the open session's credentials: a second login in the same run (adding an account) has them.
     static QJsonObject loginUserNamePassword(const QString &userName, const QString &password);
 
     // Fixed values the server relies on, whatever the app's own version.
@@ -279,7 +279,6 @@ public:
     static QJsonObject delVehicleBusinessHis(const QJsonValue &recId);
 
 private:
-    static QJsonObject envelope(const QString &cmd, const QJsonObject &params, bool sessionCredentials);
     static RequestParams deviceBlock();
 
 public:

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "FenwoldImage.h"
 #include "MediaPicker.h"
+#include "ParkingMeterViewController.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
 #include "Toast.h"
@@ -34,6 +35,11 @@ ParkingPhoneViewController::ParkingPhoneViewController(PhotoList photoArray, boo
     , m_photoArray(photoArray ? std::move(photoArray) : std::make_shared<QList<QImage>>())
     , m_isParkting(isParking)
 {
+}
+
+void ParkingPhoneViewController::setParkingMeterViewController(ParkingMeterViewController *opener)
+{
+    m_opener = opener;
 }
 
 QSizeF ParkingPhoneViewController::scaledSize(const QSize &stored, int orientation)
@@ -156,7 +162,7 @@ void ParkingPhoneViewController::refreshBtn()
     m_cancelBtn->setEnabled(false);
     m_grid->show();
     if (m_opener)
-        QMetaObject::invokeMethod(m_opener, "savePhoto");
+        m_opener->savePhoto();
 }
 
 void ParkingPhoneViewController::btnAction(Button *button)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class ParkingMeterViewController;
 
 // "照片墙": the parking photos as a grid of up to five; photos are added with the camera, opened in
 // the album pager, or selected and deleted. Read-only while a countdown runs. The list is the
@@ -36,8 +37,8 @@ public:
     // The frame of grid cell `index` for a view `width` wide.
     static QRect cellFrame(int index, int width);
 
-    // The screen told after each rebuild (it has a savePhoto() slot).
-    void setParkingMeterViewController(QObject *opener) { m_opener = opener; }
+    // The screen whose savePhoto() runs after each rebuild.
+    void setParkingMeterViewController(ParkingMeterViewController *opener);
 
     const PhotoList &photoArray() const { return m_photoArray; }
     bool isParkting() const { return m_isParkting; }
@@ -57,7 +58,7 @@ public:
 private:
     PhotoList m_photoArray;
     bool m_isParkting = false;
-    QPointer<QObject> m_opener;
+    QPointer<ParkingMeterViewController> m_opener;
     QPointer<Button> m_editBtn;
     QPointer<Button> m_addPhotoBtn;
     QPointer<Button> m_cancelBtn;

@@ -1,7 +1,6 @@
 #include "PictureScan.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -23,34 +22,6 @@ const QRegularExpression &literalPattern()
 {
     static const QRegularExpression re(QString::fromLatin1(R"re("((?:[^"\\\n]|\\.)*)")re"));
     return re;
-}
-
-// The text with comments replaced by spaces (string and character literals are kept).
-QString blankComments(const QString &text)
-{
-    QString out = text;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text.at(i);
-        if (c == u'"' || c == u'\'') {
-            qsizetype j = i + 1;
-            while (j < n && text.at(j) != c && text.at(j) != u'\n')
-                j += text.at(j) == u'\\' ? 2 : 1;
-            i = j + 1;
-        } else if (text.mid(i, 2) == u"//") {
-            while (i < n && text.at(i) != u'\n')
-                out[i++] = u' ';
-        } else if (text.mid(i, 2) == u"/*") {
-            const qsizetype end = text.indexOf(u"*/", i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            for (; i < stop; ++i)
-                if (out.at(i) != u'\n')
-                    out[i] = u' ';
-        } else {
-            ++i;
-        }
-    }
-    return out;
 }
 
 bool opens(QChar c)
@@ -425,18 +396,7 @@ private:
 
 QList<SourceFile> readSources(const QString &root)
 {
-    static const QStringList skipped{u"build"_s, u"tests"_s, u"tools"_s, u".git"_s};
-    QList<SourceFile> files;
-    QDirIterator it(root, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QDir(root).relativeFilePath(it.next());
-        if (skipped.contains(path.section(u'/', 0, 0)) || path.startsWith(u"build"))
-            continue;
-        QFile f(it.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            files.append({path, blankComments(QString::fromUtf8(f.readAll()))});
-    }
-    return files;
+    return VelmorTest::readSourceTree(root, {u"tests"_s, u"tools"_s});
 }
 
 QList<Request> requests(const QList<SourceFile> &files, QStringList *unfollowed)

@@ -6,6 +6,8 @@
 // names held in a variable or list of the same file,
 // and names returned by a function of the same file. Names the scan cannot follow (tables of
 // records, names built from numbers) are listed as rules.
+#include "SourceTree.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,10 +20,7 @@ struct Request {
     QString file;
 };
 
-struct SourceFile {
-    QString path; // relative to the source root
-    QString text; // comments blanked out, string literals kept
-};
+using SourceFile = VelmorTest::SourceFile;
 
 // Every .cpp and .h below the root but in build/, tests/ and tools/.
 QList<SourceFile> readSources(const QString &root);

@@ -30,6 +30,7 @@
 #include "ViolationCityCache.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLayout>
 #include <QPainter>
@@ -284,13 +285,29 @@ void TestLaunch::manualLoginFromTheLoginScreen()
     QCOMPARE(his->autoLogin, std::optional<bool>(true));
     QTRY_COMPARE(rig.credentials.passwords.value(QStringLiteral("wanglei88")), QStringLiteral("typed-pass"));
     QTRY_VERIFY(!app.loginNavController() || rig.root() != app.loginNavController());
+
+    // The first login is sent in no one's name; a second one in the same run (adding an account)
+    // in the name of the session still open.
+    const QJsonObject firstAuth = rig.api.requests()[1].auth().toObject();
+    QVERIFY(!firstAuth.contains("userName") && !firstAuth.contains("password"));
+    QSignalSpy finished(&app, &AppDelegate::loginFinished);
+    rig.api.clearRequests();
+    QVERIFY(app.doLoginWith(QStringLiteral("13900000002"), QStringLiteral("second-pass"), false));
+    QTRY_COMPARE(rig.api.requestsForCmd(QStringLiteral("signin")).size(), 1);
+    const RecordedRequest second = rig.api.requestsForCmd(QStringLiteral("signin")).first();
+    QCOMPARE(second.params().value("userName").toString(), QStringLiteral("13900000002"));
+    QCOMPARE(second.params().value("password").toString(), QStringLiteral("second-pass"));
+    QCOMPARE(second.auth().toObject().value("userName").toString(), QStringLiteral("wanglei88"));
+    QCOMPARE(second.auth().toObject().value("password").toString(), QStringLiteral("typed-pass"));
+    QTRY_COMPARE(finished.size(), 1);
 }
 
 void TestLaunch::loginFailures_data()
 {
     QTest::addColumn<bool>("automatic");
     // 0 network, 1 refusal with note, 2 refusal without note, 3 not JSON; a success without a
-    // session: 4 nothing but the result, 5 fields of the wrong types, 6 detail a list, 7 blank id
+    // session: 4 nothing but the result, 5 fields of the wrong types, 6 detail a list, 7 blank id;
+    // on a status 500: 8 refusal with note, 9 a success
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("toast");
     for (bool automatic : {false, true}) {
@@ -303,6 +320,8 @@ void TestLaunch::loginFailures_data()
         QTest::addRow("%s wrong types", how) << automatic << 5 << QStringLiteral("数据协议错误");
         QTest::addRow("%s detail a list", how) << automatic << 6 << QStringLiteral("数据协议错误");
         QTest::addRow("%s blank user id", how) << automatic << 7 << QStringLiteral("数据协议错误");
+        QTest::addRow("%s refused on 500", how) << automatic << 8 << QStringLiteral("密码错误");
+        QTest::addRow("%s success on 500", how) << automatic << 9 << QStringLiteral("网络不给力，请稍后再试。");
     }
 }
 
@@ -326,6 +345,9 @@ void TestLaunch::loginFailures()
                                     {"detail", QJsonArray{QJsonObject{{"userId", "100238"}, {"userName", "wanglei88"}}}}}),
         FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0},
                                     {"detail", QJsonObject{{"userId", "  "}, {"userName", "wanglei88"}}}}),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 1}, {"resultNote", "密码错误"}}, 500),
+        FakeReply::json(QJsonObject{{"cmd", "signin"}, {"result", 0},
+                                    {"detail", QJsonObject{{"userId", "100238"}, {"userName", "wanglei88"}}}}, 500),
     };
     rig.api.replyForCmd(QStringLiteral("signin"), replies[kind]);
     if (automatic)
@@ -468,55 +490,62 @@ void TestLaunch::conditionIndexPostedBeforeTheTimeIsStored()
 void TestLaunch::violationCityList()
 {
     Rig rig;
+    const QString file = AppDelegate::cityDataPath();
     const QJsonObject cities{{"version", "7"},
                              {"provinces", QJsonArray{QJsonObject{{"provinceName", "上海"}, {"citys", QJsonArray{}}}}}};
+    // Whether the file was there when each request reached the service.
+    QList<bool> fileAtRequest;
+    QObject::connect(&rig.violation, &FakeApiServer::requestReceived, &rig.observer,
+                     [&] { fileAtRequest << QFile::exists(file); });
+    const auto relaunchSendsNothing = [&rig] {
+        const int before = int(rig.violation.requests().size());
+        rig.app.reset();
+        rig.launch();
+        // The list is looked at right after the login screen comes with the init reply.
+        if (!QTest::qWaitFor([&rig] { return rig.app->loginNavController() != nullptr; }))
+            return false;
+        QTest::qWait(100);
+        return rig.violation.requests().size() == before;
+    };
+
+    // A failed fetch: the empty file made before the request stays, so no later launch asks again.
     rig.violation.enqueue(FakeReply::close());
-    {
-        AppDelegate &app = rig.launch();
-        QVERIFY(rig.violation.waitForRequests(1));
-        const RecordedRequest &r = rig.violation.requests().first();
-        QCOMPARE(r.path, QStringLiteral("/peccancy/city"));
-        QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-        QCOMPARE(r.body, "appCode=" + QUrl::toPercentEncoding(RequestContext::current().appName()));
-        QTRY_VERIFY(app.cityConn() && app.cityConn()->isFinished());
-        // A failed fetch leaves no file behind, so the next start fetches again.
-        QVERIFY(!QFile::exists(AppDelegate::cityDataPath()));
+    AppDelegate *app = &rig.launch();
+    QVERIFY(rig.violation.waitForRequests(1));
+    const RecordedRequest &r = rig.violation.requests().first();
+    QCOMPARE(r.path, QStringLiteral("/peccancy/city"));
+    QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(r.body, "appCode=" + QUrl::toPercentEncoding(RequestContext::current().appName()));
+    QTRY_VERIFY(app->cityConn() && app->cityConn()->isFinished());
+    // (a dropped connection may make the client send the request twice)
+    QVERIFY(!fileAtRequest.isEmpty() && !fileAtRequest.contains(false));
+    QCOMPARE(QFileInfo(file).size(), 0);
+    app->initCityData();
+    QVERIFY(relaunchSendsNothing());
 
-        // An answer without provinces stores nothing either.
-        rig.violation.enqueue(FakeReply::json(QJsonObject{{"provinces", QJsonArray{}}}));
-        app.initCityData();
-        QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
-        QTRY_VERIFY(app.cityConn()->isFinished());
-        QVERIFY(!QFile::exists(AppDelegate::cityDataPath()));
+    // An answer without provinces stores nothing either.
+    QFile::remove(file);
+    rig.violation.enqueue(FakeReply::json(QJsonObject{{"provinces", QJsonArray{}}}));
+    app = rig.app.get();
+    app->initCityData();
+    QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
+    QTRY_VERIFY(app->cityConn()->isFinished());
+    QCOMPARE(QFileInfo(file).size(), 0);
 
-        rig.violation.enqueue(FakeReply::json(cities));
-        app.initCityData();
-        QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
-        QTRY_VERIFY(QFile::exists(AppDelegate::cityDataPath()));
-        const PropertyList::ReadResult stored = PropertyList::readFile(AppDelegate::cityDataPath());
-        QVERIFY(stored.ok());
-        QCOMPARE(stored.value.toMap().value("version").toString(), QStringLiteral("7"));
-        QCOMPARE(stored.value.toMap().value("provinces").toList().size(), 1);
-        // The same file every reader of the violation city cache reads.
-        QCOMPARE(AppDelegate::cityDataPath(), ViolationCityCache::path());
-        QCOMPARE(ViolationCityCache::read().value("version").toString(), QStringLiteral("7"));
-
-        // With the list stored nothing more is sent.
-        app.initCityData();
-    }
-    const int fetched = rig.violation.requests().size();
-    rig.app.reset();
-    rig.launch();
-    QVERIFY(rig.api.waitForRequests(2));
-    QTest::qWait(100);
-    QCOMPARE(rig.violation.requests().size(), fetched);
-
-    // An empty file (left by an interrupted fetch) counts as no list.
-    QFile empty(AppDelegate::cityDataPath());
-    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    empty.close();
-    rig.app->initCityData();
-    QVERIFY(rig.violation.waitForRequests(fetched + 1));
+    // A list is stored whole, in the file every reader of the violation city cache reads.
+    QFile::remove(file);
+    rig.violation.enqueue(FakeReply::json(cities));
+    app->initCityData();
+    QVERIFY(rig.violation.waitForRequests(rig.violation.requests().size() + 1));
+    QTRY_VERIFY(QFileInfo(file).size() > 0);
+    const PropertyList::ReadResult stored = PropertyList::readFile(file);
+    QVERIFY(stored.ok());
+    QCOMPARE(stored.value.toMap().value("version").toString(), QStringLiteral("7"));
+    QCOMPARE(stored.value.toMap().value("provinces").toList().size(), 1);
+    QCOMPARE(file, ViolationCityCache::path());
+    QCOMPARE(ViolationCityCache::read().value("version").toString(), QStringLiteral("7"));
+    QVERIFY(!fileAtRequest.contains(false));
+    QVERIFY(relaunchSendsNothing());
 }
 
 void TestLaunch::requestGuards()

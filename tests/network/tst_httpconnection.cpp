@@ -73,8 +73,16 @@ private slots:
         const QByteArray page = "<html><body>服务器错误</body></html>";
         QTest::newRow("object") << FakeReply::json(QJsonObject{{"result", 0}}) << true << 0 << QByteArray("{\"result\":0}");
         QTest::newRow("array") << FakeReply::raw("[]", "application/json") << true << 0 << QByteArray("[]");
-        // A JSON body does not make a server failure a success.
+        // A JSON body reaches the reply rule whatever the status, but a server failure is never a
+        // success.
         QTest::newRow("json on 500") << FakeReply::json(QJsonObject{{"result", 0}}, 500) << false << 2453 << QByteArray();
+        QTest::newRow("json text 0 on 404") << FakeReply::json(QJsonObject{{"result", " 0"}}, 404) << false << 2453
+                                            << QByteArray();
+        QTest::newRow("refusal on 500") << FakeReply::json(QJsonObject{{"result", 3}, {"resultNote", "服务器维护中"}}, 500)
+                                        << true << 0 << QByteArray(R"({"result":3,"resultNote":"服务器维护中"})");
+        QTest::newRow("no result on 503") << FakeReply::json(QJsonObject{{"note", "稍后"}}, 503) << true << 0
+                                          << QByteArray(R"({"note":"稍后"})");
+        QTest::newRow("array on 500") << FakeReply::raw("[1]", "application/json", 500) << true << 0 << QByteArray("[1]");
         QTest::newRow("html 500") << FakeReply::html(500, page) << false << 2448 << page;
         QTest::newRow("empty body") << FakeReply::empty() << false << 2448 << QByteArray("");
         QTest::newRow("cut body") << FakeReply::raw("{\"result\":0,\"de", "application/json") << false << 2448

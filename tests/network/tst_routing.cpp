@@ -139,6 +139,8 @@ private slots:
                                  << QStringLiteral("the note");
         QTest::newRow("json on 500") << QByteArray("{\"result\":0}") << 500 << false << 2453
                                      << QStringLiteral("网络不给力，请稍后再试。");
+        QTest::newRow("refusal on 500") << QByteArray("{\"result\":3,\"resultNote\":\"服务器维护中\"}") << 500 << false
+                                        << 2450 << QStringLiteral("服务器维护中");
         QTest::newRow("html 500") << QByteArray("<html>oops</html>") << 500 << false << 2448
                                   << QStringLiteral("服务器返回数据不是有效的Json格式");
     }

@@ -3,6 +3,7 @@
 #include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "BaseTableViewController.h"
 #include "LocalNotificationScheduler.h"
 #include "NavigationController.h"
 #include "NavigationRequestStore.h"
@@ -107,6 +108,7 @@ private slots:
     void keptPayloadIsOfferedAfterLogin();
     void dispatch_data();
     void dispatch();
+    void collisionPushReloadsTheListOnScreen();
     void navigationRequests();
     void naviTaskInBackgroundWaitsForTheUser();
     void localNotification();
@@ -273,6 +275,34 @@ void TestPushPayment::dispatch()
     QTRY_COMPARE(rig.answeredTasks(), navi);
 }
 
+// A collision push while a message list is on screen refreshes the counts and that list, from its
+// first page, and opens nothing.
+void TestPushPayment::collisionPushReloadsTheListOnScreen()
+{
+    Rig rig;
+    rig.api.replyForCmd(QStringLiteral("msgListPage"), QStringLiteral("replies/MsgListPage.json"));
+    QVERIFY(rig.loggedIn(Qt::ApplicationHidden));
+    rig.app->homeNavController()->pushViewController(
+        ScreenRegistry::create(QStringLiteral("MessageViewController"),
+                               {{QStringLiteral("msgType"), QStringLiteral("7")}, {QStringLiteral("title"), QStringLiteral("车辆碰撞提醒")}}),
+        false);
+    auto *list = qobject_cast<BaseTableViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(list);
+    QTRY_COMPARE(rig.count("msgListPage"), 1);
+    QTRY_VERIFY(!list->isLoading());
+    rig.api.clearRequests();
+
+    rig.app->processRemoteMessage(payload(7));
+    QTRY_COMPARE(rig.count("msgListPage"), 1);
+    QTRY_COMPARE(rig.count("getNewMsgCount"), 1);
+    for (const RecordedRequest &r : rig.api.requestsForCmd(QStringLiteral("msgListPage"))) {
+        QCOMPARE(r.params().value("msgType").toString(), QStringLiteral("7"));
+        QCOMPARE(r.params().value("pageNo").toInt(), 0);
+    }
+    QVERIFY(!rig.presentedScreen());
+    QCOMPARE(rig.app->homeNavController()->topViewController(), list);
+}
+
 void TestPushPayment::navigationRequests()
 {
     Rig rig;
@@ -401,18 +431,19 @@ void TestPushPayment::paymentReport_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("reportFails");
-    QTest::addColumn<QString>("payment");
+    QTest::addColumn<QString>("payment"); // "" left out of the report
     QTest::addColumn<QStringList>("outcome"); // notifications, each with the toasts up when it was posted
     QTest::addColumn<QStringList>("toasts");
     const QStringList paid{QString(NotificationName::paysuccess), "toasts:支付成功"};
     const QStringList notPaid{QString(NotificationName::refreshOrderId), "toasts:"};
+    const QStringList network{"网络不给力，请稍后再试。"};
     QTest::newRow("9000") << "9000" << false << "1" << paid << QStringList{"支付成功"};
     QTest::newRow("6001") << "6001" << false << "3" << notPaid << QStringList{"支付失败"};
-    QTest::newRow("4000") << "4000" << false << "3" << notPaid << QStringList{"支付失败"};
-    QTest::newRow("9000, report fails") << "9000" << true << "1" << QStringList{QString(NotificationName::paysuccess), "toasts:网络不给力，请稍后再试。|支付成功"}
-                                        << QStringList{"网络不给力，请稍后再试。", "支付成功"};
-    QTest::newRow("6001, report fails") << "6001" << true << "3" << QStringList{QString(NotificationName::refreshOrderId), "toasts:网络不给力，请稍后再试。"}
-                                        << QStringList{"网络不给力，请稍后再试。", "支付失败"};
+    QTest::newRow("8000, still processing") << "8000" << false << "" << QStringList() << QStringList();
+    QTest::newRow("4000") << "4000" << false << "" << QStringList() << QStringList();
+    // A report the server never recorded changes nothing but the error toast.
+    QTest::newRow("9000, report fails") << "9000" << true << "1" << QStringList() << network;
+    QTest::newRow("6001, report fails") << "6001" << true << "3" << QStringList() << network;
 }
 
 void TestPushPayment::paymentReport()
@@ -439,14 +470,15 @@ void TestPushPayment::paymentReport()
     const RecordedRequest &report = rig.api.requests().first();
     QCOMPARE(report.cmd(), QStringLiteral("appUpdateOrderPayment"));
     QCOMPARE(report.params().value("orderId").toString(), QStringLiteral("OD20240305001"));
+    QCOMPARE(report.params().contains("payment"), !payment.isEmpty());
     QCOMPARE(report.params().value("payment").toString(), payment);
-    QTRY_COMPARE(rig.posted.size(), 2);
+    QTRY_VERIFY(!rig.app->payConn());
+    QTest::qWait(50);
     QCOMPARE(rig.app->statusCode(), status);
     QCOMPARE(rig.posted, outcome);
     QCOMPARE(rig.toasts(), toasts);
-    // The order stays pending until the server has the report.
-    QCOMPARE(rig.app->OrderId(), reportFails ? QStringLiteral("OD20240305001") : QString());
-    QVERIFY(!rig.app->payConn());
+    // The order stays pending until the server has a report that settles it.
+    QCOMPARE(rig.app->OrderId(), reportFails || payment.isEmpty() ? QStringLiteral("OD20240305001") : QString());
 }
 
 void TestPushPayment::foreignUrlsIgnored_data()

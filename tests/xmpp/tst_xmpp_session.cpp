@@ -30,15 +30,13 @@
 namespace {
 
 // Records what the controller tells the connection indicator.
-class RecordingIndicator : public QObject
+class RecordingIndicator : public ConnectionIndicator
 {
-    Q_OBJECT
 public:
     QStringList calls;
-public slots:
-    void startConnect() { calls << QStringLiteral("startConnect"); }
-    void connectSuccess() { calls << QStringLiteral("connectSuccess"); }
-    void connectFailed() { calls << QStringLiteral("connectFailed"); }
+    void startConnect() override { calls << QStringLiteral("startConnect"); }
+    void connectSuccess() override { calls << QStringLiteral("connectSuccess"); }
+    void connectFailed() override { calls << QStringLiteral("connectFailed"); }
 };
 
 // A received presence as it stood on the wire (root attributes and the caps child).

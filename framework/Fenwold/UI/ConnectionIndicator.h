@@ -28,9 +28,10 @@ public:
     bool isShown() const { return parentWidget() ? !isHidden() : m_detachedShown; }
     void setVisible(bool visible) override;
 
-    Q_INVOKABLE void startConnect();
-    Q_INVOKABLE void connectSuccess();
-    Q_INVOKABLE void connectFailed();
+    // Told by the chat controller as its connection changes.
+    virtual void startConnect();
+    virtual void connectSuccess();
+    virtual void connectFailed();
     void onFire();
 
 private:
