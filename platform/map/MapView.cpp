@@ -836,7 +836,9 @@ void MapView::setShowsUserLocation(bool shows)
         connect(&feed, &MapUserLocationFeed::fixChanged, this, &MapView::userFixChanged);
         if (feed.hasFix())
             userFixChanged();
+        feed.addMap(this);
     } else {
+        feed.removeMap(this);
         disconnect(&feed, nullptr, this, nullptr);
         if (m_selected == m_userLocation)
             MapView::deselectAnnotation(m_userLocation, false);
