@@ -1,5 +1,6 @@
 #include "BrandViewController.h"
 #include "CarCalculationViewController.h"
+#include "Car4sStoreViewController.h"
 #include "CarDisplacementTableViewCell.h"
 #include "Button.h"
 #include "KZImageView.h"
@@ -242,13 +243,10 @@ private slots:
 
         // "预约试驾": the store list with the series and its id
         styles->goStoreList();
-        auto *stores = s.nav->topViewController();
-        QVERIFY(ScreenRegistry::isScreen(stores, u"Car4sStoreViewController"_s));
-        if (auto *placeholder = qobject_cast<PlaceholderViewController *>(stores)) {
-            QCOMPARE(placeholder->arguments().value(u"productId"_s).toString(), u"SR21"_s);
-            QCOMPARE(ScreenRegistry::objectArgument(placeholder->arguments().value(u"series"_s)).value("id"),
-                     QJsonValue("SR21"));
-        }
+        auto *stores = s.top<Car4sStoreViewController>();
+        QVERIFY(stores);
+        QCOMPARE(stores->productId(), u"SR21"_s);
+        QCOMPARE(stores->series().objectId, u"SR21"_s);
         s.nav->popViewController(false);
 
         // the series picture opens the pager
