@@ -62,4 +62,6 @@ void MapUserLocationFeed::forget(const QObject *map)
     if (PositionSource *source = m_startedSource.data(); source && source == &PositionSource::instance())
         source->stopUpdatingLocation();
     m_startedSource = nullptr;
+    // The next map waits for a fix of its own, as a new map on the phone does.
+    clear();
 }

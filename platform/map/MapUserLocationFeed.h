@@ -12,9 +12,9 @@ class PositionSource;
 // The phone's position as the maps show it. While at least one map shows the user location, the
 // feed follows the shared PositionSource: each map that begins showing it starts the source's
 // updates, and every fix the source reports lands here; when the last map stops, the updates the
-// feed started stop too (not those someone else had started). Others (a test) may report a WGS-84
-// fix as well; every map that shows the user location follows, converting to its own coordinate
-// system.
+// feed started stop too (not those someone else had started) and the fix is forgotten. Others (a
+// test) may report a WGS-84 fix as well; every map that shows the user location follows,
+// converting to its own coordinate system.
 class MapUserLocationFeed : public QObject
 {
     Q_OBJECT
