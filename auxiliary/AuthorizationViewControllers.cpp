@@ -332,8 +332,7 @@ void AuthorizationMapViewController::btnAction(int tag)
         m_mapView->setCenterCoordinate(m_vehicleAnnotation->coordinate(), true);
         break;
     case kLocateMe: {
-        MapUserLocation *user = m_mapView->userLocation();
-        const MapCoordinate at = user ? user->location() : MapCoordinate();
+        const MapCoordinate at = MapUserLocation::fixOrInvalid(m_mapView->userLocation());
         if (Utility::SafeLocation(at))
             m_mapView->setCenterCoordinate(at, true);
         break;

@@ -146,8 +146,7 @@ void MapViewController::showMyPositon()
 {
     if (!m_mapView)
         return;
-    MapUserLocation *user = m_mapView->userLocation();
-    const MapCoordinate here = user ? user->location() : MapCoordinate();
+    const MapCoordinate here = MapUserLocation::fixOrInvalid(m_mapView->userLocation());
     if (!Utility::SafeLocation(here))
         return;
     m_mapView->setCenterCoordinate(here, true);

@@ -389,7 +389,7 @@ void ShakeNavigationViewController::btnAction(Button *sender)
         m_crosshair->setVisible(sender->isSelected());
         break;
     case kLocationButtonTag: {
-        const MapCoordinate at = userLocation();
+        const MapCoordinate at = MapUserLocation::fixOrInvalid(m_mapView ? m_mapView->userLocation() : nullptr);
         if (!Utility::SafeLocation(at))
             break;
         // The destination becomes the user's position: a point picked on the map earlier would

@@ -32,8 +32,7 @@ const QString kTitle = u"位置信息"_s;
 // Where the map's user is, or an invalid point while it has no fix (so the location check speaks).
 MapCoordinate userPoint(MapView *map)
 {
-    MapUserLocation *user = map ? map->userLocation() : nullptr;
-    return user && user->hasFix() ? user->location() : MapCoordinate(-180, -180);
+    return MapUserLocation::fixOrInvalid(map ? map->userLocation() : nullptr);
 }
 } // namespace
 

@@ -956,8 +956,7 @@ void ReportDangerousViewController::showLocationCenter()
     if (m_myAnnotation && !m_myAnnotation->coordinate().isZero()) {
         centre = m_myAnnotation->coordinate();
     } else {
-        MapUserLocation *user = m_mapView->userLocation();
-        const MapCoordinate phone = user && user->hasFix() ? user->location() : MapCoordinate(-180, -180);
+        const MapCoordinate phone = MapUserLocation::fixOrInvalid(m_mapView->userLocation());
         if (!Utility::SafeLocation(phone))
             return;
         centre = phone;
@@ -973,8 +972,7 @@ void ReportDangerousViewController::showChinaMap()
 
 void ReportDangerousViewController::UserLocation()
 {
-    MapUserLocation *user = m_mapView->userLocation();
-    const MapCoordinate phone = user && user->hasFix() ? user->location() : MapCoordinate(-180, -180);
+    const MapCoordinate phone = MapUserLocation::fixOrInvalid(m_mapView->userLocation());
     if (Utility::SafeLocation(phone))
         m_mapView->setCenterCoordinate(phone, true);
 }

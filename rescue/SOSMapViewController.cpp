@@ -48,8 +48,7 @@ DepartmentDetail departmentFrom(const QVariant &value)
 // The phone's position on the map, or an invalid point while it has none (so the check speaks).
 MapCoordinate userPoint(MapView *map)
 {
-    MapUserLocation *user = map ? map->userLocation() : nullptr;
-    return user && user->hasFix() ? user->location() : MapCoordinate(-180, -180);
+    return MapUserLocation::fixOrInvalid(map ? map->userLocation() : nullptr);
 }
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "Analytics.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
-#include "BaseUINavigationController.h"
 #include "BaseViewController.h"
 #include "Button.h"
 #include "ClockAnimation.h"
@@ -287,12 +286,8 @@ void SosSlideView::sosBtnAction(int tag)
         Utility::showAlertWithTitile(
             u"提示"_s, u"您还没有添加车辆，暂不能使用该功能，是否现在添加？"_s,
             [](int index, AlertView *) {
-                AppWindow *window = AppWindow::keyWindow();
-                ViewController *root = window ? window->rootViewController() : nullptr;
-                if (index != 1 || !root)
-                    return;
-                root->presentViewController(
-                    new BaseUINavigationController(ScreenRegistry::create(u"AddVehicleViewController"_s)), true);
+                if (index == 1)
+                    BaseViewController::presentStackOverRoot(ScreenRegistry::create(u"AddVehicleViewController"_s));
             },
             {u"取消"_s, u"确定"_s});
         break;

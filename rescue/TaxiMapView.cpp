@@ -103,7 +103,7 @@ void TaxiMapView::redrawTrail(const MapRect &changed)
     const double zoomScale = visible.size.width > 0 ? m_map->width() / visible.size.width : 1;
     // The line's width in map points at this scale.
     const double roadWidth = zoomScale > 0 ? lineWidth / zoomScale : 0;
-    m_lastTrailRedraw = changed.insetBy(roadWidth, roadWidth);
+    m_lastTrailRedraw = changed.insetBy(-roadWidth, -roadWidth);
     const MapViewport viewport = m_map->viewport();
     const QRectF pixels = QRectF(viewport.toPixel(m_lastTrailRedraw.origin),
                                  viewport.toPixel({m_lastTrailRedraw.maxX(), m_lastTrailRedraw.maxY()}));
@@ -168,7 +168,7 @@ void TaxiMapView::addVehiclePathLine(const QList<SegTrackPath> &points)
     m_lines.append(polyline);
     m_map->addOverlay(polyline);
     const MapRect bounds = polyline->boundingMapRect();
-    m_map->setVisibleMapRect(bounds.insetBy(bounds.size.width * 0.1, bounds.size.height * 0.1), false);
+    m_map->setVisibleMapRect(bounds.insetBy(-bounds.size.width * 0.1, -bounds.size.height * 0.1), false);
 }
 
 void TaxiMapView::removeAllView()

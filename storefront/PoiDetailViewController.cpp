@@ -280,8 +280,7 @@ void PoiViewController::btnNavEvent()
         return;
     }
     // Without a fix of the phone there is no start: the check shows its message.
-    MapUserLocation *user = m_mapView ? m_mapView->userLocation() : nullptr;
-    const GeoCoordinate phone = user && user->hasFix() ? user->location() : GeoCoordinate(-1000, -1000);
+    const GeoCoordinate phone = MapUserLocation::fixOrInvalid(m_mapView ? m_mapView->userLocation() : nullptr);
     if (!Utility::SafeLocation(phone))
         return;
     KVDLocationNavigation::getInstance().mapNaviFromCoorNameFromCoorToNameToComplete(

@@ -158,8 +158,7 @@ void PoiMapViewController::centreOnPhone(MapView *map)
 {
     if (!map)
         return;
-    MapUserLocation *user = map->userLocation();
-    const GeoCoordinate phone = user && user->hasFix() ? user->location() : GeoCoordinate(-1000, -1000);
+    const GeoCoordinate phone = MapUserLocation::fixOrInvalid(map->userLocation());
     if (Utility::SafeLocation(phone))
         map->setCenterCoordinate(phone, true);
 }

@@ -183,7 +183,7 @@ void VehicleLocationViewController::btnAction(Button *sender)
     if (sender->tag() != kLocationButtonTag || !m_mapView)
         return;
     const auto centreOnUser = [this] {
-        const MapCoordinate user = m_mapView->userLocation()->coordinate();
+        const MapCoordinate user = MapUserLocation::fixOrInvalid(m_mapView->userLocation());
         if (Utility::SafeLocation(user))
             m_mapView->setCenterCoordinate(user, true);
     };

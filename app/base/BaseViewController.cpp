@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "AnimateHud.h"
 #include "AppWindow.h"
+#include "BaseUINavigationController.h"
 #include "Button.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
@@ -225,6 +226,19 @@ void BaseViewController::pushScreen(ViewController *screen)
         stack->pushViewController(screen, true);
     else
         delete screen;
+}
+
+void BaseViewController::presentStackOverRoot(ViewController *screen)
+{
+    if (!screen)
+        return;
+    AppWindow *window = AppWindow::keyWindow();
+    ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        delete screen;
+        return;
+    }
+    root->presentViewController(new BaseUINavigationController(screen), true);
 }
 
 namespace {

@@ -57,6 +57,9 @@ public:
     // Pushes `screen` (taking it) with animation on this screen's stack; without a stack the screen
     // is deleted.
     void pushScreen(ViewController *screen);
+    // Presents `screen` (taking it) with animation as the root of a new app navigation stack over
+    // the key window's root screen; without a window the screen is deleted.
+    static void presentStackOverRoot(ViewController *screen);
     // The app's progress display over the window the screen sits in (the key window while it sits
     // in none, else its view); hideWindowProgress() hides every display of that window and of
     // this screen's view.

@@ -170,7 +170,6 @@ void AppDelegate::processRemoteMessage(const QVariantMap &payload)
         if (!pageExistAndVisible(kMessageCentre) && !pageExistAndVisible(kMessageList)) {
             ViewController *list = ScreenRegistry::create(
                 kMessageList, {{QStringLiteral("title"), QStringLiteral("车辆碰撞提醒")}, {QStringLiteral("msgType"), QStringLiteral("7")}});
-            list->setProperty("msgType", QStringLiteral("7"));
             gotoPageFromRootViewController(list);
         }
         break;

@@ -7,7 +7,6 @@
 #include "ImageView.h"
 #include "MessageTableCell.h"
 #include "MessageViewController.h"
-#include "NavigationController.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
 #include "Toast.h"
@@ -110,8 +109,7 @@ void MessageCategoryViewController::messageSwitch()
             [self](int index, AlertView *) {
                 if (index != 1 || !self)
                     return;
-                auto *nav = new NavigationController(ScreenRegistry::create(u"AddVehicleViewController"_s));
-                self->presentViewController(nav, true);
+                presentStackOverRoot(ScreenRegistry::create(u"AddVehicleViewController"_s));
             },
             {u"取消"_s, u"确定"_s});
         return;

@@ -1,6 +1,8 @@
 #include "AppWindow.h"
 
+#include "ActivityIndicatorView.h"
 #include "Geometry.h"
+#include "KZWaitIndicator.h"
 #include "ViewController.h"
 
 #include <QShowEvent>
@@ -28,6 +30,15 @@ AppWindow::AppWindow(QWidget *parent)
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     windows().append(this);
+
+    m_networkActivity = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this);
+    m_networkActivity->setObjectName(QStringLiteral("networkActivityIndicator"));
+    m_networkActivity->setProperty("toolkitOverlay", true);
+    m_networkActivity->setGeometry(networkActivityFrame);
+    // The indicator may change on any thread; the spinner follows on this one.
+    connect(KZWaitIndicator::sharedKZWaitIndicator(), &KZWaitIndicator::networkActivityIndicatorVisibleChanged, this,
+            &AppWindow::followNetworkActivity);
+    followNetworkActivity();
 }
 
 AppWindow::~AppWindow()
@@ -212,6 +223,16 @@ void AppWindow::releasePresented(ViewController *controller)
     controller->m_presenting = nullptr;
     controller->m_window = nullptr;
     controller->deleteLater();
+}
+
+void AppWindow::followNetworkActivity()
+{
+    if (KZWaitIndicator::sharedKZWaitIndicator()->isNetworkActivityIndicatorVisible()) {
+        m_networkActivity->startAnimating();
+        m_networkActivity->raise();
+    } else {
+        m_networkActivity->stopAnimating();
+    }
 }
 
 void AppWindow::raiseOverlays()

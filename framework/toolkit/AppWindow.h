@@ -7,12 +7,16 @@
 
 #include "ViewController.h"
 
+class ActivityIndicatorView;
+
 // The program's phone-sized window: one root screen, switchable, with screens presented over it
 // full-size. The root screen is not owned (its owner may switch back to it later); presented
 // screens are owned from presentation until their dismissal, when they are released.
 // Appearance: the root appears when the window is shown; presenting makes the screen below
 // disappear and the new one appear (will/will/did/did, as in a push), dismissal the reverse.
 // Presentation and dismissal take effect at once; completions run right after.
+// The status-bar area shows the network activity spinner above every screen while the shared
+// KZWaitIndicator counts a running activity.
 class AppWindow : public QWidget
 {
     Q_OBJECT
@@ -42,6 +46,11 @@ public:
     // "toolkitOverlay") above the screens.
     void raiseOverlays();
 
+    // The status bar's network activity spinner: animating and shown while KZWaitIndicator is
+    // visible, hidden otherwise.
+    ActivityIndicatorView *networkActivityIndicator() const { return m_networkActivity; }
+    static constexpr QRect networkActivityFrame{6, 3, 14, 14};
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -51,8 +60,10 @@ private:
     void attach(ViewController *controller);
     void transition(ViewController *from, ViewController *to, bool animated);
     void releasePresented(ViewController *controller);
+    void followNetworkActivity();
 
     QPointer<ViewController> m_root;
     QList<QPointer<ViewController>> m_presented;
     bool m_onDisplay = false;
+    ActivityIndicatorView *m_networkActivity = nullptr;
 };

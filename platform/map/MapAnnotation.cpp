@@ -43,6 +43,11 @@ void MapUserLocation::setFix(MapCoordinate coordinate)
     MapAnnotation::setCoordinate(coordinate);
 }
 
+MapCoordinate MapUserLocation::fixOrInvalid(const MapUserLocation *user)
+{
+    return user && user->hasFix() ? user->location() : MapCoordinate(-180, -180);
+}
+
 void MapUserLocation::clearFix()
 {
     m_hasFix = false;

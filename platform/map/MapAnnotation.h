@@ -49,6 +49,10 @@ public:
     bool isUpdating() const { return m_updating; }
     // The position in the map's coordinate system, (0, 0) without a fix.
     MapCoordinate location() const { return coordinate(); }
+    // The position to check before use: the fix, else (-180, -180), outside the valid ranges (as
+    // the phone's user location before any fix or with location switched off); the same without
+    // a user location.
+    static MapCoordinate fixOrInvalid(const MapUserLocation *user);
 
     void setUpdating(bool updating) { m_updating = updating; }
     void setFix(MapCoordinate coordinate);

@@ -111,7 +111,7 @@ MapRect MapRect::insetBy(double dx, double dy) const
 {
     if (isNull())
         return *this;
-    return {origin.x - dx, origin.y - dy, std::max(0.0, size.width + 2 * dx), std::max(0.0, size.height + 2 * dy)};
+    return {origin.x + dx, origin.y + dy, std::max(0.0, size.width - 2 * dx), std::max(0.0, size.height - 2 * dy)};
 }
 
 namespace MapProjection {

@@ -119,8 +119,8 @@ struct MapRect
     bool intersects(const MapRect &o) const;
     MapRect united(const MapRect &o) const;
     MapRect united(MapPoint p) const;
-    // Grown by dx on the left and on the right and dy at the top and at the bottom (negative
-    // values shrink it).
+    // Shrunk by dx on the left and on the right and dy at the top and at the bottom (negative
+    // values grow it); a side never goes below 0.
     MapRect insetBy(double dx, double dy) const;
     bool operator==(const MapRect &o) const { return origin == o.origin && size.width == o.size.width && size.height == o.size.height; }
 };

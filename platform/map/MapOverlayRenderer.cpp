@@ -220,7 +220,7 @@ void MapMultiPointRenderer::strokePoints(QPainter &painter, const MapViewport &v
 
     const double margin = lineWidth() * 2 + 2;
     const QRectF clip(-margin, -margin, viewport.size.width() + 2 * margin, viewport.size.height() + 2 * margin);
-    const MapRect visible = viewport.visibleRect().insetBy(margin / scale, margin / scale);
+    const MapRect visible = viewport.visibleRect().insetBy(-margin / scale, -margin / scale);
     // world pixel -> widget pixel
     const QPointF origin(viewport.center.x * scale - viewport.size.width() / 2,
                          viewport.center.y * scale - viewport.size.height() / 2);

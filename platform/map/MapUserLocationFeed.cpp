@@ -1,9 +1,17 @@
 #include "MapUserLocationFeed.h"
 
+#include "PositionLookup.h"
+
 MapUserLocationFeed &MapUserLocationFeed::instance()
 {
     static MapUserLocationFeed feed;
     return feed;
+}
+
+MapUserLocationFeed::MapUserLocationFeed() : m_lookup(new PositionLookup(this))
+{
+    connect(m_lookup, &PositionLookup::positionUpdated, this,
+            [this](const GeoPosition &position) { reportFix(position.coordinate); });
 }
 
 void MapUserLocationFeed::reportFix(MapCoordinate wgs84)
@@ -22,4 +30,38 @@ void MapUserLocationFeed::clear()
     m_fix = MapCoordinate();
     m_hasFix = false;
     emit fixChanged();
+}
+
+void MapUserLocationFeed::addMap(const QObject *map)
+{
+    if (!map || m_maps.contains(map))
+        return;
+    m_maps.insert(map);
+    connect(map, &QObject::destroyed, this, [this, map] { forget(map); });
+    // Listens to the source installed now and asks it for updates (again after a failure).
+    PositionSource &source = PositionSource::instance();
+    if (!source.isUpdating())
+        m_startedSource = &source;
+    m_lookup->stop();
+    m_lookup->start();
+}
+
+void MapUserLocationFeed::removeMap(const QObject *map)
+{
+    if (!m_maps.contains(map))
+        return;
+    disconnect(map, &QObject::destroyed, this, nullptr);
+    forget(map);
+}
+
+void MapUserLocationFeed::forget(const QObject *map)
+{
+    if (!m_maps.remove(map) || !m_maps.isEmpty())
+        return;
+    m_lookup->stop();
+    if (PositionSource *source = m_startedSource.data(); source && source == &PositionSource::instance())
+        source->stopUpdatingLocation();
+    m_startedSource = nullptr;
+    // The next map waits for a fix of its own, as a new map on the phone does.
+    clear();
 }

@@ -3,9 +3,17 @@
 #include "MapGeometry.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 
-// The phone's position as the maps show it. Whoever owns the position source (the location
-// service, a test) reports each WGS-84 fix here; every map that shows the user location follows,
+class PositionLookup;
+class PositionSource;
+
+// The phone's position as the maps show it. While at least one map shows the user location, the
+// feed follows the shared PositionSource: each map that begins showing it starts the source's
+// updates, and every fix the source reports lands here; when the last map stops, the updates the
+// feed started stop too (not those someone else had started) and the fix is forgotten. Others (a
+// test) may report a WGS-84 fix as well; every map that shows the user location follows,
 // converting to its own coordinate system.
 class MapUserLocationFeed : public QObject
 {
@@ -20,11 +28,21 @@ public:
     void reportFix(MapCoordinate wgs84);
     void clear();
 
+    // A map begins or stops showing the user location (a map that goes away stops by itself).
+    void addMap(const QObject *map);
+    void removeMap(const QObject *map);
+    bool isFollowingSource() const { return !m_maps.isEmpty(); }
+
 signals:
     void fixChanged();
 
 private:
-    MapUserLocationFeed() = default;
+    MapUserLocationFeed();
+    void forget(const QObject *map);
+
     MapCoordinate m_fix;
     bool m_hasFix = false;
+    QSet<const QObject *> m_maps;
+    PositionLookup *m_lookup;
+    QPointer<PositionSource> m_startedSource; // the source whose updates the feed started
 };

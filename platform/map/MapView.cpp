@@ -353,7 +353,7 @@ void MapView::showAnnotations(const QList<MapAnnotation *> &annotations, bool an
         return;
     const double minSide = 1000 * MapProjection::pointsPerMeterAtLatitude(MapProjection::coordinateForPoint(r.center()).latitude);
     if (r.size.width < minSide || r.size.height < minSide)
-        r = r.insetBy(std::max(0.0, (minSide - r.size.width) / 2), std::max(0.0, (minSide - r.size.height) / 2));
+        r = r.insetBy(-std::max(0.0, (minSide - r.size.width) / 2), -std::max(0.0, (minSide - r.size.height) / 2));
     setVisibleMapRect(r, QMarginsF(30, 30, 30, 30), animated);
 }
 
@@ -512,7 +512,7 @@ MapRect MapView::wantedRect() const
     if (!hasSize() || m_hasPendingRegion || m_hasPendingRect)
         return MapRect::null();
     const double margin = kViewMarginPx / scale();
-    return visibleRectFor(m_center, m_zoom).insetBy(margin, margin);
+    return visibleRectFor(m_center, m_zoom).insetBy(-margin, -margin);
 }
 
 void MapView::layoutAnnotations()
@@ -836,7 +836,9 @@ void MapView::setShowsUserLocation(bool shows)
         connect(&feed, &MapUserLocationFeed::fixChanged, this, &MapView::userFixChanged);
         if (feed.hasFix())
             userFixChanged();
+        feed.addMap(this);
     } else {
+        feed.removeMap(this);
         disconnect(&feed, nullptr, this, nullptr);
         if (m_selected == m_userLocation)
             MapView::deselectAnnotation(m_userLocation, false);
@@ -885,7 +887,7 @@ void MapView::paintEvent(QPaintEvent *)
         if (!r)
             continue;
         const double margin = (r->lineWidth() + 2) / vp.scale;
-        if (!o->boundingMapRect().insetBy(margin, margin).intersects(visible))
+        if (!o->boundingMapRect().insetBy(-margin, -margin).intersects(visible))
             continue;
         p.save();
         r->draw(p, vp);

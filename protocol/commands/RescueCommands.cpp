@@ -20,10 +20,10 @@ QJsonObject NetProtocolDict::get4SListwithVehicleIdDeptIdLongitudeLatitude(const
                                                                            const QJsonValue &longitude,
                                                                            const QJsonValue &latitude)
 {
-    // The store asked for; the vehicle's own dealer only when none is given.
+    // The vehicle's own dealer whenever it has one; the store asked for only otherwise.
     RequestParams params{{u"vehicleId"_s, vehicleId}, {u"latitude"_s, latitude}, {u"longitude"_s, longitude}};
-    params.setFirstNonBlank(u"deptId"_s, deptId,
-                            RequestParams::json(RequestContext::current().currentVehicleAuthId()));
+    params.setFirstNonBlank(u"deptId"_s, RequestParams::json(RequestContext::current().currentVehicleAuthId()),
+                            deptId);
     return command(u"departmentDetail"_s, params);
 }
 

@@ -325,7 +325,7 @@ public:
     // "resuceOrgList"; carrierDeptId from the current vehicle's dealer first.
     static QJsonObject getSOSListwithTypePageNoOnePageNum(const QJsonValue &vehicleId, const QJsonValue &pageNo,
                                                           const QJsonValue &onePageNum);
-    // "departmentDetail": deptId is the store given, else the current vehicle's dealer.
+    // "departmentDetail": deptId is the current vehicle's dealer when not blank, else the store given.
     static QJsonObject get4SListwithVehicleIdDeptIdLongitudeLatitude(const QJsonValue &vehicleId,
                                                                      const QJsonValue &deptId,
                                                                      const QJsonValue &longitude,

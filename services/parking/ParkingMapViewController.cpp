@@ -246,8 +246,7 @@ void ParkingMapViewController::mapViewDidUpdateUserLocation(MapView *, MapUserLo
 
 void ParkingMapViewController::showMyPositon()
 {
-    MapUserLocation *user = m_mapView ? m_mapView->userLocation() : nullptr;
-    const MapCoordinate position = user && user->hasFix() ? user->location() : MapCoordinate(-180, -180);
+    const MapCoordinate position = MapUserLocation::fixOrInvalid(m_mapView ? m_mapView->userLocation() : nullptr);
     if (Utility::SafeLocation(position))
         m_mapView->setCenterCoordinate(position, true);
 }

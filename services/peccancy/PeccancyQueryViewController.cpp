@@ -2,8 +2,6 @@
 
 #include "AnimateHud.h"
 #include "AppSettings.h"
-#include "AppWindow.h"
-#include "BaseUINavigationController.h"
 #include "BaseWebViewController.h"
 #include "Button.h"
 #include "CellFrame.h"
@@ -200,13 +198,7 @@ void PeccancyQueryViewController::offerToAddVehicle()
         [self](int index, AlertView *) {
             if (!self || index != 1)
                 return;
-            AppWindow *window = AppWindow::keyWindow();
-            ViewController *root = window ? window->rootViewController() : nullptr;
-            auto *nav = new BaseUINavigationController(ScreenRegistry::create(u"AddVehicleViewController"_s));
-            if (root)
-                root->presentViewController(nav, true);
-            else
-                delete nav;
+            presentStackOverRoot(ScreenRegistry::create(u"AddVehicleViewController"_s));
         },
         {u"取消"_s, u"确定"_s});
 }

@@ -224,6 +224,16 @@ private slots:
         QVERIFY(near(back.latitude, c.latitude, 1e-9) && near(back.longitude, c.longitude, 1e-9));
     }
 
+    void rectInset()
+    {
+        // As the platform's inset: positive values shrink the rectangle, negative ones grow it.
+        const MapRect r(100, 200, 40, 20);
+        QCOMPARE(r.insetBy(4, 2), MapRect(104, 202, 32, 16));
+        QCOMPARE(r.insetBy(-4, -2), MapRect(96, 198, 48, 24));
+        QCOMPARE(r.insetBy(30, 0), MapRect(130, 200, 0, 20));
+        QVERIFY(MapRect::null().insetBy(-5, -5).isNull());
+    }
+
     void regionFitting()
     {
         const MapRegion empty = MapRegion::fitting({});
@@ -547,8 +557,8 @@ private slots:
         map.setDelegate(&delegate);
         auto *line = new MapPolyline(points);
         map.addOverlay(line);
-        map.setVisibleMapRect(line->boundingMapRect().insetBy(line->boundingMapRect().size.width * 0.1,
-                                                             line->boundingMapRect().size.height * 0.1));
+        map.setVisibleMapRect(line->boundingMapRect().insetBy(-line->boundingMapRect().size.width * 0.1,
+                                                             -line->boundingMapRect().size.height * 0.1));
         QElapsedTimer timer;
         timer.start();
         const QImage image = map.grab().toImage();

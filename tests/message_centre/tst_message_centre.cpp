@@ -5,6 +5,8 @@
 #include "MessageTableCell.h"
 #include "MessageViewController.h"
 #include "ScreenRegistry.h"
+#include "ScreenStage.h"
+#include "SessionReplies.h"
 #include "Toast.h"
 #include "MessageListModel.h"
 #include "MsgRemindSwitches.h"
@@ -83,6 +85,7 @@ private slots:
     void actions();
     void categoryCell();
     void screens();
+    void categoriesScreen();
 };
 
 void TestMessageCentre::categoryRows()
@@ -509,6 +512,39 @@ void TestMessageCentre::screens()
     QCOMPARE(categories.numberOfSectionsInTableView(categories.tableView()), 2);
     QCOMPARE(categories.tableViewNumberOfRowsInSection(categories.tableView(), 1), 4);
     QCOMPARE(categories.tableViewTitleForHeaderInSection(categories.tableView(), 0), u"车辆提醒"_s);
+}
+
+// The screen on a session with counts that do not pair with types, and no vehicle.
+void TestMessageCentre::categoriesScreen()
+{
+    VelmorTest::ScreenStage stage;
+    GetNewMsgCount counts;
+    counts.detail.unReadCount = QJsonArray{0, 3, 0, 0, 0, 0, 0, 9}; // no types: read by position
+    counts.detail.allCount = 12;
+    stage.user->setUnReadMessage(counts);
+    auto *categories = new MessageCategoryViewController;
+    QVERIFY(stage.show(categories));
+    const auto badge = [categories](int section, int row) {
+        auto *cell = qobject_cast<MessageTableCell *>(
+            categories->tableView()->cellForRowAtIndexPath(IndexPath(section, row)));
+        if (!cell)
+            return u"no cell"_s;
+        return cell->messageUnreadBackgroundImageView()->isHidden() ? QString() : cell->messageUnreadLabel()->text();
+    };
+    QCOMPARE(badge(0, 1), u"3"_s);    // type 1
+    QCOMPARE(badge(0, 2), u"9"_s);    // type 7
+    QCOMPARE(badge(0, 0), QString()); // type 17, beyond the counts
+
+    // "开关设置" without a vehicle offers the add-vehicle form, on the app's own stack.
+    categories->rightButton()->click();
+    AlertView *alert = stage.alert();
+    QVERIFY(alert);
+    QCOMPARE(alert->message(), u"您还没有添加车辆，暂不能使用该功能，是否现在添加？"_s);
+    alert->clickButtonAtIndex(1);
+    stage.settleAlert();
+    auto *presented = qobject_cast<BaseUINavigationController *>(stage.window.topViewController());
+    QVERIFY(presented);
+    QVERIFY(ScreenRegistry::isScreen(presented->topViewController(), u"AddVehicleViewController"_s));
 }
 
 VELMOR_TEST_MAIN(TestMessageCentre)

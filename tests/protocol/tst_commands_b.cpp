@@ -59,8 +59,11 @@ void TestCommandsB::params_data()
         });
     };
     const QByteArray dealerPos = R"("latitude":"31.2","longitude":"121.1","vehicleId":"V1")";
-    QTest::newRow("dealer: the store given, not the vehicle's")
-        << u"S4S01"_s << dealer(u"S9"_s) << R"({"deptId":"S9",)" + dealerPos + "}";
+    QTest::newRow("dealer: the vehicle's dealer, not the store given")
+        << u"S4S01"_s << dealer(u"S9"_s) << R"({"deptId":"S4S01",)" + dealerPos + "}";
+    QTest::newRow("dealer: blank vehicle dealer, the store given")
+        << u" \t"_s << dealer(u"S9"_s) << R"({"deptId":"S9",)" + dealerPos + "}";
+    QTest::newRow("dealer: no vehicle, the store given") << u"-"_s << dealer(u"S9"_s) << R"({"deptId":"S9",)" + dealerPos + "}";
     QTest::newRow("dealer: blank store, the vehicle's dealer")
         << u"S4S01"_s << dealer(u" \n"_s) << R"({"deptId":"S4S01",)" + dealerPos + "}";
     QTest::newRow("dealer: no store, the vehicle's dealer")

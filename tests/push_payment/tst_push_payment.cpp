@@ -5,6 +5,7 @@
 #include "AppWindow.h"
 #include "BaseTableViewController.h"
 #include "LocalNotificationScheduler.h"
+#include "MessageViewController.h"
 #include "NavigationController.h"
 #include "NavigationRequestStore.h"
 #include "NotificationCenter.h"
@@ -213,7 +214,7 @@ void TestPushPayment::dispatch_data()
     QTest::addColumn<QString>("property"); // name=value on the opened screen
     QTest::addColumn<QString>("posted");
     QTest::addColumn<QString>("navi");     // navigation task answered
-    QTest::newRow("7") << QVariant(7) << "" << "MessageViewController" << "msgType=7" << "" << "";
+    QTest::newRow("7") << QVariant(7) << "" << "MessageViewController" << "" << "" << "";
     QTest::newRow("7, centre visible") << QVariant(7) << "MessageCategoryViewController" << "" << "" << "" << "";
     QTest::newRow("7, list visible") << QVariant(7) << "MessageViewController" << "" << "" << "" << "";
     QTest::newRow("31") << QVariant(31) << "" << "SOSVehicleDetailViewController" << "sosDataType=1" << "" << "";
@@ -258,8 +259,12 @@ void TestPushPayment::dispatch()
     QCOMPARE(others, 0);
     ViewController *screen = rig.presentedScreen();
     QCOMPARE(VelmorTest::screenNameOf(screen), opened);
-    if (screen && opened == "MessageViewController")
-        QCOMPARE(screen->title(), QStringLiteral("车辆碰撞提醒"));
+    auto *list = qobject_cast<MessageViewController *>(screen);
+    QCOMPARE(list != nullptr, opened == QLatin1String("MessageViewController"));
+    if (list) {
+        QCOMPARE(list->title(), QStringLiteral("车辆碰撞提醒"));
+        QCOMPARE(list->msgType(), QStringLiteral("7"));
+    }
     if (!property.isEmpty())
         QCOMPARE(screen->property(property.section('=', 0, 0).toLatin1()).toString(), property.section('=', 1));
     if (screen) {

@@ -314,9 +314,12 @@ private slots:
         QCOMPARE(params.value(u"latitude"_s), QJsonValue(u"0.000000"_s));
         TableViewCell *card = page->tableView()->cellForRowAtIndexPath(IndexPath(0, 0));
         QCOMPARE(card->contentView()->findChild<Label *>(u"contact"_s)->text(), u"联系人："_s);
-        const int h = Car4SStoreIntroduceViewController::descriptionHeight(note, page->view()->width() - 70);
-        QVERIFY(h > 4 * 20);
-        QCOMPARE(page->tableView()->rectForRowAtIndexPath(IndexPath(0, 0)).height(), qreal(h + 140));
+        // A long description: its label grows past four lines of 20 and the row with it.
+        const Label *noteLabel = card->contentView()->findChild<Label *>(u"note"_s);
+        QVERIFY(noteLabel);
+        QCOMPARE(noteLabel->text(), note);
+        QVERIFY(noteLabel->height() > 4 * 20);
+        QCOMPARE(page->tableView()->rectForRowAtIndexPath(IndexPath(0, 0)).height(), qreal(noteLabel->height() + 140));
     }
 
     void replyModels()

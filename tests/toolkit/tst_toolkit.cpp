@@ -1,10 +1,12 @@
 #include "ActionSheet.h"
+#include "ActivityIndicatorView.h"
 #include "AlertView.h"
 #include "AppWindow.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "FakeClock.h"
 #include "FakeWebView.h"
+#include "KZWaitIndicator.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "PageControl.h"
@@ -570,6 +572,45 @@ private slots:
         QTest::mouseClick(withCancel, Qt::LeftButton, {}, QPoint(160, 20));
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(cancelled.first().first().toInt(), 1);
+    }
+
+    // The wait indicator's count shows as a spinner drawn in the status-bar area, above the
+    // screens, until the last activity stops.
+    void networkActivitySpinner()
+    {
+        FakeClock clock;
+        QStringList log;
+        AppWindow window;
+        auto *root = new NavigationController(new LoggingScreen("A", &log));
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = AppWindow::networkActivityFrame;
+        QVERIFY(QRect(0, 0, window.width(), 20).contains(area));
+        const QImage idle = window.grab(area).toImage();
+
+        KZWaitIndicator *indicator = KZWaitIndicator::sharedKZWaitIndicator();
+        indicator->startActivity();
+        indicator->startActivity();
+        QTRY_VERIFY(window.networkActivityIndicator()->isVisible());
+        QVERIFY(window.networkActivityIndicator()->isAnimating());
+        QCOMPARE(window.networkActivityIndicator()->geometry(), area);
+        QVERIFY(window.grab(area).toImage() != idle);
+        // A screen presented later does not cover it.
+        auto *modal = new NavigationController(new LoggingScreen("B", &log));
+        root->presentViewController(modal, false);
+        QVERIFY(window.grab(area).toImage() != idle);
+
+        indicator->stopActivity();
+        QCoreApplication::processEvents();
+        QVERIFY(window.networkActivityIndicator()->isVisible());
+        indicator->stopActivity();
+        QTRY_VERIFY(!window.networkActivityIndicator()->isVisible());
+        modal->dismissViewController(false);
+        flushDeletes();
+        QCOMPARE(window.grab(area).toImage(), idle);
+        window.setRootViewController(nullptr);
+        delete root;
     }
 
     void toastTiming()

@@ -242,18 +242,26 @@ private slots:
             QCOMPARE(pins[1]->type(), 257);
             QCOMPARE(pins[1]->title(), u"终点"_s);
             QCOMPARE(stage.map()->selectedAnnotations(), QList<MapAnnotation *>{pins[0]});
-            QList<MapPoint> points;
-            for (const Point &p : kThree)
-                points << MapProjection::pointForCoordinate({p.lat, p.lon});
-            const MapRect box = MapProjection::boundingRect(points);
+            double minX = MapWorldSize, minY = MapWorldSize, maxX = 0, maxY = 0;
+            for (const Point &p : kThree) {
+                const MapPoint at = MapProjection::pointForCoordinate({p.lat, p.lon});
+                minX = std::min(minX, at.x);
+                minY = std::min(minY, at.y);
+                maxX = std::max(maxX, at.x);
+                maxY = std::max(maxY, at.y);
+            }
+            const double w = maxX - minX, h = maxY - minY;
+            QVERIFY(w > 0 && h > 0);
             QList<FakeMapView::CameraCall> rects;
             for (const auto &call : stage.map()->cameraCalls)
                 if (call.kind == FakeMapView::CameraCall::VisibleMapRect)
                     rects << call;
             QCOMPARE(rects.size(), 1);
-            const MapRect want = box.insetBy(-0.1 * box.size.width, -0.1 * box.size.height);
-            QVERIFY(qAbs(rects[0].rect.minX() - want.minX()) < 1e-3 && qAbs(rects[0].rect.maxY() - want.maxY()) < 1e-3);
-            QVERIFY(qAbs(rects[0].rect.size.width - want.size.width) < 1e-3);
+            const MapRect shown = rects[0].rect;
+            QVERIFY2(qAbs(shown.minX() - (minX - 0.1 * w)) < 1e-3 && qAbs(shown.minY() - (minY - 0.1 * h)) < 1e-3,
+                     "the box starts 10 % of the track's extent before it");
+            QVERIFY2(qAbs(shown.size.width - 1.2 * w) < 1e-3 && qAbs(shown.size.height - 1.2 * h) < 1e-3,
+                     "the box is 10 % wider and higher on each side");
             // The pins take their pictures and offset.
             MapAnnotationView *view = stage.map()->viewForAnnotation(pins[0]);
             QVERIFY(view && view->canShowCallout());

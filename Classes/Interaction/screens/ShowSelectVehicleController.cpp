@@ -95,8 +95,7 @@ void ShowSelectVehicleController::showUser()
 {
     if (!m_mapView)
         return;
-    MapUserLocation *user = m_mapView->userLocation();
-    const MapCoordinate at = user ? user->location() : MapCoordinate(-1000, -1000);
+    const MapCoordinate at = MapUserLocation::fixOrInvalid(m_mapView->userLocation());
     if (Utility::SafeLocation(at))
         m_mapView->setCenterCoordinate(at, true);
 }

@@ -174,12 +174,15 @@ const FieldTable<GetNewMsgCountDetail> &GetNewMsgCountDetail::fields()
 }
 VELMOR_REGISTER_MODEL(GetNewMsgCountDetail)
 
-// Counts pair with types only when both lists have the same length; a type is never taken as a
-// position in the counts.
+// Counts pair with types when both lists have the same length; otherwise the type is taken as a
+// position in the counts. A position outside the counts has none.
 std::optional<qsizetype> GetNewMsgCountDetail::positionOfMessageType(int msgType) const
 {
-    if (unReadCount.size() != msgTypes.size())
-        return std::nullopt;
+    if (unReadCount.size() != msgTypes.size()) {
+        if (msgType < 0 || msgType >= unReadCount.size())
+            return std::nullopt;
+        return msgType;
+    }
     for (qsizetype i = 0; i < msgTypes.size(); ++i) {
         int type = 0;
         if (ModelMapping::toInt(msgTypes.at(i), type) && type == msgType)

@@ -117,11 +117,11 @@ struct GetNewMsgCountDetail : KZModel
 
     static const FieldTable<GetNewMsgCountDetail> &fields();
 
-    // The unread count of a message type; 0 when the type is not listed, or when the counts and
-    // types do not pair up (lists of different lengths).
+    // The unread count of a message type; 0 when the type is not listed. When the counts and types
+    // differ in length, the type is read as a position in the counts (0 beyond them).
     int getMessageUnReadCountByMessageType(int msgType) const;
-    // Sets the type's count to 0 and takes it off `allCount` (not below 0); nothing when the
-    // type has no count.
+    // Sets the type's count (found as above) to 0 and takes it off `allCount` (not below 0);
+    // nothing when the type has no count.
     void setMessageReadByMessageType(int msgType);
 
 private:

@@ -287,13 +287,14 @@ void TestSessionModels::unreadCounts_data()
     QTest::newRow("type not listed") << four << 4 << 0 << 16.0 << QJsonArray{3, 0, 12, 1};
     QTest::newRow("type equal to a position, not listed") << four << 0 << 0 << 16.0 << QJsonArray{3, 0, 12, 1};
 
-    // Counts that do not pair with types are never looked up by position.
+    // Counts that do not pair with types are looked up by position.
     const QJsonObject threeTwo{{"count", QJsonArray{4, 5, 6}}, {"allCount", 15}, {"msgTypes", QJsonArray{1, 2}}};
-    QTest::newRow("3 counts 2 types, type 2") << threeTwo << 2 << 0 << 15.0 << QJsonArray{4, 5, 6};
-    QTest::newRow("3 counts 2 types, type 3") << threeTwo << 3 << 0 << 15.0 << QJsonArray{4, 5, 6};
+    QTest::newRow("3 counts 2 types, type 2: the third count") << threeTwo << 2 << 6 << 9.0 << QJsonArray{4, 5, 0};
+    QTest::newRow("3 counts 2 types, type 0: the first count") << threeTwo << 0 << 4 << 11.0 << QJsonArray{0, 5, 6};
+    QTest::newRow("3 counts 2 types, type 3: past the end") << threeTwo << 3 << 0 << 15.0 << QJsonArray{4, 5, 6};
     QTest::newRow("3 counts 2 types, type -1") << threeTwo << -1 << 0 << 15.0 << QJsonArray{4, 5, 6};
-    const QJsonObject noTypes{{"count", QJsonArray{2, 3}}, {"allCount", 5}};
-    QTest::newRow("types missing") << noTypes << 1 << 0 << 5.0 << QJsonArray{2, 3};
+    const QJsonObject noTypes{{"count", QJsonArray{2, "3"}}, {"allCount", 5}};
+    QTest::newRow("types missing, type 1: the second count") << noTypes << 1 << 3 << 2.0 << QJsonArray{2, 0};
 
     QTest::newRow("count above allCount") << QJsonObject{{"count", QJsonArray{7}}, {"allCount", 5}, {"msgTypes", QJsonArray{8}}}
                                           << 8 << 7 << 0.0 << QJsonArray{0};

@@ -376,12 +376,13 @@ private slots:
         auto *wall = ParkingPhoneViewController::initWithPhotoArrayParkingState(photos, false);
         stage.nav->pushViewController(wall, false);
         QCOMPARE(wall->title(), u"照片墙"_s);
-        const int width = wall->view()->width();
-        QCOMPARE(wall->addPhotoBtn()->geometry(), ParkingPhoneViewController::cellFrame(3, width));
-        QCOMPARE(ParkingPhoneViewController::cellFrame(3, width).x(), ParkingPhoneViewController::cellFrame(0, width).x());
+        // 320 points wide: a gap of 10 around 93-point cells, three to a row.
+        QCOMPARE(wall->view()->width(), 320);
+        QCOMPARE(wall->photoButtons().at(1)->geometry(), QRect(113, 10, 93, 93));
+        QCOMPARE(wall->addPhotoBtn()->geometry(), QRect(10, 113, 93, 93));
         photos->append(picture(80, 60));
         wall->refreshBtn();
-        QCOMPARE(wall->addPhotoBtn()->geometry(), ParkingPhoneViewController::cellFrame(4, width));
+        QCOMPARE(wall->addPhotoBtn()->geometry(), QRect(113, 113, 93, 93));
         photos->append(picture(80, 60));
         wall->refreshBtn();
         QVERIFY(!wall->addPhotoBtn());
@@ -399,7 +400,7 @@ private slots:
         QCOMPARE(photos->size(), 1);
         QCOMPARE(photos->first().pixel(0, 0), QColor(Qt::green).rgb());
         QVERIFY(!wall->isEditing());
-        QCOMPARE(wall->addPhotoBtn()->geometry(), ParkingPhoneViewController::cellFrame(1, width));
+        QCOMPARE(wall->addPhotoBtn()->geometry(), QRect(113, 10, 93, 93));
 
         wall->editBtn()->click();
         wall->photoButtons().at(0)->click();

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "FakeApiServer.h"
 #include "FakeClock.h"
+#include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "FenwoldImage.h"
 #include "HomeViewController.h"
@@ -107,6 +108,7 @@ MapCoordinate single(double latitude, double longitude)
 struct Stage
 {
     FakeClock clock;
+    FakePositionSource position; // no fix unless a test gives one
     FakeApiServer api;
     std::unique_ptr<FakeMapView::Installation> maps{FakeMapView::install()};
     AppDelegate app;

@@ -4,6 +4,7 @@
 #include "CoordinateConverter.h"
 #include "FakeApiServer.h"
 #include "FakeClock.h"
+#include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "FakeNavigation.h"
 #include "FenwoldView.h"
@@ -181,10 +182,57 @@ private slots:
         QCOMPARE(handOff.from, CoordinateConverter::gcj02ToWgs84(user));
     }
 
+    // The map follows the phone's position source: navigation starts from the fix and the
+    // location button centres on it.
+    void userPositionFromTheSource()
+    {
+        RecordingNavigation navigation;
+        FakePositionSource position;
+        PanelStage stage(makeVehicle(0, 0));
+        QVERIFY(position.updating);
+        const MapCoordinate phone(31.23, 121.47);
+        position.sendPosition(phone.latitude, phone.longitude);
+        const MapCoordinate shown = CoordinateConverter::wgs84ToGcj02(phone);
+        QCOMPARE(stage.map()->userLocation()->coordinate(), shown);
+
+        stage.screen->vehicleAnnotation()->setCoordinate(MapCoordinate(31.0, 121.0));
+        stage.screen->naviToVehicle();
+        QCOMPARE(navigation.handOffs.size(), 1);
+        const GeoCoordinate from = navigation.handOffs.first().from;
+        QVERIFY2(qAbs(from.latitude - phone.latitude) < 1e-5 && qAbs(from.longitude - phone.longitude) < 1e-5,
+                 "navigation starts from the phone's fix");
+
+        stage.map()->clearRecords();
+        stage.screen->locationButton()->click();
+        QCOMPARE(stage.map()->cameraCalls.size(), 1);
+        QCOMPARE(stage.map()->cameraCalls.first().kind, FakeMapView::CameraCall::Center);
+        QCOMPARE(stage.map()->cameraCalls.first().center, shown);
+        QVERIFY(toastTexts(&stage.window).isEmpty());
+    }
+
+    // Location switched off: no fix, so the location button says so and the map stays; the
+    // flipped button still changes its picture.
+    void locationSwitchedOff()
+    {
+        FakePositionSource position;
+        position.status = PositionSource::Denied;
+        position.failOnStart = true;
+        PanelStage stage(makeVehicle(0, 0));
+        QTRY_VERIFY(!stage.map()->userLocation()->hasFix() && position.startCount > 0);
+        stage.map()->clearRecords();
+        Button *location = stage.screen->locationButton();
+        location->click();
+        QVERIFY(location->isSelected());
+        QCOMPARE(toastTexts(&stage.window), QStringList{u"您已禁用定位服务，请打开再尝试！"_s});
+        QVERIFY(stage.map()->cameraCalls.isEmpty());
+    }
+
     void locationButtonWithoutPosition()
     {
+        FakePositionSource position;
         const VehiclePtr vehicle = makeVehicle(0, 0, MapCoordinate(0, 0));
         PanelStage stage(vehicle);
+        position.sendPosition(31.23, 121.47);
         Button *location = stage.screen->locationButton();
         location->click();
         QVERIFY(location->isSelected());
