@@ -67,8 +67,8 @@ public:
     // the footer shows that all is loaded, or the answer is true and the caller asks for the next
     // page (then showLoading()).
     bool dragEnded(ScrollView *list);
-    // The end of the list was reached without a drag (a wheel turn): as dragEnded() past the
-    // end, without the header.
+    // The end of the list was reached with no request running: the footer shows that all is
+    // loaded, or the answer is true and the caller asks for the next page.
     bool endReached();
     void showLoading();
     void showFooter(const QString &text, bool activity = false);

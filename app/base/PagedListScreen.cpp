@@ -62,27 +62,21 @@ void PagedListScreen::scrollViewDidScroll(ScrollView *scrollView)
     if (scrollView != m_tableView)
         return;
     m_paging.scrolled(scrollView);
-    // A wheel has no drag to end: the turn that reaches the end stands for one.
-    if (scrollView->isWheelScrolling() && scrollView->isScrolledToContentEnd())
-        endReached(scrollView, false);
 }
 
+// A wheel arriving at the end comes here too (the scroll view counts it as a drag past the end).
 void PagedListScreen::scrollViewDidEndDragging(ScrollView *scrollView, bool)
 {
-    if (scrollView == m_tableView)
-        endReached(scrollView, true);
-}
-
-void PagedListScreen::endReached(ScrollView *list, bool dragged)
-{
-    if (startsOverAtEnd() && !m_paging.isLoading() && (!dragged || list->isScrolledPastContentEnd())) {
-        if (dragged && m_header)
-            m_header->egoRefreshScrollViewDidEndDragging(list);
+    if (scrollView != m_tableView)
+        return;
+    if (startsOverAtEnd() && !m_paging.isLoading() && scrollView->isScrolledPastContentEnd()) {
+        if (m_header)
+            m_header->egoRefreshScrollViewDidEndDragging(scrollView);
         reloadTableViewDataSource();
         m_paging.showLoading();
         return;
     }
-    if (dragged ? m_paging.dragEnded(list) : m_paging.endReached()) {
+    if (m_paging.dragEnded(scrollView)) {
         getData();
         m_paging.showLoading();
     }

@@ -13,7 +13,8 @@ class KZHttpConnection;
 // The paging road of a list screen that lays out its own table: the pull-to-refresh header and
 // load-more footer on the table, the ListPaging state behind them and the delegate calls that
 // drive it. A pull asks for the first page again; reaching the end of the list (a drag past it,
-// or a wheel turn that brings it into view) asks for the next page while pages remain. The screen
+// or a wheel turn that brings it into view: the scroll view counts that as such a drag) asks for
+// the next page while pages remain. The screen
 // states its request (getData() for paging().curPageNo(), with the ticket of m_paging.begin()),
 // its reply handling (with the helpers below) and its rows.
 //
@@ -86,7 +87,5 @@ protected:
     QPointer<KZFooterView> m_footer;
 
 private:
-    // The end of the list was reached (past it for a drag, to it for a wheel).
-    void endReached(ScrollView *list, bool dragged);
     void insertRowsFrom(int first, int end);
 };

@@ -28,6 +28,8 @@ ScrollView::ScrollView(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, true);
+    m_wheelPause.setSingleShot(true);
+    connect(&m_wheelPause, &ClockTimer::timeout, this, &ScrollView::endWheelScrolling);
 }
 
 ScrollView::~ScrollView()
@@ -154,29 +156,33 @@ void ScrollView::dragBy(const QPointF &fingerDelta)
     applyOffset(next);
 }
 
+QPointF ScrollView::pageTarget(const QPointF &start) const
+{
+    if (width() <= 0 || height() <= 0)
+        return restingOffset();
+    // The page the offset moved towards once it went a third of the way.
+    auto page = [](qreal from, qreal now, qreal size) {
+        const qreal startPage = std::round(from / size);
+        const qreal moved = (now - startPage * size) / size;
+        if (moved > 1.0 / 3)
+            return startPage + std::ceil(moved - 1.0 / 3);
+        if (moved < -1.0 / 3)
+            return startPage + std::floor(moved + 1.0 / 3);
+        return startPage;
+    };
+    const QPointF lo = minimumContentOffset();
+    const QPointF hi = maximumContentOffset();
+    return QPointF(qBound(lo.x(), page(start.x(), m_offset.x(), width()) * width(), hi.x()),
+                   qBound(lo.y(), page(start.y(), m_offset.y(), height()) * height(), hi.y()));
+}
+
 void ScrollView::endDragging()
 {
     if (!m_dragging)
         return;
     m_dragging = false;
     QPointer<ScrollView> self(this);
-    QPointF target = restingOffset();
-    if (m_pagingEnabled && width() > 0 && height() > 0) {
-        // Settle on the page the drag moved towards once it went a third of the way.
-        auto page = [](qreal start, qreal now, qreal size) {
-            const qreal startPage = std::round(start / size);
-            const qreal moved = (now - startPage * size) / size;
-            if (moved > 1.0 / 3)
-                return startPage + std::ceil(moved - 1.0 / 3);
-            if (moved < -1.0 / 3)
-                return startPage + std::floor(moved + 1.0 / 3);
-            return startPage;
-        };
-        const QPointF lo = minimumContentOffset();
-        const QPointF hi = maximumContentOffset();
-        target.setX(qBound(lo.x(), page(m_dragStartOffset.x(), m_offset.x(), width()) * width(), hi.x()));
-        target.setY(qBound(lo.y(), page(m_dragStartOffset.y(), m_offset.y(), height()) * height(), hi.y()));
-    }
+    QPointF target = m_pagingEnabled ? pageTarget(m_dragStartOffset) : restingOffset();
     const bool willDecelerate = target != m_offset;
     if (ScrollViewDelegate *d = m_scrollDelegate.get())
         d->scrollViewDidEndDragging(this, willDecelerate);
@@ -187,6 +193,13 @@ void ScrollView::endDragging()
     // The delegate may have changed the inset: settle against the current range.
     if (!m_pagingEnabled)
         target = restingOffset();
+    decelerateTo(target);
+}
+
+void ScrollView::decelerateTo(const QPointF &target)
+{
+    QPointer<ScrollView> self(this);
+    m_wheelMoved = false;
     m_decelerating = true;
     if (ScrollViewDelegate *d = m_scrollDelegate.get())
         d->scrollViewWillBeginDecelerating(this);
@@ -251,6 +264,11 @@ void ScrollView::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
+    // A press ends wheel input: a paging view settles first.
+    QPointer<ScrollView> self(this);
+    endWheelScrolling();
+    if (!self)
+        return;
     m_tracking = true;
     m_swipeTaken = false;
     m_pressPos = m_lastPos = event->position();
@@ -296,19 +314,81 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *event)
 
 void ScrollView::wheelEvent(QWheelEvent *event)
 {
-    if (!m_scrollEnabled || m_dragging)
+    if (m_dragging) {
+        event->accept();
         return;
-    const QPoint delta = event->angleDelta();
+    }
+    // Points: a touchpad gives pixels, a wheel notch (120) moves 40.
+    const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
+                                                         : QPointF(event->angleDelta()) / 3.0;
+    const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
     const QPointF lo = minimumContentOffset();
     const QPointF hi = maximumContentOffset();
-    QPointF next = m_offset - QPointF(delta.x(), delta.y()) / 3.0;
-    next = QPointF(qBound(lo.x(), next.x(), hi.x()), qBound(lo.y(), next.y(), hi.y()));
-    QPointer<ScrollView> self(this);
-    m_wheelScrolling = true;
-    applyOffset(next);
-    if (self)
-        m_wheelScrolling = false;
+    const bool canMove = m_scrollEnabled && !delta.isNull() && (sideways ? hi.x() > lo.x() : hi.y() > lo.y());
+    if (!canMove) {
+        // A touchpad's ScrollBegin carries no movement yet: left to Qt, the first movement picks
+        // the view that takes the gesture.
+        if (event->phase() == Qt::ScrollEnd && m_wheelScrolling) {
+            endWheelScrolling();
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     event->accept();
+    if (!m_wheelScrolling) {
+        m_wheelScrolling = true;
+        m_wheelStartOffset = m_offset;
+    }
+    QPointF next = m_offset;
+    if (sideways)
+        next.setX(qBound(lo.x(), m_offset.x() - delta.x(), hi.x()));
+    else
+        next.setY(qBound(lo.y(), m_offset.y() - delta.y(), hi.y()));
+    const QPointF change = next - m_offset;
+    QPointer<ScrollView> self(this);
+    if (!change.isNull()) {
+        m_wheelMoved = true;
+        applyOffset(next);
+        if (!self)
+            return;
+        const bool arrived = sideways ? (change.x() < 0 ? next.x() <= lo.x() : next.x() >= hi.x())
+                                      : (change.y() < 0 ? next.y() <= lo.y() : next.y() >= hi.y());
+        if (arrived) {
+            passEndByWheel(sideways ? QPointF(change.x() < 0 ? -1 : 1, 0) : QPointF(0, change.y() < 0 ? -1 : 1));
+            if (!self)
+                return;
+            m_wheelStartOffset = m_offset;
+        }
+    }
+    if (event->phase() == Qt::ScrollEnd)
+        endWheelScrolling();
+    else
+        m_wheelPause.start(event->phase() == Qt::NoScrollPhase ? wheelPauseMsec : touchpadPauseMsec);
+}
+
+void ScrollView::passEndByWheel(const QPointF &direction)
+{
+    // Half the finger's movement shows beyond the end: one point past it.
+    QPointer<ScrollView> self(this);
+    beginDragging();
+    if (self)
+        dragBy(-direction * 2);
+    if (self)
+        endDragging();
+}
+
+void ScrollView::endWheelScrolling()
+{
+    m_wheelPause.stop();
+    if (!m_wheelScrolling)
+        return;
+    m_wheelScrolling = false;
+    if (m_pagingEnabled && m_wheelMoved)
+        decelerateTo(pageTarget(m_wheelStartOffset));
+    else
+        m_wheelMoved = false;
 }
 
 void ScrollView::resizeEvent(QResizeEvent *event)

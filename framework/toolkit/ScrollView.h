@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "DelegatePointer.h"
 #include "Geometry.h"
 
@@ -33,6 +34,13 @@ public:
 // setContentOffset() takes any value and never clamps; changes of inset, content size or view size
 // pull a resting offset back into range. Everything happens at once (no animation), so the
 // offset logic can be driven by direct calls: beginDragging(), dragBy(), endDragging().
+//
+// A mouse wheel or touchpad moves the offset within range along the axis it turns on; on an axis
+// the view cannot scroll the event goes on to the parent. Wheel input ends with the touchpad's
+// ScrollEnd, or after a pause of a phase-less wheel; a paging view then settles on a page as a
+// drag's release does and reports a finished deceleration. A wheel turn that arrives at an end
+// counts as a drag released just past that end, so what such a drag starts (loading more rows,
+// or older ones) starts for the wheel too, once per arrival.
 class ScrollView : public QWidget
 {
     Q_OBJECT
@@ -55,7 +63,7 @@ public:
     // Whether the view's bottom edge is beyond the end of the content (a drag past the last row).
     bool isScrolledPastContentEnd() const { return m_offset.y() + height() > m_contentSize.height(); }
     QPointF maximumContentOffset() const;
-    // Whether the view rests at the end of content taller than the view (a wheel cannot go on).
+    // Whether the view rests at the end of content taller than the view.
     bool isScrolledToContentEnd() const
     {
         return maximumContentOffset().y() > minimumContentOffset().y() && m_offset.y() >= maximumContentOffset().y();
@@ -81,8 +89,12 @@ public:
     bool isDragging() const { return m_dragging; }
     bool isTracking() const { return m_tracking; }
     bool isDecelerating() const { return m_decelerating; }
-    // Whether the offset changes now for a wheel turn.
+    // Whether wheel or touchpad input is under way (it ends with ScrollEnd or a pause).
     bool isWheelScrolling() const { return m_wheelScrolling; }
+    // The pause after which a mouse wheel's input counts as ended (touchpads end with ScrollEnd;
+    // without one, after the longer pause).
+    static constexpr int wheelPauseMsec = 200;
+    static constexpr int touchpadPauseMsec = 1000;
 
     // Drag driving: what mouse drags do, callable directly. `fingerDelta` is the finger's
     // movement: moving down (positive y) pulls the content down (the offset decreases).
@@ -127,10 +139,20 @@ private:
     void applyOffset(const QPointF &offset);
     void clampIfResting();
     QPointF restingOffset() const;
+    // Where a paging view settles after moving from `start`.
+    QPointF pageTarget(const QPointF &start) const;
+    // Moves to `target` as a deceleration the delegate hears of.
+    void decelerateTo(const QPointF &target);
+    void endWheelScrolling();
+    // A wheel arrived at an end: a drag released just past it in `direction` (offset change).
+    void passEndByWheel(const QPointF &direction);
 
     DelegatePointer<ScrollViewDelegate> m_scrollDelegate;
     QPointF m_offset;
     bool m_wheelScrolling = false;
+    bool m_wheelMoved = false; // the wheel moved the offset since the view last settled
+    QPointF m_wheelStartOffset;
+    ClockTimer m_wheelPause;
     QSizeF m_contentSize;
     EdgeInsets m_inset;
     QHash<QWidget *, QRectF> m_frames;

@@ -1,6 +1,7 @@
 #include "TextField.h"
 #include "InputAccessory.h"
 #include "OwnedWidget.h"
+#include "TextEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -241,22 +242,12 @@ void TextField::onTextEdited(const QString &text)
     TextFieldDelegate *d = m_delegate.get();
     const QString before = m_lastText;
     if (d) {
-        // The edit as one replaced range: common prefix and suffix stay.
-        int prefix = 0;
-        const int maxPrefix = qMin(before.size(), text.size());
-        while (prefix < maxPrefix && before.at(prefix) == text.at(prefix))
-            ++prefix;
-        int suffix = 0;
-        while (suffix < before.size() - prefix && suffix < text.size() - prefix
-               && before.at(before.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
-            ++suffix;
-        const int length = int(before.size()) - prefix - suffix;
-        const QString replacement = text.mid(prefix, text.size() - prefix - suffix);
+        const TextEdit edit = TextEdit::between(before, text);
         const bool clearing = text.isEmpty() && !before.isEmpty();
         const quint64 changesBefore = m_changes;
-        const bool allowed = clearing && replacement.isEmpty() && length == before.size()
-            ? d->textFieldShouldClear(this) && d->textFieldShouldChangeCharactersInRangeReplacementString(this, prefix, length, replacement)
-            : d->textFieldShouldChangeCharactersInRangeReplacementString(this, prefix, length, replacement);
+        const bool allowed = clearing
+            ? d->textFieldShouldClear(this) && d->textFieldShouldChangeCharactersInRangeReplacementString(this, edit.location, edit.length, edit.text)
+            : d->textFieldShouldChangeCharactersInRangeReplacementString(this, edit.location, edit.length, edit.text);
         if (!allowed && m_changes != changesBefore) {
             // The delegate put its own text in place of the edit.
             m_lastText = this->text();

@@ -2,18 +2,35 @@
 #include "InputAccessory.h"
 #include "OwnedWidget.h"
 
-#include <QKeyEvent>
-#include <QMimeData>
 #include <QTextCursor>
+
+namespace {
+// Events through which the user edits: keys (typing, Backspace, Delete, cut, paste, undo, redo),
+// an input method's commit, a drop, the mouse (moving a dragged selection, pasting the selection)
+// and the context menu's edit actions.
+bool isInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 TextView::TextView(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    connect(this, &QPlainTextEdit::textChanged, this, [this]() {
-        if (TextViewDelegate *d = m_delegate.get())
-            d->textViewDidChange(this);
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, &TextView::onTextChanged);
 }
 
 TextView::~TextView()
@@ -50,52 +67,120 @@ bool TextView::resignFirstResponder()
     return true;
 }
 
-bool TextView::allowReplacement(const QString &text)
+template <class Call> void TextView::tellDelegate(Call call)
 {
     TextViewDelegate *d = m_delegate.get();
     if (!d)
-        return true;
-    const QTextCursor c = textCursor();
-    const int location = c.selectionStart();
-    const int length = c.selectionEnd() - c.selectionStart();
-    return d->textViewShouldChangeTextInRangeReplacementText(this, location, length, text);
+        return;
+    QPointer<TextView> self(this);
+    ++m_delegateDepth;
+    call(d);
+    if (self)
+        --m_delegateDepth;
 }
 
-void TextView::keyPressEvent(QKeyEvent *event)
+template <class Handle> bool TextView::handleInput(QEvent *event, Handle handle)
 {
-    if (!isReadOnly()) {
-        QString text;
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            text = QStringLiteral("\n");
-        else if (!event->text().isEmpty() && event->text().at(0).isPrint())
-            text = event->text();
-        if (!text.isEmpty() && !allowReplacement(text)) {
-            event->accept();
+    if (!isInputEvent(event->type()))
+        return handle(event);
+    if (m_inputDepth++ == 0) {
+        const QTextCursor cursor = textCursor();
+        m_anchorBefore = cursor.anchor();
+        m_positionBefore = cursor.position();
+    }
+    QPointer<TextView> self(this);
+    const bool handled = handle(event);
+    if (self && --m_inputDepth == 0)
+        settleUserEdit();
+    return handled;
+}
+
+bool TextView::event(QEvent *event)
+{
+    return handleInput(event, [this](QEvent *e) { return QPlainTextEdit::event(e); });
+}
+
+bool TextView::viewportEvent(QEvent *event)
+{
+    return handleInput(event, [this](QEvent *e) { return QPlainTextEdit::viewportEvent(e); });
+}
+
+void TextView::onTextChanged()
+{
+    if (m_reverting)
+        return;
+    // The user's edit: put to the delegate once the input event is handled.
+    if (m_inputDepth > 0 && m_delegateDepth == 0)
+        return;
+    m_lastText = toPlainText();
+    ++m_codeChanges;
+    notifyChange();
+}
+
+void TextView::settleUserEdit()
+{
+    const QString now = toPlainText();
+    if (now == m_lastText)
+        return;
+    const TextEdit edit = TextEdit::between(m_lastText, now);
+    QPointer<TextView> self(this);
+    if (TextViewDelegate *d = m_delegate.get()) {
+        const quint64 changes = m_codeChanges;
+        bool allowed = true;
+        m_deciding = true;
+        tellDelegate([&](TextViewDelegate *delegate) {
+            allowed = delegate->textViewShouldChangeTextInRangeReplacementText(this, edit.location, edit.length, edit.text);
+        });
+        if (!self)
+            return;
+        m_deciding = false;
+        // The delegate put its own text in place of the edit.
+        if (m_codeChanges != changes)
+            return;
+        if (!allowed) {
+            refuse(edit);
             return;
         }
     }
-    QPlainTextEdit::keyPressEvent(event);
+    m_lastText = now;
+    notifyChange();
 }
 
-void TextView::insertFromMimeData(const QMimeData *source)
+void TextView::refuse(const TextEdit &edit)
 {
-    if (source && source->hasText() && !allowReplacement(source->text()))
-        return;
-    QPlainTextEdit::insertFromMimeData(source);
+    m_reverting = true;
+    // Joined to the refused edit, so that undo never brings it back on its own.
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(edit.location);
+    cursor.setPosition(edit.location + int(edit.text.size()), QTextCursor::KeepAnchor);
+    cursor.insertText(m_lastText.mid(edit.location, edit.length));
+    cursor.endEditBlock();
+    if (toPlainText() != m_lastText)
+        setPlainText(m_lastText);
+    m_reverting = false;
+    const int end = int(m_lastText.size());
+    QTextCursor restored = textCursor();
+    restored.setPosition(qBound(0, m_anchorBefore, end));
+    restored.setPosition(qBound(0, m_positionBefore, end), QTextCursor::KeepAnchor);
+    setTextCursor(restored);
+}
+
+void TextView::notifyChange()
+{
+    tellDelegate([this](TextViewDelegate *d) { d->textViewDidChange(this); });
 }
 
 void TextView::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
     placeInputAccessory(this, m_accessory);
-    if (TextViewDelegate *d = m_delegate.get())
-        d->textViewDidBeginEditing(this);
+    tellDelegate([this](TextViewDelegate *d) { d->textViewDidBeginEditing(this); });
 }
 
 void TextView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     placeInputAccessory(this, m_accessory);
-    if (TextViewDelegate *d = m_delegate.get())
-        d->textViewDidEndEditing(this);
+    tellDelegate([this](TextViewDelegate *d) { d->textViewDidEndEditing(this); });
 }

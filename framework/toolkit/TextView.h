@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelegatePointer.h"
+#include "TextEdit.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,8 +17,11 @@ public:
     virtual void textViewDidBeginEditing(TextView *textView) { Q_UNUSED(textView) }
     virtual void textViewDidEndEditing(TextView *textView) { Q_UNUSED(textView) }
     virtual void textViewDidChange(TextView *textView) { Q_UNUSED(textView) }
-    // Asked before typed or pasted text replaces `length` characters at `location`; the return key
-    // arrives as "\n". False refuses the edit (screens use it to end editing on return).
+    // Asked for each edit of the user (typing, the return key as "\n", Backspace, Delete, cut,
+    // paste, a drop, undo and redo, text committed by an input method) as `text` replacing
+    // `length` characters at `location`. During the call text() answers the former text. False
+    // refuses the edit and the former text comes back (screens use it to end editing on return);
+    // a delegate that sets the text itself and refuses keeps its text.
     virtual bool textViewShouldChangeTextInRangeReplacementText(TextView *textView, int location, int length,
                                                                const QString &text)
     {
@@ -26,7 +30,8 @@ public:
 };
 
 // A multi-line text view with a placeholder shown while it is empty, and a delegate that sees
-// (and may refuse) each typed character, paste and return key.
+// (and may refuse) each edit of the user, however it was made; it hears textViewDidChange after
+// each change it let through and after each change made by code.
 class TextView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -37,7 +42,7 @@ public:
     TextViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(TextViewDelegate *delegate) { m_delegate = delegate; }
 
-    QString text() const { return toPlainText(); }
+    QString text() const { return m_deciding ? m_lastText : toPlainText(); }
     void setText(const QString &text) { setPlainText(text); }
     QString placeholder() const { return placeholderText(); }
     void setPlaceholder(const QString &placeholder) { setPlaceholderText(placeholder); }
@@ -52,15 +57,30 @@ public:
     void setInputAccessoryView(QWidget *view);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void insertFromMimeData(const QMimeData *source) override;
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    bool allowReplacement(const QString &text);
+    // Runs the handling of a user's input event; the edit it made is put to the delegate after.
+    template <class Handle> bool handleInput(QEvent *event, Handle handle);
+    void onTextChanged();
+    void settleUserEdit();
+    void refuse(const TextEdit &edit);
+    void notifyChange();
+    // Calls the delegate, if any; text changes it makes meanwhile are the code's.
+    template <class Call> void tellDelegate(Call call);
 
     DelegatePointer<TextViewDelegate> m_delegate;
     QColor m_textColor = Qt::black;
     QPointer<QWidget> m_accessory;
+    QString m_lastText;      // the text the delegate last knew of
+    int m_inputDepth = 0;    // input events being handled
+    int m_delegateDepth = 0; // delegate calls under way: their edits are the code's
+    quint64 m_codeChanges = 0; // changes made by code
+    bool m_deciding = false;   // the delegate is asked about an edit
+    bool m_reverting = false;
+    int m_anchorBefore = 0;  // the selection when the input event began
+    int m_positionBefore = 0;
 };

@@ -10,6 +10,7 @@
 #include "ChatPeer.h"
 #include "ChatScreenNotifications.h"
 #include "ChatViewController.h"
+#include "DesktopInput.h"
 #include "FakeClock.h"
 #include "FakeDevices.h"
 #include "FakeKeyboard.h"
@@ -73,6 +74,7 @@ private slots:
     void scaling_data();
     void scaling();
     void growthAndFaces();
+    void inputMethodAndBackspaceResizeTheBar();
     void voiceModeAndHoldToTalk();
     void panelsKeyboardAndPan();
     void silentWhileOnTopAndUnreadClearedWhenGone();
@@ -485,6 +487,27 @@ void TestChatScreen::growthAndFaces()
     screen->sendMessage();
     QCOMPARE(screen->textViewHeight(), 0);
     QCOMPARE(input->geometry(), QRect(90, containerY + 5, input->width(), 25));
+}
+
+// Chinese arrives through an input method and leaves by Backspace: the bar follows both.
+void TestChatScreen::inputMethodAndBackspaceResizeTheBar()
+{
+    ChatViewController *screen = open();
+    KZPlaceHolderTextView *input = screen->messageInput();
+    QVERIFY(input->becomeFirstResponder());
+    VelmorTest::commitInputMethod(input, QString(u"输入法打出的中文"_s).repeated(4));
+    QCOMPARE(input->text().size(), 32);
+    const int grown = screen->textViewHeight();
+    QVERIFY2(grown > 0, qPrintable(QString::number(grown)));
+    QCOMPARE(screen->functionView()->geometry(), QRect(0, -grown, 320, grown + 40));
+    QCOMPARE(input->height(), grown + 25);
+
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QCOMPARE(input->text(), QString());
+    QCOMPARE(screen->textViewHeight(), 0);
+    QCOMPARE(screen->functionView()->geometry(), QRect(0, 0, 320, 40));
+    QCOMPARE(input->height(), 25);
 }
 
 void TestChatScreen::voiceModeAndHoldToTalk()

@@ -9,6 +9,7 @@
 #include "ChatMessage.h"
 #include "ChatMessageCell.h"
 #include "ChatMessageListView.h"
+#include "DesktopInput.h"
 #include "FakeClock.h"
 #include "FakeDevices.h"
 #include "FakeKits.h"
@@ -112,6 +113,7 @@ private slots:
     void picturesAreReadOffTheMainThread();
     void paging_data();
     void paging();
+    void olderPagesByTheWheel();
     void timeRows();
     void liveInsertsAndReloads();
     void tapsOpenScreensAndZoom();
@@ -505,6 +507,33 @@ void TestChatMessages::paging()
     }
     // Paging stopped: no page number was used up after the end.
     QCOMPARE(list->curPage(), count ? 3 : 1);
+}
+
+// A desktop user reaches the oldest end with the wheel or the touchpad: each arrival there loads
+// one older page, as a fling does.
+void TestChatMessages::olderPagesByTheWheel()
+{
+    addMany(45, 10);
+    auto list = makeList();
+    TableView *table = list->tableView();
+    QCOMPARE(list->hisDataArray().size(), 20);
+    auto atTop = [table] { return table->contentOffset().y() <= table->minimumContentOffset().y(); };
+    int notches = 0;
+    for (; notches < 200 && list->hisDataArray().size() == 20; ++notches) {
+        QVERIFY(!atTop());
+        VelmorTest::wheelNotches(table, QPoint(0, -1));
+    }
+    QVERIFY(notches > 1);
+    QCOMPARE(list->hisDataArray().size(), 40);
+    QCOMPARE(list->curPage(), 2);
+    // The rows in view stayed: the top is further on now. Turns short of it load nothing.
+    QVERIFY(!atTop());
+    VelmorTest::wheelNotches(table, QPoint(0, -1));
+    QCOMPARE(list->hisDataArray().size(), 40);
+    // A touchpad swipe far enough up, in one gesture.
+    VelmorTest::touchpadSwipe(table, QPoint(0, -(int(table->contentOffset().y()) + 200)), 20);
+    QCOMPARE(list->hisDataArray().size(), 45);
+    QVERIFY(!list->hasMore());
 }
 
 void TestChatMessages::timeRows()

@@ -6,6 +6,7 @@
 #include "AppWindow.h"
 #include "BaseUINavigationController.h"
 #include "Button.h"
+#include "DesktopInput.h"
 #include "FakeApiServer.h"
 #include "FakeClock.h"
 #include "FakeDevices.h"
@@ -322,6 +323,28 @@ private slots:
                                                  QVariant::fromValue(stage.user->curSelectedVechile()));
         QCOMPARE(stage.shown(), u"V2"_s);
         QCOMPARE(stage.page->pScrollView()->currentSelectedIndex(), 1);
+    }
+
+    // Desktop input over the vehicle scroller: a touchpad swipe shows the next vehicle and reports
+    // it; a vertical wheel turn scrolls the page around the scroller.
+    void vehicleScrollerByTouchpadAndWheel()
+    {
+        VehicleStage stage(listReply({vehicle(u"V1"_s), vehicle(u"V2"_s), vehicle(u"V3"_s)}), u"V1"_s);
+        VehicleScrollView *scroller = stage.page->pScrollView();
+        ScrollView *pages = scroller->scrollView();
+        const qreal pageWidth = pages->width();
+        VelmorTest::touchpadSwipe(pages, QPoint(int(pageWidth * 0.6), 0));
+        QCOMPARE(pages->contentOffset().x(), pageWidth);
+        QCOMPARE(scroller->currentSelectedIndex(), 1);
+        QCOMPARE(stage.shown(), u"V2"_s);
+
+        ScrollView *content = stage.page->scrollView();
+        QVERIFY(content->maximumContentOffset().y() > content->minimumContentOffset().y());
+        const qreal top = content->contentOffset().y();
+        VelmorTest::wheelNotches(pages, QPoint(0, 1));
+        QVERIFY(content->contentOffset().y() > top);
+        QCOMPARE(pages->contentOffset().x(), pageWidth);
+        QCOMPARE(stage.shown(), u"V2"_s);
     }
 
     void addedVehicleIsShown()

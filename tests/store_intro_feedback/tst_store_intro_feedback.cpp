@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "Car4SStoreIntroduceViewController.h"
 #include "DealerStaffReplies.h"
+#include "DesktopInput.h"
 #include "FeedBackViewController.h"
 #include "FakeKeyboard.h"
 #include "FakeLocation.h"
@@ -205,6 +206,11 @@ private slots:
         QVERIFY(!form->textViewShouldChangeTextInRangeReplacementText(remark, 119, 0, u"😀"_s));
         QCOMPARE(remark->text(), QString(119, u'字'));
         QVERIFY(form->textViewShouldChangeTextInRangeReplacementText(remark, 119, 0, u"字"_s));
+        // Chinese typed through an input method is held to the limit too.
+        remark->setText(QString(110, u'字'));
+        remark->moveCursor(QTextCursor::End);
+        VelmorTest::commitInputMethod(remark, QString(15, u'汉'));
+        QCOMPARE(remark->text(), QString(110, u'字') + QString(10, u'汉'));
         QCOMPARE(FeedBackViewController::cutRemark(QString(118, u'字') + u"😀😀"_s), QString(118, u'字') + u"😀"_s);
 
         // the keyboard lifts the form to 320 on 640 x 1136, 280 elsewhere

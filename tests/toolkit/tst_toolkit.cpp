@@ -4,6 +4,8 @@
 #include "AppWindow.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "DesktopInput.h"
+#include "EGORefreshTableHeaderView.h"
 #include "FakeClock.h"
 #include "FakeWebView.h"
 #include "KZWaitIndicator.h"
@@ -21,6 +23,8 @@
 #include "TextView.h"
 #include "Toast.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -51,6 +55,10 @@ private:
 
 using VelmorTest::flushDeletes;
 using VelmorTest::take;
+using VelmorTest::commitInputMethod;
+using VelmorTest::sendWheel;
+using VelmorTest::touchpadSwipe;
+using VelmorTest::wheelNotches;
 
 void sendMouse(QWidget *w, QEvent::Type type, const QPointF &pos)
 {
@@ -132,6 +140,53 @@ public:
     }
     void tableViewDidSelectRowAtIndexPath(TableView *, const IndexPath &ip) override { selected.append(ip); }
     void tableViewDidDeselectRowAtIndexPath(TableView *, const IndexPath &ip) override { deselected.append(ip); }
+};
+
+// Records what a scroll view reports about settling and drags.
+struct SettleRecorder : ScrollViewDelegate
+{
+    QList<QPointF> settled;
+    void scrollViewDidEndDecelerating(ScrollView *s) override { settled.append(s->contentOffset()); }
+};
+
+// A list that loads more rows on a drag past its end and older ones on a fling to its top, as the
+// screens do, with a pull-to-refresh header.
+struct EndLoader : ScrollViewDelegate, EGORefreshTableHeaderDelegate
+{
+    EGORefreshTableHeaderView *header = nullptr;
+    int more = 0;
+    int older = 0;
+    int refreshes = 0;
+    void scrollViewDidScroll(ScrollView *s) override { header->egoRefreshScrollViewDidScroll(s); }
+    void scrollViewDidEndDragging(ScrollView *s, bool) override
+    {
+        header->egoRefreshScrollViewDidEndDragging(s);
+        if (s->isScrolledPastContentEnd())
+            ++more;
+    }
+    void scrollViewDidEndDecelerating(ScrollView *s) override
+    {
+        if (s->contentOffset().y() <= s->minimumContentOffset().y())
+            ++older;
+    }
+    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView *) override { ++refreshes; }
+    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView *) override { return false; }
+};
+
+// Refuses every edit that would make the text longer than `limit`, and logs what it is asked.
+struct LimitedText : TextViewDelegate
+{
+    int limit = 5;
+    QStringList asked;
+    int changes = 0;
+    bool textViewShouldChangeTextInRangeReplacementText(TextView *v, int location, int length, const QString &t) override
+    {
+        asked.append(QStringLiteral("%1,%2,%3").arg(location).arg(length).arg(t));
+        QString after = v->text();
+        after.replace(location, length, t);
+        return after.size() <= limit;
+    }
+    void textViewDidChange(TextView *) override { ++changes; }
 };
 
 struct AlertRecorder : AlertViewDelegate, ActionSheetDelegate
@@ -417,6 +472,166 @@ private slots:
         view.dragBy(QPointF(-2000, 0)); // past the last page
         view.endDragging();
         QCOMPARE(view.contentOffset(), QPointF(960, 0));
+    }
+
+    // Wheel and touchpad over a horizontal pager inside a vertical page: sideways input ends on a
+    // page, reported as a finished deceleration; vertical input goes on to the page around it.
+    void wheelOnAPager()
+    {
+        FakeClock clock;
+        ScrollView page;
+        page.resize(320, 400);
+        page.setContentSize(QSizeF(320, 1000));
+        auto *pager = new ScrollView;
+        page.addContentSubview(pager, QRectF(0, 100, 320, 150));
+        pager->setContentSize(QSizeF(320 * 4, 150));
+        pager->setPagingEnabled(true);
+        SettleRecorder rec;
+        pager->setScrollDelegate(&rec);
+        page.show();
+
+        // A touchpad swipe rests where the fingers leave it until they lift, then on the page.
+        sendWheel(pager, {}, {}, Qt::ScrollBegin);
+        for (int i = 0; i < 4; ++i)
+            sendWheel(pager, QPoint(-45, 0), QPoint(-45, 0), Qt::ScrollUpdate);
+        QCOMPARE(pager->contentOffset(), QPointF(180, 0));
+        QVERIFY(rec.settled.isEmpty());
+        sendWheel(pager, {}, {}, Qt::ScrollEnd);
+        QCOMPARE(pager->contentOffset(), QPointF(320, 0));
+        QCOMPARE(rec.settled, QList<QPointF>{QPointF(320, 0)});
+        // Less than a third of a page: back to the same page, reported all the same.
+        touchpadSwipe(pager, QPoint(-80, 0));
+        QCOMPARE(pager->contentOffset(), QPointF(320, 0));
+        QCOMPARE(rec.settled.size(), 2);
+        // A mouse wheel has no end: the pause after its last notch ends it.
+        wheelNotches(pager, QPoint(1, 0), 3);
+        QCOMPARE(pager->contentOffset(), QPointF(440, 0));
+        clock.advance(ScrollView::wheelPauseMsec - 1);
+        QCOMPARE(rec.settled.size(), 2);
+        clock.advance(1);
+        QCOMPARE(pager->contentOffset(), QPointF(640, 0));
+        QCOMPARE(rec.settled.size(), 3);
+
+        // Vertical input over the pager scrolls the page; the pager stays and reports nothing.
+        wheelNotches(pager, QPoint(0, 1), 2);
+        touchpadSwipe(pager, QPoint(0, 60));
+        QCOMPARE(page.contentOffset(), QPointF(0, 140));
+        QCOMPARE(pager->contentOffset(), QPointF(640, 0));
+        clock.advance(ScrollView::wheelPauseMsec);
+        QCOMPARE(rec.settled.size(), 3);
+        // Past the last page: settled there once.
+        touchpadSwipe(pager, QPoint(900, 0), 6);
+        QCOMPARE(pager->contentOffset(), QPointF(960, 0));
+        QCOMPARE(rec.settled.size(), 4);
+        QCOMPARE(rec.settled.last(), QPointF(960, 0));
+        // Nothing to scroll: the event is left to others.
+        pager->setScrollEnabled(false);
+        QVERIFY(!sendWheel(pager, {}, QPoint(120, 0), Qt::NoScrollPhase));
+    }
+
+    // A wheel arriving at an end does what a drag past it does (load more, load older), once per
+    // arrival; pull-to-refresh stays a drag.
+    void wheelAtTheEndsLoads()
+    {
+        FakeClock clock;
+        ScrollView list;
+        list.resize(320, 300);
+        list.setContentSize(QSizeF(320, 1000));
+        EndLoader loader;
+        loader.header = new EGORefreshTableHeaderView(QRectF(0, -300, 320, 300), &list);
+        loader.header->setDelegate(&loader);
+        list.addContentSubview(loader.header, QRectF(0, -300, 320, 300));
+        list.setScrollDelegate(&loader);
+        list.show();
+
+        int notches = 0;
+        while (!list.isScrolledToContentEnd() && notches < 100) {
+            QCOMPARE(loader.more, 0);
+            wheelNotches(&list, QPoint(0, 1));
+            ++notches;
+        }
+        QCOMPARE(notches, 18); // 700 points at 40 a notch
+        QCOMPARE(loader.more, 1);
+        QCOMPARE(list.contentOffset().y(), 700.0);
+        wheelNotches(&list, QPoint(0, 1), 3);
+        clock.advance(ScrollView::wheelPauseMsec);
+        QCOMPARE(loader.more, 1);
+        wheelNotches(&list, QPoint(0, -1));
+        wheelNotches(&list, QPoint(0, 1));
+        QCOMPARE(loader.more, 2);
+
+        // A touchpad swipe up to the top loads older rows once; no refresh.
+        touchpadSwipe(&list, QPoint(0, -1200), 12);
+        QCOMPARE(list.contentOffset().y(), 0.0);
+        QCOMPARE(loader.older, 1);
+        QCOMPARE(loader.refreshes, 0);
+        QCOMPARE(loader.more, 2);
+        // The pull of a drag refreshes.
+        list.beginDragging();
+        list.dragBy(QPointF(0, 200));
+        list.endDragging();
+        QCOMPARE(loader.refreshes, 1);
+    }
+
+    // Every edit path asks the delegate with the replaced range and the former text: refused edits
+    // leave the text as it was, let-through ones are reported as changes.
+    void textViewAsksForEveryEdit()
+    {
+        LimitedText limit;
+        QWidget host;
+        host.resize(320, 200);
+        auto *view = new TextView(&host);
+        view->resize(320, 100);
+        view->setDelegate(&limit);
+        host.show();
+        view->becomeFirstResponder();
+
+        commitInputMethod(view, QStringLiteral("中文"));
+        QCOMPARE(view->text(), QStringLiteral("中文"));
+        commitInputMethod(view, QStringLiteral("输入法测试")); // 7 in all
+        QCOMPARE(view->text(), QStringLiteral("中文"));
+        QCOMPARE(view->textCursor().position(), 2);
+        QCOMPARE(limit.changes, 1);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(view->text(), QStringLiteral("中"));
+        QTest::keyClicks(view, "ab");
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(view->text(), QStringLiteral("ab"));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(view->text(), QString());
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->text(), QStringLiteral("ab"));
+        QApplication::clipboard()->setText(QStringLiteral("1234"));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(view->text(), QStringLiteral("ab"));
+
+        // A drop: refused when too long, let through otherwise.
+        auto drop = [view](const QString &text) {
+            QMimeData data;
+            data.setText(text);
+            const QPoint at(300, 5);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &move);
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &dropped);
+        };
+        drop(QStringLiteral("xyzw"));
+        QCOMPARE(view->text(), QStringLiteral("ab"));
+        drop(QStringLiteral("c"));
+        QCOMPARE(view->text(), QStringLiteral("abc"));
+
+        QCOMPARE(limit.asked, (QStringList{"0,0,中文", "2,0,输入法测试", "1,1,", "1,0,a", "2,0,b", "0,1,", "0,2,",
+                                           "0,0,ab", "2,0,1234", "2,0,xyzw", "2,0,c"}));
+        QCOMPARE(limit.changes, 8);
+        // Text set by code is not asked about, and is reported.
+        view->setText(QStringLiteral("由代码设置的很长的文字"));
+        QCOMPARE(limit.asked.size(), 11);
+        QCOMPARE(limit.changes, 9);
     }
 
     void tableReuseAndSelection()
