@@ -174,10 +174,12 @@ private slots:
         Rig rig;
         QVERIFY(rig.loggedIn(Qt::ApplicationActive));
         FakeClock clock;
+        // The phone's position is known: the new map centres on it, its first region change.
+        FakeMapView::simulateUserLocation(MapCoordinate(39.90, 116.39));
         auto *page = rig.open<PublicContainerViewController>(QStringLiteral("PublicContainerViewController"));
         PublicMapViewController *face = page->publicMapViewController();
         auto *map = qobject_cast<FakeMapView *>(face->mapView());
-        // The map's first region change (its first layout) schedules the first load.
+        // The map's first region change schedules the first load.
         QCOMPARE(face->changeFlag(), 1);
         QVERIFY(face->isLoadPending());
         const int before = rig.count(QStringLiteral("findVehicleList"));
