@@ -546,9 +546,8 @@ void ShakeNavigationViewController::mapViewDidSelectAnnotationView(MapView *mapV
     if (!pin)
         return;
     m_isSelectMapAnn = true;
-    m_curAnnotation = pin;
+    choose(pin);
     const PublicVehicle &vehicle = pin->publicVehicle();
-    m_receiver = vehicle;
     switch (searchType()) {
     case kAlias: m_searchTf->setText(vehicle.idName); break;
     case kMobile: m_searchTf->setText(vehicle.mobilePhone); break;
@@ -734,6 +733,13 @@ void ShakeNavigationViewController::selectType(int row)
     setTypeListShown(false);
 }
 
+void ShakeNavigationViewController::choose(PublicVehicleAnnotation *pin)
+{
+    m_curAnnotation = pin;
+    m_curCoordinate = pin->coordinate();
+    m_receiver = pin->publicVehicle();
+}
+
 void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehicle)
 {
     m_searchTf->setText(vehicle.licensePlateNo);
@@ -742,8 +748,7 @@ void ShakeNavigationViewController::showChosenVehicle(const PublicVehicle &vehic
     m_historyTable->hide();
     m_vehicleAnnotation->setCoordinate(MapCoordinate(vehicle.latitude.toDouble(), vehicle.longitude.toDouble()));
     m_vehicleAnnotation->setPublicVehicle(vehicle);
-    m_curAnnotation = m_vehicleAnnotation;
-    m_receiver = vehicle;
+    choose(m_vehicleAnnotation);
     m_mapView->addAnnotation(m_vehicleAnnotation);
     m_isGetCarReq = false;
     m_mapView->setRegion(MapRegion(m_vehicleAnnotation->coordinate(), CoordinateSpan(kSpan, kSpan)), true);
@@ -866,9 +871,8 @@ void ShakeNavigationViewController::taskSent(const QJsonObject &reply, MapCoordi
 
 void ShakeNavigationViewController::navigateToVehicle()
 {
-    const MapCoordinate to = m_receiver && !m_receiver->latitude.isEmpty() && !m_receiver->longitude.isEmpty()
-                                 ? MapCoordinate(m_receiver->latitude.toDouble(), m_receiver->longitude.toDouble())
-                                 : MapCoordinate();
+    // The chosen pin, also after the search text was edited (which only stops tasks to it).
+    const MapCoordinate to = m_curCoordinate;
     if (isAtZero(to)) {
         Toast::showText(u"您选择的车辆暂无位置信息，无法为您提供导航服务"_s, view());
         return;

@@ -138,6 +138,8 @@ private:
     // The field's check for the current type; toasts and answers false on failure.
     bool checkSearchText();
     void showChosenVehicle(const PublicVehicle &vehicle);
+    // Makes `pin` the chosen vehicle: the navigate button's target and the task's receiver.
+    void choose(PublicVehicleAnnotation *pin);
     void removePublicPins(bool forget);
     void publicVehiclesArrived(const QJsonObject &reply);
     void searchArrived(const QJsonObject &reply);
@@ -154,6 +156,8 @@ private:
     QPointer<PublicVehicleAnnotation> m_curAnnotation;
     PublicVehicle m_selectObj;
     std::optional<PublicVehicle> m_receiver;
+    // Where the chosen pin stood when it was chosen; kept when the pin itself is replaced.
+    MapCoordinate m_curCoordinate;
     MapCoordinate m_selectedcoor;
     bool m_isCallSearch = false;
     bool m_isSelectMapAnn = false;

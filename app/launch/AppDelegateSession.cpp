@@ -6,6 +6,7 @@
 #include "InteractionController.h"
 #include "KZNetError.h"
 #include "ModelMapper.h"
+#include "NavigationRequestStore.h"
 #include "NotificationNames.h"
 #include "NetProtocolDict.h"
 #include "NotificationCenter.h"
@@ -16,8 +17,12 @@
 
 void AppDelegate::setUserData(std::shared_ptr<UserData> userData)
 {
-    if (m_userData && m_userData != userData)
+    if (m_userData && m_userData != userData) {
         m_userData->endSession();
+        // The pending navigation request is the account's own: another account never resumes it.
+        if (!userData || userData->userId() != m_userData->userId())
+            NavigationRequestStore::removeRequest();
+    }
     m_userData = std::move(userData);
     Session::setCurrent(m_userData);
     if (m_userData) {

@@ -111,6 +111,7 @@ private slots:
     void answerNavigatesAndClosesOnExit();
     void sameTaskAgain();
     void lateExitClosesItsOwnTask();
+    void refusedAcceptanceIsSentAgain();
     void planningOutcomes_data();
     void planningOutcomes();
     void plainHandOffClosesNothing();
@@ -309,6 +310,24 @@ void TestNaviTasks::lateExitClosesItsOwnTask()
     rig.navi.leaveNavigation();
     QTRY_COMPARE(rig.closedTasks(), QStringList({u"T1"_s, u"T2"_s}));
     QVERIFY(rig.window()->rootViewController() == rig.app->homeNavController());
+}
+
+void TestNaviTasks::refusedAcceptanceIsSentAgain()
+{
+    Rig rig;
+    QVERIFY(rig.loggedIn());
+    rig.api.replyForCmd(u"respondNavigateTaskStart"_s, FakeReply::json(QJsonObject{{u"result"_s, 1}, {u"note"_s, u"忙"_s}}));
+    // The refusal is not told and the navigation goes on.
+    QVERIFY(rig.answered(u"T3"_s));
+    QTRY_COMPARE(rig.count(u"respondNavigateTaskStart"_s), 1);
+    QTest::qWait(50);
+    QVERIFY(!AppSettings::instance().preferences().contains(u"taskId_T3"_s));
+    QVERIFY(rig.toasts().isEmpty());
+
+    rig.api.replyForCmd(u"respondNavigateTaskStart"_s, FakeReply::json(QJsonObject{{u"result"_s, 0}}));
+    QVERIFY(rig.answered(u"T3"_s));
+    QTRY_VERIFY(AppSettings::instance().preferences().value(u"taskId_T3"_s).toBool());
+    QCOMPARE(rig.count(u"respondNavigateTaskStart"_s), 2);
 }
 
 void TestNaviTasks::planningOutcomes_data()

@@ -1,5 +1,6 @@
 #include "ActionSheet.h"
 #include "AlertView.h"
+#include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "BaseUINavigationController.h"
@@ -23,6 +24,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
+#include "UserData.h"
 
 #include <QJsonObject>
 #include <QSettings>
@@ -645,6 +647,22 @@ private slots:
         QCOMPARE(sheet->buttonTitleAtIndex(1), u"取消"_s);
         sheet->clickButtonAtIndex(0);
         QCOMPARE(stage.handoff.openedUrls(), QStringList{u"tel://"_s + number});
+    }
+
+    // The pending request belongs to the account that made it: a new login of the same user
+    // keeps it, a logout removes it so that the next account gets the shake screen.
+    void requestEndsWithTheAccount()
+    {
+        AppRig rig;
+        QVERIFY(rig.loggedIn(Qt::ApplicationHidden));
+        storeRequest(savedRequest(QDateTime::currentDateTime(), 0, 1));
+        auto same = std::make_shared<UserData>();
+        same->setUserId(rig.app->userData()->userId());
+        rig.app->setUserData(same);
+        QVERIFY(NavigationRequestStore::isSameRequestWithRelationId(u"T-7"_s));
+
+        rig.app->setUserData(nullptr);
+        QVERIFY(NavigationRequestStore::isRequestEmpty());
     }
 
     void shellOpensStoredGuidance()

@@ -614,6 +614,31 @@ private slots:
         QVERIFY(stage.toasts().contains(u"忙"_s));
     }
 
+    // Editing the search text or changing its type stops a task to the tapped pin, not the
+    // navigation to it while its callout shows.
+    void navigateAfterEditingGoesToThePin()
+    {
+        Stage stage;
+        Nav *page = stage.page;
+        QVERIFY(stage.waitFor(u"findVehicleList"_s, 1));
+        stage.api.replyForCmd(u"findVehicleList"_s,
+                              FakeReply::json(ok({{u"vehicleList"_s, QJsonArray{publicVehicle(u"浙C3"_s, u"30.301"_s, u"120.201"_s)}}})));
+        stage.map()->simulateUserRegionChange(MapRegion(30.26, 120.16, 0.02, 0.02));
+        QVERIFY(stage.waitFor(u"findVehicleList"_s, 2));
+        QVERIFY(stage.map()->simulateTapAnnotation(page->carAnnotationArray().first()));
+        stage.type(u"浙C"_s);
+        stage.setType(1);
+        QVERIFY(!page->receiver());
+        QVERIFY(!page->button(Nav::kNavigateButtonTag)->isHidden());
+
+        page->btnAction(page->button(Nav::kNavigateButtonTag));
+        QCOMPARE(stage.toasts(), QStringList());
+        QCOMPARE(stage.navigation.handOffs.size(), 1);
+        const MapCoordinate to = CoordinateConverter::gcj02ToWgs84(MapCoordinate(30.301, 120.201));
+        QVERIFY(qAbs(stage.navigation.handOffs.first().to.latitude - to.latitude) < 1e-9);
+        QVERIFY(qAbs(stage.navigation.handOffs.first().to.longitude - to.longitude) < 1e-9);
+    }
+
     void navigateWithoutPosition()
     {
         Stage stage;
