@@ -237,9 +237,10 @@ void PoiViewController::viewDidLoad()
     setTitle(m_poi.name);
     QWidget *v = view();
     const int w = v->width();
-    const int h = visibleHeight();
+    // The view already lies under the navigation bar: the map fills it.
+    const int mapHeight = visibleHeight();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, 0, w, h);
+    m_mapView->setGeometry(0, 0, w, mapHeight);
     m_mapView->setDelegate(this);
     m_mapView->show();
 
@@ -256,11 +257,11 @@ void PoiViewController::viewDidLoad()
     m_mapView->setShowsUserLocation(true);
 
     m_locationButton = new Button(v);
-    m_locationButton->setGeometry(w - 60, h - 60, 40, 40);
+    m_locationButton->setGeometry(w - 60, mapHeight - 60, 40, 40);
     m_locationButton->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_location_people"_s), Button::Normal);
     connect(m_locationButton, &Button::clicked, this, &PoiViewController::showUserLocation);
     m_btnNav = new Button(v);
-    m_btnNav->setGeometry(w - 60, h - 120, 40, 40);
+    m_btnNav->setGeometry(w - 60, mapHeight - 120, 40, 40);
     m_btnNav->setImage(Fenwold::Image::pixmapNamed(u"bsk_common_nav"_s), Button::Normal);
     connect(m_btnNav, &Button::clicked, this, &PoiViewController::btnNavEvent);
     m_locationButton->raise();

@@ -185,7 +185,8 @@ void PoiMapViewController::showPoiPoint(const QVariant &records)
     const QList<FindBusinessDetail> list = records.value<QList<FindBusinessDetail>>();
     QList<MapAnnotation *> pins;
     for (const FindBusinessDetail &record : list) {
-        auto *pin = new POIAnnotation(MapCoordinate(record.latitude.toDouble(), record.longitude.toDouble()),
+        auto *pin = new POIAnnotation(MapCoordinate(Fenwold::String::doubleValue(record.latitude),
+                                                    Fenwold::String::doubleValue(record.longitude)),
                                       record.name, this);
         pin->setName(record.name);
         pin->setSubtitle(record.address + u' ' + record.telephone);

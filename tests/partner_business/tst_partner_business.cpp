@@ -298,10 +298,16 @@ private slots:
 
         QJsonObject withUnit = business(2, 2345);
         withUnit.insert(u"distance"_s, u"2345米"_s); // the leading number counts
+        withUnit.insert(u"latitude"_s, u"39.95N"_s); // so it does in a coordinate
+        withUnit.insert(u"longitude"_s, u"东经"_s);  // no number: 0
         const QList<FindBusinessDetail> two{record(business(1, 999)), record(withUnit)};
         NotificationCenter::defaultCenter().post(NotificationName::show_poilist, QVariant::fromValue(two));
         QCOMPARE(map->annotationArray().size(), 2);
         QCOMPARE(map->annotationArray().at(1)->poiId(), u"2"_s);
+        QCOMPARE(map->annotationArray().at(1)->coordinate().latitude, 39.95);
+        QCOMPARE(map->annotationArray().at(1)->coordinate().longitude, 0.0);
+        QCOMPARE(map->annotationArray().at(0)->coordinate().latitude, 39.9);
+        const MapRegion fitted = fake->lastRequestedRegion(); // the last record's 2345 m + 5000 m
         QVERIFY(fake->simulateTapAnnotation(map->annotationArray().at(0)));
         QCOMPARE(map->poiDistance()->text(), u"999 m"_s);
         auto *firstPin = qobject_cast<MapPinAnnotationView *>(fake->viewForAnnotation(map->annotationArray().at(0)));
@@ -322,6 +328,9 @@ private slots:
         map->openPanelBusiness();
         QCOMPARE(announced.value<FindBusinessDetail>().business_id, u"2"_s);
         QCOMPARE(announced.value<FindBusinessDetail>().business_url, u"http://dp.example/2"_s);
+        // leaving the pin hides the panel
+        fake->simulateTapEmptyMap();
+        QVERIFY(map->poiDetailView()->isHidden());
 
         // a vendor pin is the picture pin, chosen with its own picture
         auto *vendor = new POIAnnotation(MapCoordinate(39.91, 116.41), u"自营"_s, map);
@@ -343,6 +352,8 @@ private slots:
         const MapRegion expected = MapRegion::withDistance(fake->userLocation()->location(), 5000, 5000);
         QCOMPARE(square.span.latitudeDelta, expected.span.latitudeDelta);
         QCOMPARE(square.center.latitude, expected.center.latitude);
+        QVERIFY(qAbs(fitted.span.latitudeDelta / square.span.latitudeDelta - 7345.0 / 5000.0) < 1e-6);
+        QCOMPARE(fitted.center.latitude, square.center.latitude);
     }
 
     void poiDetailAndNavigation()
@@ -378,6 +389,15 @@ private slots:
         // the map: no contract, a POI without position, no phone fix, then the hand-off
         auto *map = stage.push<PoiViewController>(u"PoiViewController"_s, {{u"poi"_s, poi}});
         QCOMPARE(map->title(), u"加油站"_s);
+        // the map fills the view under the bar; its buttons stand 60 and 120 above its bottom
+        const QSize area = map->view()->size();
+        QCOMPARE(map->mapView()->geometry(), QRect(QPoint(0, 0), area));
+        QCOMPARE(map->locationButton()->geometry(), QRect(area.width() - 60, area.height() - 60, 40, 40));
+        QCOMPARE(map->btnNav()->geometry(), QRect(area.width() - 60, area.height() - 120, 40, 40));
+        // a non-vendor POI is the kit's own pin
+        auto *mapKit = qobject_cast<FakeMapView *>(map->mapView());
+        QCOMPARE(mapKit->annotationsOfType<POIAnnotation>().size(), 1);
+        QVERIFY(!map->mapViewViewForAnnotation(mapKit, mapKit->annotationsOfType<POIAnnotation>().first()));
         stage.vehicle->existsContract = 0;
         map->btnNavEvent();
         QVERIFY(stage.toasts().contains(u"您还没有与服务商签订服务合同，所以暂时没有实时数据无法正常使用!"_s));
@@ -400,6 +420,28 @@ private slots:
         const MapCoordinate to = CoordinateConverter::gcj02ToWgs84(MapCoordinate(39.9, 116.4));
         QCOMPARE(handOff.to.latitude, to.latitude);
         QCOMPARE(handOff.to.longitude, to.longitude);
+
+        // a vendor: no notice under the description; on the map the picture pin with its callout;
+        // a telephone dials
+        QVariantMap vendorPoi = poi;
+        vendorPoi[u"isVendor"_s] = 1;
+        vendorPoi[u"address"_s] = u"北京路1号"_s;
+        vendorPoi[u"telephone"_s] = u"010-8888"_s;
+        auto *vendor = stage.push<PoiDetailViewController>(u"PoiDetailViewController"_s, {{u"poi"_s, vendorPoi}});
+        QTRY_COMPARE(vendor->poiServiceTime()->text(), u"08:00 - 20:00"_s);
+        QVERIFY(!vendor->notice());
+        QCOMPARE(int(vendor->baseScrollView()->contentSize().height()), vendor->poiDetail()->geometry().bottom() + 1 + 54);
+        QVERIFY(vendor->addressArrow());
+        vendor->phoneTapped();
+        QCOMPARE(stage.handoff.openedUrls(), QStringList{u"telprompt://010-8888"_s});
+        vendor->addressTapped();
+        auto *vendorMap = qobject_cast<PoiViewController *>(stage.nav->topViewController());
+        QVERIFY(vendorMap);
+        auto *vendorKit = qobject_cast<FakeMapView *>(vendorMap->mapView());
+        auto *pinView = qobject_cast<POIAnnotaionView *>(
+            vendorMap->mapViewViewForAnnotation(vendorKit, vendorKit->annotationsOfType<POIAnnotation>().value(0)));
+        QVERIFY(pinView);
+        QVERIFY(pinView->canShowCallout());
     }
 
     void registeredScreensShow()

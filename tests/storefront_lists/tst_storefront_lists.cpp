@@ -145,10 +145,23 @@ private slots:
         activities->scrollViewDidEndDragging(activities->tableView(), false);
         QTest::qWait(50);
         QVERIFY(stage.lists().isEmpty());
-        // a row opens the activity page with its record
+        // a refresh without an answer keeps the rows and says so in the footer
+        stage.api.replyForCmd(u"cmsInfoListV1"_s, FakeReply::close());
+        activities->egoRefreshTableHeaderDidTriggerRefresh(activities->header());
+        QTRY_COMPARE(footer(activities->footer()), u"加载出错，请重试"_s);
+        QCOMPARE(activities->rows().size(), 3);
+        QCOMPARE(activities->tableView()->numberOfRowsInSection(0), 3);
+        // a row opens the activity page with its record; coming back reloads from the first page
+        stage.api.replyForCmd(u"cmsInfoListV1"_s, FakeReply::json(page(u"dataList"_s, news(2, u"新"_s), 0, 1)));
         activities->tableViewDidSelectRowAtIndexPath(activities->tableView(), IndexPath(0, 2));
         QVERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"MarketActivityDetailViewController"_s));
+        const int sentBefore = int(stage.lists().size());
         stage.nav->popViewController(false);
+        QTRY_COMPARE(activities->rows().size(), 2);
+        QCOMPARE(int(stage.lists().size()), sentBefore + 1);
+        QCOMPARE(stage.lists().last().params().value(u"pageNo"_s), QJsonValue(0));
+        QCOMPARE(activities->rows().first().value(u"infoTitle"_s).toString(), u"新0"_s);
+        stage.api.replyForCmd(u"cmsInfoListV1"_s, FakeReply::json(page(u"dataList"_s, news(3), 0, 1)));
 
         auto *newsList = stage.push<VehicleInfoListViewController>(u"VehicleInfoListViewController"_s);
         QTRY_VERIFY(!newsList->paging().isLoading() && stage.lists().size() >= 2);

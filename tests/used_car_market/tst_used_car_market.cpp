@@ -427,6 +427,18 @@ private slots:
         QCOMPARE(s.handoff.openedUrls(), (QStringList{u"http://www.example.com/a"_s, u"telprompt://4008005678"_s}));
         s.handoff.opened.clear();
 
+        // the description's own links reach the page: the address opens, the number dials
+        DeptDetail linked;
+        linked.detail.note = u"官网 http://www.example.com/a 热线 13800138000"_s;
+        page->showDetailWithdic(linked);
+        for (LinkButton *link : page->noteView()->linkButtonDictionary())
+            link->actionTaped();
+        QStringList opened = s.handoff.openedUrls();
+        opened.removeDuplicates(); // the number is a mobile and a telephone pattern at once
+        opened.sort();
+        QCOMPARE(opened, (QStringList{u"http://www.example.com/a"_s, u"telprompt://13800138000"_s}));
+        s.handoff.opened.clear();
+
         // the attributed label's rule
         QVERIFY(page->attributedLabelShouldFollowLink(u"电话：4008001234"_s));
         QVERIFY(page->attributedLabelShouldFollowLink(u"电话："_s));
