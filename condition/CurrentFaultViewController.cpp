@@ -38,7 +38,6 @@
 #include <QJsonDocument>
 #include <QtMath>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 using ConditionLook::picture;
@@ -78,23 +77,6 @@ QWidget *hairline(QWidget *parent, const QRectF &frame)
     return line;
 }
 
-// The leading integer of a text as a number would read it: blanks, a sign and digits; 0 without
-// digits, clamped to the int range.
-qint64 leadingInteger(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
-        negative = t.at(i++) == u'-';
-    qint64 value = 0;
-    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
-        value = value * 10 + (t.at(i).unicode() - u'0');
-        if (value > std::numeric_limits<int>::max())
-            return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    }
-    return negative ? -value : value;
-}
 } // namespace
 
 CurrentFaultViewController::CurrentFaultViewController(QObject *parent)
@@ -111,7 +93,7 @@ CurrentFaultViewController::~CurrentFaultViewController()
 
 int CurrentFaultViewController::starsForScore(const QString &score)
 {
-    const auto value = static_cast<quint32>(static_cast<qint32>(leadingInteger(score)));
+    const auto value = static_cast<quint32>(Fenwold::String::intValue(score));
     if (value <= 59)
         return 2;
     if (value <= 74)
@@ -383,8 +365,9 @@ void CurrentFaultViewController::changeProgress()
     if (Utility::isStringEmpty(examTime)) {
         m_scrollRow += total / 100;
     } else {
-        const float seconds = examTime.toFloat();
-        // 0, a negative time or one that does not read as a number ends the check at once.
+        // Read by its leading number, so a time with a unit ("5秒") still counts.
+        const float seconds = float(Fenwold::String::doubleValue(examTime));
+        // 0, a negative time or one that does not start with a number ends the check at once.
         if (!(seconds > 0)) {
             checkComplete();
             return;

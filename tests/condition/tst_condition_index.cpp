@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("no time") << QString() << QStringList() << 99 << 102;
         QTest::newRow("blank time") << u" "_s << QStringList() << 99 << 102;
         QTest::newRow("5 s") << u"5"_s << QStringList() << 49 << 52;
+        QTest::newRow("5 s with unit") << u"5秒"_s << QStringList() << 49 << 52;
         QTest::newRow("0") << u"0"_s << QStringList() << 1 << 1;
         QTest::newRow("negative") << u"-3"_s << QStringList() << 1 << 1;
         QTest::newRow("familyless list") << QString() << QStringList{u"X1"_s, u"Y2"_s} << 1 << 1;
