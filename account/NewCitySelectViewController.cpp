@@ -174,8 +174,12 @@ TableViewCell *NewCitySelectViewController::tableViewCellForRowAtIndexPath(Table
 {
     static const QString identifier = QStringLiteral("cell");
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(identifier);
-    if (!cell)
+    if (!cell) {
         cell = new TableViewCell(TableViewCell::Style::Subtitle, identifier);
+        QPalette tint = cell->palette();
+        tint.setColor(QPalette::Link, Fenwold::Color::colorWithHexString(tintHex));
+        cell->setPalette(tint);
+    }
     const CityTreeByCurrentCityItemDetail &city = m_citySectionList.at(indexPath.section).cityList.at(indexPath.row);
     cell->textLabel()->setText(city.cityName);
     const bool chosen = !city.cityId.isEmpty() && city.cityId == m_selectedCityId;
@@ -204,6 +208,8 @@ QWidget *NewCitySelectViewController::tableViewViewForHeaderInSection(TableView 
     ::Label *label = Fenwold::Label::boldLabelDefaultWithFrameWithColor(QRect(10, 0, width - 20, sectionHeaderHeight),
                                                                         QStringLiteral("#555555"));
     label->setParent(header);
+    label->setShadowColor(Qt::white);
+    label->setShadowOffset(QPointF(0, 0.5));
     label->setText(m_citySectionList.value(section).letter);
     return header;
 }

@@ -1,5 +1,6 @@
 #include "UserCenterViewController.h"
 
+#include "ClockAnimation.h"
 #include "FramedChildScreen.h"
 #include "ScreenRegistry.h"
 #include "SegmentedControl.h"
@@ -9,9 +10,11 @@ VELMOR_REGISTER_SCREEN(UserCenterViewController)
 
 namespace {
 constexpr int kSegmentHeight = 44;
+constexpr int kPageSlideMs = 300;
 } // namespace
 
-UserCenterViewController::UserCenterViewController(QObject *parent) : BaseViewController(parent)
+UserCenterViewController::UserCenterViewController(QObject *parent)
+    : BaseViewController(parent), m_pageSlide(new ClockAnimation(this))
 {
 }
 
@@ -112,10 +115,31 @@ void UserCenterViewController::onSegmentChange(SegmentedControl *sender)
     const int index = sender->selectedSegmentIndex();
     QRectF target(QPointF(0, 0), m_myScrollView->size());
     target.moveLeft(index * m_myScrollView->width());
-    if (target.x() != m_myScrollView->contentOffset().x()) {
-        showOnlyPage(index);
-        m_myScrollView->scrollRectToVisible(target, true);
+    if (target.x() != m_myScrollView->contentOffset().x())
+        slideToPage(index);
+}
+
+void UserCenterViewController::slideToPage(int index)
+{
+    // Both pages show while the pager slides; the one left behind hides once it rests.
+    for (ViewController *page : {m_settingVC.data(), m_vehicleInfoCon.data()}) {
+        if (page)
+            page->view()->setVisible(true);
     }
+    const QPointF from = m_myScrollView->contentOffset();
+    const QPointF to(index * m_myScrollView->width(), from.y());
+    QPointer<ScrollView> pager(m_myScrollView);
+    QPointer<UserCenterViewController> self(this);
+    m_pageSlide->start(
+        kPageSlideMs, QEasingCurve::InOutQuad,
+        [pager, from, to](qreal p) {
+            if (pager)
+                pager->setContentOffset(from + (to - from) * p);
+        },
+        [self, index]() {
+            if (self)
+                self->showOnlyPage(index);
+        });
 }
 
 void UserCenterViewController::scrollViewDidEndDecelerating(ScrollView *scrollView)

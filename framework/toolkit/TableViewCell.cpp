@@ -249,7 +249,10 @@ void TableViewCell::paintEvent(QPaintEvent *)
         const qreal cx = width() - 20;
         const qreal cy = height() / 2.0;
         if (m_accessoryType == AccessoryType::Checkmark) {
-            p.setPen(QPen(QColor(0x00, 0x7a, 0xff), 2));
+            // The tint: the palette's link colour when one is set on the cell, else the system blue.
+            const QColor tint = palette().isBrushSet(QPalette::Active, QPalette::Link) ? palette().color(QPalette::Link)
+                                                                                        : QColor(0x00, 0x7a, 0xff);
+            p.setPen(QPen(tint, 2));
             QPainterPath path;
             path.moveTo(cx - 7, cy);
             path.lineTo(cx - 2, cy + 5);

@@ -10,6 +10,7 @@
 #include "FakeWebView.h"
 #include "ServiceProtocolViewController.h"
 #include "KZPath.h"
+#include "Label.h"
 #include "Keyboard.h"
 #include "UserLoginHis.h"
 #include "LoginViewController.h"
@@ -26,6 +27,7 @@
 #include "UserData.h"
 
 #include <QFile>
+#include <memory>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -158,6 +160,20 @@ bool hasCheck(TableView *table, int section, int row)
 {
     TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(section, row));
     return cell && cell->accessoryType() == TableViewCell::AccessoryType::Checkmark;
+}
+
+// Some pixel of `image` is `colour` (within a small tolerance for smoothing).
+bool hasColour(const QImage &image, const QColor &colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) <= 8 && qAbs(c.green() - colour.green()) <= 8
+                && qAbs(c.blue() - colour.blue()) <= 8)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -508,6 +524,16 @@ void TestRegister::pickerRequestStoreFallbackAndChoice()
     QVERIFY(hasCheck(picker->tableView(), 0, 0));
     QVERIFY(hasCheck(picker->tableView(), 1, 0));
     QVERIFY(!hasCheck(picker->tableView(), 1, 1));
+    // The check mark in the picker's blue; the section titles bold grey on a white shadow.
+    const QImage checked = picker->tableView()->cellForRowAtIndexPath(IndexPath(1, 0))->grab().toImage();
+    QVERIFY(hasColour(checked, QColor(u"#005bac"_s)));
+    std::unique_ptr<QWidget> header(picker->tableViewViewForHeaderInSection(picker->tableView(), 1));
+    auto *title = header->findChild<Label *>();
+    QVERIFY(title);
+    QCOMPARE(title->text(), u"B"_s);
+    QCOMPARE(title->textColor(), QColor(u"#555555"_s));
+    QCOMPARE(title->shadowColor(), QColor(Qt::white));
+    QCOMPARE(title->shadowOffset(), QPointF(0, 0.5));
     QVERIFY(QTest::qWaitFor([&]() { return stage.nav->topViewController() != alive.data(); }, 3000));
 }
 

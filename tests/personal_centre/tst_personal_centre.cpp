@@ -170,17 +170,20 @@ private slots:
         // Appearing, the vehicle page loads the list.
         QTRY_COMPARE(vehicles->curVehicle() ? vehicles->curVehicle()->objId : QString(), u"880013"_s);
 
-        // Segment 1 moves the pager by one width; choosing it again moves nothing. Only the page
-        // on screen is shown.
+        // Segment 1 slides the pager by one width, both pages showing on the way; choosing it
+        // again moves nothing. At rest only the page on screen is shown.
         const auto shown = [&] {
             return QPair<bool, bool>(settings->view()->isVisibleTo(pager), vehicles->view()->isVisibleTo(pager));
         };
         QCOMPARE(shown(), qMakePair(true, false));
         centre->segmentControl()->tapSegment(1);
-        QCOMPARE(pager->contentOffset().x(), qreal(width));
-        QCOMPARE(shown(), qMakePair(false, true));
+        QCOMPARE(pager->contentOffset().x(), 0.0);
+        QCOMPARE(shown(), qMakePair(true, true));
+        QTRY_COMPARE(pager->contentOffset().x(), qreal(width));
+        QTRY_COMPARE(shown(), qMakePair(false, true));
         centre->segmentControl()->tapSegment(1);
         QCOMPARE(pager->contentOffset().x(), qreal(width));
+        QCOMPARE(shown(), qMakePair(false, true));
         // A finger does not move it.
         pager->beginDragging();
         pager->dragBy(QPointF(-120, 0));
@@ -188,8 +191,8 @@ private slots:
         QCOMPARE(pager->contentOffset().x(), qreal(width));
         QCOMPARE(centre->segmentControl()->selectedSegmentIndex(), 1);
         centre->segmentControl()->tapSegment(0);
-        QCOMPARE(pager->contentOffset().x(), 0.0);
-        QCOMPARE(shown(), qMakePair(true, false));
+        QTRY_COMPARE(pager->contentOffset().x(), 0.0);
+        QTRY_COMPARE(shown(), qMakePair(true, false));
 
         // The saved accounts open from the settings page onto the home stack.
         settings->tableView()->tapRowAtIndexPath(IndexPath(0, 0));
@@ -633,6 +636,37 @@ private slots:
         QCOMPARE(accounts->tableView()->numberOfRowsInSection(0), rowsAfter);
         if (!lastRowName.isEmpty())
             QCOMPARE(rows.last().userName, lastRowName);
+    }
+
+    // A refusal shows the server's note; the panel stays open with its text and nothing is
+    // stored. "取消" slides the panel away and brings the list back.
+    void addAccountRefusedThenCancelled()
+    {
+        Stage stage;
+        writeAccounts(stage);
+        stage.api.replyForCmd(u"signin"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "用户名或密码错误"}}));
+        auto *accounts = new AccountManagerViewController;
+        stage.show(accounts);
+        QTest::mouseClick(accounts->btnNavRight(), Qt::LeftButton);
+        stage.clock.advance(1000);
+        QVERIFY(!accounts->tableView()->isVisible());
+        accounts->tfUserName()->setText(u"ZhaoLiu"_s);
+        accounts->tfPassword()->setText(u"wrong"_s);
+        QTest::mouseClick(accounts->btnAdd(), Qt::LeftButton);
+        QTRY_VERIFY(stage.toasts().contains(u"用户名或密码错误"_s));
+        QVERIFY(!stage.toasts().contains(u"添加成功"_s));
+        QCOMPARE(accounts->addAccountContainer()->y(), 0);
+        QVERIFY(accounts->btnNavRight()->isSelected());
+        QCOMPARE(accounts->tfUserName()->text(), u"ZhaoLiu"_s);
+        QCOMPARE(accounts->tfPassword()->text(), u"wrong"_s);
+        QCOMPARE(UserLoginHis::getLoginHisArray().size(), 2);
+
+        QTest::mouseClick(accounts->btnNavRight(), Qt::LeftButton);
+        QVERIFY(!accounts->btnNavRight()->isSelected());
+        QCOMPARE(accounts->btnNavRight()->currentTitle(), u"添加账号"_s);
+        stage.clock.advance(1000);
+        QCOMPARE(accounts->addAccountContainer()->y(), -2 * accounts->addAccountContainer()->height());
+        QVERIFY(accounts->tableView()->isVisible());
     }
 
 private:

@@ -472,6 +472,7 @@ private slots:
             for (int i = 1; segments && i < segments->numberOfSegments(); ++i) {
                 segments->tapSegment(i);
                 settle();
+                static_cast<void>(QTest::qWaitFor([&] { return !screen || !isAnimating(screen); }, 1000));
                 faults << check(screen, name, QStringLiteral("page%1").arg(i));
             }
         }
