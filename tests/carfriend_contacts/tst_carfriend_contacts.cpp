@@ -464,6 +464,26 @@ void TestCarfriendContacts::detailButtons()
     QCOMPARE(screen->title(), QStringLiteral("小A"));
     QVERIFY(screen->nickNameTextField());
     QCOMPARE(screen->nickNameTextField()->text(), QStringLiteral("小A"));
+    QCOMPARE(screen->nickNameTextField()->textColor(), QColor(Qt::darkGray));
+    // A click on the remark strip's caption puts the cursor into the field.
+    auto *remark = screen->view()->findChild<ImageView *>(QStringLiteral("remarkPanel"));
+    QVERIFY(remark);
+    QVERIFY(!screen->nickNameTextField()->hasFocus());
+    QTest::mouseClick(remark, Qt::LeftButton, {}, QPoint(20, 22));
+    QTRY_VERIFY(screen->nickNameTextField()->hasFocus());
+    // Rows: centred titles on their frame stretched between caps of 100 and 20.
+    for (int row = 0; row < 4; ++row) {
+        TableViewCell *cell = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, row));
+        QVERIFY(cell);
+        auto *frame = cell->contentView()->findChild<ImageView *>(QStringLiteral("rowBackground"));
+        QVERIFY(frame);
+        QVERIFY(frame->stretchable().isStretchable());
+        QCOMPARE(frame->stretchable().capInsets().left, 100.0);
+        QCOMPARE(frame->stretchable().capInsets().top, 20.0);
+        const QList<Label *> labels = cell->contentView()->findChildren<Label *>(Qt::FindDirectChildrenOnly);
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.first()->textAlignment(), Qt::Alignment(Qt::AlignHCenter));
+    }
     QVERIFY(!screen->sendMessageButton()->isVisible());
     const QRectF table = screen->scrollView()->contentFrame(screen->tableView());
     QCOMPARE(screen->scrollView()->contentFrame(screen->friendlyButton()).y(), table.bottom() + 20);

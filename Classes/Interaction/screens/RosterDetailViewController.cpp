@@ -75,6 +75,12 @@ void pushOnChatNavigation(ViewController *screen)
         delete screen;
 }
 
+// A row's frame, stretched between its caps to the row's height.
+StretchableImage rowBackground()
+{
+    return Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"), 100, 20);
+}
+
 // A detail row: title, value, logo.
 class DetailCell : public TableViewCell
 {
@@ -84,11 +90,13 @@ public:
     {
         setSelectionStyle(SelectionStyle::None);
         background = new ImageView(contentView());
-        background->setImage(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"));
+        background->setObjectName(QStringLiteral("rowBackground"));
+        background->setImage(rowBackground());
         title = new Label(contentView());
         title->setGeometry(10, 0, 100, 44);
         title->setFont(Fenwold::Label::pixelFont(16, true));
         title->setTextColor(kDarkText);
+        title->setTextAlignment(Qt::AlignCenter);
         value = new Label(contentView());
         value->setFont(Fenwold::Label::pixelFont(15));
         value->setTextColor(Qt::darkGray);
@@ -228,12 +236,15 @@ void RosterDetailViewController::initNickNameView()
     m_nickNameField = new TextField(panel);
     m_nickNameField->setGeometry(right + 9, 0, m_headView->width() - 18 - right, 44);
     m_nickNameField->setFont(Fenwold::Label::pixelFont(15));
+    m_nickNameField->setTextColor(Qt::darkGray);
     m_nickNameField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_nickNameField->setClearButtonEnabled(true);
     m_nickNameField->setPlaceholder(QStringLiteral("点击修改"));
     m_nickNameField->setText(m_userObj ? m_userObj->nickname : QString());
     m_nickNameField->setDelegate(this);
-    // A tap anywhere on the strip puts the cursor into the field.
+    // A tap anywhere on the remark strip (or the album strip above it) puts the cursor into the field.
+    m_remarkPanel = panel;
+    panel->installEventFilter(this);
     m_headView->installEventFilter(this);
 }
 
@@ -241,7 +252,8 @@ bool RosterDetailViewController::eventFilter(QObject *watched, QEvent *event)
 {
     // The type first: reading the QPointer casts to its class, which the watched object no longer is
     // while it is being destroyed.
-    if (event->type() == QEvent::MouseButtonRelease && watched == m_headView && m_nickNameField) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == m_headView || watched == m_remarkPanel)
+        && m_nickNameField) {
         m_nickNameField->setFocus(Qt::MouseFocusReason);
         return true;
     }
@@ -367,7 +379,6 @@ TableViewCell *RosterDetailViewController::tableViewCellForRowAtIndexPath(TableV
     const int height = int(tableViewHeightForRowAtIndexPath(tableView, indexPath));
     const int width = tableView->width();
     cell->background->setGeometry(0, 0, width, height);
-    cell->background->setImage(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"));
     cell->logo->hide();
     cell->setAccessoryType(TableViewCell::AccessoryType::None);
     int valueRight = width - 10;

@@ -93,6 +93,7 @@ private:
     int m_signatureHight = 44;
     QPointer<ScrollView> m_scrollView;
     QPointer<ImageView> m_headView;
+    QPointer<ImageView> m_remarkPanel;
     QPointer<TableView> m_tableView;
     QPointer<TextField> m_nickNameField;
     QPointer<Button> m_sendMessageBtn;
