@@ -79,6 +79,23 @@ qint64 ChatAttachments::maxFileBytes()
     return ok && value > 0 ? value : qint64(20) * 1024 * 1024;
 }
 
+namespace {
+// Whether a folder (given canonical) is one of those the app keeps attachments in.
+bool isOwnFolder(const QString &canonicalFolder)
+{
+    if (canonicalFolder.isEmpty())
+        return false;
+    const QStringList folders{KZPath::appDocumentDir(), ChatAttachments::folder(),
+                              QDir(KZPath::appCacheDir()).filePath(QStringLiteral("audio"))};
+    for (const QString &f : folders) {
+        const QString canonical = QFileInfo(f).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == canonicalFolder)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool ChatAttachments::isOwnFile(const QString &path)
 {
     if (path.trimmed().isEmpty())
@@ -87,15 +104,17 @@ bool ChatAttachments::isOwnFile(const QString &path)
     const QString real = file.canonicalFilePath();
     if (real.isEmpty() || !QFileInfo(real).isFile())
         return false;
-    const QString parent = QFileInfo(real).absolutePath();
-    const QStringList folders{KZPath::appDocumentDir(), folder(),
-                              QDir(KZPath::appCacheDir()).filePath(QStringLiteral("audio"))};
-    for (const QString &f : folders) {
-        const QString canonical = QFileInfo(f).canonicalFilePath();
-        if (!canonical.isEmpty() && canonical == parent)
-            return true;
-    }
-    return false;
+    return isOwnFolder(QFileInfo(real).absolutePath());
+}
+
+bool ChatAttachments::isMissingOwnFile(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QFileInfo file(path);
+    if (file.exists() || file.isSymLink())
+        return false;
+    return isOwnFolder(QFileInfo(file.absolutePath()).canonicalFilePath());
 }
 
 double ChatAttachments::wavFileSeconds(const QString &path)

@@ -20,6 +20,8 @@ QString wavPathForAmr(const QString &path);
 // the documents folder, its attachments folder or the cache's "audio" folder (links resolved).
 // Paths from messages are read, drawn or played only when this holds.
 bool isOwnFile(const QString &path);
+// A file that is not there, named inside one of the app's own attachment folders.
+bool isMissingOwnFile(const QString &path);
 // Seconds of sound in a WAV file; 0 when it cannot be read.
 double wavFileSeconds(const QString &path);
 // The largest file taken from a peer: [chat] maxFileBytes, 20 MiB by default.

@@ -119,6 +119,7 @@ private slots:
     void tapsOpenScreensAndZoom();
     void voicePlaybackAndProximity();
     void foreignFilesAreNeverRead();
+    void missingPictureZoomsBlack();
 
 private:
     // Archives one message with Bob (or `partner`) at `at` and returns its record.
@@ -746,6 +747,29 @@ void TestChatMessages::foreignFilesAreNeverRead()
     QVERIFY(m_player.played.isEmpty());
     QVERIFY(!ChatAttachments::isOwnFile(climbing));
     QVERIFY(ChatAttachments::isOwnFile(ownClip(u"own.wav"_s)));
+}
+
+// A picture whose file is gone from the app's folder zooms an empty black view; a tap closes it.
+void TestChatMessages::missingPictureZoomsBlack()
+{
+    const QString gone = ChatAttachments::folder() + u"/gone.png"_s;
+    QVERIFY(!QFile::exists(gone));
+    add(u"[图片]"_s, false, {{u"url"_s, gone}, {u"mime-type"_s, u"image/png"_s}}, kStart);
+    auto list = makeList();
+    ChatMessageCell *cell = list->cellForRow(0);
+    QVERIFY(cell);
+    cell->touchesBegan(cell->containerRect().center());
+    cell->touchesEnded(cell->containerRect().center());
+    QPointer<ImageView> zoom = list->zoomView();
+    QVERIFY(zoom);
+    m_clock.advance(ChatMessageListView::kZoomMsec);
+    QCOMPARE(zoom->geometry(), m_window.rect());
+    QCOMPARE(zoom->backgroundColor(), QColor(Qt::black));
+    QVERIFY(list->photoView() && list->photoView()->image().isNull());
+    emit list->photoView()->tapped();
+    m_clock.advance(ChatMessageListView::kZoomMsec);
+    VelmorTest::flushDeletes();
+    QVERIFY(!zoom);
 }
 
 VELMOR_TEST_MAIN(TestChatMessages)

@@ -420,14 +420,16 @@ void ChatMessageListView::showPhotoDetailFromCell(ChatMessageCell *cell)
     if (!record || m_zoomView)
         return;
     const QString path = record->message().fileUrl();
-    if (!ChatAttachments::isOwnFile(path))
+    // A picture gone from the app's folder zooms an empty black view; other folders are never read.
+    const bool readable = ChatAttachments::isOwnFile(path);
+    if (!readable && !ChatAttachments::isMissingOwnFile(path))
         return;
     QWidget *host = AppWindow::keyWindow();
     if (!host)
         host = window();
     const QRectF local = cell->contentImageRect();
     m_zoomFrom = QRectF(host->mapFromGlobal(cell->mapToGlobal(local.topLeft())), local.size());
-    const QImage image(path);
+    const QImage image = readable ? QImage(path) : QImage();
 
     auto *zoom = new ImageView(host);
     zoom->setGeometry(m_zoomFrom.toRect());
