@@ -187,7 +187,8 @@ void InsuranceCalculatorViewController::buildForm()
     };
     QWidget *basic = row();
     heading(basic, u"基本险"_s);
-    addLabel(basic, QRect(rowWidth - 70, 0, 65, kRowHeight), u"标准保费"_s);
+    heading(basic, u"标准保费"_s)->setGeometry(rowWidth - 70, 0, 65, kRowHeight);
+    const int columnTop = y;
     for (int k = 0; k <= 4; ++k)
         coverageRow(k);
     heading(row(), u"附加险"_s);
@@ -196,6 +197,11 @@ void InsuranceCalculatorViewController::buildForm()
     heading(row(), u"不计免陪特约险"_s);
     for (int k = 10; k <= 15; ++k)
         coverageRow(k);
+    // The rule left of the premium column, over the coverage rows.
+    auto *rule = new QWidget;
+    rule->setObjectName(u"premiumColumnRule"_s);
+    Fenwold::View::setBackgroundColor(rule, QColor(0xdc, 0xdc, 0xdc));
+    m_scrollView->addContentSubview(rule, QRectF(10 + rowWidth - 72, columnTop, 1, y + 1 - columnTop));
     const std::pair<QString, int> totals[] = {{u"交强险"_s, CompulsoryTag},
                                               {u"商业保险总计"_s, CommercialTotalTag},
                                               {u"保险总计"_s, GrandTotalTag}};

@@ -106,6 +106,25 @@ private slots:
         QCOMPARE(s.text(Tag::CommercialTotalTag), u"0"_s);
         QCOMPARE(s.text(Tag::GrandTotalTag), u"0"_s);
         QVERIFY(s.premium(0).isEmpty());
+        // The column heading is as large as the group headings; a 1-point rule stands left of
+        // the premiums from the first coverage row to the last.
+        ::Label *column = nullptr;
+        for (::Label *l : s.screen->view()->findChildren<::Label *>())
+            if (l->text() == u"标准保费"_s)
+                column = l;
+        QVERIFY(column);
+        QCOMPARE(column->font().pixelSize(), 14);
+        QVERIFY(column->font().bold());
+        auto *rule = s.screen->view()->findChild<QWidget *>(u"premiumColumnRule"_s);
+        QVERIFY(rule);
+        QCOMPARE(rule->width(), 1);
+        QVERIFY(rule->isVisibleTo(s.screen->view()));
+        const auto inView = [&](QWidget *w) { return QRect(w->mapTo(s.screen->view(), QPoint(0, 0)), w->size()); };
+        const QRect first = inView(s.screen->labelWithTag(Tag::PremiumTagBase));
+        const QRect last = inView(s.screen->labelWithTag(Tag::PremiumTagBase + 15));
+        const QRect line = inView(rule);
+        QVERIFY(line.right() < first.left());
+        QVERIFY(line.top() <= first.top() && line.bottom() >= last.bottom());
         for (int k = 0; k < 16; ++k)
             QCOMPARE(s.screen->checkBox(k)->isChecked(), k < 7 || k > 9);
         QVERIFY(s.screen->rightBarButtonItems().isEmpty());
