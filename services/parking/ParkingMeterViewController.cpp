@@ -5,6 +5,7 @@
 #include "FenwoldAlert.h"
 #include "FenwoldImage.h"
 #include "FenwoldString.h"
+#include "FenwoldView.h"
 #include "HomeFigures.h"
 #include "KZPath.h"
 #include "Label.h"
@@ -125,7 +126,9 @@ void ParkingMeterViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     setTitle(u"停车计时器"_s);
     QWidget *v = view();
-    v->setStyleSheet(u"background: %1;"_s.arg(kBackground));
+    // The view's own background only: a style sheet rule without a selector would also paint
+    // every child (the memo and the place row inside the white memo box).
+    Fenwold::View::setBackgroundColor(v, QColor(kBackground));
     const int w = v->width();
     const int usable = std::max(0, visibleHeight());
 

@@ -167,6 +167,20 @@ private slots:
         QCOMPARE(stage.record(), QVariantMap());
     }
 
+    // The memo box is white inside, memo and place row included, on the grey page.
+    void memoBoxIsWhite()
+    {
+        Stage stage;
+        ParkingMeterViewController *screen = stage.meter();
+        const QImage page = screen->view()->grab().toImage();
+        const auto colourAt = [&](QWidget *w, QPoint at) {
+            return page.pixelColor(w->mapTo(screen->view(), at) * page.devicePixelRatio());
+        };
+        QCOMPARE(colourAt(screen->memoView(), QPoint(screen->memoView()->width() - 8, 40)), QColor(Qt::white));
+        QCOMPARE(colourAt(screen->placeRow(), QPoint(screen->placeRow()->width() - 6, 22)), QColor(Qt::white));
+        QCOMPARE(page.pixelColor(QPoint(2, 2) * page.devicePixelRatio()), QColor(0xEF, 0xEF, 0xF4));
+    }
+
     void reopened_data()
     {
         QTest::addColumn<int>("endIn");
