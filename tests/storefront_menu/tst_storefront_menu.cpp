@@ -83,9 +83,9 @@ private slots:
             QVERIFY(grid.addItemWithClickHandler([&clicks](GridMenuItemView *) { ++clicks; }));
         QVERIFY(!grid.addItemWithClickHandler({}));
         QCOMPARE(grid.items().size(), 10);
-        QCOMPARE(grid.itemFrame(1).x() - grid.itemFrame(0).x(), grid.menuItemWidth() + 10);
-        QCOMPARE(grid.itemFrame(2).y() - grid.itemFrame(0).y(), grid.menuItemHeight() + 10);
-        QCOMPARE(grid.itemFrame(0).width(), grid.menuItemWidth() + 1);
+        QCOMPARE(grid.itemFrame(1).x() - grid.itemFrame(0).x(), 161.0);
+        QCOMPARE(grid.itemFrame(2).y() - grid.itemFrame(0).y(), 62.0);
+        QCOMPARE(grid.itemFrame(0).width(), 152.0);
         GridMenuItemView item(QRectF(0, 0, 200, 50), 1, {});
         QCOMPARE(item.imageOffsetX(), 17.5);
 
@@ -256,12 +256,13 @@ private slots:
         QCOMPARE(screen->valueText(3), u"--"_s);
         QCOMPARE(screen->valueText(5), u"--"_s);
         QCOMPARE(screen->tableView()->rectForRowAtIndexPath(IndexPath(0, 6)).height(), 150.0);
+        screen->tableView()->scrollToRowAtIndexPath(IndexPath(0, 6), TableView::ScrollPosition::Bottom);
         TableViewCell *row6 = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, 6));
-        if (row6) {
-            Label *name = row6->contentView()->findChild<Label *>(u"name"_s);
-            QCOMPARE(name->geometry().center().y() + 1, 75);
-            QCOMPARE(row6->contentView()->findChildren<Label *>(u"item"_s).size(), 5);
-        }
+        QVERIFY(row6);
+        Label *name = row6->contentView()->findChild<Label *>(u"name"_s);
+        QVERIFY(name);
+        QCOMPARE(name->geometry().center().y() + 1, 75);
+        QCOMPARE(row6->contentView()->findChildren<Label *>(u"item"_s).size(), 5);
 
         // Without vehicleList only plate and mileage; a failure keeps the figures.
         stage.replies.insert(u"indVecMStatusList"_s,
@@ -300,7 +301,7 @@ private slots:
             QCOMPARE(screen->sections().at(i).title, titles.at(i));
         QCOMPARE(screen->sections().first().lines.first(), firstLine);
         QCOMPARE(screen->sections().last().lines.first(), u"2-a"_s);
-        QCOMPARE(screen->footer()->statusLabel()->text(), MaintainGuideViewController::allLoadedText());
+        QCOMPARE(screen->footer()->statusLabel()->text(), u"已加载全部内容"_s);
         QCOMPARE(screen->tableView()->rectForRowAtIndexPath(IndexPath(0, 0)).height(), 40.0);
         // A drag past the end with everything loaded sends nothing.
         stage.settle();
@@ -324,7 +325,7 @@ private slots:
         QVERIFY(!screen->isLoading());
         stage.replies.insert(u"vecMaintainGuide"_s, FakeReply::html(200, "<html>down</html>"));
         screen->getVecMaintainGuide();
-        QTRY_COMPARE(screen->footer()->statusLabel()->text(), MaintainGuideViewController::failedText());
+        QTRY_COMPARE(screen->footer()->statusLabel()->text(), u"加载失败，请重试"_s);
         QCOMPARE(screen->header()->state(), int(EGOOPullRefreshNormal));
     }
 };

@@ -191,8 +191,9 @@ private slots:
         QCOMPARE(stage.row(AddVehicleViewController::kPlateTag)->text(), u"粤B"_s);
         QCOMPARE(form->queryHistory().value(u"province"_s).toString(), u"广东"_s);
         QCOMPARE(form->queryHistory().value(u"cityId"_s).toString(), u"440300"_s);
-        QCOMPARE(stage.row(AddVehicleViewController::kFuelTag)->text(), form->fuelTypeNamesArray().at(2));
-        QCOMPARE(form->fuelTypeId(), form->fuelTypeIdsArray().at(2));
+        // The third fuel of the bundle's list is preset.
+        QCOMPARE(stage.row(AddVehicleViewController::kFuelTag)->text(), u"93号汽油"_s);
+        QCOMPARE(form->fuelTypeId(), u"3"_s);
         QVERIFY(form->skipButton() == nullptr);
         QCOMPARE(form->addButton()->titleForState(Button::Normal), u"添  加"_s);
         QVERIFY(ScreenRegistry::isRegistered(u"AddVehicleViewController"_s));
@@ -302,7 +303,7 @@ private slots:
         QVERIFY(params);
         const QJsonObject expected{{u"userId"_s, u"100238"_s}, {u"objType"_s, u"1"_s},     {u"lpno"_s, u"粤B12345"_s},
                                    {u"brandId"_s, u"B1"_s},     {u"productId"_s, u"P7"_s},   {u"styleId"_s, u"S33"_s},
-                                   {u"fuelType"_s, stage.form->fuelTypeIdsArray().at(2)},
+                                   {u"fuelType"_s, u"3"_s},
                                    {u"displacement"_s, sent},  {u"transmissionType"_s, u"2"_s}};
         QCOMPARE(*params, expected);
         QVERIFY(AnimateHud::HUDForView(&stage.window));
