@@ -328,7 +328,7 @@ private slots:
             pasted += QChar(u'一' + i);
         QGuiApplication::clipboard()->setText(pasted);
         remark->setFocus();
-        remark->paste();
+        QTest::keySequence(remark, QKeySequence::Paste); // the user's paste
         QCOMPARE(remark->text(), pasted.left(120));
         QVERIFY(stage.toasts().contains(u"最多只能输入120个汉字"_s));
 
