@@ -147,7 +147,13 @@ void TestSosTracking::pollFailure()
     QVERIFY(rig.map()->annotationsOfType<CarAnnotation>().isEmpty());
     QVERIFY(rig.map()->annotationsOfType<AboardLocationAnnotation>().isEmpty());
     QCOMPARE(screen->gpsClient()->isPolling(), !ends);
-    rig.clock->advance(25000);
+    // Every 10 s one more poll while polling goes on; none after it ended. Each period is
+    // advanced on its own, once the poll before it has been answered.
+    for (int n = 2; n <= 3; ++n) {
+        rig.clock->advance(TaxiGpsClient::pollIntervalMsec);
+        if (!ends)
+            QVERIFY(rig.polled(n));
+    }
     QTest::qWait(100);
     QCOMPARE(rig.polls(), ends ? 1 : 3);
     QCOMPARE(rig.count(kSegment), 0);
