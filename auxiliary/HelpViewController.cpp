@@ -27,6 +27,8 @@ void HelpViewController::viewDidLoad()
     picture->setObjectName(u"helpImage"_s);
     picture->setGeometry(0, 0, v->width(), height);
     picture->setImage(Fenwold::Image::pixmapNamed(m_imageName));
+    // takes clicks, so that they reach the button on it
+    picture->setUserInteractionEnabled(true);
     m_button = new Button(picture);
     m_button->setGeometry((v->width() - 120) / 2, height - 60, 120, 40);
     connect(m_button, &Button::clicked, this, [this] { openQues(); });

@@ -148,6 +148,7 @@ void UsedVehicleDetailViewController::initADViews(QWidget *top)
     auto *bar = new ImageView(top);
     bar->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"transbar"_s), 1, 1));
     bar->setGeometry(0, kStripHeight, w, kTopHeight - kStripHeight);
+    bar->setUserInteractionEnabled(true); // its page control takes clicks
     const QFont bold = Fenwold::Label::defaultFont(0, true);
     m_topTitle = new ::Label(bar);
     m_topTitle->setGeometry(5, 0, 200, 25);

@@ -95,6 +95,7 @@ void SosSlideView::buildContainer(QWidget *container, int width)
     content->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_bg"_s));
     content->setContentMode(ImageView::ContentMode::ScaleToFill);
     content->setGeometry(0, 0, width, 91);
+    content->setUserInteractionEnabled(true); // its service buttons take clicks
 
     const QStringList icons{u"bsk_sos_help"_s, u"bsk_sos_safety"_s};
     const QStringList titles{u"一键救援"_s, u"在线报险"_s};

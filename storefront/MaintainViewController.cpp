@@ -82,6 +82,7 @@ void MaintainViewController::viewDidLoad()
     auto *headline = new ImageView(v);
     headline->setImage(Fenwold::Image::pixmapNamed(u"bsk_4s_headline_bg"_s));
     headline->setGeometry(0, 0, w, kHeadline);
+    headline->setUserInteractionEnabled(true); // the guide button on it takes clicks
     auto *guide = new Button(headline);
     guide->setObjectName(u"guideButton"_s);
     guide->setGeometry(w - 50, 0, 50, kHeadline);

@@ -113,6 +113,7 @@ QWidget *GuideViewManager::pageViewPageAtIndex(KZPageView *pageView, int index)
     page->setObjectName(name);
     page->setGeometry(pageView->rect());
     if (index == 1) {
+        page->setUserInteractionEnabled(true); // the close button on it takes clicks
         auto *close = new Button(page);
         close->setObjectName(u"guideCloseButton"_s);
         close->setGeometry(page->rect());

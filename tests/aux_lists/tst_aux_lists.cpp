@@ -141,6 +141,13 @@ void TestAuxLists::citySwitchList()
     QCOMPARE(screen->tableViewTitleForHeaderInSection(screen->tableView(), c), QStringLiteral("C"));
     QVERIFY(screen->tableViewTitleForHeaderInSection(screen->tableView(), 0).isEmpty());
 
+    // a failed reload keeps the groups and shows the retry text
+    rig.api.replyForCmd(QStringLiteral("cityTree"), FakeReply::html(500));
+    screen->egoRefreshTableHeaderDidTriggerRefresh(screen->header());
+    QVERIFY(QTest::qWaitFor([&] { return !screen->isLoading(); }, 5000));
+    QCOMPARE(footerText(screen->footerView()), QStringLiteral("加载失败，请重试"));
+    QCOMPARE(screen->sectionIndexTitlesForTableView(screen->tableView()), (QStringList{"C", "X"}));
+
     QVariant posted;
     QObject observer;
     NotificationCenter::defaultCenter().addObserver(&observer, QString(NotificationName::switch_city),

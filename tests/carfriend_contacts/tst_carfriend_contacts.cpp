@@ -410,6 +410,11 @@ void TestCarfriendContacts::detailAlbumStrip()
         QCOMPARE(buttons.at(5)->geometry(), QRect(5, 60, 50, 50));
         QCOMPARE(buttons.at(4)->geometry(), QRect(245, 5, 50, 50));
     }
+    // a click on a thumbnail where it shows opens the album at that picture
+    if (thumbs > 0) {
+        QVERIFY(tapWhereItIs(&m_stage->window, buttons.at(0)));
+        QCOMPARE(m_stage->topName(), QStringLiteral("ShowAlbumViewController"));
+    }
 }
 
 void TestCarfriendContacts::detailWithoutvCard()
@@ -484,6 +489,9 @@ void TestCarfriendContacts::detailButtons()
         QVERIFY(!labels.isEmpty());
         QCOMPARE(labels.first()->textAlignment(), Qt::Alignment(Qt::AlignHCenter));
     }
+    // a click into the remark field where it shows puts the cursor there
+    QVERIFY(tapWhereItIs(&m_stage->window, screen->nickNameTextField()));
+    QTRY_VERIFY(screen->nickNameTextField()->hasFocus());
     QVERIFY(!screen->sendMessageButton()->isVisible());
     const QRectF table = screen->scrollView()->contentFrame(screen->tableView());
     QCOMPARE(screen->scrollView()->contentFrame(screen->friendlyButton()).y(), table.bottom() + 20);

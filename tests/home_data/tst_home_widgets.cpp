@@ -5,6 +5,7 @@
 #include "Label.h"
 #include "ModuleCellView.h"
 #include "MyUIPageControl.h"
+#include "ScreenTestHelpers.h"
 #include "TestMain.h"
 #include "WeatherView.h"
 
@@ -179,7 +180,10 @@ private slots:
 
         auto *close = pages->pageArray()[1]->findChild<Button *>(u"guideCloseButton"_s);
         QVERIFY(close);
-        close->click();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        pages->setContentOffset(QPointF(window.width(), 0)); // on the second page
+        QVERIFY(VelmorTest::tapWhereItIs(&window, close)); // a click on the page reaches the button
         QVERIFY(!guide->pageControl());
         QTRY_VERIFY(window.findChildren<KZPageView *>().isEmpty() && window.findChildren<MyUIPageControl *>().isEmpty());
         QSettings stored(AppSettings::instance().preferences().fileName(), QSettings::IniFormat);

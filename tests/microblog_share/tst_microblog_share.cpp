@@ -384,7 +384,8 @@ private slots:
         help->openQues();
         QVERIFY(handoff.opened.isEmpty());
         AppSettings::instance().setOverride(u"app/helpPageUrl"_s, u"https://help.example/faq"_s);
-        help->quesButton()->click();
+        // a click where the button lies on the picture reaches it
+        QVERIFY(VelmorTest::tapWhereItIs(&stage.window, help->quesButton()));
         QCOMPARE(handoff.openedUrls(), QStringList{u"https://help.example/faq"_s});
         AppSettings::instance().clearOverrides();
 

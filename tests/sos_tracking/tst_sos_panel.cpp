@@ -202,8 +202,9 @@ void TestSosPanel::serviceButtons()
     rig.view->btnAction();
     QVERIFY(rig.view->sosSlideView()->isOpen());
 
+    rig.clock.advance(1000); // slid down where it can be clicked
     if (Button *button = rig.view->serviceButton(tag))
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(VelmorTest::tapWhereItIs(&rig.window, button)); // a click where it shows reaches it
     else
         rig.view->sosBtnAction(tag);
     QVERIFY(!rig.view->sosSlideView()->isOpen());

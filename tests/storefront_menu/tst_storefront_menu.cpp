@@ -225,7 +225,7 @@ private slots:
         QVERIFY(stage.analytics.calls.contains(u"event:eventid_tools|车辆保养"_s));
         auto *status = qobject_cast<MaintainViewController *>(stage.top());
         QVERIFY(status);
-        status->view()->findChild<Button *>(u"guideButton"_s)->click();
+        QVERIFY(VelmorTest::tapWhereItIs(&stage.window, status->view()->findChild<Button *>(u"guideButton"_s)));
         QVERIFY(qobject_cast<MaintainGuideViewController *>(stage.top()));
         stage.nav->popViewController(false);
         stage.nav->popViewController(false);

@@ -367,6 +367,16 @@ void TestTabBarWidgets::indicatorTabAndStepBar()
     strip.setSelctedIndex(3);
     QCOMPARE(strip.curSelectedIndex(), 2);
     QCOMPARE(recorder.picked, QList<int>{2});
+    // a click on a tab where it shows selects it
+    QWidget host;
+    host.resize(300, 40);
+    strip.setParent(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(tapWhereItIs(&host, strip.tabs().at(1)));
+    QCOMPARE(strip.curSelectedIndex(), 1);
+    QCOMPARE(recorder.picked, (QList<int>{2, 1}));
+    strip.setParent(nullptr);
 
     QCOMPARE(FlowStepBar(QRect(0, 0, 300, 40), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 0)
                  .steps()
@@ -462,6 +472,10 @@ void TestTabBarWidgets::plateInput()
     pickInputView plate(QRect(10, 100, 300, 40), {}, &host);
     QCOMPARE(plate.licenseNum(), QStringLiteral("京A"));
     QCOMPARE(plate.textField()->placeholder(), QStringLiteral(" 请输入..."));
+    // the prefix's title at a fifth of the button's width, its arrow at 0.7
+    customButton *left = plate.leftViewButton();
+    QVERIFY2(qAbs(left->titleRect().x() - left->width() / 5.0) <= 1, qPrintable(QString::number(left->titleRect().x())));
+    QVERIFY2(qAbs(left->imageRect().x() - 0.7 * left->width()) <= 1, qPrintable(QString::number(left->imageRect().x())));
     auto letters = [&plate]() {
         QStringList out;
         for (int i = 0; Button *b = plate.panelButton(pickInputView::kCharacterTagBase + i); ++i)
@@ -476,6 +490,11 @@ void TestTabBarWidgets::plateInput()
     QCOMPARE(plate.lastProvinceSelectedTag(), 100);
     QCOMPARE(plate.lastCharacterSeletedTag(), 200);
     QVERIFY(plate.panelButton(133));
+    // rows of nine over the lower two thirds: "苏" (index 9) opens the second row
+    const qreal u = 2.0 / 3.0 * host.height() / 9;
+    QCOMPARE(plate.pickView()->geometry(), QRect(0, qRound(host.height() / 3.0), 320, qRound(2.0 / 3.0 * host.height())));
+    QCOMPARE(plate.panelButton(109)->pos(), QPointF(5, 10 + 2 * u).toPoint());
+    QCOMPARE(plate.panelButton(201)->pos(), QPointF(5 + 35, 20 + 5 * u).toPoint());
 
     plate.pickClick(plate.panelButton(108)); // 沪
     QCOMPARE(letters().size(), 26);

@@ -329,6 +329,9 @@ private slots:
         ScrollView *strip = second->topScrollView();
         strip->setContentOffset(QPointF(2 * strip->width(), 0));
         QCOMPARE(second->pageControl()->currentPage(), 2);
+        // a click left of the current dot, where the page control shows, turns back a page
+        QVERIFY(VelmorTest::tapWhereItIs(&s.window, second->pageControl()));
+        QCOMPARE(second->pageControl()->currentPage(), 1);
 
         // a number with blanks dials nothing; a plain one dials with the prompt
         second->tellPhone();

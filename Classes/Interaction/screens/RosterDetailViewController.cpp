@@ -179,6 +179,7 @@ void RosterDetailViewController::viewDidLoad()
     m_hight = album && album->size() >= 6 ? 118 : 62;
     m_headView = new ImageView(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"), content);
     m_headView->setObjectName(QStringLiteral("albumStrip"));
+    m_headView->setUserInteractionEnabled(true); // its thumbnails take clicks
     place(m_headView, QRect(10, 10, width - 20, m_hight));
     if (m_isFriend) {
         initNickNameView();
@@ -226,6 +227,7 @@ void RosterDetailViewController::initNickNameView()
     const QRectF strip = m_scrollView->contentFrame(m_headView);
     auto *panel = new ImageView(Fenwold::Image::pixmapNamed("bsk_chat_personal_bg-yz"), m_scrollView);
     panel->setObjectName(QStringLiteral("remarkPanel"));
+    panel->setUserInteractionEnabled(true); // its text field takes clicks
     m_scrollView->addContentSubview(panel, QRectF(9, strip.bottom(), view()->width() - 18, 44));
     auto *label = new Label(QStringLiteral("修改备注"), panel);
     label->setGeometry(9, 0, 100, 44);
