@@ -113,6 +113,8 @@ QWidget *MaintainGuideViewController::tableViewViewForHeaderInSection(TableView 
     label->setGeometry(10, 10, 220, 20);
     label->setFont(Fenwold::Label::pixelFont(14, true));
     label->setTextColor(Qt::black);
+    label->setShadowColor(Qt::white);
+    label->setShadowOffset(QPointF(0, 0.5));
     label->setBackgroundColor(Qt::transparent);
     label->setText(m_sections.value(section).title);
     return header;

@@ -20,6 +20,8 @@
 #include <QJsonArray>
 #include <QMouseEvent>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -303,6 +305,16 @@ private slots:
         QCOMPARE(screen->sections().last().lines.first(), u"2-a"_s);
         QCOMPARE(screen->footer()->statusLabel()->text(), u"已加载全部内容"_s);
         QCOMPARE(screen->tableView()->rectForRowAtIndexPath(IndexPath(0, 0)).height(), 40.0);
+        // Section titles: bold 14, black, on a white shadow half a point down.
+        std::unique_ptr<QWidget> header(screen->tableViewViewForHeaderInSection(screen->tableView(), 0));
+        auto *heading = header->findChild<Label *>();
+        QVERIFY(heading);
+        QCOMPARE(heading->text(), titles.first());
+        QCOMPARE(heading->font().pixelSize(), 14);
+        QVERIFY(heading->font().bold());
+        QCOMPARE(heading->textColor(), QColor(Qt::black));
+        QCOMPARE(heading->shadowColor(), QColor(Qt::white));
+        QCOMPARE(heading->shadowOffset(), QPointF(0, 0.5));
         // A drag past the end with everything loaded sends nothing.
         stage.settle();
         ScrollView *list = screen->tableView();
