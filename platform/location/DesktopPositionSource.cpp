@@ -45,7 +45,7 @@ DesktopPositionSource::DesktopPositionSource(QObject *parent)
 
 DesktopPositionSource::~DesktopPositionSource()
 {
-    stopUpdatingLocation();
+    halt();
 }
 
 PositionSource::Authorization DesktopPositionSource::authorizationStatus() const
@@ -91,7 +91,7 @@ void DesktopPositionSource::deliver(const GeoPosition &position)
 
 void DesktopPositionSource::fail(const KZError &error)
 {
-    stopUpdatingLocation();
+    halt();
     // Queued: callers connect after start and expect the answer from the event loop.
     QMetaObject::invokeMethod(this, [this, error]() { emit updateFailed(error); }, Qt::QueuedConnection);
 }
@@ -155,6 +155,14 @@ void DesktopPositionSource::startUpdatingLocation()
 }
 
 void DesktopPositionSource::stopUpdatingLocation()
+{
+    const bool wasUpdating = m_updating;
+    halt();
+    if (wasUpdating)
+        emit updatesStopped();
+}
+
+void DesktopPositionSource::halt()
 {
     m_updating = false;
     if (m_fixedTimer) {

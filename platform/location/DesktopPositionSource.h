@@ -31,6 +31,8 @@ private:
     void request(Authorization wanted);
     void deliver(const GeoPosition &position);
     void fail(const KZError &error);
+    // Stops whatever runs, without reporting it.
+    void halt();
     void deliverFixed();
 
     std::optional<Authorization> m_granted; // answer to a request made in this run

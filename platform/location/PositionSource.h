@@ -57,5 +57,7 @@ signals:
     void positionUpdated(const GeoPosition &position);
     // Updates failed (no source, not authorised); updates stop.
     void updateFailed(const KZError &error);
+    // Running updates were stopped by stopUpdatingLocation() (a failure reports updateFailed only).
+    void updatesStopped();
     void authorizationChanged(PositionSource::Authorization status);
 };

@@ -2,6 +2,8 @@
 
 #include "PositionLookup.h"
 
+#include <utility>
+
 MapUserLocationFeed &MapUserLocationFeed::instance()
 {
     static MapUserLocationFeed feed;
@@ -38,10 +40,21 @@ void MapUserLocationFeed::addMap(const QObject *map)
         return;
     m_maps.insert(map);
     connect(map, &QObject::destroyed, this, [this, map] { forget(map); });
+    follow();
+}
+
+void MapUserLocationFeed::follow()
+{
     // Listens to the source installed now and asks it for updates (again after a failure).
     PositionSource &source = PositionSource::instance();
     if (!source.isUpdating())
         m_startedSource = &source;
+    disconnect(m_stopWatch);
+    // Queued: the screen that stopped the source may still be inside its own fix handler.
+    m_stopWatch = connect(&source, &PositionSource::updatesStopped, this, [this] {
+        if (!m_maps.isEmpty() && !PositionSource::instance().isUpdating())
+            follow();
+    }, Qt::QueuedConnection);
     m_lookup->stop();
     m_lookup->start();
 }
@@ -59,6 +72,7 @@ void MapUserLocationFeed::forget(const QObject *map)
     if (!m_maps.remove(map) || !m_maps.isEmpty())
         return;
     m_lookup->stop();
+    disconnect(std::exchange(m_stopWatch, {}));
     if (PositionSource *source = m_startedSource.data(); source && source == &PositionSource::instance())
         source->stopUpdatingLocation();
     m_startedSource = nullptr;

@@ -12,7 +12,9 @@ class PositionSource;
 // The phone's position as the maps show it. While at least one map shows the user location, the
 // feed follows the shared PositionSource: each map that begins showing it starts the source's
 // updates, and every fix the source reports lands here; when the last map stops, the updates the
-// feed started stop too (not those someone else had started) and the fix is forgotten. Others (a
+// feed started stop too (not those someone else had started) and the fix is forgotten. A screen
+// that stops the shared source for its own lookup while a map still shows the user location does
+// not stop the maps: the feed starts the source again. Others (a
 // test) may report a WGS-84 fix as well; every map that shows the user location follows,
 // converting to its own coordinate system.
 class MapUserLocationFeed : public QObject
@@ -39,10 +41,12 @@ signals:
 private:
     MapUserLocationFeed();
     void forget(const QObject *map);
+    void follow();
 
     MapCoordinate m_fix;
     bool m_hasFix = false;
     QSet<const QObject *> m_maps;
     PositionLookup *m_lookup;
     QPointer<PositionSource> m_startedSource; // the source whose updates the feed started
+    QMetaObject::Connection m_stopWatch;
 };

@@ -229,8 +229,20 @@ private slots:
             QVERIFY(label->showsWholeText());
             QVERIFY(label->geometry().right() < cell.cellIcon()->x());
         }
-        const qreal h = FaultHisListCell::getCellViewHeight(record(u"2015-03-01"_s));
-        QCOMPARE(cell.bgView()->height(), qRound(h + 14));
+        // The box holds the code line and the message, growing a line at a time with it.
+        const int oneLine = cell.bgView()->height();
+        QFont measure = cell.content()->font(); // the box is measured at 12 pixels
+        measure.setPixelSize(12);
+        const int lineSpacing = QFontMetrics(measure).lineSpacing();
+        QVERIFY2(qAbs(oneLine - (lineSpacing + 10 + 18 + 14)) <= 2, qPrintable(QString::number(oneLine)));
+        FaultListData longer = record(u"2015-03-01"_s);
+        longer.tcMsg = QString(u"空气流量传感器电路故障"_s).repeated(4); // three lines or more at 230 points
+        cell.setModel(longer);
+        const int grown = cell.bgView()->height() - oneLine; // two more lines (19 characters a line)
+        QVERIFY2(qAbs(grown - 2 * lineSpacing) <= 2, qPrintable(u"%1 %2"_s.arg(grown).arg(lineSpacing)));
+        QVERIFY(cell.content()->showsWholeText());
+        QCOMPARE(cell.content()->parentWidget(), cell.bgView()->parentWidget());
+        QVERIFY(cell.content()->geometry().bottom() <= cell.bgView()->geometry().bottom());
     }
 
     void faultListRows()

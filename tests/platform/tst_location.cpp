@@ -108,7 +108,10 @@ private slots:
         QCOMPARE(fixes.count(), 3);
         const GeoPosition p = fixes.last().first().value<GeoPosition>();
         QCOMPARE(p.coordinate, GeoCoordinate(31.2304, 121.4737));
+        QSignalSpy stopped(&source, &PositionSource::updatesStopped);
         source.stopUpdatingLocation();
+        source.stopUpdatingLocation();
+        QCOMPARE(stopped.count(), 1); // reported once, for the updates that ran
         clock.advance(5000);
         QCOMPARE(fixes.count(), 3);
     }
@@ -147,9 +150,11 @@ private slots:
         AppSettings::instance().setOverride("location/nmeaFile", "/nonexistent/track.nmea");
         DesktopPositionSource source;
         QSignalSpy failures(&source, &PositionSource::updateFailed);
+        QSignalSpy stopped(&source, &PositionSource::updatesStopped);
         source.startUpdatingLocation();
         QVERIFY(failures.wait(2000));
         QCOMPARE(failures.first().first().value<KZError>().code(), int(PlatformError::Unavailable));
+        QCOMPARE(stopped.count(), 0); // a failure is no stop: whoever follows must not start again
     }
 
     // A copy of this program in a folder without plugins: replay and machine sources fail as

@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <utility>
+
 void FakePositionSource::startUpdatingLocation()
 {
     ++startCount;
@@ -11,6 +13,13 @@ void FakePositionSource::startUpdatingLocation()
     }
     QMetaObject::invokeMethod(
         this, [this] { sendFailure(KZError(QStringLiteral("denied"), 1)); }, Qt::QueuedConnection);
+}
+
+void FakePositionSource::stopUpdatingLocation()
+{
+    ++stopCount;
+    if (std::exchange(updating, false))
+        emit updatesStopped();
 }
 
 void FakePositionSource::sendPosition(double latitude, double longitude)

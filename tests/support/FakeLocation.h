@@ -23,7 +23,7 @@ public:
     // With failOnStart, fails on the next event-loop turn as the desktop source does when
     // location is denied or switched off.
     void startUpdatingLocation() override;
-    void stopUpdatingLocation() override { ++stopCount; updating = false; }
+    void stopUpdatingLocation() override;
     bool isUpdating() const override { return updating; }
     GeoPosition lastKnownPosition() const override { return last; }
 

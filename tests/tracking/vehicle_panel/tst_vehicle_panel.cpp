@@ -210,6 +210,26 @@ private slots:
         QVERIFY(toastTexts(&stage.window).isEmpty());
     }
 
+    // Another screen stopping the shared source for its own lookup does not stop the map's
+    // fixes; once the map is gone the source stops for good.
+    void mapKeepsFollowingWhenAnotherScreenStops()
+    {
+        FakePositionSource position;
+        {
+            PanelStage stage(makeVehicle(0, 0));
+            QVERIFY(position.updating);
+            position.stopUpdatingLocation();
+            QTRY_VERIFY(position.updating);
+            position.sendPosition(31.5, 121.5);
+            QCOMPARE(stage.map()->userLocation()->coordinate(), CoordinateConverter::wgs84ToGcj02(MapCoordinate(31.5, 121.5)));
+        }
+        flushDeletes();
+        QVERIFY(!position.updating);
+        const int starts = position.startCount;
+        QTest::qWait(50);
+        QCOMPARE(position.startCount, starts);
+    }
+
     // Location switched off: no fix, so the location button says so and the map stays; the
     // flipped button still changes its picture.
     void locationSwitchedOff()
