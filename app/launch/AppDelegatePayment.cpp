@@ -36,7 +36,7 @@ void AppDelegate::setOrderId(const QString &orderId)
 
 QString AppDelegate::paymentScheme()
 {
-    return AppSettings::instance().string(QStringLiteral("payment/appScheme"), QStringLiteral("velmor"));
+    return AppSettings::instance().string(QStringLiteral("payment/appScheme"), QStringLiteral("korvane"));
 }
 
 QJsonValue AppDelegate::paymentValueForStatus(const QString &status)

@@ -468,7 +468,7 @@ void TestPushPayment::paymentReport()
     rig.app->setOrderId(QStringLiteral("OD20240305001"));
     rig.payment.walletStatus = status;
 
-    QUrl back(QStringLiteral("velmor://safepay/?resultStatus=%1").arg(status));
+    QUrl back(QStringLiteral("korvane://safepay/?resultStatus=%1").arg(status));
     QVERIFY(rig.app->applicationOpenURL(back, AppDelegate::paymentLayerSource()));
     QCOMPARE(rig.payment.returnUrls, QList<QUrl>{back});
     QVERIFY(rig.api.waitForRequests(1));
@@ -492,12 +492,12 @@ void TestPushPayment::foreignUrlsIgnored_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("taken"); // 0 none, 1 payment return, 2 authorisation
     const QString ours = AppDelegate::paymentLayerSource();
-    QTest::newRow("payment return") << "velmor://safepay/?resultStatus=9000" << ours << 1;
-    QTest::newRow("authorisation") << "velmor://platformapi/startapp" << ours << 2;
-    QTest::newRow("other host") << "velmor://elsewhere/?resultStatus=9000" << ours << 0;
+    QTest::newRow("payment return") << "korvane://safepay/?resultStatus=9000" << ours << 1;
+    QTest::newRow("authorisation") << "korvane://platformapi/startapp" << ours << 2;
+    QTest::newRow("other host") << "korvane://elsewhere/?resultStatus=9000" << ours << 0;
     QTest::newRow("other scheme") << "https://safepay/?resultStatus=9000" << ours << 0;
-    QTest::newRow("other source") << "velmor://safepay/?resultStatus=9000" << "com.example.other" << 0;
-    QTest::newRow("no source") << "velmor://safepay/?resultStatus=9000" << "" << 0;
+    QTest::newRow("other source") << "korvane://safepay/?resultStatus=9000" << "com.example.other" << 0;
+    QTest::newRow("no source") << "korvane://safepay/?resultStatus=9000" << "" << 0;
 }
 
 void TestPushPayment::foreignUrlsIgnored()

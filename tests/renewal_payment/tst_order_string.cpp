@@ -96,6 +96,39 @@ private slots:
         }
     }
 
+    // The key file holds PEM text, or the bare Base64 of the PKCS#8 key on one line.
+    void keyFileForms_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray oneLine;
+        for (const QByteArray &line : m_key.pem().split('\n')) {
+            if (!line.startsWith("-----"))
+                oneLine += line.trimmed();
+        }
+        QTest::newRow("PEM") << m_key.pem();
+        QTest::newRow("Base64 on one line") << oneLine;
+        QTest::newRow("Base64 on one line, newline after") << oneLine + "\r\n";
+    }
+    void keyFileForms()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = m_dir.filePath(u"form.key"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        AppSettings::instance().setOverride(u"payment/keyFile"_s, path);
+        const std::optional<Order> order =
+            PaymentOrder::renewalOrder(u"OD20240305001"_s, u"一年套餐"_s, u"粤B12345"_s, u"300.00"_s);
+        QVERIFY(order);
+        const std::optional<QString> text = PaymentOrder::signedOrderString(*order);
+        AppSettings::instance().setOverride(u"payment/keyFile"_s, m_dir.filePath(u"key.pem"_s));
+        QVERIFY(text);
+        const QString prefix = kExpected + u"&sign=\""_s;
+        QVERIFY(text->startsWith(prefix) && text->endsWith(u"\"&sign_type=\"RSA\""_s));
+        QVERIFY(m_key.verifies(kExpected, text->mid(prefix.size()).section(u'"', 0, 0)));
+    }
+
     void missingMerchantOrKey()
     {
         merchant(QString(), u"pay@example.com"_s);

@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "BarButtonItem.h"
 #include "Label.h"
 #include "NotificationNames.h"
 #include "OrderPayViewController.h"
@@ -9,6 +10,7 @@
 #include "TestKey.h"
 #include "TestMain.h"
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
@@ -190,7 +192,7 @@ private slots:
         QTRY_COMPARE(s.kit.orders.size(), 1);
         QVERIFY(s.kit.orders.first().startsWith(u"partner=\"2088000000000001\"&seller_id=\"pay@example.com\"&out_trade_no=\"OD1\""_s));
         QVERIFY(s.kit.orders.first().contains(u"&subject=\"一年套餐  粤B12345\"&"_s));
-        QCOMPARE(s.kit.schemes.first(), AppDelegate::paymentScheme());
+        QCOMPARE(s.kit.schemes.first(), u"korvane"_s);
         QVERIFY(s.kit.cardPayments.isEmpty());
         QTRY_VERIFY(qobject_cast<PaySuccessViewController *>(s.nav->topViewController()));
         QTRY_COMPARE(s.reports().size(), 2);
@@ -275,6 +277,8 @@ private slots:
         auto *page = new OrderPayViewController;
         s.nav->pushViewController(page, false);
         QTRY_VERIFY(s.toasts().contains(u"下单失败"_s));
+        QCOMPARE(page->orderValue(0), QString());
+        QCOMPARE(page->orderValue(5), QString()); // no amount, not even its unit
         s.nav->popViewController(false);
         QTest::qWait(150);
         QVERIFY(s.api.requestsForCmd(kUpdate).isEmpty());
@@ -313,10 +317,41 @@ private slots:
         QCOMPARE(result->headerAmount(), u"300.00元"_s);
         QCOMPARE(result->rowValue(2), u"粤B12345"_s);
         QCOMPARE(s.page->endTime(), u"2026-03-05"_s);
-        QVERIFY(result->leftBarButtonItems().size() >= 1);
+        QCOMPARE(s.page->orderValue(4), u"2026-03-05"_s);
+        // No way back but "确定": the left side holds one empty view of 44 × 44 (and its spacer).
+        QList<QWidget *> left;
+        for (BarButtonItem *item : result->leftBarButtonItems()) {
+            QVERIFY(item->kind() == BarButtonItem::Kind::CustomView || item->kind() == BarButtonItem::Kind::FixedSpace);
+            if (item->customView())
+                left << item->customView();
+        }
+        QCOMPARE(left.size(), 1);
+        QWidget *blank = left.first();
+        QVERIFY(!qobject_cast<QAbstractButton *>(blank));
+        QCOMPARE(blank->size(), QSize(44, 44));
+        QVERIFY(blank->findChildren<QWidget *>().isEmpty());
 
         result->back();
         QTRY_COMPARE(s.nav->viewControllers().size(), remaining);
+    }
+
+    // A failed information request: the error, the rows that need no reply, and the order page
+    // keeps its end date.
+    void resultPageFailure()
+    {
+        Stage s;
+        s.api.replyForCmd(u"getOrderPaymentInfo"_s,
+                          FakeReply::json(QJsonObject{{"result", 6}, {"resultNote", "订单不存在"}}));
+        QVERIFY(s.openOrderPage());
+        s.page->goSuccessView();
+        auto *result = qobject_cast<PaySuccessViewController *>(s.nav->topViewController());
+        QVERIFY(result);
+        QTRY_VERIFY(s.toasts().contains(u"订单不存在"_s));
+        QCOMPARE(result->rowValue(0), u"OD1"_s);
+        QCOMPARE(result->rowValue(1), u"wanglei88"_s);
+        QCOMPARE(result->rowValue(4), QString());
+        QCOMPARE(result->headerAmount(), QString());
+        QCOMPARE(s.page->endTime(), u"2025-03-05"_s);
     }
 };
 

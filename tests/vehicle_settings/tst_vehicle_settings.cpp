@@ -1,6 +1,9 @@
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "NotificationNames.h"
+#include "OrderHistroryListViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "ServiceTimeInfo.h"
@@ -138,6 +141,24 @@ private slots:
         QCOMPARE(boundPage->title(), u"服务续费"_s);
         QCOMPARE(boundPage->tableView()->numberOfRowsInSection(1), 0);
         QVERIFY(boundPage->tableViewTitleForHeaderInSection(boundPage->tableView(), 0).isEmpty());
+
+        // "历史订单" opens the vehicle's order history; coming back asks for the period again.
+        Button *history = nullptr;
+        for (BarButtonItem *item : boundPage->rightBarButtonItems()) {
+            if (auto *button = qobject_cast<Button *>(item->customView()); button && button->currentTitle() == u"历史订单")
+                history = button;
+        }
+        QVERIFY(history);
+        const int periods = int(bound.sent(kPeriod).size());
+        history->click();
+        bound.clock.advance(1000); // the push animation
+        QCoreApplication::processEvents();
+        auto *orders = qobject_cast<OrderHistroryListViewController *>(bound.nav->topViewController());
+        QVERIFY(orders);
+        QCOMPARE(orders->vehicleId(), u"V100"_s);
+        QCOMPARE(orders->lpno(), u"粤B12345"_s);
+        bound.nav->popViewController(false);
+        QCOMPARE(bound.sent(kPeriod, periods + 1).size(), periods + 1);
     }
 
     // Blank code, the server's question answered "否" then "是", the session updated in place.
@@ -166,6 +187,9 @@ private slots:
         QVERIFY(s.settle());
         QVERIFY(s.api.requestsForCmd(u"bindDeviceVehicleV1"_s).isEmpty());
 
+        // The service definition after the binding is refused: its note is shown, the binding stands.
+        s.api.replyForCmd(u"initVehicleServiceDef"_s,
+                          FakeReply::json(QJsonObject{{"result", 4}, {"resultNote", "服务初始化失败"}}).delayed(300));
         page->bindDevice();
         QTRY_VERIFY(s.alert());
         field->setText(u"DV2"_s); // the code is read again at "是"
@@ -180,6 +204,8 @@ private slots:
         QCOMPARE(page->tableView()->numberOfRowsInSection(1), 0);
         QCOMPARE(page->title(), u"车辆设置"_s);
         QCOMPARE(s.sent(kPeriod, 2).size(), 2);
+        QTRY_VERIFY(s.toasts().contains(u"服务初始化失败"_s));
+        QCOMPARE(page->vehicle().isbind, 1);
     }
 
     void refusedBindingKeepsTheCode()

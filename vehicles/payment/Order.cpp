@@ -77,8 +77,27 @@ std::optional<Order> renewalOrder(const QString &orderId, const QString &package
     return order;
 }
 
-std::optional<QString> sign(const QString &text, const QByteArray &privateKeyPem)
+QByteArray privateKeyPem(const QByteArray &keyText)
 {
+    const QByteArray trimmed = keyText.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains("-----BEGIN"))
+        return trimmed;
+    // The bare Base64 body of a PKCS#8 key: wrapped into PEM lines of 64 characters.
+    QByteArray body;
+    for (const char c : trimmed) {
+        if (!QChar::isSpace(uchar(c)))
+            body += c;
+    }
+    QByteArray pem("-----BEGIN PRIVATE KEY-----\n");
+    for (qsizetype at = 0; at < body.size(); at += 64)
+        pem += body.mid(at, 64) + '\n';
+    pem += "-----END PRIVATE KEY-----\n";
+    return pem;
+}
+
+std::optional<QString> sign(const QString &text, const QByteArray &privateKey)
+{
+    const QByteArray privateKeyPem = PaymentOrder::privateKeyPem(privateKey);
     if (privateKeyPem.isEmpty())
         return std::nullopt;
     const auto *backend = ModulePlugin::load<OrderSigningBackend>(u"velmor_signing"_s, u"Payment orders cannot be signed"_s);

@@ -50,13 +50,18 @@ bool hasMerchant();
 std::optional<Order> renewalOrder(const QString &orderId, const QString &packageName, const QString &lpno,
                                   const QString &fee);
 
-// The signature of the UTF-8 text: SHA-1, RSASSA-PKCS1-v1_5 under the PEM private key, Base64 on
-// one line, then percent-encoded, made by the signing plugin. None when the key is unusable (also
-// a failed consistency check), signing fails or the plugin cannot be loaded.
-std::optional<QString> sign(const QString &text, const QByteArray &privateKeyPem);
+// The key text in PEM form: PEM text as it is, the bare Base64 body of a PKCS#8 key (one line, as
+// the merchant hands it out) between the private-key lines.
+QByteArray privateKeyPem(const QByteArray &keyText);
 
-// The order string, then &sign="…"&sign_type="RSA", signed with the key of the PEM file named by
-// the setting payment/keyFile. None when no signature results.
+// The signature of the UTF-8 text: SHA-1, RSASSA-PKCS1-v1_5 under the private key (PEM text or
+// the bare Base64 of a PKCS#8 key), Base64 on one line, then percent-encoded, made by the signing
+// plugin. None when the key is unusable (also a failed consistency check), signing fails or the
+// plugin cannot be loaded.
+std::optional<QString> sign(const QString &text, const QByteArray &privateKey);
+
+// The order string, then &sign="…"&sign_type="RSA", signed with the key of the file named by the
+// setting payment/keyFile (PEM, or the key's Base64 on one line). None when no signature results.
 std::optional<QString> signedOrderString(const Order &order);
 
 } // namespace PaymentOrder

@@ -526,15 +526,9 @@ void VehicleSettingViewController::connectionFailedWithError(KZHttpConnection *c
                 m_renewalTimer->stop();
         }
         break;
-    case UnbindTag:
-    case DeleteTag:
-    case BindTag:
-    case GrantTag:
-    case RevokeTag:
-    case DeviceCheckTag:
-        break;
     default:
-        return;
+        // Every other request of the page, the untagged service definition after a binding too.
+        break;
     }
     Utility::showHttpErrorMessage(error);
 }
