@@ -132,7 +132,7 @@ ReportDangerousViewController::~ReportDangerousViewController()
 
 // ---- static rules
 
-QSizeF ReportDangerousViewController::scaledSize(const QSize &stored, int orientation)
+QSizeF ReportDangerousViewController::scaledSize(const QSize &stored, int orientation, int ownOrientation)
 {
     const qreal w = stored.width();
     const qreal h = stored.height();
@@ -146,6 +146,8 @@ QSizeF ReportDangerousViewController::scaledSize(const QSize &stored, int orient
     case 6:
     case 8:
         return w > h ? QSizeF(side * h / w, side) : QSizeF(side, side * w / h);
+    case 0:
+        return MediaPicker::sizeWithoutMetadata(stored, ownOrientation, side);
     default: {
         // Any other tag: upright, long side 1024, aspect kept.
         const QSize upright = MediaPicker::uprightSize(stored, orientation);
@@ -156,12 +158,12 @@ QSizeF ReportDangerousViewController::scaledSize(const QSize &stored, int orient
     }
 }
 
-QImage ReportDangerousViewController::scaleImage(const QImage &stored, int orientation)
+QImage ReportDangerousViewController::scaleImage(const QImage &stored, int orientation, int ownOrientation)
 {
-    const QSizeF size = scaledSize(stored.size(), orientation);
+    const QSizeF size = scaledSize(stored.size(), orientation, ownOrientation);
     if (size.isEmpty())
         return {};
-    return MediaPicker::drawUpright(stored, orientation,
+    return MediaPicker::drawUpright(stored, orientation != 0 ? orientation : ownOrientation,
                                     QSizeF(std::max<qreal>(1, size.width()), std::max<qreal>(1, size.height())));
 }
 
@@ -415,10 +417,19 @@ void ReportDangerousViewController::connectionSuccessedWithDictionary(KZHttpConn
 
 void ReportDangerousViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
-    // What was entered stays; a failed state query asks for the car's position instead.
-    if (connection->tag() == kStateTag) {
+    // A failed upload or submission keeps what was entered. The state and position queries come
+    // before any typing: they fall back to the editable form set up for the vehicle, and a failed
+    // state query asks for the car's position without a message.
+    switch (connection->tag()) {
+    case kStateTag:
+        initReportDangerousView();
         getVehicleRealLocation();
         return;
+    case kRealTrackTag:
+        initReportDangerousView();
+        break;
+    default:
+        break;
     }
     Utility::showHttpErrorMessage(error);
 }
@@ -608,15 +619,16 @@ void ReportDangerousViewController::takePhoto()
                      [self](const MediaPicker::Picked &picked, bool cancelled) {
                          if (!self || cancelled)
                              return;
-                         self->photoTaken(picked.stored.isNull() ? picked.image : picked.stored,
-                                          picked.metadataOrientation);
+                         const bool asStored = !picked.stored.isNull();
+                         self->photoTaken(asStored ? picked.stored : picked.image, picked.metadataOrientation,
+                                          asStored ? picked.imageOrientation : 1);
                      });
 }
 
-void ReportDangerousViewController::photoTaken(const QImage &stored, int orientation)
+void ReportDangerousViewController::photoTaken(const QImage &stored, int orientation, int ownOrientation)
 {
     m_photoOrientation = orientation;
-    m_uploadImage = scaleImage(stored, orientation);
+    m_uploadImage = scaleImage(stored, orientation, ownOrientation);
     if (m_uploadImage.isNull())
         return;
     getImgUrl();
@@ -800,11 +812,24 @@ bool ReportDangerousViewController::textFieldShouldReturn(TextField *textField)
     return true;
 }
 
+void ReportDangerousViewController::animateScroll(QPointer<ClockAnimation> &slot, std::function<void(qreal)> step)
+{
+    if (slot)
+        slot->stop();
+    slot = ClockAnimation::start(m_scrollView, kKeyboardScrollMsec, std::move(step), {}, QEasingCurve::InOutQuad);
+}
+
 void ReportDangerousViewController::scrollForEditing(int tallY, int otherY)
 {
     const bool tall = Fenwold::Screen::currentModePixels() == QSize(640, 1136);
     m_scrollView->setContentSize(QSizeF(view()->width(), 600));
-    m_scrollView->setContentOffset(QPointF(m_scrollView->contentOffset().x(), tall ? tallY : otherY), true);
+    const QPointF from = m_scrollView->contentOffset();
+    const QPointF to(from.x(), tall ? tallY : otherY);
+    QPointer<ScrollView> scroll(m_scrollView);
+    animateScroll(m_offsetAnimation, [scroll, from, to](qreal t) {
+        if (scroll)
+            scroll->setContentOffset(from + (to - from) * t);
+    });
 }
 
 void ReportDangerousViewController::textFieldDidBeginEditing(TextField *)
@@ -822,8 +847,16 @@ void ReportDangerousViewController::keyboardWillHide()
     if (!m_scrollView)
         return;
     QWidget *v = view();
-    m_scrollView->setGeometry(0, 0, v->width(), v->height() + 44);
     m_scrollView->setContentSize(QSizeF(v->width(), v->height() + 340));
+    const QRectF from = m_scrollView->geometry();
+    const QRectF to(0, 0, v->width(), v->height() + 44);
+    QPointer<ScrollView> scroll(m_scrollView);
+    animateScroll(m_frameAnimation, [scroll, from, to](qreal t) {
+        if (scroll)
+            scroll->setGeometry(QRectF(from.topLeft() + (to.topLeft() - from.topLeft()) * t,
+                                       from.size() + (to.size() - from.size()) * t)
+                                    .toRect());
+    });
 }
 
 // ---- times

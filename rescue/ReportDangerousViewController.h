@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+class ClockAnimation;
 class ImageView;
 
 // "报 险": the online accident report of the current vehicle. The server's state of the vehicle's
@@ -34,14 +35,17 @@ public:
     static constexpr int kShortLimit = 32;
     static constexpr int kPreviewFadeMsec = 500;
     static constexpr int kDetailLimit = 256;
+    static constexpr int kKeyboardScrollMsec = 300;
 
     explicit ReportDangerousViewController(QObject *parent = nullptr);
     ~ReportDangerousViewController() override;
 
     // The size a camera picture is drawn at: 1024 on the long side by its orientation tag (1, 3, 6,
-    // 8); any other tag: upright, long side 1024, aspect kept.
-    static QSizeF scaledSize(const QSize &stored, int orientation);
-    static QImage scaleImage(const QImage &stored, int orientation);
+    // 8); without a tag (0) the stored width becomes 1024, the height going the way of the
+    // picture's own orientation; any other tag: upright, long side 1024, aspect kept.
+    static QSizeF scaledSize(const QSize &stored, int orientation, int ownOrientation = 1);
+    // The picture drawn upright (by its tag, or without one by its own orientation) at scaledSize.
+    static QImage scaleImage(const QImage &stored, int orientation, int ownOrientation = 1);
     // RFC 4648 §5 Base64, padded, one line.
     static QString urlSafeBase64(const QByteArray &bytes);
     // The first failing check of the form, or "" when it may be sent.
@@ -92,7 +96,7 @@ public:
 
     // Photos.
     void takePhoto();
-    void photoTaken(const QImage &stored, int orientation);
+    void photoTaken(const QImage &stored, int orientation, int ownOrientation = 1);
     void getImgUrl();
     void createPhotoView(const QString &url);
     void canclePhotoBtn(URLButton *button);
@@ -141,6 +145,8 @@ private:
     void removeConfirmButton();
     void attachPreview(QWidget *thumbnail, std::function<QImage()> picture);
     void scrollForEditing(int tallY, int otherY);
+    // Runs `step` over kKeyboardScrollMsec in `slot`, in place of the one still running there.
+    void animateScroll(QPointer<ClockAnimation> &slot, std::function<void(qreal)> step);
     TextField *addRow(int index, const QString &title, int valueWidth, const QString &placeholder);
 
     bool m_submitDangerrous = true;
@@ -169,4 +175,6 @@ private:
     QList<QPointer<QWidget>> m_photoViewArr;
     QPointer<QWidget> m_photoImgBgView;
     QList<QPointer<QWidget>> m_previews;
+    QPointer<ClockAnimation> m_offsetAnimation;
+    QPointer<ClockAnimation> m_frameAnimation;
 };

@@ -14,6 +14,8 @@
 #include "NotificationNames.h"
 #include "PhoneLink.h"
 #include "PositionSource.h"
+#include "RequestContext.h"
+#include "RequestParams.h"
 #include "SOSTableViewCell.h"
 #include "ScreenRegistry.h"
 #include "Utility.h"
@@ -127,9 +129,11 @@ void SOSOrgListViewController::reportRescue()
 
 void SOSOrgListViewController::get4sData()
 {
+    // The builder takes the vehicle's own dealer first; the login's department otherwise.
     startHttpConnectionWithRequestDataWithTag(
         NetProtocolDict::get4SListwithVehicleIdDeptIdLongitudeLatitude(
-            vehicleId(), QJsonValue(), QString::asprintf("%f", m_longitude), QString::asprintf("%f", m_latitude)),
+            vehicleId(), RequestParams::json(RequestContext::current().operatorDeptId()),
+            QString::asprintf("%f", m_longitude), QString::asprintf("%f", m_latitude)),
         k4sTag);
 }
 

@@ -30,6 +30,7 @@ Button *rowButton(QWidget *parent, const QString &title, const QString &icon)
     button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_sos_button"_s));
     button->setTitle(title);
     button->setFont(Fenwold::Label::pixelFont(13, true));
+    button->setTitleColor(Qt::darkGray);
     auto *iconView = new ImageView(Fenwold::Image::pixmapNamed(icon), button);
     iconView->setGeometry(10, 5, 16, 15);
     return button;

@@ -4,6 +4,7 @@
 #include "AppWindow.h"
 #include "BaseViewController.h"
 #include "Clock.h"
+#include "FenwoldString.h"
 #include "KZReplyRule.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
@@ -67,7 +68,7 @@ void TaxiGpsClient::stopQuery()
 
 void TaxiGpsClient::gpsRequest()
 {
-    const int type = m_payload.toString().trimmed().toInt();
+    const int type = Fenwold::String::intValue(m_payload.toString());
     const VehiclePtr vehicle = BaseViewController::currentVehicle();
     const QJsonValue vehicleId = vehicle ? QJsonValue(vehicle->objId) : QJsonValue(QJsonValue::Undefined);
     // Replacing the connection releases the poll still in flight, which cancels it.

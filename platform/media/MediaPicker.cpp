@@ -60,6 +60,17 @@ QSize MediaPicker::uprightSize(const QSize &stored, int orientation)
     return orientation >= 5 && orientation <= 8 ? stored.transposed() : stored;
 }
 
+QSizeF MediaPicker::sizeWithoutMetadata(const QSize &stored, int ownOrientation, qreal side)
+{
+    const qreal w = stored.width();
+    const qreal h = stored.height();
+    if (w <= 0 || h <= 0)
+        return {};
+    if (ownOrientation >= 1 && ownOrientation <= 4)
+        return QSizeF(side, h * side / w);
+    return QSizeF(h / w * side, side);
+}
+
 QImage MediaPicker::drawUpright(const QImage &stored, int orientation, const QSizeF &size)
 {
     const QSize pixels = size.toSize();

@@ -44,6 +44,10 @@ public:
     static QImage drawUpright(const QImage &stored, int orientation, const QSizeF &size);
     // The size of `stored` once `orientation` is applied (codes 5-8 swap width and height).
     static QSize uprightSize(const QSize &stored, int orientation);
+    // The size a camera picture without an orientation in its metadata is drawn at: the stored
+    // width becomes `side`; the picture's own orientation (codes 1-4 up or down, any other on
+    // its side) decides which way the height goes. An empty size gives an empty size.
+    static QSizeF sizeWithoutMetadata(const QSize &stored, int ownOrientation, qreal side);
     // An album file as the album answers it; a null image when it cannot be read.
     static Picked albumPicture(const QString &path);
 };

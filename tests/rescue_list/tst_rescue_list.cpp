@@ -1,4 +1,5 @@
 #include "AppRig.h"
+#include "Button.h"
 #include "FakeKits.h"
 #include "FakeMapView.h"
 #include "KZFooterView.h"
@@ -13,8 +14,10 @@
 #include "TestMain.h"
 #include "UserData.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -99,6 +102,7 @@ private slots:
     void callRule();
     void statusBannerAndPush();
     void mapButtonsOpenTheMap();
+    void storeRequestDepartment();
 };
 
 // Page 0 then page 1 of 2: rows numbered across pages, footers, drag past the last page sends
@@ -183,11 +187,23 @@ void TestRescueList::rowContents()
         cell.setSOSData({ModelMapper::fromJson<SOSOrgDetail>(org(1, QString(), QString::fromUtf8(written)))}, 0);
         QCOMPARE(cell.distance()->text(), QString::fromUtf8(shown));
     }
+    // Both buttons are titled in dark grey.
+    QCOMPARE(cell.mapBtn()->titleColorForState(Button::Normal), QColor(Qt::darkGray));
+    QCOMPARE(cell.phoneBtn()->titleColorForState(Button::Normal), QColor(Qt::darkGray));
+    // One-line description and address count 20 each: 20 + 20 + 130.
     cell.setSOSData(records, 1);
-    QCOMPARE(cell.getCellViewFrame().height(),
-             SOSTableViewCell::measuredHeight("24小时", 170) + SOSTableViewCell::measuredHeight("地址: 北路1号", 170) + 130);
+    QCOMPARE(cell.getCellViewFrame().height(), 170);
+    // A text that wraps counts its measured height plus 4 and makes the row taller by as much.
     const QString longText(200, QChar(u'长'));
-    QVERIFY(SOSTableViewCell::measuredHeight(longText, 170) > 24);
+    QFont font;
+    font.setPixelSize(13);
+    const int tall = QFontMetrics(font).boundingRect(QRect(0, 0, 170, 100000), Qt::TextWordWrap, longText).height() + 4;
+    QVERIFY(tall > 24);
+    QJsonObject wordy = org(3);
+    wordy.insert("desc", longText);
+    cell.setSOSData({ModelMapper::fromJson<SOSOrgDetail>(wordy)}, 0);
+    QCOMPARE(cell.getCellViewFrame().height(), tall + 20 + 130);
+    QVERIFY(cell.getCellViewFrame().height() > 170 + 4);
 }
 
 void TestRescueList::callRule_data()
@@ -275,6 +291,32 @@ void TestRescueList::mapButtonsOpenTheMap()
     QVERIFY(map);
     QCOMPARE(map->MapViewType(), int(SOSMapViewController::kOrgType));
     QCOMPARE(map->singleData().orgName, QStringLiteral("救援2"));
+}
+
+// The 4S store request asks for the vehicle's own dealer, or the login's department when the
+// vehicle has none, with the phone's position written with six decimals.
+void TestRescueList::storeRequestDepartment()
+{
+    Rig rig;
+    QVERIFY(rig.loggedIn(Qt::ApplicationActive));
+    rig.api.enqueue(FakeReply::json(page(0, 1, 1)));
+    QVERIFY(rig.open());
+    UserData *user = rig.app->userData().get();
+    VehiclePtr vehicle = user->curSelectedVechile();
+    SigninDetail sign = user->signData().value_or(SigninDetail());
+    sign.operatorDeptId = QStringLiteral("D77");
+    user->setSignData(sign);
+    const QString detailCmd = QStringLiteral("departmentDetail");
+    for (const auto &[authId, deptId] : {std::pair{"  ", "D77"}, {"", "D77"}, {"S9", "S9"}}) {
+        vehicle->authId = QString::fromUtf8(authId);
+        const int before = rig.count(detailCmd);
+        rig.screen->get4sData();
+        QVERIFY(QTest::qWaitFor([&] { return rig.count(detailCmd) > before; }, 5000));
+        const QJsonObject params = rig.api.requestsForCmd(detailCmd).last().params();
+        QCOMPARE(params.value("deptId").toString(), QString::fromUtf8(deptId));
+        QCOMPARE(params.value("vehicleId").toString(), vehicle->objId);
+        QVERIFY(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d{6}$")).match(params.value("latitude").toString()).hasMatch());
+    }
 }
 
 VELMOR_TEST_MAIN(TestRescueList)

@@ -3,6 +3,7 @@
 #include "FakeDevices.h"
 #include "FakeLocation.h"
 #include "FakeMapView.h"
+#include "FenwoldScreen.h"
 #include "ImageView.h"
 #include "KZImageView.h"
 #include "KZPlaceHolderTextView.h"
@@ -154,6 +155,29 @@ private slots:
         QCOMPARE(stage.screen->reportTime()->text(), minute);
         QVERIFY(stage.screen->submitDangerrous());
         QVERIFY(!stage.screen->banner());
+    }
+
+    // Server refuses the state and the car position: the form is still set up for the vehicle
+    // as last known (car pin, map on it, address looked up), and only the position's failure
+    // is told.
+    void serverRefusesStateAndPosition()
+    {
+        Stage stage;
+        stage.geocoder.places = {Placemark{u""_s, u"中国"_s, u"北京市"_s, u"北京市"_s, u"朝阳区"_s, u"建国路"_s, u"8号"_s}};
+        stage.replies.insert(u"vehicleDangerDetail"_s, QJsonObject{{"result", 9}, {"resultNote", "系统维护"}});
+        stage.replies.insert(u"serviceObjsRealTrack"_s, QJsonObject{{"result", 3}, {"resultNote", "车辆不在线"}});
+        QVERIFY(stage.open());
+        stage.sent(u"serviceObjsRealTrack"_s);
+        stage.settle();
+        QTRY_VERIFY(stage.toasts().contains(u"车辆不在线"_s));
+        QVERIFY(!stage.toasts().contains(u"系统维护"_s));
+        QVERIFY(stage.screen->isChosedangerousAddress());
+        QVERIFY(stage.screen->myAnnotation());
+        QCOMPARE(stage.screen->myAnnotation()->coordinate(), MapCoordinate(double(39.9f), double(116.4f)));
+        QCOMPARE(stage.map()->annotationsOfType<MyAnnotation>().size(), 1);
+        QTRY_COMPARE(stage.screen->dangerousAddressField()->text(), u"北京市北京市朝阳区建国路8号"_s);
+        QVERIFY(stage.screen->choseDangerousAddressBtn());
+        QVERIFY(stage.screen->submitDangerrous());
     }
 
     void storedReport_data()
@@ -365,22 +389,33 @@ private slots:
     {
         QTest::addColumn<QSize>("stored");
         QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("own"); // the picture's own orientation
         QTest::addColumn<QSizeF>("size");
-        QTest::newRow("3264x2448 tag 6") << QSize(3264, 2448) << 6 << QSizeF(768, 1024);
-        QTest::newRow("3264x2448 tag 1") << QSize(3264, 2448) << 1 << QSizeF(1024, 768);
-        QTest::newRow("500x400 tag 1 enlarged") << QSize(500, 400) << 1 << QSizeF(1024, 819.2);
-        QTest::newRow("square tag 3") << QSize(600, 600) << 3 << QSizeF(1024, 1024);
-        QTest::newRow("mirrored tag 2") << QSize(800, 600) << 2 << QSizeF(1024, 768);
-        QTest::newRow("mirrored tag 5 turns") << QSize(800, 600) << 5 << QSizeF(768, 1024);
+        QTest::newRow("3264x2448 tag 6") << QSize(3264, 2448) << 6 << 6 << QSizeF(768, 1024);
+        QTest::newRow("3264x2448 tag 1") << QSize(3264, 2448) << 1 << 1 << QSizeF(1024, 768);
+        QTest::newRow("500x400 tag 1 enlarged") << QSize(500, 400) << 1 << 1 << QSizeF(1024, 819.2);
+        QTest::newRow("square tag 3") << QSize(600, 600) << 3 << 3 << QSizeF(1024, 1024);
+        QTest::newRow("mirrored tag 2") << QSize(800, 600) << 2 << 2 << QSizeF(1024, 768);
+        QTest::newRow("mirrored tag 5 turns") << QSize(800, 600) << 5 << 5 << QSizeF(768, 1024);
+        // Without a tag the stored width becomes 1024, whichever side is longer.
+        QTest::newRow("no tag, portrait, up") << QSize(400, 500) << 0 << 1 << QSizeF(1024, 1280);
+        QTest::newRow("no tag, landscape, down mirrored") << QSize(500, 400) << 0 << 4 << QSizeF(1024, 819.2);
+        QTest::newRow("no tag, on its side") << QSize(800, 600) << 0 << 6 << QSizeF(768, 1024);
+        QTest::newRow("no tag, portrait on its side") << QSize(400, 500) << 0 << 8 << QSizeF(1280, 1024);
     }
     void scaling()
     {
         QFETCH(QSize, stored);
         QFETCH(int, tag);
+        QFETCH(int, own);
         QFETCH(QSizeF, size);
-        const QSizeF actual = ReportDangerousViewController::scaledSize(stored, tag);
+        const QSizeF actual = ReportDangerousViewController::scaledSize(stored, tag, own);
         QVERIFY2(qAbs(actual.width() - size.width()) < 1e-3 && qAbs(actual.height() - size.height()) < 1e-3,
                  qPrintable(u"%1 x %2"_s.arg(actual.width()).arg(actual.height())));
+        // A smaller picture of the same shape is drawn at that size, in whole pixels.
+        QImage picture(stored / 2, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QCOMPARE(ReportDangerousViewController::scaleImage(picture, tag, own).size(), size.toSize());
     }
 
     // Times in the future are refused; the typing limits refuse single characters only.
@@ -404,6 +439,36 @@ private slots:
         QVERIFY(stage.screen->textFieldShouldChangeCharactersInRangeReplacementString(name, 31, 1, QString()));
         stage.screen->detailView()->setText(QString(256, u'a'));
         QVERIFY(!stage.screen->textViewShouldChangeTextInRangeReplacementText(stage.screen->detailView(), 256, 0, u"b"_s));
+    }
+
+    // Editing scrolls the form up over 0.3 s (a field less far than the description on the tall
+    // screen); the keyboard going resizes the scroll view over 0.3 s.
+    void keyboardScrolling()
+    {
+        Stage stage;
+        QVERIFY(stage.openEditable());
+        ScrollView *scroll = stage.screen->scrollView();
+        QWidget *v = stage.screen->view();
+        const bool tall = Fenwold::Screen::currentModePixels() == QSize(640, 1136);
+        const qreal fieldY = tall ? 130 : 160;
+        stage.screen->textFieldDidBeginEditing(stage.screen->nameField());
+        QCOMPARE(scroll->contentSize(), QSizeF(v->width(), 600));
+        stage.clock.advance(ReportDangerousViewController::kKeyboardScrollMsec / 2);
+        QVERIFY2(scroll->contentOffset().y() > 0 && scroll->contentOffset().y() < fieldY,
+                 qPrintable(QString::number(scroll->contentOffset().y())));
+        stage.clock.advance(ReportDangerousViewController::kKeyboardScrollMsec / 2);
+        QCOMPARE(scroll->contentOffset().y(), fieldY);
+        stage.screen->textViewDidBeginEditing(stage.screen->detailView());
+        stage.clock.advance(ReportDangerousViewController::kKeyboardScrollMsec);
+        QCOMPARE(scroll->contentOffset().y(), tall ? 350.0 : 430.0);
+
+        const int before = scroll->height();
+        stage.screen->keyboardWillHide();
+        QCOMPARE(scroll->contentSize(), QSizeF(v->width(), v->height() + 340));
+        stage.clock.advance(ReportDangerousViewController::kKeyboardScrollMsec / 2);
+        QVERIFY2(scroll->height() > before && scroll->height() < v->height() + 44, qPrintable(QString::number(scroll->height())));
+        stage.clock.advance(ReportDangerousViewController::kKeyboardScrollMsec / 2);
+        QCOMPARE(scroll->geometry(), QRect(0, 0, v->width(), v->height() + 44));
     }
 
     // No vehicle and no phone position: the country view. A geocoder error writes its text; a

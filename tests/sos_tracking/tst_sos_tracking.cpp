@@ -95,6 +95,7 @@ private slots:
     void trackWindowAndFit_data();
     void trackWindowAndFit();
     void oneScreenOnePoller();
+    void startsOfThePoller();
 };
 
 void TestSosTracking::pollFailure_data()
@@ -320,6 +321,40 @@ void TestSosTracking::oneScreenOnePoller()
     rig.clock->advance(30000);
     QTest::qWait(100);
     QCOMPARE(rig.polls(), 5);
+}
+
+// The poller's starts: the type as a number, the text's leading integer, none for an empty text;
+// the plain start sends type 0. Each poll goes out at once.
+void TestSosTracking::startsOfThePoller()
+{
+    Rig rig;
+    QVERIFY(rig.ready());
+    rig.api.replyForCmd(kDynamic, FakeReply::json(QJsonObject{{"cmd", kDynamic}, {"result", 3}}));
+    const QList<std::pair<QString, int>> texts{{"", -1}, {"2", 2}, {" 12号车", 12}, {"车", 0}};
+    int polls = 0;
+    for (const auto &[text, type] : texts) {
+        TaxiGpsClient client;
+        bool called = false;
+        client.startQueryWithVehicleIdFinishBlock(text, [&called] { called = true; });
+        if (type < 0) {
+            QVERIFY(!client.isPolling());
+            QVERIFY(!client.block());
+            continue;
+        }
+        QVERIFY(client.block());
+        QVERIFY(rig.polled(++polls));
+        QCOMPARE(rig.api.requestsForCmd(kDynamic).last().params().value("resuceType").toInt(), type);
+        QVERIFY(!called);
+    }
+    TaxiGpsClient plain;
+    plain.startQuery();
+    QVERIFY(rig.polled(++polls));
+    QCOMPARE(rig.api.requestsForCmd(kDynamic).last().params().value("resuceType").toInt(), 0);
+    plain.startQueryWithVehicleId(2);
+    QVERIFY(rig.polled(++polls));
+    QCOMPARE(rig.api.requestsForCmd(kDynamic).last().params().value("resuceType").toInt(), 2);
+    QTest::qWait(100);
+    QCOMPARE(rig.polls(), polls);
 }
 
 VELMOR_TEST_MAIN(TestSosTracking)

@@ -682,11 +682,7 @@ QSizeF ChatViewController::scaledSize(const QSize &bitmap, int orientation, int 
     case 5: case 6: case 7: case 8: // mirrored 5 and 7 as 6 and 8
         return w > h ? QSizeF(h * 1024 / w, 1024) : QSizeF(1024, w * 1024 / h);
     case 0:
-        // Without metadata: by the image's own orientation (up, down and their mirrors keep the
-        // width at 1024).
-        if (ownOrientation >= 1 && ownOrientation <= 4)
-            return QSizeF(1024, h * 1024 / w);
-        return QSizeF(h / w * 1024, 1024);
+        return MediaPicker::sizeWithoutMetadata(bitmap, ownOrientation, 1024);
     default:
         return {};
     }
