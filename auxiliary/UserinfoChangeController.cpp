@@ -142,7 +142,7 @@ TableViewCell *UserinfoChangeController::tableViewCellForRowAtIndexPath(TableVie
         auto *label = new Label(cell->contentView());
         Fenwold::View::setTag(label, 1001);
         label->setFont(Fenwold::Label::defaultFont(2, true));
-        label->setTextColor(Qt::darkGray);
+        label->setTextColor(Qt::black); // the platform's dark text colour
         label->setBackgroundColor(Qt::transparent);
         label->setGeometry(gender ? QRect(10, 0, 100, 44) : QRect(50, 0, 100, 44));
         if (!gender) {
