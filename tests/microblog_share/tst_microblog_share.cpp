@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "Button.h"
 #include "Clock.h"
 #include "FakeComposerKit.h"
 #include "FakeWebView.h"
@@ -285,6 +286,13 @@ private slots:
             auto *viewer = qobject_cast<PhotoViewController *>(stage.nav->presentedViewController());
             QVERIFY(viewer);
             QCOMPARE(viewer->image().size(), picture.size());
+            // A tap anywhere on the viewer closes it.
+            auto *close = viewer->view()->findChild<Button *>(u"closeButton"_s);
+            QVERIFY(close);
+            QCOMPARE(close->geometry(), viewer->view()->rect());
+            close->click();
+            stage.clock.advance(1000);
+            QTRY_VERIFY(!stage.nav->presentedViewController());
         }
     }
 
