@@ -113,7 +113,8 @@ void UserinfoChangeController::initSexChange()
 void UserinfoChangeController::initVehicleChange()
 {
     m_vehcileTableView = new TableView(TableView::Style::Plain, view());
-    m_vehcileTableView->setGeometry(9, 20, 302, visibleHeight());
+    // The view lies under the navigation bar: the list ends at its bottom.
+    m_vehcileTableView->setGeometry(9, 20, 302, visibleHeight() - 20);
     m_vehcileTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_vehcileTableView->setDataSource(this);
     m_vehcileTableView->setDelegate(this);

@@ -183,6 +183,7 @@ private slots:
         auto *third = rig.open<UserinfoChangeController>(QStringLiteral("UserinfoChangeController"),
                                                          {{"changeType", "车辆"}, {"vehicled", "v1"}});
         QCOMPARE(third->vehcileTableViewSelectRow(), 1);
+        QCOMPARE(third->vehcileTableView()->geometry(), QRect(9, 20, 302, third->view()->height() - 20));
         third->tableViewDidSelectRowAtIndexPath(third->vehcileTableView(), IndexPath{0, 2});
         third->doChange();
         QStringList order;
