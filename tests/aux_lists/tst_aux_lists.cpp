@@ -1,5 +1,7 @@
 #include "ActionSheetStringPicker.h"
 #include "AuthorizationViewControllers.h"
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "FakeClock.h"
 #include "FakeNavigation.h"
 #include "CoordinateConverter.h"
@@ -392,8 +394,11 @@ void TestAuxLists::grantedVehicles()
     rig.app->homeNavController()->popViewController(false);
     QCOMPARE(rig.app->homeNavController()->topViewController(), screen.data());
     clock.advance(300);
-    QCOMPARE(screen->rightBarButtonItems().size() > 0, true);
-    screen->goListView();
+    QVERIFY(!screen->rightBarButtonItems().isEmpty());
+    auto *listButton = qobject_cast<Button *>(screen->rightBarButtonItems().last()->customView());
+    QVERIFY(listButton);
+    QCOMPARE(listButton->titleForState(Button::Normal), QStringLiteral("  列表  "));
+    listButton->click();
     clock.advance(600);
     QVERIFY(screen->rightBarButtonItems().isEmpty());
     QCOMPARE(screen->currentView(), list->view());
