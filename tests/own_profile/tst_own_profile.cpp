@@ -5,6 +5,7 @@
 #include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "BarButtonItem.h"
 #include "Button.h"
 #include "FakeClock.h"
 #include "FakeDevices.h"
@@ -317,6 +318,20 @@ private slots:
         profile->btnAction(ProfilesViewController::kSwitch); // already stored: nothing to publish
         QTest::qWait(300);
         QCOMPARE(sets.count, 3);
+
+        // A nickname saved in the editor is published and shown on the profile.
+        profile->nickNameButton()->click();
+        auto *editor = qobject_cast<UserinfoChangeController *>(nav->topViewController());
+        QVERIFY(editor);
+        QVERIFY(!editor->rightBarButtonItems().isEmpty());
+        auto *save = qobject_cast<Button *>(editor->rightBarButtonItems().last()->customView());
+        QVERIFY(save);
+        QCOMPARE(save->titleForState(Button::Normal), QStringLiteral("  保存  "));
+        editor->nickNameField()->setText(QStringLiteral("新名字"));
+        save->click();
+        QTRY_COMPARE(sets.count, 4);
+        QTRY_COMPARE(nav->topViewController(), profile);
+        QCOMPARE(profile->nickNameLab()->text(), QStringLiteral("新名字"));
         chat.xmppStream()->client()->logInstance().removeLogHandler(&sets);
         chat.disconnect();
     }
@@ -371,6 +386,25 @@ private slots:
                  QColor(Qt::black));
         QCOMPARE(static_cast<Label *>(Fenwold::View::subViewWithTag(genderRow->contentView(), 1002))->textColor(),
                  QColor(Qt::darkGray));
+        // The nickname and the signature row open the field editor with the current vehicle.
+        QCOMPARE(profile->nickNameLab()->text(), QStringLiteral("老司机"));
+        NavigationController *nav = rig.app->homeNavController();
+        const VehiclePtr current = Session::current()->curSelectedVechile();
+        QVERIFY(current && !current->objId.isEmpty());
+        profile->nickNameButton()->click();
+        auto *editor = qobject_cast<UserinfoChangeController *>(nav->topViewController());
+        QVERIFY(editor);
+        QCOMPARE(editor->changeType(), QStringLiteral("昵称"));
+        QCOMPARE(editor->vehicled(), current->objId);
+        nav->popViewController(false);
+        profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 1});
+        editor = qobject_cast<UserinfoChangeController *>(nav->topViewController());
+        QVERIFY(editor);
+        QCOMPARE(editor->changeType(), QStringLiteral("签名"));
+        QCOMPARE(editor->vehicled(), current->objId);
+        nav->popViewController(false);
+        QCOMPARE(nav->topViewController(), profile);
+
         QList<Button *> slots10 = profile->albumSlots();
         QCOMPARE(slots10.size(), 11);
         QVERIFY(slots10.last()->isHidden());
@@ -393,6 +427,17 @@ private slots:
         QCOMPARE(slots9.last()->geometry().topLeft(), QPoint(4 * ((320 - 30) / 5), 75));
 
         const QStringList before = photoUrls(profile->vCardTemp());
+        // A long press asks about deleting; letting go then is no tap.
+        Button *pressed = slots9.at(2);
+        QTest::mousePress(pressed, Qt::LeftButton);
+        clock.advance(ProfilesViewController::kLongPressMsec);
+        AlertView *asked = visibleAlert(rig.app->window());
+        QVERIFY(asked);
+        QCOMPARE(asked->message(), QStringLiteral("您是否要删除选中的图片"));
+        QTest::mouseRelease(pressed, Qt::LeftButton);
+        asked->clickButtonAtIndex(0);
+        clock.advance(1000);
+        QCOMPARE(photoUrls(profile->vCardTemp()), before);
         slots9.at(0)->click();
         QCOMPARE(photoUrls(profile->vCardTemp()), before);
         profile->albumSlots().at(3)->click();
@@ -464,6 +509,10 @@ private slots:
         QCOMPARE(settings->tabBarItem().title, QStringLiteral("设置"));
         QCOMPARE(settings->tabBarItem().tag, 10001);
         QCOMPARE(settings->numberOfSectionsInTableView(settings->tableView()), 2);
+        QCOMPARE(settings->tableViewNumberOfRowsInSection(settings->tableView(), 1), 1);
+        for (int section = 0; section < 2; ++section)
+            QCOMPARE(settings->tableViewCellForRowAtIndexPath(settings->tableView(), IndexPath{section, 0})->textLabel()->text(),
+                     section == 0 ? QStringLiteral("添加车友") : QStringLiteral("个人档案"));
         settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), IndexPath{0, 0});
         settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), IndexPath{1, 0});
         QCOMPARE(rig.app->homeNavController()->topViewController(), settings); // offline: nothing
