@@ -351,6 +351,7 @@ void TestAuxLists::grantedVehicles()
     TableViewCell *first = list->tableViewCellForRowAtIndexPath(list->tableView(), IndexPath{0, 0});
     auto text = [first](int tag) { return static_cast<Label *>(Fenwold::View::subViewWithTag(first->contentView(), tag))->text(); };
     QCOMPARE(text(1001), QStringLiteral("车主: --"));
+    QCOMPARE(text(1002), QStringLiteral("京A1")); // no alias: the plate
     QCOMPARE(text(1003), QStringLiteral("手机: --"));
     QCOMPARE(text(1005), QStringLiteral("1.5 km"));
     // The long service text makes the row taller; its line and the lower line follow the row's bottom.

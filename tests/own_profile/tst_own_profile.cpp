@@ -347,6 +347,16 @@ private slots:
         profile->nickNameButton()->click();
         QCOMPARE(rig.toasts(), QStringList{QStringLiteral("此账号为测试账号，无此功能")});
         QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
+        // Every other edit is refused the same way.
+        profile->refreshPhotoAlbum();
+        QCOMPARE(profile->albumSlots().size(), 1);
+        profile->albumSlots().last()->click();
+        profile->switchBtn()->click();
+        profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 0});
+        profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 1});
+        QCOMPARE(rig.toasts().count(QStringLiteral("此账号为测试账号，无此功能")), 5);
+        QVERIFY(!shownSheet());
+        QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
 
         Rig other;
         QVERIFY(other.loginAs(QStringLiteral("Wanglei88"))); // the chat address says "wanglei88"
