@@ -429,8 +429,9 @@ private slots:
         rig.app->homeNavController()->popViewController(false);
         QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
 
-        arrive(ownvCard(9, 0));
+        arrive(ownvCard(9, 2));
         profile->refreshUserinfo();
+        QCOMPARE(profile->selectVehicled(), QStringLiteral("v0")); // the vCard's first vehicle goes to the editor
         QList<Button *> slots9 = profile->albumSlots();
         QCOMPARE(slots9.size(), 10);
         QVERIFY(!slots9.last()->isHidden());
@@ -483,6 +484,7 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->title(), QStringLiteral("上传头像"));
         sheet->clickButtonAtIndex(0);
+        QCOMPARE(rig.picker.requests, QList<MediaPicker::Source>{MediaPicker::Source::PhotoLibrary});
         QVERIFY(rig.api.waitForRequests(1));
         const RecordedRequest request = rig.api.requests().last();
         QCOMPARE(request.path, QStringLiteral("/XMPPWebService/OfflineFileService"));
@@ -496,6 +498,16 @@ private slots:
         InteractionController &chat = InteractionController::sharedInteractionController();
         QTRY_COMPARE(photoUrls(chat.myvCardTemp()).size(), 2);
         QCOMPARE(photoUrls(chat.myvCardTemp()).last(), QStringLiteral("http://127.0.0.1/new.jpg"));
+
+        // Without a camera "现拍一个" says so on the screen and opens nothing.
+        rig.picker.cameraAvailable = false;
+        profile->addAlbumPhoto();
+        sheet = shownSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->buttonTitleAtIndex(1), QStringLiteral("现拍一个"));
+        sheet->clickButtonAtIndex(1);
+        QCOMPARE(toastTexts(profile->view()), QStringList{QStringLiteral("当前设备不支持")});
+        QCOMPARE(rig.picker.requests.size(), 1);
 
         // A reply without fileUrl: "上传失败", the vCard unchanged.
         rig.api.enqueue(FakeReply::json(QJsonObject{{"result", 1}}));
