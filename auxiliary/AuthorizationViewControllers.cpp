@@ -252,9 +252,10 @@ void AuthorizationMapViewController::viewDidLoad()
     BaseViewController::viewDidLoad();
     QWidget *v = view();
     const int w = v->width();
-    const int h = v->height();
+    // The view lies under the navigation bar: the map fills it down to the panel along its bottom.
+    const int h = visibleHeight();
     m_mapView = MapView::create(v);
-    m_mapView->setGeometry(0, -20, w, h - 118);
+    m_mapView->setGeometry(0, 0, w, h - kPanelHeight);
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
     m_mapView->show();
@@ -268,11 +269,11 @@ void AuthorizationMapViewController::viewDidLoad()
         button->show();
         m_buttons << button;
     };
-    locate("bsk_common_location_car", kLocateCar, h - 204);
-    locate("bsk_common_location_people", kLocateMe, h - 159);
+    locate("bsk_common_location_car", kLocateCar, h - 160);
+    locate("bsk_common_location_people", kLocateMe, h - 115);
 
     m_content = new QWidget(v);
-    m_content->setGeometry(0, h - 138, 320, 74);
+    m_content->setGeometry(0, h - kPanelHeight, 320, kPanelHeight);
     initModuleAreaView(m_content);
     m_content->show();
     m_lpnoLabel->setText(m_vehicle.displayName());
@@ -290,12 +291,13 @@ void AuthorizationMapViewController::initModuleAreaView(QWidget *panel)
     shadow->setImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_shadow_top")), 0, 15));
     shadow->setGeometry(panel->x(), panel->y() - 6, 320, 6);
     shadow->show();
-    m_lpnoLabel = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(QRect(0, 0, 320, 74), 4, QColor(Qt::darkGray));
+    m_lpnoLabel = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(QRect(0, 0, 320, kPanelHeight), 4,
+                                                                             QColor(Qt::darkGray));
     m_lpnoLabel->setParent(panel);
     m_lpnoLabel->setTextAlignment(Qt::AlignCenter);
     auto action = [this, panel](const QString &title, const char *image, int tag, int x) {
         auto *button = new Button(panel);
-        button->setGeometry(x, 0, 60, 74);
+        button->setGeometry(x, 0, 60, kPanelHeight);
         button->setTitle(title);
         button->setTitleColor(Fenwold::Color::colorWithHexString(QStringLiteral("#005bac")));
         button->setTitleFont(Fenwold::Label::pixelFont(10, true));

@@ -89,6 +89,7 @@ class AuthorizationMapViewController : public BaseViewController, public MapView
     Q_OBJECT
 public:
     enum Tag { kLocateCar = 65536, kLocateMe = 65537, kRecord = 65538, kNavigate = 65539 };
+    static constexpr int kPanelHeight = 74;
     explicit AuthorizationMapViewController(const ToMeVehicle &vehicle, QObject *parent = nullptr);
     ~AuthorizationMapViewController() override;
 

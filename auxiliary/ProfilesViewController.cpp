@@ -40,6 +40,9 @@ QString sessionUserName()
     return user ? user->userName() : QString();
 }
 
+// The platform's dark text colour.
+const QColor kDarkText(Qt::black);
+
 void toast(const QString &text)
 {
     Toast::showText(text, AppWindow::keyWindow());
@@ -174,6 +177,7 @@ void ProfilesViewController::viewDidLoad()
 
     m_tableView = new TableView(TableView::Style::Plain, content);
     m_tableView->setGeometry(10, m_nickNameLab->geometry().bottom() + 1 + 10, w - 20, 128);
+    m_tableView->setBackgroundColor(Fenwold::Color::colorWithHexString(QStringLiteral("#F5F5F5")));
     m_tableView->setScrollEnabled(false);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_tableView->setDataSource(this);
@@ -496,7 +500,7 @@ TableViewCell *ProfilesViewController::tableViewCellForRowAtIndexPath(TableView 
         auto *title = new Label(cell->contentView());
         Fenwold::View::setTag(title, 1001);
         title->setFont(Fenwold::Label::defaultFont(2, true));
-        title->setTextColor(Qt::darkGray);
+        title->setTextColor(kDarkText);
         title->setGeometry(10, 0, 100, 44);
         auto *value = new Label(cell->contentView());
         Fenwold::View::setTag(value, 1002);

@@ -113,7 +113,8 @@ void UserinfoChangeController::initSexChange()
 void UserinfoChangeController::initVehicleChange()
 {
     m_vehcileTableView = new TableView(TableView::Style::Plain, view());
-    m_vehcileTableView->setGeometry(9, 20, 302, visibleHeight());
+    // The view lies under the navigation bar: the list ends at its bottom.
+    m_vehcileTableView->setGeometry(9, 20, 302, visibleHeight() - 20);
     m_vehcileTableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     m_vehcileTableView->setDataSource(this);
     m_vehcileTableView->setDelegate(this);
@@ -142,7 +143,7 @@ TableViewCell *UserinfoChangeController::tableViewCellForRowAtIndexPath(TableVie
         auto *label = new Label(cell->contentView());
         Fenwold::View::setTag(label, 1001);
         label->setFont(Fenwold::Label::defaultFont(2, true));
-        label->setTextColor(Qt::darkGray);
+        label->setTextColor(Qt::black); // the platform's dark text colour
         label->setBackgroundColor(Qt::transparent);
         label->setGeometry(gender ? QRect(10, 0, 100, 44) : QRect(50, 0, 100, 44));
         if (!gender) {

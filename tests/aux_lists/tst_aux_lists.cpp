@@ -1,5 +1,7 @@
 #include "ActionSheetStringPicker.h"
 #include "AuthorizationViewControllers.h"
+#include "BarButtonItem.h"
+#include "Button.h"
 #include "FakeClock.h"
 #include "FakeNavigation.h"
 #include "CoordinateConverter.h"
@@ -8,6 +10,7 @@
 #include "AppRig.h"
 #include "AuxiliaryReplies.h"
 #include "CitySelectViewController.h"
+#include "DrivingRecordViewController.h"
 #include "FakeKits.h"
 #include "FenwoldView.h"
 #include "FakeMapView.h"
@@ -348,8 +351,18 @@ void TestAuxLists::grantedVehicles()
     TableViewCell *first = list->tableViewCellForRowAtIndexPath(list->tableView(), IndexPath{0, 0});
     auto text = [first](int tag) { return static_cast<Label *>(Fenwold::View::subViewWithTag(first->contentView(), tag))->text(); };
     QCOMPARE(text(1001), QStringLiteral("车主: --"));
+    QCOMPARE(text(1002), QStringLiteral("京A1")); // no alias: the plate
     QCOMPARE(text(1003), QStringLiteral("手机: --"));
     QCOMPARE(text(1005), QStringLiteral("1.5 km"));
+    // The long service text makes the row taller; its line and the lower line follow the row's bottom.
+    const int tall = int(list->tableViewHeightForRowAtIndexPath(list->tableView(), IndexPath{0, 0}));
+    QCOMPARE(first->height(), tall);
+    QCOMPARE(Fenwold::View::subViewWithTag(first->contentView(), 1006)->geometry(), QRect(65, 0, 1, tall));
+    QCOMPARE(Fenwold::View::subViewWithTag(first->contentView(), 1007)->geometry().y(), tall - 1);
+    // The last row's line runs on far below it.
+    TableViewCell *last = list->tableViewCellForRowAtIndexPath(list->tableView(), IndexPath{0, 1});
+    QCOMPARE(Fenwold::View::subViewWithTag(last->contentView(), 1006)->geometry(),
+             QRect(65, 0, 1, 2 * list->view()->height()));
     QVERIFY(list->tableViewHeightForRowAtIndexPath(list->tableView(), IndexPath{0, 0}) > 95);
     QCOMPARE(list->tableViewHeightForRowAtIndexPath(list->tableView(), IndexPath{0, 1}), 95.0);
 
@@ -363,15 +376,64 @@ void TestAuxLists::grantedVehicles()
 
     list->tableViewDidSelectRowAtIndexPath(list->tableView(), IndexPath{0, 0});
     QCOMPARE(shown.value<ToMeVehicle>().objId, QStringLiteral("v"));
-    QVERIFY(screen->authorizationMapViewController());
-    QCOMPARE(screen->currentView(), screen->authorizationMapViewController()->view());
+    AuthorizationMapViewController *map = screen->authorizationMapViewController();
+    QVERIFY(map);
+    QCOMPARE(screen->currentView(), map->view());
+    // The map fills the screen under the bar down to the panel, which ends at the screen's bottom.
+    const int h = screen->view()->height();
+    QCOMPARE(map->view()->geometry(), screen->view()->rect());
+    QCOMPARE(map->mapView()->geometry(), QRect(0, 0, 320, h - 74));
+    QCOMPARE(map->content()->geometry(), QRect(0, h - 74, 320, 74));
+    QCOMPARE(map->buttonWithTag(AuthorizationMapViewController::kLocateCar)->geometry(), QRect(260, h - 180, 40, 40));
+    QCOMPARE(map->buttonWithTag(AuthorizationMapViewController::kLocateMe)->geometry(), QRect(260, h - 135, 40, 40));
+    // "行车记录" opens the trips of that vehicle over the screen.
+    map->buttonWithTag(AuthorizationMapViewController::kRecord)->click();
+    auto *trips = qobject_cast<DrivingRecordViewController *>(rig.app->homeNavController()->topViewController());
+    QVERIFY(trips);
+    QVERIFY(trips->vehicle());
+    QCOMPARE(trips->vehicle()->objId, QStringLiteral("v"));
+    rig.app->homeNavController()->popViewController(false);
+    QCOMPARE(rig.app->homeNavController()->topViewController(), screen.data());
     clock.advance(300);
-    QCOMPARE(screen->rightBarButtonItems().size() > 0, true);
-    screen->goListView();
+    QVERIFY(!screen->rightBarButtonItems().isEmpty());
+    auto *listButton = qobject_cast<Button *>(screen->rightBarButtonItems().last()->customView());
+    QVERIFY(listButton);
+    QCOMPARE(listButton->titleForState(Button::Normal), QStringLiteral("  列表  "));
+    listButton->click();
     clock.advance(600);
     QVERIFY(screen->rightBarButtonItems().isEmpty());
     QCOMPARE(screen->currentView(), list->view());
     QCOMPARE(list->mData().size(), 2);
+
+    // Choosing a vehicle again builds a new map.
+    QPointer<AuthorizationMapViewController> firstMap = map;
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), IndexPath{0, 0});
+    QVERIFY(screen->authorizationMapViewController() && screen->authorizationMapViewController() != firstMap.data());
+    QCOMPARE(screen->currentView(), screen->authorizationMapViewController()->view());
+    screen->goListView();
+    clock.advance(600);
+
+    // A refresh replaces the rows, a later page is appended; a lost connection keeps them.
+    const QString cmd = QStringLiteral("grantToMeVehicleList");
+    auto vehicles = [](const QString &owner) { return QJsonObject{{"vehicleList", QJsonArray{granted(owner, "1", 39.9, 116.4)}}}; };
+    rig.api.enqueue(FakeReply::json(reply(cmd, 0, 2, vehicles(QStringLiteral("甲")))));
+    list->egoRefreshTableHeaderDidTriggerRefresh(list->headerView());
+    QVERIFY(QTest::qWaitFor([&] { return list->mData().size() == 1; }, 5000));
+    QCOMPARE(footerText(list->footerView()), QStringLiteral("上拉加载更多内容"));
+    rig.api.enqueue(FakeReply::json(reply(cmd, 1, 2, vehicles(QStringLiteral("乙")))));
+    list->getData();
+    QVERIFY(QTest::qWaitFor([&] { return list->mData().size() == 2; }, 5000));
+    QCOMPARE(rig.params(cmd).value("pageNo"), QJsonValue(1));
+    QCOMPARE(list->mData().at(1).curUser, QStringLiteral("乙"));
+    QCOMPARE(footerText(list->footerView()), QStringLiteral("已加载全部内容"));
+    rig.api.replyForCmd(cmd, FakeReply::close());
+    list->egoRefreshTableHeaderDidTriggerRefresh(list->headerView());
+    QVERIFY(QTest::qWaitFor([&] { return footerText(list->footerView()) == QStringLiteral("加载失败，请重试"); }, 5000));
+    QCOMPARE(list->mData().size(), 2);
+    rig.api.replyForCmd(cmd, FakeReply::json(refusal(cmd, QStringLiteral("无授权车辆"))));
+    list->egoRefreshTableHeaderDidTriggerRefresh(list->headerView());
+    QVERIFY(QTest::qWaitFor([&] { return list->mData().isEmpty(); }, 5000));
+    QCOMPARE(footerText(list->footerView()), QStringLiteral("无授权车辆"));
 }
 
 void TestAuxLists::grantedMap()
@@ -392,6 +454,24 @@ void TestAuxLists::grantedMap()
     auto *fake = qobject_cast<FakeMapView *>(map->mapView());
     QVERIFY(fake);
     QVERIFY(fake->lastRequestedRegion().span.latitudeDelta > 0);
+
+    // The locate buttons: the car at once; the user only with a fix, else the location toast.
+    rig.position.status = PositionSource::Denied;
+    fake->clearRecords();
+    map->buttonWithTag(AuthorizationMapViewController::kLocateMe)->click();
+    QVERIFY(fake->cameraCalls.isEmpty());
+    QCOMPARE(rig.toasts(), QStringList{QStringLiteral("您已禁用定位服务，请打开再尝试！")});
+    map->buttonWithTag(AuthorizationMapViewController::kLocateCar)->click();
+    QCOMPARE(fake->cameraCalls.size(), 1);
+    QCOMPARE(fake->cameraCalls.first().kind, FakeMapView::CameraCall::Center);
+    QCOMPARE(fake->cameraCalls.first().center, MapCoordinate(39.9, 116.4));
+    QVERIFY(fake->cameraCalls.first().animated);
+    FakeMapView::simulateUserLocation(MapCoordinate(39.91, 116.41));
+    fake->clearRecords();
+    map->buttonWithTag(AuthorizationMapViewController::kLocateMe)->click();
+    QCOMPARE(fake->cameraCalls.size(), 1);
+    QCOMPARE(fake->cameraCalls.first().center, fake->userLocation()->location());
+    QVERIFY(std::abs(fake->cameraCalls.first().center.latitude - 39.91) < 0.01);
 
     QVariant record;
     QObject observer;

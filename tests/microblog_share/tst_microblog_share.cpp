@@ -1,4 +1,5 @@
 #include "AppSettings.h"
+#include "Button.h"
 #include "Clock.h"
 #include "FakeComposerKit.h"
 #include "FakeWebView.h"
@@ -94,6 +95,9 @@ private slots:
         QVERIFY(stage.form);
         auto *text = stage.form->contentTextView();
         QCOMPARE(text->placeholder(), u"请输入分享内容"_s);
+        QCOMPARE(stage.form->remindLabel()->text(), u"还可以输入1个字"_s);
+        QVERIFY(stage.form->shareButton());
+        QCOMPARE(stage.form->shareButton()->titleForState(Button::Normal), u"  分享  "_s);
         QVERIFY(stage.form->textViewShouldChangeTextInRangeReplacementText(text, 139, 0, u"b"_s));
         text->setText(QString(140, u'a'));
         stage.form->textViewDidChange(text);
@@ -117,6 +121,7 @@ private slots:
         QFETCH(QString, expiry);
         QFETCH(bool, valid);
         ShareStage stage(platform);
+        QCOMPARE(stage.form->title(), platform == 4096 ? u"分享到新浪微博"_s : platform == 4097 ? u"分享到腾讯微博"_s : QString());
         stage.setExpiry(platform == 7 ? 4096 : platform, expiry);
         QCOMPARE(stage.form->checkAuthenticate(), valid);
         QCOMPARE(stage.login() != nullptr, !valid);
@@ -285,6 +290,13 @@ private slots:
             auto *viewer = qobject_cast<PhotoViewController *>(stage.nav->presentedViewController());
             QVERIFY(viewer);
             QCOMPARE(viewer->image().size(), picture.size());
+            // A tap anywhere on the viewer closes it.
+            auto *close = viewer->view()->findChild<Button *>(u"closeButton"_s);
+            QVERIFY(close);
+            QCOMPARE(close->geometry(), viewer->view()->rect());
+            close->click();
+            stage.clock.advance(1000);
+            QTRY_VERIFY(!stage.nav->presentedViewController());
         }
     }
 

@@ -5,6 +5,7 @@
 #include "AppRig.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
+#include "BarButtonItem.h"
 #include "Button.h"
 #include "FakeClock.h"
 #include "FakeDevices.h"
@@ -13,9 +14,14 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ProfilesViewController.h"
+#include "ProsodyFixture.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "Session.h"
+#include "FenwoldImage.h"
+#include "FenwoldView.h"
+#include "Label.h"
+#include "TableView.h"
 #include "SettingViewController.h"
 #include "ShowAlbumViewController.h"
 #include "TestMain.h"
@@ -23,7 +29,12 @@
 #include "UserinfoChangeController.h"
 #include "XmppvCardTempModule.h"
 
+#include <gloox/client.h>
+#include <gloox/loghandler.h>
+
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QJsonDocument>
 
@@ -102,6 +113,25 @@ struct Rig : AppRig
     }
 };
 
+// Counts the own vCards the client publishes.
+class vCardSets : public gloox::LogHandler
+{
+public:
+    void handleLog(gloox::LogLevel, gloox::LogArea area, const std::string &message) override
+    {
+        if (area == gloox::LogAreaXmlOutgoing && message.find("vcard-temp") != std::string::npos
+            && message.find("type='set'") != std::string::npos)
+            ++count;
+    }
+    int count = 0;
+};
+
+QString rowValue(ProfilesViewController *profile, int row)
+{
+    TableViewCell *cell = profile->tableView()->cellForRowAtIndexPath(IndexPath{0, row});
+    return cell ? static_cast<Label *>(Fenwold::View::subViewWithTag(cell->contentView(), 1002))->text() : QString();
+}
+
 } // namespace
 
 class TestOwnProfile : public QObject
@@ -154,6 +184,7 @@ private slots:
         auto *third = rig.open<UserinfoChangeController>(QStringLiteral("UserinfoChangeController"),
                                                          {{"changeType", "车辆"}, {"vehicled", "v1"}});
         QCOMPARE(third->vehcileTableViewSelectRow(), 1);
+        QCOMPARE(third->vehcileTableView()->geometry(), QRect(9, 20, 302, third->view()->height() - 20));
         third->tableViewDidSelectRowAtIndexPath(third->vehcileTableView(), IndexPath{0, 2});
         third->doChange();
         QStringList order;
@@ -162,6 +193,147 @@ private slots:
             order << v.vehicleId();
         QCOMPARE(order, (QStringList{QStringLiteral("v2"), QStringLiteral("v0"), QStringLiteral("v1")}));
         QCOMPARE(posted, 5);
+    }
+
+    // What the user pastes is cut to the field's limit.
+    void editorPasteLimits_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("nickname") << "昵称" << 20;
+        QTest::newRow("signature") << "签名" << 140;
+    }
+    void editorPasteLimits()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, limit);
+        Rig rig;
+        QVERIFY(rig.loginAs(QStringLiteral("wanglei88")));
+        XMPPvCardTemp vCard = ownvCard(0, 0);
+        vCard.setNickname(QString());
+        vCard.setSignature(QString());
+        arrive(vCard);
+        auto *editor = rig.open<UserinfoChangeController>(QStringLiteral("UserinfoChangeController"), {{"changeType", type}});
+        QWidget *box = type == QStringLiteral("昵称") ? static_cast<QWidget *>(editor->nickNameField())
+                                                      : static_cast<QWidget *>(editor->signatureView());
+        QString pasted;
+        for (int i = 0; i < limit + 10; ++i)
+            pasted += QChar(u'a' + i % 26);
+        QGuiApplication::clipboard()->setText(pasted);
+        box->setFocus();
+        QTest::keySequence(box, QKeySequence::Paste);
+        const QString shown = type == QStringLiteral("昵称") ? editor->nickNameField()->text() : editor->signatureView()->text();
+        QCOMPARE(shown, pasted.left(limit));
+        editor->doChange();
+        QCOMPARE(type == QStringLiteral("昵称") ? editor->vCardTemp().nickname() : editor->vCardTemp().signature(),
+                 pasted.left(limit));
+    }
+
+    void editorGenderChoice()
+    {
+        Rig rig;
+        QVERIFY(rig.loginAs(QStringLiteral("wanglei88")));
+        XMPPvCardTemp vCard = ownvCard(0, 0);
+        vCard.setGender(1);
+        arrive(vCard);
+        auto *gender = rig.open<UserinfoChangeController>(QStringLiteral("UserinfoChangeController"), {{"changeType", "性别"}});
+        TableView *list = gender->genderTableView();
+        auto marks = [gender, list] {
+            QList<bool> out;
+            for (int row = 0; row < 2; ++row)
+                out << (gender->tableViewCellForRowAtIndexPath(list, IndexPath{0, row})->accessoryType()
+                        == TableViewCell::AccessoryType::Checkmark);
+            return out;
+        };
+        QCOMPARE(marks(), (QList<bool>{true, false}));
+        TableViewCell *female = gender->tableViewCellForRowAtIndexPath(list, IndexPath{0, 1});
+        auto *label = static_cast<Label *>(Fenwold::View::subViewWithTag(female->contentView(), 1001));
+        QCOMPARE(label->text(), QStringLiteral("女"));
+        QCOMPARE(label->textColor(), QColor(Qt::black));
+        gender->tableViewDidSelectRowAtIndexPath(list, IndexPath{0, 1});
+        QCOMPARE(marks(), (QList<bool>{false, true}));
+        gender->tableViewDidSelectRowAtIndexPath(list, IndexPath{0, 1}); // the marked row: nothing changes
+        QCOMPARE(marks(), (QList<bool>{false, true}));
+        gender->doChange();
+        QCOMPARE(gender->vCardTemp().gender(), 2);
+    }
+
+    // Connected to a chat server: the settings tab opens its screens, and the profile publishes a
+    // gender chosen (even the same again) and a switch flip that changes the stored value.
+    void connectedSettingsAndProfile()
+    {
+        ProsodyFixture::Options options;
+        options.users = {QStringLiteral("wanglei88")};
+        ProsodyFixture server(options);
+        QString why;
+        QVERIFY2(server.start(&why), qPrintable(why));
+        Rig rig;
+        server.applySettings();
+        QVERIFY(rig.loginAs(QStringLiteral("wanglei88")));
+        InteractionController &chat = InteractionController::sharedInteractionController();
+        chat.disconnect();
+        chat.doLogin();
+        QTRY_VERIFY_WITH_TIMEOUT(chat.isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.myvCardTemp().isNull(), 10000);
+        QTest::qWait(300); // the default vCard made for the new account is published first
+        XMPPvCardTemp vCard = ownvCard(0, 0);
+        vCard.setGender(1);
+        vCard.setSubscribeAuth(false);
+        arrive(vCard);
+
+        NavigationController *nav = rig.app->homeNavController();
+        chat.setRootNavController(nav);
+        auto *settings = rig.open<SettingViewController>(QStringLiteral("SettingViewController"));
+        settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), IndexPath{0, 0});
+        QCOMPARE(QString::fromLatin1(nav->topViewController()->metaObject()->className()),
+                 QStringLiteral("AddBuddyViewController"));
+        nav->popViewController(false);
+        QCOMPARE(nav->topViewController(), settings);
+        settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), IndexPath{1, 0});
+        auto *profile = qobject_cast<ProfilesViewController *>(nav->topViewController());
+        QVERIFY(profile);
+        QTRY_VERIFY(profile->isVisible());
+
+        vCardSets sets;
+        chat.xmppStream()->client()->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaXmlOutgoing, &sets);
+        QCOMPARE(rowValue(profile, 0), QStringLiteral("男"));
+        for (int round = 1; round <= 2; ++round) {
+            profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 0});
+            ActionSheet *sheet = shownSheet();
+            QVERIFY(sheet);
+            QCOMPARE(sheet->title(), QString());
+            QCOMPARE(sheet->buttonTitleAtIndex(0), QStringLiteral("男"));
+            QCOMPARE(sheet->buttonTitleAtIndex(1), QStringLiteral("女"));
+            sheet->clickButtonAtIndex(1);
+            QTRY_COMPARE(sets.count, round);
+            QCOMPARE(profile->vCardTemp().gender(), 2);
+            QCOMPARE(rowValue(profile, 0), QStringLiteral("女"));
+            QTRY_VERIFY(!shownSheet());
+        }
+
+        QVERIFY(!profile->switchBtn()->isOn());
+        profile->switchBtn()->click();
+        QTRY_COMPARE(sets.count, 3);
+        QVERIFY(profile->vCardTemp().subscribeAuth());
+        profile->btnAction(ProfilesViewController::kSwitch); // already stored: nothing to publish
+        QTest::qWait(300);
+        QCOMPARE(sets.count, 3);
+
+        // A nickname saved in the editor is published and shown on the profile.
+        profile->nickNameButton()->click();
+        auto *editor = qobject_cast<UserinfoChangeController *>(nav->topViewController());
+        QVERIFY(editor);
+        QVERIFY(!editor->rightBarButtonItems().isEmpty());
+        auto *save = qobject_cast<Button *>(editor->rightBarButtonItems().last()->customView());
+        QVERIFY(save);
+        QCOMPARE(save->titleForState(Button::Normal), QStringLiteral("  保存  "));
+        editor->nickNameField()->setText(QStringLiteral("新名字"));
+        save->click();
+        QTRY_COMPARE(sets.count, 4);
+        QTRY_COMPARE(nav->topViewController(), profile);
+        QCOMPARE(profile->nickNameLab()->text(), QStringLiteral("新名字"));
+        chat.xmppStream()->client()->logInstance().removeLogHandler(&sets);
+        chat.disconnect();
     }
 
     void testAccountAndIdentity()
@@ -174,6 +346,16 @@ private slots:
         QCOMPARE(profile->nickNameLab()->text(), QStringLiteral("demo"));
         profile->nickNameButton()->click();
         QCOMPARE(rig.toasts(), QStringList{QStringLiteral("此账号为测试账号，无此功能")});
+        QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
+        // Every other edit is refused the same way.
+        profile->refreshPhotoAlbum();
+        QCOMPARE(profile->albumSlots().size(), 1);
+        profile->albumSlots().last()->click();
+        profile->switchBtn()->click();
+        profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 0});
+        profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 1});
+        QCOMPARE(rig.toasts().count(QStringLiteral("此账号为测试账号，无此功能")), 5);
+        QVERIFY(!shownSheet());
         QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
 
         Rig other;
@@ -206,6 +388,33 @@ private slots:
         arrive(ownvCard(10, 0));
         auto *profile = rig.open<ProfilesViewController>(QStringLiteral("ProfilesViewController"));
         clock.advance(ProfilesViewController::kAlbumDelayMsec);
+        // The basic-information table on the page's grey, its titles in dark text over grey values.
+        QCOMPARE(profile->tableView()->backgroundColor(), QColor(0xF5, 0xF5, 0xF5));
+        TableViewCell *genderRow = profile->tableView()->cellForRowAtIndexPath(IndexPath{0, 0});
+        QVERIFY(genderRow);
+        QCOMPARE(static_cast<Label *>(Fenwold::View::subViewWithTag(genderRow->contentView(), 1001))->textColor(),
+                 QColor(Qt::black));
+        QCOMPARE(static_cast<Label *>(Fenwold::View::subViewWithTag(genderRow->contentView(), 1002))->textColor(),
+                 QColor(Qt::darkGray));
+        // The nickname and the signature row open the field editor with the current vehicle.
+        QCOMPARE(profile->nickNameLab()->text(), QStringLiteral("老司机"));
+        NavigationController *nav = rig.app->homeNavController();
+        const VehiclePtr current = Session::current()->curSelectedVechile();
+        QVERIFY(current && !current->objId.isEmpty());
+        profile->nickNameButton()->click();
+        auto *editor = qobject_cast<UserinfoChangeController *>(nav->topViewController());
+        QVERIFY(editor);
+        QCOMPARE(editor->changeType(), QStringLiteral("昵称"));
+        QCOMPARE(editor->vehicled(), current->objId);
+        nav->popViewController(false);
+        profile->tableViewDidSelectRowAtIndexPath(profile->tableView(), IndexPath{0, 1});
+        editor = qobject_cast<UserinfoChangeController *>(nav->topViewController());
+        QVERIFY(editor);
+        QCOMPARE(editor->changeType(), QStringLiteral("签名"));
+        QCOMPARE(editor->vehicled(), current->objId);
+        nav->popViewController(false);
+        QCOMPARE(nav->topViewController(), profile);
+
         QList<Button *> slots10 = profile->albumSlots();
         QCOMPARE(slots10.size(), 11);
         QVERIFY(slots10.last()->isHidden());
@@ -220,14 +429,26 @@ private slots:
         rig.app->homeNavController()->popViewController(false);
         QCOMPARE(rig.app->homeNavController()->topViewController(), profile);
 
-        arrive(ownvCard(9, 0));
+        arrive(ownvCard(9, 2));
         profile->refreshUserinfo();
+        QCOMPARE(profile->selectVehicled(), QStringLiteral("v0")); // the vCard's first vehicle goes to the editor
         QList<Button *> slots9 = profile->albumSlots();
         QCOMPARE(slots9.size(), 10);
         QVERIFY(!slots9.last()->isHidden());
         QCOMPARE(slots9.last()->geometry().topLeft(), QPoint(4 * ((320 - 30) / 5), 75));
 
         const QStringList before = photoUrls(profile->vCardTemp());
+        // A long press asks about deleting; letting go then is no tap.
+        Button *pressed = slots9.at(2);
+        QTest::mousePress(pressed, Qt::LeftButton);
+        clock.advance(ProfilesViewController::kLongPressMsec);
+        AlertView *asked = visibleAlert(rig.app->window());
+        QVERIFY(asked);
+        QCOMPARE(asked->message(), QStringLiteral("您是否要删除选中的图片"));
+        QTest::mouseRelease(pressed, Qt::LeftButton);
+        asked->clickButtonAtIndex(0);
+        clock.advance(1000);
+        QCOMPARE(photoUrls(profile->vCardTemp()), before);
         slots9.at(0)->click();
         QCOMPARE(photoUrls(profile->vCardTemp()), before);
         profile->albumSlots().at(3)->click();
@@ -243,6 +464,9 @@ private slots:
         alert->clickButtonAtIndex(1);
         QVERIFY(photoUrls(profile->vCardTemp()).isEmpty());
         QCOMPARE(profile->albumSlots().size(), 1);
+        const QImage avatar = profile->photo()->image().toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!avatar.isNull());
+        QCOMPARE(avatar, Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img")).convertToFormat(QImage::Format_ARGB32));
     }
 
     void upload()
@@ -260,6 +484,7 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->title(), QStringLiteral("上传头像"));
         sheet->clickButtonAtIndex(0);
+        QCOMPARE(rig.picker.requests, QList<MediaPicker::Source>{MediaPicker::Source::PhotoLibrary});
         QVERIFY(rig.api.waitForRequests(1));
         const RecordedRequest request = rig.api.requests().last();
         QCOMPARE(request.path, QStringLiteral("/XMPPWebService/OfflineFileService"));
@@ -273,6 +498,16 @@ private slots:
         InteractionController &chat = InteractionController::sharedInteractionController();
         QTRY_COMPARE(photoUrls(chat.myvCardTemp()).size(), 2);
         QCOMPARE(photoUrls(chat.myvCardTemp()).last(), QStringLiteral("http://127.0.0.1/new.jpg"));
+
+        // Without a camera "现拍一个" says so on the screen and opens nothing.
+        rig.picker.cameraAvailable = false;
+        profile->addAlbumPhoto();
+        sheet = shownSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->buttonTitleAtIndex(1), QStringLiteral("现拍一个"));
+        sheet->clickButtonAtIndex(1);
+        QCOMPARE(toastTexts(profile->view()), QStringList{QStringLiteral("当前设备不支持")});
+        QCOMPARE(rig.picker.requests.size(), 1);
 
         // A reply without fileUrl: "上传失败", the vCard unchanged.
         rig.api.enqueue(FakeReply::json(QJsonObject{{"result", 1}}));
@@ -296,6 +531,10 @@ private slots:
         QCOMPARE(settings->tabBarItem().title, QStringLiteral("设置"));
         QCOMPARE(settings->tabBarItem().tag, 10001);
         QCOMPARE(settings->numberOfSectionsInTableView(settings->tableView()), 2);
+        QCOMPARE(settings->tableViewNumberOfRowsInSection(settings->tableView(), 1), 1);
+        for (int section = 0; section < 2; ++section)
+            QCOMPARE(settings->tableViewCellForRowAtIndexPath(settings->tableView(), IndexPath{section, 0})->textLabel()->text(),
+                     section == 0 ? QStringLiteral("添加车友") : QStringLiteral("个人档案"));
         settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), IndexPath{0, 0});
         settings->tableViewDidSelectRowAtIndexPath(settings->tableView(), IndexPath{1, 0});
         QCOMPARE(rig.app->homeNavController()->topViewController(), settings); // offline: nothing

@@ -111,6 +111,58 @@ private slots:
         QCOMPARE(stage.map()->cameraCalls.size(), calls);
     }
 
+    // A fix the phone already has when the picker opens is taken at once, with no further update.
+    void pickerTakesAFixKnownWhenItOpens()
+    {
+        Stage stage;
+        stage.geocoder.places = {place(u"望京SOHO"_s)};
+        FakeMapView::simulateUserLocation(MapCoordinate(39.99, 116.48));
+        auto *picker = stage.open<MapViewController>(u"MapViewController"_s);
+        QVERIFY(picker);
+        FakeMapView *map = stage.map();
+        QVERIFY(!picker->title_lb()->isHidden());
+        QVERIFY(!picker->myPostionView()->isHidden());
+        QVERIFY(!AnimateHud::HUDForView(picker->view()));
+        const MapRegion region = map->lastRequestedRegion();
+        QCOMPARE(region.span, CoordinateSpan(0.01, 0.01));
+        QCOMPARE(region.center, map->userLocation()->location());
+        QVERIFY(qAbs(region.center.latitude - 39.99) < 0.01 && qAbs(region.center.longitude - 116.48) < 0.01);
+        QTRY_COMPARE(picker->positonName(), u"望京SOHO"_s);
+    }
+
+    void pickerMyPositionButton()
+    {
+        Stage stage;
+        auto *picker = stage.open<MapViewController>(u"MapViewController"_s);
+        QVERIFY(picker);
+        FakeMapView *map = stage.map();
+        Button *button = picker->myPositionButton();
+        QVERIFY(button);
+        QCOMPARE(button->parentWidget(), map);
+        QCOMPARE(button->geometry(), QRect(map->width() - 60, map->height() - 60, 40, 40));
+        QVERIFY(button->isVisibleTo(picker->view()));
+
+        FakeMapView::simulateUserLocation(MapCoordinate(39.99, 116.48));
+        QTRY_VERIFY(!picker->title_lb()->isHidden());
+        map->simulateUserRegionChange(MapRegion::withDistance(MapCoordinate(30, 120), 1000, 1000));
+        map->clearRecords();
+        button->click();
+        QCOMPARE(map->cameraCalls.size(), 1);
+        QCOMPARE(map->cameraCalls.first().kind, FakeMapView::CameraCall::Center);
+        QVERIFY(map->cameraCalls.first().animated);
+        QCOMPARE(map->cameraCalls.first().center, map->userLocation()->location());
+        QVERIFY(qAbs(map->centerCoordinate().latitude - 39.99) < 0.01);
+        QVERIFY(stage.toasts().isEmpty());
+
+        // Location switched off and no fix: the toast, and the map stays.
+        stage.position.status = PositionSource::Denied;
+        MapUserLocationFeed::instance().clear();
+        map->clearRecords();
+        button->click();
+        QCOMPARE(stage.toasts(), QStringList{u"您已禁用定位服务，请打开再尝试！"_s});
+        QVERIFY(map->cameraCalls.isEmpty());
+    }
+
     void pickerBubbleFollowsMovingAndResting()
     {
         Stage stage;
@@ -412,23 +464,26 @@ private slots:
 
     void shakeDetailToasts_data()
     {
-        QTest::addColumn<QJsonObject>("detail");
+        QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("vehicle without position") << QJsonObject{{"toLat", 0}} << u"当前车辆暂无位置信息！"_s;
-        QTest::newRow("target at 0, 0") << QJsonObject{{"toLat", "0.0"}, {"toLon", "0"}}
+        auto detail = [](const QJsonObject &d) { return QJsonObject{{"result", 0}, {"detail", d}}; };
+        QTest::newRow("vehicle without position") << detail({{"toLat", 0}}) << u"当前车辆暂无位置信息！"_s;
+        QTest::newRow("target at 0, 0") << detail({{"toLat", "0.0"}, {"toLon", "0"}})
                                         << u"您选择的车辆暂无位置信息，无法为您提供导航服务"_s;
-        QTest::newRow("target") << QJsonObject{{"fromLat", 39.9}, {"fromLon", "116.4"}, {"toLat", "39.99"},
-                                               {"toLon", 116.48}}
+        QTest::newRow("target") << detail({{"fromLat", 39.9}, {"fromLon", "116.4"}, {"toLat", "39.99"},
+                                           {"toLon", 116.48}})
                                 << QString();
-        QTest::newRow("other types") << QJsonObject{{"toLat", QJsonArray{1}}, {"toLon", QJsonObject{}}}
+        QTest::newRow("other types") << detail({{"toLat", QJsonArray{1}}, {"toLon", QJsonObject{}}})
                                      << u"当前车辆暂无位置信息！"_s;
+        QTest::newRow("refused: the shared error toast")
+            << QJsonObject{{"result", 2}, {"resultNote", u"记录已失效"_s}} << u"记录已失效"_s;
     }
     void shakeDetailToasts()
     {
-        QFETCH(QJsonObject, detail);
+        QFETCH(QJsonObject, reply);
         QFETCH(QString, toast);
         Stage stage;
-        stage.api.replyForCmd(u"navigateDetail"_s, FakeReply::json(QJsonObject{{"result", 0}, {"detail", detail}}));
+        stage.api.replyForCmd(u"navigateDetail"_s, FakeReply::json(reply));
         auto *screen = stage.open<SharkeMessageDetailViewController>(u"SharkeMessageDetailViewController"_s,
                                                                      {{u"recdId"_s, u"R1"_s}});
         QVERIFY(screen);

@@ -1,4 +1,5 @@
 #include "AnimateHud.h"
+#include "AppSettings.h"
 #include "AppDelegateTabBar.h"
 #include "AuxiliaryReplies.h"
 #include "BarButtonItem.h"
@@ -24,6 +25,7 @@
 #include "TableViewCellNib.h"
 #include "TestMain.h"
 #include "WQLStarView.h"
+#include "WelcomView.h"
 #include "pickInputView.h"
 
 #include <QFile>
@@ -109,6 +111,8 @@ private slots:
     void gearboxCellAndNibLoader();
     void plateInput();
     void smallPieces();
+    void launchPicture_data();
+    void launchPicture();
 };
 
 void TestTabBarWidgets::tabBarLayoutAndSelection()
@@ -545,6 +549,35 @@ void TestTabBarWidgets::smallPieces()
     field.selectAll();
     QTest::keySequence(&field, QKeySequence::Cut);
     QCOMPARE(field.text(), QStringLiteral("secret"));
+}
+
+void TestTabBarWidgets::launchPicture_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("640 x 960") << 480 << 2.0 << "Default";
+    QTest::newRow("320 x 480") << 480 << 1.0 << "Default";
+    QTest::newRow("640 x 1136") << 568 << 2.0 << "Default-568h";
+    QTest::newRow("960 x 1440") << 480 << 3.0 << "Default-568h";
+}
+
+void TestTabBarWidgets::launchPicture()
+{
+    QFETCH(int, height);
+    QFETCH(double, scale);
+    QFETCH(QString, picture);
+    AppSettings::instance().setOverride(QStringLiteral("device/height"), height);
+    AppSettings::instance().setOverride(QStringLiteral("device/scale"), scale);
+    WelcomView view(QRect(0, 0, 320, height));
+    const QString name = WelcomView::imageName();
+    AppSettings::instance().clearOverrides();
+    QCOMPARE(name, picture);
+    QCOMPARE(view.imageView()->geometry(), QRect(0, 0, 320, height));
+    // The 3.5-inch picture is 320 x 480 points, the other 320 x 568.
+    const QImage shown = view.imageView()->image().toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(qRound(320.0 * shown.height() / shown.width()), picture == QStringLiteral("Default") ? 480 : 568);
 }
 
 VELMOR_TEST_MAIN(TestTabBarWidgets)
