@@ -36,6 +36,15 @@ bool writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
+// Opens `path` in `page` on the engine and shows it; its web view, or nullptr.
+WebView *openBundled(BaseWebViewController &page, const QString &path)
+{
+    page.setBundledPage(path);
+    page.view()->resize(320, 568);
+    page.view()->show();
+    return page.webView();
+}
+
 } // namespace
 
 // The web page screen on the real engine, with a page shipped with the app.
@@ -58,10 +67,7 @@ private slots:
                           "</body></html>"));
 
         TermsPage page;
-        page.setBundledPage(dir.filePath(QStringLiteral("terms.html")));
-        page.view()->resize(320, 568);
-        page.view()->show();
-        WebView *web = page.webView();
+        WebView *web = openBundled(page, dir.filePath(QStringLiteral("terms.html")));
         QVERIFY(web);
         QSignalSpy finished(web, &WebView::loadFinished);
         QVERIFY(finished.wait(30000) || finished.size() > 0);
@@ -102,10 +108,7 @@ private slots:
         const QUrl start = QUrl::fromLocalFile(dir.filePath(QStringLiteral("pk.html")));
         const QUrl next = QUrl::fromLocalFile(dir.filePath(QStringLiteral("next.html")));
         AnchorPage page;
-        page.setBundledPage(dir.filePath(QStringLiteral("pk.html")));
-        page.view()->resize(320, 568);
-        page.view()->show();
-        WebView *web = page.webView();
+        WebView *web = openBundled(page, dir.filePath(QStringLiteral("pk.html")));
         QVERIFY(web);
         QSignalSpy finished(web, &WebView::loadFinished);
         QVERIFY(finished.wait(30000) || finished.size() > 0);
