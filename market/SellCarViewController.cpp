@@ -266,12 +266,12 @@ bool SellCarViewController::textFieldShouldReturn(TextField *)
     return true;
 }
 
-bool SellCarViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int location,
-                                                                                    int length, const QString &string)
+bool SellCarViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int, int,
+                                                                                    const QString &)
 {
     if (textField != m_customField)
         return true;
-    const QString proposed = textField->text().replace(location, length, string);
+    const QString proposed = textField->text(); // the field shows the edited text already
     QString cut;
     if (customInputAccepts(proposed, &cut))
         return true;

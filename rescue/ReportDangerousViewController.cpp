@@ -784,11 +784,13 @@ void ReportDangerousViewController::attachPreview(QWidget *thumbnail, std::funct
 // ---- typing, return key, keyboard
 
 bool ReportDangerousViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField *textField, int,
-                                                                                          int, const QString &string)
+                                                                                          int length, const QString &string)
 {
-    if (textField == m_nameTf || textField == m_insureNumberTf)
-        return !(textField->text().size() >= kShortLimit && string.size() == 1);
-    return true;
+    if (textField != m_nameTf && textField != m_insureNumberTf)
+        return true;
+    // The field shows the edited text already: what it held before is that less the edit.
+    const qsizetype held = textField->text().size() - string.size() + length;
+    return !(held >= kShortLimit && string.size() == 1);
 }
 
 bool ReportDangerousViewController::textViewShouldChangeTextInRangeReplacementText(TextView *textView, int, int,

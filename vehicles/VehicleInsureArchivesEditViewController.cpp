@@ -118,11 +118,11 @@ void VehicleInsureArchivesEditViewController::scrollForEditingRow(int row)
 }
 
 bool VehicleInsureArchivesEditViewController::textFieldShouldChangeCharactersInRangeReplacementString(
-    TextField *textField, int location, int length, const QString &string)
+    TextField *textField, int, int, const QString &)
 {
     if (textField->tag() != kStaffPhoneTag)
         return true;
-    const QString after = textField->text().replace(location, length, string);
+    const QString after = textField->text(); // the field shows the edited text already
     if (after.isEmpty())
         return true;
     const QChar last = after.back();

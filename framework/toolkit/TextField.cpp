@@ -14,10 +14,12 @@ TextField::TextField(QWidget *parent)
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setBorderStyle(BorderStyle::None);
     connect(this, &QLineEdit::textEdited, this, &TextField::onTextEdited);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &) {
         ++m_changes;
         if (!m_reverting) {
-            m_lastText = t;
+            // The field's own text: after an edit refused and reverted while it was announced,
+            // the announcement that follows still carries the refused text.
+            m_lastText = text();
             m_lastCursor = cursorPosition();
         }
     });

@@ -127,6 +127,7 @@ void WebEngineView::pageLoadingChanged(const QUrl &url, Loading state, const QSt
     switch (state) {
     case Loading::Started:
         m_loading = true;
+        m_loadingUrl = url;
         reportLoadStarted();
         break;
     case Loading::Succeeded:
@@ -201,6 +202,10 @@ void WebEngineView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 
 QUrl WebEngineView::url() const
 {
+    // While a load runs the page may still show the former address (a link's target takes its
+    // place only once the new page commits): the address being loaded is meant then.
+    if (m_loading && !m_loadingUrl.isEmpty())
+        return m_loadingUrl;
     return m_page ? m_page->url() : QUrl();
 }
 

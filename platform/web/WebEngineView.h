@@ -62,5 +62,6 @@ private:
     WebEnginePage *m_page = nullptr;
     int m_progress = 0;
     bool m_loading = false;
+    QUrl m_loadingUrl; // the address of the load in progress
     QList<QUrl> m_refused; // main-frame navigations refused, until the engine reports them over
 };

@@ -432,11 +432,19 @@ private slots:
         stage.screen->reportTimeSelected(stage.clock.now());
         QCOMPARE(stage.screen->reportTime()->text(), stage.clock.now().toString(u"yyyy-MM-dd HH:mm"_s));
 
+        // Typed as a user types: one character more is taken up to 32; a paste and a deletion
+        // are taken beyond.
         TextField *name = stage.screen->nameField();
-        name->setText(QString(32, u'张'));
-        QVERIFY(!stage.screen->textFieldShouldChangeCharactersInRangeReplacementString(name, 32, 0, u"李"_s));
-        QVERIFY(stage.screen->textFieldShouldChangeCharactersInRangeReplacementString(name, 32, 0, u"李四"_s));
-        QVERIFY(stage.screen->textFieldShouldChangeCharactersInRangeReplacementString(name, 31, 1, QString()));
+        name->setText(QString(31, u'a'));
+        name->setCursorPosition(31);
+        QTest::keyClick(name, Qt::Key_B);
+        QCOMPARE(name->text(), QString(31, u'a') + u'b');
+        QTest::keyClick(name, Qt::Key_C);
+        QCOMPARE(name->text(), QString(31, u'a') + u'b');
+        name->insert(u"李四"_s);
+        QCOMPARE(name->text().size(), 34);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QCOMPARE(name->text().size(), 33);
         stage.screen->detailView()->setText(QString(256, u'a'));
         QVERIFY(!stage.screen->textViewShouldChangeTextInRangeReplacementText(stage.screen->detailView(), 256, 0, u"b"_s));
     }

@@ -15,11 +15,36 @@ public:
     using BaseWebViewController::BaseWebViewController;
 };
 
+// Records, at each reported load start, the view's address and whether the bar began to run.
+class AnchorPage : public BaseWebViewController
+{
+    Q_OBJECT
+public:
+    using BaseWebViewController::BaseWebViewController;
+    void webViewDidStartLoad(WebView *webView) override
+    {
+        BaseWebViewController::webViewDidStartLoad(webView);
+        shownAtStart.append(webView->url());
+        barStarted.append(loadingTimer() != nullptr);
+    }
+    QList<QUrl> shownAtStart;
+    QList<bool> barStarted;
+};
+
 bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
+// Opens `path` in `page` on the engine and shows it; its web view, or nullptr.
+WebView *openBundled(BaseWebViewController &page, const QString &path)
+{
+    page.setBundledPage(path);
+    page.view()->resize(320, 568);
+    page.view()->show();
+    return page.webView();
+}
+
 } // namespace
 
 // The web page screen on the real engine, with a page shipped with the app.
@@ -42,10 +67,7 @@ private slots:
                           "</body></html>"));
 
         TermsPage page;
-        page.setBundledPage(dir.filePath(QStringLiteral("terms.html")));
-        page.view()->resize(320, 568);
-        page.view()->show();
-        WebView *web = page.webView();
+        WebView *web = openBundled(page, dir.filePath(QStringLiteral("terms.html")));
         QVERIFY(web);
         QSignalSpy finished(web, &WebView::loadFinished);
         QVERIFY(finished.wait(30000) || finished.size() > 0);
@@ -72,6 +94,41 @@ private slots:
         QCOMPARE(handoff.opened.first().link, QStringLiteral("tel:10086"));
         QCOMPARE(handoff.opened.first().confirmation, SystemHandoff::Confirmation::Always);
         QCOMPARE(web->url(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("terms.html"))));
+    }
+
+    // An in-page "#" link runs no bar; the next real load runs it, although the page shown when
+    // that load starts is still the "#" address.
+    void anchorLinkOnTheEngine()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("next.html")), "<html><body>next</body></html>"));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("pk.html")),
+                          "<html><body><a id='top' href='#'>top</a><a id='next' href='next.html'>next</a>"
+                          "<div style='height:3000px'></div></body></html>"));
+        const QUrl start = QUrl::fromLocalFile(dir.filePath(QStringLiteral("pk.html")));
+        const QUrl next = QUrl::fromLocalFile(dir.filePath(QStringLiteral("next.html")));
+        AnchorPage page;
+        WebView *web = openBundled(page, dir.filePath(QStringLiteral("pk.html")));
+        QVERIFY(web);
+        QSignalSpy finished(web, &WebView::loadFinished);
+        QVERIFY(finished.wait(30000) || finished.size() > 0);
+        QCOMPARE(page.shownAtStart, QList<QUrl>{start});
+        QCOMPARE(page.barStarted, QList<bool>{true});
+        QTRY_VERIFY_WITH_TIMEOUT(!page.loadingTimer() && page.processView()->isHidden(), 5000);
+
+        web->evaluateJavaScript(QStringLiteral("document.getElementById('top').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(web->url().toString(), start.toString() + QLatin1Char('#'), 15000);
+        QTest::qWait(300);
+        QVERIFY(!page.barStarted.mid(1).contains(true));
+        QVERIFY(!page.loadingTimer());
+
+        const qsizetype before = page.shownAtStart.size();
+        web->evaluateJavaScript(QStringLiteral("document.getElementById('next').click()"));
+        QTRY_VERIFY_WITH_TIMEOUT(page.shownAtStart.size() > before, 15000);
+        QCOMPARE(page.shownAtStart.at(before), next);
+        QVERIFY(page.barStarted.at(before));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 2, 15000);
+        QCOMPARE(web->url(), next);
     }
 };
 

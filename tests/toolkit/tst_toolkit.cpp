@@ -943,6 +943,8 @@ private slots:
         field->becomeFirstResponder();
         QTest::keyClicks(field, "1a2b3");
         QCOMPARE(field->text(), QStringLiteral("123"));
+        QTest::keyClicks(field, "xy4"); // refused twice in a row: neither comes back
+        QCOMPARE(field->text(), QStringLiteral("1234"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(d.returns, 1);
         QVERIFY(!field->hasFocus());

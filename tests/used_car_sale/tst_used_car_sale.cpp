@@ -355,7 +355,17 @@ private slots:
         QCOMPARE(s.form->field(S::DisplacementRow)->text(), u"1.5T"_s);
         QVERIFY(!s.form->buttonSelected());
         s.form->displacementChosen(u"自定义"_s, s.form->field(S::DisplacementRow));
-        s.form->customField()->setText(u"1.5"_s);
+        // typed into the field: a point put between two digits is taken, a third digit is cut
+        TextField *custom = s.form->customField();
+        custom->setText(u"12"_s);
+        custom->setCursorPosition(1);
+        QTest::keyClicks(custom, u"."_s);
+        QCOMPARE(custom->text(), u"1.2"_s);
+        custom->setText(u"12"_s);
+        custom->setCursorPosition(2);
+        QTest::keyClicks(custom, u"3"_s);
+        QCOMPARE(custom->text(), u"12"_s);
+        custom->setText(u"1.5"_s);
         s.form->confirm();
         QCOMPARE(s.form->displaceId(), u"1.5L"_s);
         s.form->displacementChosen(u"自定义"_s, s.form->field(S::DisplacementRow));

@@ -1,4 +1,7 @@
 #include "ActionSheetDatePicker.h"
+#include "BarCodeScanerViewController.h"
+#include "Button.h"
+#include "KZActionSheetNetServicePicker.h"
 #include "ArchiveCodes.h"
 #include "ArchiveStage.h"
 #include "CustomDisplacementPanel.h"
@@ -218,6 +221,7 @@ private slots:
         QTest::addColumn<QString>("toast"); // "" when the record is sent
         QTest::newRow("no plate") << u"licensePlateNo"_s << QJsonValue(u""_s) << u"请输入正确的车牌号"_s;
         QTest::newRow("bad plate") << u"licensePlateNo"_s << QJsonValue(u"B12345"_s) << u"请输入正确的车牌号"_s;
+        QTest::newRow("empty VIN") << u"vin"_s << QJsonValue(u""_s) << QString();
         QTest::newRow("VIN of 16") << u"vin"_s << QJsonValue(u"LSVAB2180E200001"_s) << u"请输入正确车架号"_s;
         QTest::newRow("no brand") << u"brandName"_s << QJsonValue(u""_s) << u"请选择品牌"_s;
         QTest::newRow("no model") << u"productName"_s << QJsonValue(QJsonValue::Undefined) << u"请选择车型"_s;
@@ -314,6 +318,47 @@ private slots:
         form->modifySataticProperty();
         QTRY_VERIFY(stage.toasts().contains(u"保存失败"_s));
         QVERIFY(stage.nav->topViewController() == form);
+    }
+
+    // The brand row's server picker, the VIN row's scan button and the footer's help button.
+    void brandPickerScanAndHelp()
+    {
+        Stage stage;
+        const QJsonArray brands{QJsonObject{{u"id"_s, u"B9"_s}, {u"name"_s, u"奥迪"_s}},
+                                QJsonObject{{u"id"_s, u"B1"_s}, {u"name"_s, u"一汽大众"_s}}};
+        stage.api.replyForCmd(u"vehicleBrandInfoV3"_s,
+                              FakeReply::json(QJsonObject{{u"result"_s, 0},
+                                                          {u"detail"_s, QJsonObject{{u"dataList"_s, brands}}}}));
+        Form *form = pushForm(stage, Form::initVehicleStaticPropertyEditViewControllerWithDict(
+                                         fixture(u"vehicleProperty.json"_s)));
+        QVERIFY(!form->rowField(Form::kBrandTag)->becomeFirstResponder());
+        QPointer<KZActionSheetNetServicePicker> brandPicker =
+            qobject_cast<KZActionSheetNetServicePicker *>(form->currentPicker());
+        QVERIFY(brandPicker);
+        QCOMPARE(brandPicker->title(), u"请选择品牌"_s);
+        QTRY_VERIFY(brandPicker && brandPicker->hasData());
+        brandPicker->done();
+        QCOMPARE(form->rowField(Form::kBrandTag)->text(), u"奥迪"_s);
+        QCOMPARE(form->editDict().value(u"brandId"_s).toString(), u"B9"_s);
+        QVERIFY(form->rowField(Form::kProductTag)->text().isEmpty());
+
+        auto *scan = qobject_cast<Button *>(form->rowField(Form::kVinTag)->rightView());
+        QVERIFY(scan);
+        scan->click();
+        stage.clock.advance(1000);
+        QPointer<BarCodeScanerViewController> scanner =
+            qobject_cast<BarCodeScanerViewController *>(stage.nav->presentedViewController());
+        QVERIFY(scanner);
+        form->barCodeScanerDidFinish(scanner, BarCodeData{u"LSVAU2180N2123456"_s, {}});
+        stage.clock.advance(1000);
+        QCOMPARE(form->rowField(Form::kVinTag)->text(), u"LSVAU2180N2123456"_s);
+        QCOMPARE(form->editDict().value(u"vin"_s).toString(), u"LSVAU2180N2123456"_s);
+        QTRY_VERIFY(!stage.nav->presentedViewController());
+
+        auto *help = form->footerView()->findChild<Button *>(u"helpBtn"_s);
+        QVERIFY(help);
+        help->click();
+        QTRY_VERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"AddVehicleHelpInfo"_s));
     }
 
     // Brand, model and style: what each choice clears, keeps and locks.

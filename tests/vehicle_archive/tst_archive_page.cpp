@@ -288,6 +288,29 @@ private slots:
         QVERIFY(!again->editDict().contains(u"payByLoan"_s));
     }
 
+    // A reply without a sales record: the form starts empty; a company and a contract number
+    // typed, the last still being edited, are what the save sends.
+    void typedSalesCountAtSave()
+    {
+        ArchiveTest::Stage stage;
+        QJsonObject reply = fixture(u"vehicleProperty.json"_s);
+        QJsonObject detail = reply.value(u"detail"_s).toObject();
+        detail.remove(u"salesProperty"_s);
+        reply.insert(u"detail"_s, detail);
+        SalesForm *form = pushed(stage, SalesForm::initVehicleStaticPropertyEditViewControllerWithDict(reply));
+        TextField *vendor = form->rowField(SalesForm::kVendorTag);
+        TextField *contract = form->rowField(SalesForm::kContractTag);
+        QVERIFY(vendor->text().isEmpty() && contract->text().isEmpty());
+        QVERIFY(vendor->becomeFirstResponder());
+        QTest::keyClicks(vendor, u"Dealer"_s);
+        QVERIFY(contract->becomeFirstResponder());
+        QTest::keyClicks(contract, u"HT-9"_s);
+        QVERIFY(contract->hasFocus());
+        form->modifySataticProperty();
+        QCOMPARE(sentParams(stage, u"modSalesProperty"_s).value(u"salesProperty"_s).toObject(),
+                 (QJsonObject{{u"salerVendor"_s, u"Dealer"_s}, {u"saleContractNo"_s, u"HT-9"_s}}));
+    }
+
     // The insurer from the list (the first of two equal names), the empty list keeping what was
     // stored, the customer telephone check and the adjuster's typing filter.
     void insurerPicker()
@@ -324,17 +347,29 @@ private slots:
         ArchiveTest::Stage stage;
         InsureForm *form = pushed(stage, InsureForm::initVehicleStaticPropertyEditViewControllerWithDictWithinsuranceCorpList(
                                              fixture(u"vehicleProperty.json"_s), {}));
+        // Typed as a user types: the adjuster's telephone stays empty or ends in a digit or "-".
         TextField *adjuster = form->rowField(InsureForm::kStaffPhoneTag);
-        adjuster->setText(u"139"_s);
-        struct Change { int location; int length; QString text; bool accepted; };
-        const QList<Change> changes = {{3, 0, u"a"_s, false}, {3, 0, u"5"_s, true}, {3, 0, u"-"_s, true},
-                                       {0, 3, u""_s, true},   {2, 1, u""_s, true},  {0, 0, u"x"_s, true}};
-        for (const Change &c : changes)
-            QCOMPARE(form->textFieldShouldChangeCharactersInRangeReplacementString(adjuster, c.location, c.length, c.text),
-                     c.accepted);
-        adjuster->setText(u"1a"_s);
-        QVERIFY(!form->textFieldShouldChangeCharactersInRangeReplacementString(adjuster, 0, 1, u""_s));
-        QVERIFY(form->textFieldShouldChangeCharactersInRangeReplacementString(form->rowField(101), 0, 0, u"a"_s));
+        struct Typing { QString start; int cursor; QString keys; int backspaces; QString kept; };
+        const QList<Typing> typings = {
+            {u"139"_s, 3, u"a"_s, 0, u"139"_s},  {u"139"_s, 3, u"ab"_s, 0, u"139"_s},
+            {u"139"_s, 3, u"5-"_s, 0, u"1395-"_s},
+            {u"139"_s, 0, u"x"_s, 0, u"x139"_s}, {u"98a"_s, 3, QString(), 1, u"98"_s},
+            {u"98a"_s, 2, QString(), 1, u"98a"_s}, // what remains, "9a", ends in a letter
+            {u"1"_s, 1, QString(), 1, QString()},
+        };
+        for (const Typing &t : typings) {
+            adjuster->setText(t.start);
+            adjuster->setCursorPosition(t.cursor);
+            QTest::keyClicks(adjuster, t.keys);
+            for (int i = 0; i < t.backspaces; ++i)
+                QTest::keyClick(adjuster, Qt::Key_Backspace);
+            QCOMPARE(adjuster->text(), t.kept);
+        }
+        TextField *policy = form->rowField(102);
+        policy->setText(u"PD"_s);
+        policy->setCursorPosition(2);
+        QTest::keyClicks(policy, u"a"_s);
+        QCOMPARE(policy->text(), u"PDa"_s);
 
         TextField *vendorPhone = form->rowField(InsureForm::kVendorPhoneTag);
         vendorPhone->setText(QString(21, u'9'));
