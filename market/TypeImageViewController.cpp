@@ -1,6 +1,7 @@
 #include "TypeImageViewController.h"
 
 #include "FenwoldView.h"
+#include "Geometry.h"
 #include "KZImageView.h"
 #include "Label.h"
 #include "ModelMapper.h"
@@ -25,6 +26,8 @@ const bool velmorScreen_TypeImageViewController = [] {
     });
     return true;
 }();
+
+constexpr int kScreenBandBelow = 93;
 
 ::Label *whiteLabel(QWidget *parent, const QRect &frame)
 {
@@ -59,7 +62,10 @@ void TypeImageViewController::viewDidLoad()
     m_errorLabel->hide();
     m_countLabel = whiteLabel(v, QRect(0, 5, 320, 26));
     m_countLabel->show();
-    m_pageView = new KZPageView(QRectF(0, 5, v->width(), std::max(0, v->height() - 5 - 93)), v);
+    // The pager ends 93 points above the bottom of a view as tall as the window; this view begins
+    // below the bars, so here that is 93 less their height.
+    const int bandBelow = kScreenBandBelow - Geometry::statusBarHeight - Geometry::navigationBarHeight;
+    m_pageView = new KZPageView(QRectF(0, 5, v->width(), std::max(0, v->height() - 5 - bandBelow)), v);
     m_pageView->setPageDatasource(this);
     m_pageView->setPageDelegate(this);
     m_pageView->show();

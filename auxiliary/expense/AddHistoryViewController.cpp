@@ -11,6 +11,7 @@
 #include "FenwoldString.h"
 #include "FenwoldTextField.h"
 #include "FenwoldView.h"
+#include "FontFitting.h"
 #include "Geometry.h"
 #include "ImageView.h"
 #include "KZPlaceHolderTextView.h"
@@ -165,6 +166,7 @@ void AddHistoryViewController::setUP()
     m_addressTextField->setRightView(clear);
     m_addressTextField->setRightViewMode(TextField::ViewMode::Always);
     m_addressTextField->setDelegate(this);
+    new TextFieldFontFitter(m_addressTextField);
 
     const int remarkTop = m_addressTextField->geometry().bottom();
     const int bottom = visibleHeight() - 10;

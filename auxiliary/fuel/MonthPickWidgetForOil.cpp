@@ -28,7 +28,7 @@ MonthPickWidgetForOil::MonthPickWidgetForOil(const QRect &frame, QWidget *parent
     m_btnPrev->setImage(Fenwold::Image::pixmapNamed(u"bsk_xcjl_arrow_left"_s));
     m_btnDate = make(kDateTag, QRect(60, 0, 120, kHeight));
     m_btnDate->setTitle(m_curDate.toString(kMonthFormat));
-    m_btnDate->setTitleColor(QColor(Qt::darkGray));
+    m_btnDate->setTitleColor(QColor(Qt::black));
     m_btnNext = make(kNextTag, QRect(180, 0, 60, kHeight));
     m_btnNext->setImage(Fenwold::Image::pixmapNamed(u"bsk_xcjl_arrow_right"_s));
 }

@@ -1,4 +1,5 @@
 #include "Label.h"
+#include "FontFitting.h"
 
 #include <QFontInfo>
 #include <cmath>
@@ -114,17 +115,8 @@ const Label::Layout &Label::laidOut(qreal width, bool drawn) const
     layout->lines = m_lines;
     const QString text = shownText();
     QFont f = font();
-    if (drawn && m_adjustsFontSize && m_lines == 1 && !text.isEmpty() && width > 0) {
-        const qreal textWidth = QFontMetricsF(f).horizontalAdvance(text);
-        if (textWidth > width) {
-            const qreal size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-            int fitted = qMax(minimumFontPixelSize, int(std::floor(size * width / textWidth)));
-            f.setPixelSize(fitted);
-            // Rounding in the metrics can leave it a hair too wide.
-            while (fitted > minimumFontPixelSize && QFontMetricsF(f).horizontalAdvance(text) > width)
-                f.setPixelSize(--fitted);
-        }
-    }
+    if (drawn && m_adjustsFontSize && m_lines == 1)
+        f = fontFittingWidth(f, text, width, minimumFontPixelSize);
     layout->drawn = f;
     LaidOut out = layoutText(text, f, width, m_lines);
     layout->textLines = std::move(out.lines);

@@ -116,7 +116,7 @@ void LeaseVehicleDetailViewController::viewDidLoad()
 
     m_band = new QWidget(v);
     m_band->setGeometry(0, kPagerHeight - kBandHeight, w, kBandHeight);
-    Fenwold::View::setBackgroundColor(m_band, QColor(0, 0, 0, 0x80));
+    Fenwold::View::setBackgroundPattern(m_band, Fenwold::Image::pixmapNamed(u"transbar"_s));
     whiteLabel(m_band, QRect(10, 5, 150, 20), m_leaseCar.productName);
     // the displacement as the list writes it
     whiteLabel(m_band, QRect(160, 5, 150, 20), u"%1  %2"_s.arg(m_leaseCar.engineDisplacementText(), m_leaseCar.color));
@@ -215,19 +215,20 @@ TableViewCell *LeaseVehicleDetailViewController::tableViewCellForRowAtIndexPath(
         auto *label = new Label(host);
         label->setGeometry(10, 10, 110, 20);
         label->setFont(Fenwold::Label::pixelFont(14));
-        label->setTextColor(Qt::darkGray);
+        label->setTextColor(Qt::black);
         Fenwold::View::setTag(label, kLabelTag);
         auto *value = new Label(host);
         value->setGeometry(150, 10, 150, 20);
         value->setFont(Fenwold::Label::pixelFont(14));
-        value->setTextColor(Qt::darkGray);
+        value->setTextColor(Qt::black);
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setAdjustsFontSizeToFitWidth(true);
         Fenwold::View::setTag(value, kValueTag);
         const int w = view()->width();
         line(host, QRectF(130, 0, 0.7, kRowHeight));
         line(host, QRectF(0, 39, w, 0.7));
-        line(host, QRectF(0, 0, w, 0.7));
+        // Above the row, on the previous row's bottom line: one hairline between two rows.
+        line(host, QRectF(0, -1, w, 0.7));
     }
     QWidget *host = cell->contentView();
     if (auto *label = qobject_cast<Label *>(Fenwold::View::subViewWithTag(host, kLabelTag)))

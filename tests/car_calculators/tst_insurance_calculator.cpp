@@ -229,6 +229,32 @@ private slots:
         QCOMPARE(s.text(Tag::GrandTotalTag), u"950"_s);
     }
 
+    // Loss of use typed before any quote costs 0; each quote's rate then prices it, totals included.
+    void lossOfUseFollowsEachQuote()
+    {
+        Stage s;
+        QVERIFY(s.open());
+        s.screen->checkBox(9)->setChecked(true);
+        s.type(Tag::LossAmountFieldTag, u"100"_s);
+        s.type(Tag::LossDaysFieldTag, u"10"_s);
+        QCOMPARE(s.premium(9), u"0"_s);
+        QVERIFY(s.calculated());
+        QCOMPARE(s.premium(9), u"50"_s); // 100 × 10 × 0.05
+        const int commercial = s.text(Tag::CommercialTotalTag).toInt();
+
+        QJsonObject reply = quoteReply();
+        QJsonObject detail = reply.value("detail").toObject();
+        QJsonObject addition = detail.value("additionInsurance").toObject();
+        addition.insert("stopLoss", 0.08);
+        detail.insert("additionInsurance", addition);
+        reply.insert("detail", detail);
+        s.api.replyForCmd(u"renewalCalculation"_s, FakeReply::json(reply));
+        s.screen->caculate();
+        QTRY_COMPARE(s.premium(9), u"80"_s);
+        // 30 more for loss of use, and 30 × 0.2 more for the cover of the additional coverages
+        QCOMPARE(s.text(Tag::CommercialTotalTag).toInt(), commercial + 36);
+    }
+
     void shortReply()
     {
         Stage s;

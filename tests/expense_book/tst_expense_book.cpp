@@ -355,6 +355,14 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(s.form->addressTextField()->text(), u"停车场"_s);
             QCOMPARE(s.form->infoDict().value(u"latitude"_s).toDouble(), 22.5);
+            // A long place name shrinks to the room between the pin (30) and the delete button (50).
+            TextField *place = s.form->addressTextField();
+            const int fullSize = QFontInfo(place->font()).pixelSize();
+            s.form->positionPicked(u"广东省深圳市南山区科技园中区科苑路十五号科兴科学园大厦"_s, 22.5, 114.0);
+            QVERIFY(QFontInfo(place->font()).pixelSize() < fullSize);
+            QVERIFY(place->fontMetrics().horizontalAdvance(place->text()) <= place->width() - 30 - 50 - 4);
+            s.form->cancelPosition();
+            QCOMPARE(QFontInfo(place->font()).pixelSize(), fullSize);
         }
     }
 };

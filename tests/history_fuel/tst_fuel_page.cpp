@@ -58,6 +58,7 @@ private slots:
         bar.setMinimumDate(QDateTime::fromString(u"2010-01"_s, u"yyyy-MM"_s));
         bar.setMaximumDate(QDateTime::fromString(u"2024-06"_s, u"yyyy-MM"_s));
         QCOMPARE(bar.shownMonth(), u"2024-06"_s);
+        QCOMPARE(bar.btnDate()->currentTitleColor(), QColor(Qt::black));
         QVERIFY(bar.btnPrev()->isEnabled());
         QVERIFY(!bar.btnNext()->isEnabled());
         QCOMPARE(reports, 0);

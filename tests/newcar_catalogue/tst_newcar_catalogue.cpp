@@ -470,6 +470,11 @@ private slots:
             ScreenRegistry::create(u"TypeImageViewController"_s, {{u"series"_s, QVariant::fromValue(series())}}));
         QVERIFY(screen && s.show(screen));
         QTRY_VERIFY(s.api.requestsForCmd(u"vehicleProductPic"_s).size() == 1 && !screen->conectionArray().size());
+        // Under the bars (20 + 44) the pager starts 5 points down and ends 93 − 64 points above the
+        // window's bottom, where a view as tall as the window would have ended it.
+        const QWidget *pager = screen->pageView();
+        QCOMPARE(pager->mapTo(&s.window, QPoint(0, 0)).y(), 20 + 44 + 5);
+        QCOMPARE(s.window.height() - pager->mapTo(&s.window, QPoint(0, pager->height())).y(), 93 - 64);
         if (!pages) {
             QVERIFY(screen->errorLabel()->isVisible());
             QCOMPARE(screen->errorLabel()->text(), u"此车型暂无图片展示"_s);

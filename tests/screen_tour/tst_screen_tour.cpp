@@ -61,8 +61,8 @@ const QHash<QString, int> &bandBelowByDesign()
         {u"PublicMapViewController"_s, 42},
         // Two lists of a fixed height (330 points on the tall phone) under the search rows.
         {u"PickMeUpViewController"_s, 504 - 145 - 330},
-        // The picture pager leaves 93 points under the pictures.
-        {u"TypeImageViewController"_s, 93},
+        // The picture pager leaves 93 points less the bars above its view.
+        {u"TypeImageViewController"_s, 29},
         // The archive lists end 80, 30 and 40 points above the bottom of their page.
         {u"VehicleBaseArchivesViewController"_s, 80},
         {u"VehicleInsureArchivesViewController"_s, 30},

@@ -472,6 +472,14 @@ private slots:
             QCOMPARE(!cell->contentView()->findChild<ImageView *>(u"typeImage"_s)->image().isNull(), row.picture);
         }
 
+        // pulling down asks for page 0 again, whose records replace all groups
+        history->egoRefreshTableHeaderDidTriggerRefresh(nullptr);
+        QCOMPARE(stage.sent(u"onlineBookingHis"_s, 3).value(2).params().value(u"pageNo"_s), QJsonValue(0));
+        QTRY_COMPARE(history->hisDataByYear().size(), 2);
+        QCOMPARE(history->hisDataByYear().value(0).items.size(), 1);
+        QCOMPARE(history->hisDataByYear().value(1).items.size(), 2);
+        QCOMPARE(table->numberOfSections(), 2);
+
         // a long store name wraps and the row grows by its extra lines
         history->setVehicleNum(u"京A1"_s);
         Record shortName, longName;

@@ -388,6 +388,23 @@ private slots:
         for (Label *label : detail->band()->findChildren<Label *>())
             bandTexts << label->text();
         QVERIFY(bandTexts.contains(u"1.6L  "_s));
+        // the band is filled with the bundle's transbar: black at alpha 115
+        const QImage bandFill = detail->band()->palette().window().texture().toImage();
+        QVERIFY(!bandFill.isNull());
+        QCOMPARE(bandFill.pixelColor(1, 1), QColor(0, 0, 0, 115));
+        // rows in dark text, one hairline (on each row's bottom) between two rows
+        detail->tableView()->scrollToRowAtIndexPath(IndexPath(0, 1), TableView::ScrollPosition::Top);
+        TableViewCell *second = detail->tableView()->cellForRowAtIndexPath(IndexPath(0, 1));
+        QVERIFY(second);
+        for (int tag : {int(LeaseVehicleDetailViewController::kLabelTag), int(LeaseVehicleDetailViewController::kValueTag)})
+            QCOMPARE(viewWithTag<Label>(second->contentView(), tag)->textColor(), QColor(Qt::black));
+        const QImage drawn = second->grab().toImage();
+        const qreal dpr = drawn.devicePixelRatio();
+        const auto pixel = [&](int x, int y) { return drawn.pixelColor(int(x * dpr), int(y * dpr)); };
+        QCOMPARE(pixel(60, 39), QColor(0xB6, 0xB6, 0xB6));
+        QVERIFY(pixel(60, 0) != QColor(0xB6, 0xB6, 0xB6));
+        QVERIFY(pixel(60, 38) != QColor(0xB6, 0xB6, 0xB6));
+
         detail->btnAction();
         QVERIFY(toastTexts(&stage.window).contains(u"租车电话号码不存在!"_s));
         QVERIFY(stage.handoff.opened.isEmpty());
