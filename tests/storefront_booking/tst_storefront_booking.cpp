@@ -393,7 +393,7 @@ private slots:
                         {u"image2"_s, u"service_baoyang2"_s}, {u"reservedType"_s, 2}},
             QVariantMap{{u"title"_s, u"维修预约"_s}, {u"image"_s, u"service_weixiu"_s},
                         {u"image2"_s, u"service_weixiu2"_s}, {u"reservedType"_s, 1}},
-            QVariantMap{{u"title"_s, u"保险预约"_s}, {u"reservedType"_s, 3}}};
+            QVariantMap{{u"title"_s, u"保险预约"_s}, {u"image2"_s, u"LaunchImage"_s}, {u"reservedType"_s, 3}}};
         // The picture a button shows now, against a bundle picture.
         auto shows = [](Button *button, const char *name) {
             return button->currentBackgroundImage().toImage()
@@ -415,6 +415,9 @@ private slots:
         QCOMPARE(tapped, (QList<int>{1, 1}));
         QTest::mouseRelease(grid.buttonAt(1), Qt::LeftButton);
         QVERIFY(shows(grid.buttonAt(0), "service_baoyang2") && shows(grid.buttonAt(1), "service_weixiu"));
+        // The round corner does not clip the picture: an opaque one shows in the corner too.
+        const QImage third = grid.buttonAt(2)->grab().toImage();
+        QCOMPARE(third.pixelColor(0, 0).alpha(), 255);
         // Title and captions where the layout puts them, u = 320 / 7.
         QCOMPARE(grid.titleLab()->text(), u"预约类型"_s);
         QCOMPARE(grid.titleLab()->geometry(), QRect(128, 5, 74, 30));
