@@ -1,6 +1,5 @@
 #include "Auto4SFeedBackViewController.h"
 
-#include "AppSettings.h"
 #include "AppWindow.h"
 #include "Button.h"
 #include "Clock.h"
@@ -34,6 +33,8 @@ const QString kDeviceApp = u"车机和我"_s;
 const QString kDeviceAppTarget = u"车机和我（App）"_s;
 const QString kAfterSale = u"售后"_s;
 const QString kInSale = u"销售"_s;
+// The operating company the device and app target is addressed to.
+const QString kOperatorName = u"Velmor"_s;
 
 bool isTallScreen()
 {
@@ -205,7 +206,7 @@ void Auto4SFeedBackViewController::buttonGroupButtonCheckedAtIndex(KZButtonGroup
             group(DeviceAppTag)->hide();
             showStoreTopics();
         } else {
-            m_storeName->setText(AppSettings::instance().string(u"operator/companyName"_s));
+            m_storeName->setText(kOperatorName);
             m_complaintTarget = kDeviceAppTarget;
             m_catalog = m_catalogVehicleDeviceApp;
             group(ServiceTag)->hide();

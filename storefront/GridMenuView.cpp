@@ -4,6 +4,7 @@
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldScreen.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
 
@@ -240,9 +241,9 @@ GridMenuItemView *GridMenuView::addItemWithClickHandler(GridMenuItemView::ClickH
     auto *item = new GridMenuItemView(itemFrame(n), m_style, std::move(handler), this);
     item->setBackgroundImage(colourImage(QColor(0xd3, 0xd3, 0xd3)), 1);
     item->setBackgroundImage(colourImage(Qt::white), 0);
-    item->setAttribute(Qt::WA_StyledBackground, true);
-    item->setObjectName(u"gridItem"_s);
-    item->setStyleSheet(u"#gridItem { border: 1px solid #dcdcdc; border-radius: %1px; }"_s.arg(m_cornerRadius));
+    Fenwold::View::setBorder(item, Fenwold::Color::colorWithHexString(u"#dcdcdc"_s), 1);
+    Fenwold::View::setCornerRadius(item, m_cornerRadius);
+    Fenwold::View::setMasksToBounds(item, true);
     item->show();
     m_items.append(item);
     return item;

@@ -64,7 +64,8 @@ void MultiButtonSelectView::makeUI()
         const QRectF frame((2 * i + 1) * u, 40, u + 10, u + 10);
         button->setGeometry(frame.toRect());
         button->setBackgroundImage(picture(option, u"image2"_s));
-        button->setCornerRadius(u / 2 + 5);
+        // A layer radius only: the pictures are not clipped to it.
+        Fenwold::View::setCornerRadius(button, u / 2 + 5);
         button->setTag(firstTag + i);
         connect(button, &Button::pressed, this, [this, button] { buttonTarget(button); });
 

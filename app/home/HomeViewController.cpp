@@ -280,8 +280,8 @@ void HomeViewController::viewDidLoad()
 
     m_tileArea = new QWidget;
     m_tileArea->setObjectName(u"homeTileArea"_s);
-    m_tileArea->setStyleSheet(u"#homeTileArea { background: #f4f4f4; border: 1px solid #dcdcdc; }"_s);
-    m_tileArea->setAttribute(Qt::WA_StyledBackground);
+    Fenwold::View::setBackgroundColor(m_tileArea, hex(u"#f4f4f4"_s));
+    Fenwold::View::setBorder(m_tileArea, hex(u"#dcdcdc"_s), 1);
     m_container->addContentSubview(m_tileArea, layout.tile);
     m_tileArea->resize(snapped(layout.tile).size());
     initModuleViews(m_tileArea);

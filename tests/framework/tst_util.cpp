@@ -451,6 +451,37 @@ private slots:
         // The border belongs to the view only: the child's own edge is not bordered.
         QVERIFY(shot.pixelColor(11, 5) != QColor(Qt::red));
 
+        // A child that fills the view, added before or after the border, lies under it.
+        for (bool before : {true, false}) {
+            QWidget host;
+            host.setGeometry(0, 0, 20, 10);
+            auto *fill = new QWidget;
+            View::setBackgroundColor(fill, Qt::blue);
+            if (before)
+                View::addSubviews(&host, {fill});
+            View::setBorder(&host, Qt::red, 1);
+            if (!before)
+                View::addSubviews(&host, {fill});
+            fill->setGeometry(host.rect());
+            const QImage image = host.grab().toImage();
+            QCOMPARE(image.pixelColor(0, 5), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(10, 9), QColor(Qt::red));
+            QCOMPARE(image.pixelColor(1, 5), QColor(Qt::blue));
+            // Clipped to the rounded bounds: the corner shows nothing of the child (the clip
+            // shows where the view is drawn inside its parent).
+            View::setCornerRadius(&host, 4);
+            View::setMasksToBounds(&host, true);
+            QWidget outer;
+            outer.resize(30, 20);
+            host.setParent(&outer);
+            host.move(5, 5);
+            QVERIFY(outer.grab().toImage().pixelColor(5, 5) != QColor(Qt::blue));
+            QCOMPARE(outer.grab().toImage().pixelColor(15, 10), QColor(Qt::blue));
+            host.setParent(nullptr);
+            View::setBorder(&host, Qt::red, 0);
+            QCOMPARE(host.grab().toImage().pixelColor(0, 5), QColor(Qt::blue));
+        }
+
         AppSettings::instance().setOverride("device/scale", 1.5);
         QCOMPARE(View::screenshot(&view).size(), QSize(20, 10));
     }

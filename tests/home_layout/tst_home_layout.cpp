@@ -192,6 +192,10 @@ private slots:
         QCOMPARE(qRound(container->maximumContentOffset().y()), scrollRange);
         QCOMPARE(container->contentFrame(home->upperMenuView()), layout.upperMenu);
         QCOMPARE(container->contentFrame(home->tileAreaView()), layout.tile);
+        // The tile area's frame shows round the condition tile that fills it.
+        const QImage tileShot = home->tileAreaView()->grab().toImage();
+        QCOMPARE(tileShot.pixelColor(0, tileShot.height() / 2), QColor(0xdc, 0xdc, 0xdc));
+        QCOMPARE(tileShot.pixelColor(tileShot.width() / 2, tileShot.height() - 1), QColor(0xdc, 0xdc, 0xdc));
         QCOMPARE(container->contentFrame(home->lowerMenuView()), layout.lowerMenu);
         QCOMPARE(container->contentFrame(home->marqueeBackgroundView()), layout.notice);
         QCOMPARE(home->marqueeLeftView()->geometry(), QRect(0, 0, 44, 40));

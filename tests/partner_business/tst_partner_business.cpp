@@ -185,7 +185,7 @@ private slots:
         auto *list = stage.push<PoiListViewController>(u"PoiListViewController"_s, {{u"category"_s, u"13"_s}});
         QVERIFY(list);
         stage.position.sendFailure(KZError(u"loc"_s, 1)); // refresh without a position
-        QCOMPARE(footerText(list), PoiListViewController::noPositionText());
+        QCOMPARE(footerText(list), u"定位失败，请确认系统设置中定位服务是否开启."_s);
         QCOMPARE(stage.position.startCount, 1);
         list->egoAutoRefresh(); // the user's pull looks again
         QCOMPARE(stage.position.startCount, 2);
@@ -234,14 +234,14 @@ private slots:
         stage.api.replyForCmd(u"findBusinessList"_s, FakeReply::json(businessPage(0, 0)));
         auto *list = stage.push<PoiListViewController>(u"PoiListViewController"_s, {{u"category"_s, u"7"_s}});
         stage.position.sendPosition(0.5, 0.5);
-        QCOMPARE(footerText(list), PoiListViewController::noPositionText());
+        QCOMPARE(footerText(list), u"定位失败，请确认系统设置中定位服务是否开启."_s);
         QTest::qWait(50);
         QVERIFY(stage.sent(u"findBusinessList"_s).isEmpty());
 
         // an empty first page; a drag then says everything is loaded and sends nothing
         auto *second = stage.push<PoiListViewController>(u"PoiListViewController"_s, {{u"category"_s, u"7"_s}});
         stage.position.sendPosition(31.2, 121.5);
-        QTRY_COMPARE(footerText(second), PoiListViewController::emptyText());
+        QTRY_COMPARE(footerText(second), u"此类信息未及时更新，若给您造成不便，敬请谅解"_s);
         second->tableView()->resize(320, 600);
         second->scrollViewDidEndDragging(second->tableView(), false);
         QCOMPARE(footerText(second), u"已加载全部数据"_s);

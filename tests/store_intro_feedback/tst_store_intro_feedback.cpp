@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(params.value(u"type"_s), QJsonValue(1));
 
         choose(form, Auto4SFeedBackViewController::TargetTag, 1);
-        QCOMPARE(form->storeName()->text(), AppSettings::instance().string(u"operator/companyName"_s));
+        QCOMPARE(form->storeName()->text(), u"Velmor"_s);
         QVERIFY(viewWithTag<Label>(form->scrollView(), Auto4SFeedBackViewController::DeviceAppLabelTag)->isVisible());
         QVERIFY(!form->group(Auto4SFeedBackViewController::ServiceTag)->isVisible());
         form->sendMessage();
@@ -168,6 +168,7 @@ private slots:
                                       {"suggestType", "7"}, {"content", ""}}));
         choose(form, Auto4SFeedBackViewController::TargetTag, 0);
         QVERIFY(form->group(Auto4SFeedBackViewController::AfterSaleTag)->isVisible());
+        QCOMPARE(form->storeName()->text(), u"一店"_s);
 
         // no store: the configured target; no vehicle: nothing sent
         stage.vehicle->authId.clear();

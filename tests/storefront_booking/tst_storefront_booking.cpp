@@ -11,6 +11,7 @@
 #include "ImageView.h"
 #include "KZFooterView.h"
 #include "Label.h"
+#include "FenwoldImage.h"
 #include "MultiButtonSelectView.h"
 #include "NotificationNames.h"
 #include "OrderHistoryController.h"
@@ -387,22 +388,39 @@ private slots:
 
     void typeGrid()
     {
-        const QVariantList options{QVariantMap{{u"title"_s, u"保养预约"_s}, {u"reservedType"_s, 2}},
-                                   QVariantMap{{u"title"_s, u"维修预约"_s}, {u"reservedType"_s, 1}},
-                                   QVariantMap{{u"title"_s, u"保险预约"_s}, {u"reservedType"_s, 3}}};
+        const QVariantList options{
+            QVariantMap{{u"title"_s, u"保养预约"_s}, {u"image"_s, u"service_baoyang"_s},
+                        {u"image2"_s, u"service_baoyang2"_s}, {u"reservedType"_s, 2}},
+            QVariantMap{{u"title"_s, u"维修预约"_s}, {u"image"_s, u"service_weixiu"_s},
+                        {u"image2"_s, u"service_weixiu2"_s}, {u"reservedType"_s, 1}},
+            QVariantMap{{u"title"_s, u"保险预约"_s}, {u"image2"_s, u"LaunchImage"_s}, {u"reservedType"_s, 3}}};
+        // The picture a button shows now, against a bundle picture.
+        auto shows = [](Button *button, const char *name) {
+            return button->currentBackgroundImage().toImage()
+                == Fenwold::Image::pixmapNamed(QString::fromLatin1(name)).toImage();
+        };
         QList<int> created, tapped;
         MultiButtonSelectView grid(QRect(0, 0, 320, 136), options, u"预约类型"_s, [&](int v) { created << v; });
         grid.setButtonIndex([&](int v) { tapped << v; });
         QCOMPARE(created, QList<int>{2});
         QCOMPARE(grid.buttonAt(2)->tag(), 3003);
         QCOMPARE(grid.buttonAt(1)->geometry(), QRect(137, 40, 56, 56)); // u = 320 / 7
+        QVERIFY(shows(grid.buttonAt(0), "service_baoyang") && shows(grid.buttonAt(1), "service_weixiu2"));
         QTest::mousePress(grid.buttonAt(1), Qt::LeftButton); // chosen on touch-down
         QCOMPARE(tapped, QList<int>{1});
         QCOMPARE(grid.temporayBtn(), grid.buttonAt(1));
         QTest::mouseRelease(grid.buttonAt(1), Qt::LeftButton);
+        QVERIFY(shows(grid.buttonAt(0), "service_baoyang2") && shows(grid.buttonAt(1), "service_weixiu"));
         QTest::mousePress(grid.buttonAt(1), Qt::LeftButton);
         QCOMPARE(tapped, (QList<int>{1, 1}));
         QTest::mouseRelease(grid.buttonAt(1), Qt::LeftButton);
+        QVERIFY(shows(grid.buttonAt(0), "service_baoyang2") && shows(grid.buttonAt(1), "service_weixiu"));
+        // The round corner does not clip the picture: an opaque one shows in the corner too.
+        const QImage third = grid.buttonAt(2)->grab().toImage();
+        QCOMPARE(third.pixelColor(0, 0).alpha(), 255);
+        // Title and captions where the layout puts them, u = 320 / 7.
+        QCOMPARE(grid.titleLab()->text(), u"预约类型"_s);
+        QCOMPARE(grid.titleLab()->geometry(), QRect(128, 5, 74, 30));
 
         bool called = false;
         MultiButtonSelectView empty(QRect(0, 0, 320, 136), {}, u"预约类型"_s, [&](int) { called = true; });

@@ -115,6 +115,32 @@ private slots:
         QVERIFY(!empty.addItemWithClickHandler({}));
     }
 
+    void tileFrame()
+    {
+        // The tile's white background image fills it; the #dcdcdc frame and the rounded corners
+        // must still show, also while the tile is pressed.
+        GridMenuView grid(QRectF(0, 0, 312, 300), 1);
+        GridMenuItemView *item = grid.addItemWithClickHandler({});
+        QVERIFY(item);
+        const QColor frame(0xdc, 0xdc, 0xdc);
+        for (bool pressed : {false, true}) {
+            if (pressed)
+                mouse(item, QEvent::MouseButtonPress, QPoint(40, 40));
+            const QImage shot = item->grab().toImage();
+            const int w = shot.width(), h = shot.height();
+            QCOMPARE(shot.pixelColor(0, h / 2), frame);
+            QCOMPARE(shot.pixelColor(w - 1, h / 2), frame);
+            QCOMPARE(shot.pixelColor(w / 2, 0), frame);
+            QCOMPARE(shot.pixelColor(w / 2, h - 1), frame);
+            QCOMPARE(shot.pixelColor(1, h / 2), pressed ? QColor(0xd3, 0xd3, 0xd3) : QColor(Qt::white));
+            // Corner of radius 5: the outermost pixel lies outside the rounded tile, drawn in
+            // the grid.
+            const QPoint corner = item->geometry().topLeft();
+            const QColor inGrid = grid.grab().toImage().pixelColor(corner);
+            QVERIFY(inGrid != frame && inGrid != QColor(Qt::white));
+        }
+    }
+
     void badgeFont_data()
     {
         QTest::addColumn<int>("width");

@@ -4,7 +4,9 @@
 #include "FenwoldScreen.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QChildEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -110,7 +112,9 @@ QWidget *subViewWithTag(const QWidget *view, int wanted)
         return nullptr;
     for (QObject *child : view->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
-        if (widget && !widget->isWindow() && tag(widget) == wanted)
+        // The layer border drawn over the children is no subview.
+        if (widget && !widget->isWindow() && tag(widget) == wanted
+            && widget->objectName() != QLatin1String("fenwoldLayerBorder"))
             return widget;
     }
     return nullptr;
@@ -120,7 +124,120 @@ namespace {
 const char *const kLayerBegin = "/*fenwold-layer*/";
 const char *const kLayerEnd = "/*fenwold-layer-end*/";
 
-// Rewrites the view's own style sheet rule for corner radius and border, keeping any other rules.
+// The rounded outline of the view's bounds.
+QPainterPath boundsPath(const QRectF &bounds, double radius)
+{
+    QPainterPath path;
+    if (radius > 0)
+        path.addRoundedRect(bounds, radius, radius);
+    else
+        path.addRect(bounds);
+    return path;
+}
+
+// Draws the host's border over its children. It covers the host, lets every mouse event through,
+// and stays the topmost child: the host's filter raises it whenever a child is added or restacked.
+class LayerBorder : public QWidget
+{
+public:
+    explicit LayerBorder(QWidget *host) : QWidget(host)
+    {
+        setObjectName(QStringLiteral("fenwoldLayerBorder"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(host->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QWidget *host = parentWidget();
+        // Whole pixels, as the style sheet's box model counts the border.
+        const double width = qRound(borderWidth(host));
+        if (width <= 0)
+            return;
+        const double radius = cornerRadius(host);
+        const QRectF outer(rect());
+        const QRectF inner = outer.adjusted(width, width, -width, -width);
+        QPainterPath ring = boundsPath(outer, radius);
+        if (inner.isValid())
+            ring = ring.subtracted(boundsPath(inner, std::max(0.0, radius - width)));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, radius > 0);
+        painter.fillPath(ring, borderColor(host));
+    }
+};
+
+LayerBorder *layerBorder(const QWidget *view)
+{
+    for (QObject *child : view->children())
+        if (auto *border = dynamic_cast<LayerBorder *>(child))
+            return border;
+    return nullptr;
+}
+
+// Clips the view (and so its children) to its rounded bounds while masksToBounds is on.
+void applyMask(QWidget *view)
+{
+    if (!masksToBounds(view)) {
+        view->clearMask();
+        return;
+    }
+    const QPainterPath path = boundsPath(QRectF(view->rect()), cornerRadius(view));
+    view->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+// Keeps the border on top of the view's children and the border and mask at the view's size.
+class LayerKeeper : public QObject
+{
+public:
+    explicit LayerKeeper(QWidget *host) : QObject(host), m_host(host) { host->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_host) {
+            if (type == QEvent::Resize) {
+                if (LayerBorder *border = layerBorder(m_host))
+                    border->setGeometry(m_host->rect());
+                applyMask(m_host);
+            } else if (type == QEvent::ChildAdded) {
+                auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+                LayerBorder *border = layerBorder(m_host);
+                if (child && child != border) {
+                    child->installEventFilter(this);
+                    if (border)
+                        border->raise();
+                }
+            }
+        } else if (type == QEvent::ZOrderChange && watched->parent() == m_host) {
+            LayerBorder *border = layerBorder(m_host);
+            if (border && watched != border)
+                border->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_host;
+};
+
+void keepLayer(QWidget *view)
+{
+    if (view->property("fenwoldLayerKept").toBool())
+        return;
+    view->setProperty("fenwoldLayerKept", true);
+    auto *keeper = new LayerKeeper(view);
+    for (QObject *child : view->children())
+        if (child->isWidgetType())
+            child->installEventFilter(keeper);
+}
+
+// Rewrites the view's own style sheet rule for corner radius and border, keeping any other rules,
+// and shows the border above the children. The rule's border is transparent: it keeps the box
+// model (a label's text stays inside the border) while the border itself is drawn on top.
 void applyLayerStyle(QWidget *view)
 {
     static int nextKey = 0;
@@ -139,15 +256,8 @@ void applyLayerStyle(QWidget *view)
     const double border = borderWidth(view);
     if (radius > 0)
         rule += QStringLiteral("border-radius: %1px; ").arg(radius);
-    if (border > 0) {
-        const QColor c = borderColor(view);
-        rule += QStringLiteral("border: %1px solid rgba(%2, %3, %4, %5); ")
-                    .arg(border)
-                    .arg(c.red())
-                    .arg(c.green())
-                    .arg(c.blue())
-                    .arg(c.alpha());
-    }
+    if (border > 0)
+        rule += QStringLiteral("border: %1px solid transparent; ").arg(border);
     if (!rule.isEmpty()) {
         view->setAttribute(Qt::WA_StyledBackground, true);
         sheet += QStringLiteral("%1 *[fenwoldLayerKey=\"%2\"] { %3} %4")
@@ -156,12 +266,27 @@ void applyLayerStyle(QWidget *view)
                      .arg(rule, QLatin1String(kLayerEnd));
     }
     view->setStyleSheet(sheet);
+
+    LayerBorder *overlay = layerBorder(view);
+    if (border > 0) {
+        keepLayer(view);
+        if (!overlay)
+            overlay = new LayerBorder(view);
+        overlay->setGeometry(view->rect());
+        overlay->raise();
+        overlay->show();
+        overlay->update();
+    } else if (overlay) {
+        overlay->hide();
+    }
+    applyMask(view);
 }
 } // namespace
 
 double cornerRadius(const QWidget *view) { return view->property("cornerRadius").toDouble(); }
 double borderWidth(const QWidget *view) { return view->property("borderWidth").toDouble(); }
 QColor borderColor(const QWidget *view) { return view->property("borderColor").value<QColor>(); }
+bool masksToBounds(const QWidget *view) { return view->property("masksToBounds").toBool(); }
 
 void setCornerRadius(QWidget *view, double radius)
 {
@@ -174,6 +299,14 @@ void setBorder(QWidget *view, const QColor &color, double width)
     view->setProperty("borderColor", color);
     view->setProperty("borderWidth", width);
     applyLayerStyle(view);
+}
+
+void setMasksToBounds(QWidget *view, bool masks)
+{
+    view->setProperty("masksToBounds", masks);
+    if (masks)
+        keepLayer(view);
+    applyMask(view);
 }
 
 void setShadow(QWidget *view, const QColor &color, double opacity, const QSizeF &offset, double blurRadius)

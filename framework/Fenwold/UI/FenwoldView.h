@@ -58,11 +58,15 @@ void setTag(QWidget *view, int tag);
 // and never a grandchild. Null when none does.
 QWidget *subViewWithTag(const QWidget *view, int tag);
 
-// Layer effects. Corner radius and border are drawn with a style sheet rule that applies to the
-// view only (not its children); the shadow is a drop-shadow graphics effect. The values are kept
-// as the properties "cornerRadius", "borderColor", "borderWidth".
+// Layer effects. The corner radius rounds the view's own background (a style sheet rule that
+// applies to the view only); the border is drawn inside the view's edge above its children, as
+// a layer border is, so a full-size child never covers it. With masksToBounds the children are
+// clipped to the rounded bounds too. The shadow is a drop-shadow graphics effect. The values are
+// kept as the properties "cornerRadius", "borderColor", "borderWidth", "masksToBounds".
 void setCornerRadius(QWidget *view, double radius);
 void setBorder(QWidget *view, const QColor &color, double width);
+void setMasksToBounds(QWidget *view, bool masks);
+bool masksToBounds(const QWidget *view);
 void setShadow(QWidget *view, const QColor &color, double opacity, const QSizeF &offset, double blurRadius);
 double cornerRadius(const QWidget *view);
 double borderWidth(const QWidget *view);

@@ -5,6 +5,7 @@
 #include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "FakeWebView.h"
+#include "FenwoldImage.h"
 #include "Label.h"
 #include "LocalNotificationScheduler.h"
 #include "MapUserLocationFeed.h"
@@ -517,7 +518,11 @@ private slots:
         QVERIFY(first);
         QTRY_COMPARE(first->image().pixel(0, 0), QColor(Qt::green).rgb());
         vCardPager->pageView()->setDisplayPage(1);
-        QTRY_VERIFY(stage.toasts().contains(ShowAlbumViewController::failedText()));
+        QTRY_VERIFY(stage.toasts().contains(u"下载图片失败"_s));
+        // The failed page keeps its placeholder.
+        auto *failed = qobject_cast<ZoomablePhotoView *>(vCardPager->pageView()->pageArray().value(1));
+        QVERIFY(failed);
+        QCOMPARE(failed->image(), Fenwold::Image::imageNamed(u"defaultImagePic"_s));
     }
 };
 
