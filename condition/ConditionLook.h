@@ -3,6 +3,7 @@
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -14,6 +15,16 @@ namespace ConditionLook {
 inline QFont systemFont(int pixels, bool bold = false)
 {
     return Fenwold::Label::defaultFont(pixels - Fenwold::Label::baseFontSize, bold);
+}
+
+// The platform's named colours: orange (the driving figures) and light grey (separators).
+inline QColor orange()
+{
+    return QColor::fromRgbF(1, 0.5, 0);
+}
+inline QColor lightGray()
+{
+    return QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3);
 }
 
 // The application's picture of that name.

@@ -38,9 +38,10 @@ MonthPickWidget::MonthPickWidget(const QRect &frame, QWidget *parent)
 
     m_dateBackgroundImageView = new ImageView(pixmap(u"bsk_xcjl_navi"_s), this);
     m_dateBackgroundImageView->setGeometry(rect());
-    auto *shadow = new ImageView(this);
-    shadow->setImage(Fenwold::Image::stretchable(Fenwold::Image::imageNamed(u"bsk_common_shadow_top"_s), 0, 15));
-    shadow->setGeometry(0, -6, w, 6);
+    // The shadow lies just above the bar, outside it: it lives in the parent, which draws it.
+    m_shadow = new ImageView(parent ? parent : this);
+    m_shadow->setImage(Fenwold::Image::stretchable(Fenwold::Image::imageNamed(u"bsk_common_shadow_top"_s), 0, 15));
+    placeShadow();
 
     auto make = [this](const QRect &frame, int tag) {
         auto *button = new Button(this);
@@ -59,6 +60,49 @@ MonthPickWidget::MonthPickWidget(const QRect &frame, QWidget *parent)
     m_btnNext->setImage(pixmap(u"bsk_xcjl_arrow_right"_s));
 
     setCurDate(Clock::instance().now());
+}
+
+MonthPickWidget::~MonthPickWidget()
+{
+    if (m_shadow && m_shadow->parentWidget() != this)
+        delete m_shadow;
+}
+
+void MonthPickWidget::placeShadow()
+{
+    if (!m_shadow)
+        return;
+    const bool outside = m_shadow->parentWidget() != this;
+    m_shadow->setGeometry(outside ? x() : 0, (outside ? y() : 0) - 6, width(), 6);
+    if (outside)
+        m_shadow->stackUnder(this);
+}
+
+void MonthPickWidget::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeShadow();
+}
+
+void MonthPickWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeShadow();
+}
+
+void MonthPickWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shadow && m_shadow->parentWidget() != this)
+        m_shadow->show();
+}
+
+void MonthPickWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden itself, not with its parent.
+    if (m_shadow && m_shadow->parentWidget() != this && isHidden())
+        m_shadow->hide();
 }
 
 QDateTime MonthPickWidget::currentMonthStart()

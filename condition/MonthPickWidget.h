@@ -25,6 +25,7 @@ public:
 
     // A frame height of 0 gives defaultHeight.
     explicit MonthPickWidget(const QRect &frame, QWidget *parent = nullptr);
+    ~MonthPickWidget() override;
 
     void setBlock(Block block) { m_block = std::move(block); }
     QDateTime curDate() const { return m_curDate; }
@@ -60,7 +61,16 @@ public:
     // 00:00 of the first day of the current month.
     static QDateTime currentMonthStart();
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    // The strip above the bar follows its place and visibility.
+    void placeShadow();
+
     Block m_block;
     QDateTime m_curDate;
     QDateTime m_minimumDate;
@@ -70,5 +80,6 @@ private:
     QPointer<Button> m_btnDate;
     QPointer<Button> m_btnNext;
     QPointer<ImageView> m_dateBackgroundImageView;
+    QPointer<ImageView> m_shadow;
     QPointer<MonthActionSheetPicker> m_picker;
 };

@@ -4,6 +4,7 @@
 #include "BaseWebViewController.h"
 #include "Button.h"
 #include "CircularProgressView.h"
+#include "ConditionLook.h"
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
@@ -141,20 +142,31 @@ void VehicleMonthDataViewController::setUP()
     const qreal cw = (w - 40 - d) / 2;
     const qreal ch = g / 2;
     const qreal q = ch / 4;
-    // Each caption keeps to its card, shrinking to fit it.
-    const auto total = [&](qreal x, qreal y, const QString &caption) {
+    enum class CaptionWidth { Card, Wider, Fitted };
+    // The captions lie in the page, so the wider ones may reach past their card: the distance
+    // caption is 22 wider; the speed caption takes its text's width, kept to the card's right edge.
+    const auto total = [&](qreal x, qreal y, const QString &caption, CaptionWidth width) {
         auto *card = new QWidget(v);
         card->setGeometry(QRectF(x, y, cw, ch).toRect());
         Label *figure = value(card, QRectF(10, (ch - 1.5 * q - q) / 2, cw - 20, 1.5 * q), 16, Qt::white);
-        Label *title = label(card, QRectF(0, (ch - 1.5 * q - q) / 2 + 1.5 * q, cw, q), -2, Qt::white, caption);
+        QRectF frame(x, y + (ch - 1.5 * q - q) / 2 + 1.5 * q, cw, q);
+        Label *title = label(v, frame, -2, Qt::white, caption);
+        if (width == CaptionWidth::Wider) {
+            frame.setWidth(cw + 22);
+        } else if (width == CaptionWidth::Fitted) {
+            const qreal fitted = title->sizeThatFits(QSize()).width();
+            if (fitted > cw)
+                frame = QRectF(x + cw - fitted, frame.y(), fitted, q);
+        }
+        title->setGeometry(frame.toRect());
         title->setTextAlignment(Qt::AlignCenter);
         title->setAdjustsFontSizeToFitWidth(true);
         return figure;
     };
-    m_oilWearLabel = total(10, kBarHeight, u"本月耗油量(L)"_s);
-    m_costLabel = total(w - 10 - cw, kBarHeight, u"本月总油费(元)"_s);
-    m_mileLabel = total(10, kBarHeight + ch, u"本月行驶里程(KM)"_s);
-    m_averageSpeedLabel = total(w - 10 - cw, kBarHeight + ch, u"本月平均车速(KM/H)"_s);
+    m_oilWearLabel = total(10, kBarHeight, u"本月耗油量(L)"_s, CaptionWidth::Card);
+    m_costLabel = total(w - 10 - cw, kBarHeight, u"本月总油费(元)"_s, CaptionWidth::Card);
+    m_mileLabel = total(10, kBarHeight + ch, u"本月行驶里程(KM)"_s, CaptionWidth::Wider);
+    m_averageSpeedLabel = total(w - 10 - cw, kBarHeight + ch, u"本月平均车速(KM/H)"_s, CaptionWidth::Fitted);
     m_widget->raise();
 
     m_contentView = new ScrollView(v);
@@ -226,13 +238,13 @@ void VehicleMonthDataViewController::setUP()
     const QStringList captions{u"急减速"_s, u"急加速"_s, u"急刹车"_s, u"急转弯"_s};
     QList<Label *> counts;
     for (int i = 0; i < 4; ++i) {
-        counts.append(value(eventCard, QRectF(i * cell, 0, cell, 24), 14, QColor(255, 165, 0)));
+        counts.append(value(eventCard, QRectF(i * cell, 0, cell, 24), 14, ConditionLook::orange()));
         label(eventCard, QRectF(i * cell, 24, cell, 24), -2, Qt::black, captions.at(i))
             ->setTextAlignment(Qt::AlignCenter);
         if (i > 0) {
             auto *line = new QWidget(eventCard);
             line->setGeometry(QRectF(i * cell, 4, 1, 40).toRect());
-            Fenwold::View::setBackgroundColor(line, QColor(211, 211, 211));
+            Fenwold::View::setBackgroundColor(line, ConditionLook::lightGray());
         }
     }
     m_decelerate = counts.at(0);

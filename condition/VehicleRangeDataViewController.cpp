@@ -2,6 +2,7 @@
 
 #include "AnimateHud.h"
 #include "CircularProgressView.h"
+#include "ConditionLook.h"
 #include "Clock.h"
 #include "DatePickWidget.h"
 #include "FenwoldColor.h"
@@ -107,7 +108,7 @@ void VehicleRangeDataViewController::setUP(const QRect &frame)
     const qreal p = large ? 15 : 10;
     const qreal ch = std::max((m_contentView->height() - 4 * m) / 3, Fenwold::Screen::isSmallScreen() ? 70.0 : 64.0);
     const qreal wc = w;
-    const QColor orange(255, 165, 0);
+    const QColor orange = ConditionLook::orange();
 
     const auto card = [&](const QRectF &frame) {
         auto *c = new QWidget;
@@ -115,11 +116,12 @@ void VehicleRangeDataViewController::setUP(const QRect &frame)
         m_contentView->addContentSubview(c, frame);
         return c;
     };
-    const auto figure = [&](QWidget *c, qreal x, qreal width, const QString &caption, int captionSize) {
+    // A value over its caption; a card's caption is inset by 4 on each side, a column's is not.
+    const auto figure = [&](QWidget *c, qreal x, qreal width, const QString &caption, int captionSize,
+                            qreal inset = 4) {
         Label *value = centred(c, QRectF(x, (ch - 40 - p) / 2, width, 20), 14, orange, kNone);
-        Label *title = centred(c, QRectF(x + 4, (ch - 40 - p) / 2 + 20 + p, width - 8, 20), captionSize, Qt::black,
-                               caption);
-        Q_UNUSED(title)
+        centred(c, QRectF(x + inset, (ch - 40 - p) / 2 + 20 + p, width - 2 * inset, 20), captionSize, Qt::black,
+                caption);
         return value;
     };
     const qreal w1 = (wc - 2 * m - 10) / 2;
@@ -144,11 +146,11 @@ void VehicleRangeDataViewController::setUP(const QRect &frame)
     QList<Label *> counts;
     const QStringList captions{u"急减速"_s, u"急加速"_s, u"急刹车"_s, u"急转弯"_s};
     for (int i = 0; i < 4; ++i) {
-        counts.append(figure(c, i * q, q, captions.at(i), 14));
+        counts.append(figure(c, i * q, q, captions.at(i), 14, 0));
         if (i > 0) {
             auto *line = new QWidget(c);
             line->setGeometry(QRectF(i * q, 4, 1, ch - 8).toRect());
-            Fenwold::View::setBackgroundColor(line, QColor(211, 211, 211));
+            Fenwold::View::setBackgroundColor(line, ConditionLook::lightGray());
         }
     }
     m_decelerate = counts.at(0);

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <cfloat>
@@ -244,8 +245,20 @@ bool Label::showsWholeText() const
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (m_background.alpha() > 0)
-        p.fillRect(rect(), m_background);
+    if (m_background.alpha() > 0) {
+        // The corner radius a view's layer was given (Fenwold::View::setCornerRadius).
+        const qreal radius = property("cornerRadius").toDouble();
+        if (radius > 0) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), radius, radius);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(path, m_background);
+            p.restore();
+        } else {
+            p.fillRect(rect(), m_background);
+        }
+    }
     if (m_text.isEmpty())
         return;
     const QRectF area(contentsRect());

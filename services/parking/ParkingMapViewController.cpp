@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "FenwoldAlert.h"
 #include "FenwoldImage.h"
+#include "FenwoldView.h"
 #include "ImageView.h"
 #include "Keyboard.h"
 #include "Label.h"
@@ -106,6 +107,8 @@ void ParkingMapViewController::viewDidLoad()
     m_titleLb->setFont(bubbleFont());
     m_titleLb->setTextColor(Qt::white);
     m_titleLb->setBackgroundColor(QColor(0, 0, 0, 178));
+    Fenwold::View::setCornerRadius(m_titleLb, 4);
+    m_titleLb->setShadowColor(Qt::black);
     m_titleLb->setTextAlignment(Qt::AlignCenter);
     m_titleLb->setNumberOfLines(0);
     m_indicator = new ActivityIndicatorView(ActivityIndicatorView::Style::White, m_titleLb);
@@ -171,7 +174,6 @@ void ParkingMapViewController::showAt(MapCoordinate centre)
 
 void ParkingMapViewController::showPlace()
 {
-    m_placeShown = true;
     m_pin->show();
     m_pin->raise();
     m_titleLb->show();
@@ -233,8 +235,9 @@ void ParkingMapViewController::mapViewRegionWillChangeAnimated(MapView *, bool)
 
 void ParkingMapViewController::mapViewRegionDidChangeAnimated(MapView *, bool)
 {
-    if (m_placeShown)
-        lookUpCentre();
+    // Also while the first position is awaited: a move made by hand names its place and lets
+    // the confirm button take touches again.
+    lookUpCentre();
 }
 
 void ParkingMapViewController::mapViewDidUpdateUserLocation(MapView *, MapUserLocation *userLocation)
@@ -317,11 +320,11 @@ TableViewCell *ParkingMapViewController::tableViewCellForRowAtIndexPath(TableVie
     cell->textLabel()->setText(tip.name);
     cell->detailTextLabel()->setText(tip.district);
     cell->setBackgroundColor(Qt::transparent);
-    const bool last = indexPath.row == m_data.size() - 1;
-    auto *background = new ImageView;
-    background->setImage(Fenwold::Image::stretchable(
-        Fenwold::Image::pixmapNamed(last ? u"cell_frame_bottom"_s : u"cell_frame_top"_s), 25, 10));
-    cell->setBackgroundView(background);
+    cell->contentView()->setAutoFillBackground(false);
+    const QString frame = indexPath.row == m_data.size() - 1 ? u"cell_frame_bottom"_s : u"cell_frame_top"_s;
+    cell->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(frame), 25, 10));
+    cell->setSelectedBackgroundImage(
+        Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(frame + u"_selected"_s), 25, 10));
     return cell;
 }
 

@@ -72,8 +72,7 @@ public:
 private:
     // The map's region around `centre`, then showPlace().
     void showAt(MapCoordinate centre);
-    // Pin and bubble shown, the progress display hidden, the place under the centre looked up;
-    // from then on every move of the map looks it up again.
+    // Pin and bubble shown, the progress display hidden, the place under the centre looked up.
     void showPlace();
     void resetBubble();
     void placeFound(const QString &name);
@@ -89,7 +88,6 @@ private:
     quint64 m_tipsRequest = 0;
     quint64 m_geocodeRequest = 0;
     quint64 m_lookup = 0;
-    bool m_placeShown = false;
 
     ClockTimer *m_searchTimer = nullptr;
     QPointer<MapView> m_mapView;

@@ -544,11 +544,13 @@ void PeccancyQueryViewController::cityPickerSelectCity(PeccancyCityPickerSheet *
     if (history && history->value(u"province"_s).toString() == province && history->value(u"city"_s).toString() == name) {
         m_queryHistory = *history;
     } else {
-        QVariantMap form = m_queryHistory.value_or(QVariantMap());
-        for (const QString &key : {u"vin"_s, u"ein"_s, u"einNo"_s, u"vinNo"_s})
-            form.remove(key);
-        for (auto it = city.begin(); it != city.end(); ++it)
-            form.insert(it.key(), it.value());
+        // The previous city's rules (provider, code, cityId, ...) go with it: only the chosen
+        // entry's members and the vehicle type stay.
+        QVariantMap form = city;
+        for (const QString &key : {u"typeName"_s, u"typeValue"_s}) {
+            if (m_queryHistory && m_queryHistory->contains(key) && !form.contains(key))
+                form.insert(key, m_queryHistory->value(key));
+        }
         form.insert(u"lpno"_s, ViolationCityCache::cityCode(city).mid(1));
         m_queryHistory = form;
     }

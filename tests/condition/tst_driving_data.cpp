@@ -4,6 +4,7 @@
 #include "DatePickWidget.h"
 #include "FakeWebView.h"
 #include "LDProgressView.h"
+#include "Label.h"
 #include "MonthPickWidget.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
@@ -232,6 +233,55 @@ private slots:
         // "更多图表 >" pushes the statistics screen.
         month->moreButton()->click();
         QTRY_VERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"StatisticsViewController"_s));
+    }
+
+    // The event captions take their whole column; the values are orange. On the month page the
+    // distance caption reaches 22 past its card and the speed caption keeps its whole text, its
+    // right edge on the card's.
+    void figureLayout()
+    {
+        PagerStage stage;
+        QVERIFY(stage.open());
+        QVERIFY(stage.settled(kEvents, 1));
+        const auto labelNamed = [](QWidget *root, const QString &text) -> Label * {
+            for (Label *label : root->findChildren<Label *>())
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        for (ViewController *page : {static_cast<ViewController *>(stage.day()),
+                                     static_cast<ViewController *>(stage.month())}) {
+            Label *caption = labelNamed(page->view(), u"急转弯"_s);
+            QVERIFY(caption);
+            QWidget *card = caption->parentWidget();
+            QVERIFY(qAbs(caption->x() - card->width() * 3 / 4.0) <= 1);
+            QVERIFY(qAbs(caption->width() - card->width() / 4.0) <= 1);
+            Label *value = nullptr;
+            for (Label *label : card->findChildren<Label *>())
+                if (label != caption && label->x() == caption->x())
+                    value = label;
+            QVERIFY(value);
+            QCOMPARE(value->textColor().rgb(), qRgb(255, 128, 0));
+        }
+
+        stage.pager->navigationTabView()->items().at(2)->click();
+        QWidget *monthView = stage.month()->view();
+        QVERIFY(!monthView->visibleRegion().isEmpty());
+        const int w = monthView->width();
+        const int cardWidth = (w - 40 - 104) / 2;
+        Label *distance = labelNamed(monthView, u"本月行驶里程(KM)"_s);
+        QVERIFY(distance);
+        const QRect distanceFrame(distance->mapTo(monthView, QPoint()), distance->size());
+        QCOMPARE(distanceFrame.x(), 10);
+        QCOMPARE(distanceFrame.width(), cardWidth + 22);
+        QCOMPARE(distance->visibleRegion().boundingRect().width(), cardWidth + 22);
+        Label *speed = labelNamed(monthView, u"本月平均车速(KM/H)"_s);
+        QVERIFY(speed);
+        const QRect speedFrame(speed->mapTo(monthView, QPoint()), speed->size());
+        QCOMPARE(speedFrame.right() + 1, w - 10);
+        QVERIFY(speed->showsWholeText());
+        QCOMPARE(speed->drawnFont().pixelSize(), speed->font().pixelSize());
+        QCOMPARE(speed->visibleRegion().boundingRect().width(), speed->width());
     }
 
     void pagerSwitchesAndFollowsTheVehicle()

@@ -99,6 +99,18 @@ private slots:
         bar.setProgress(1.f);
         clock.advance(8 * 100);
         QCOMPARE(rowColours(render(bar), 10, 190), QSet<QRgb>({qRgb(255, 0, 0)}));
+        // The text is drawn in white over the full fill.
+        bar.setShowText(true);
+        const auto whitish = [](const QImage &image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qRed(image.pixel(x, y)) > 240 && qGreen(image.pixel(x, y)) > 200)
+                        return true;
+            return false;
+        };
+        QVERIFY(whitish(render(bar)));
+        bar.setShowText(false);
+        QVERIFY(!whitish(render(bar)));
 
         // Bands: the cached image is dropped by a new colour and rebuilt in it.
         bar.setType(1);

@@ -355,6 +355,64 @@ private slots:
         QVERIFY(qAbs(latitude - 31.23) < 1e-6);
     }
 
+    // Before the first position arrives the map can still be moved by hand: the place under the
+    // centre is looked up and confirm takes touches again once it is named.
+    void placePickerBeforeTheFirstPosition()
+    {
+        Stage stage;
+        stage.geocoder.places = {Placemark{u"上海市黄浦区"_s}};
+        ParkingMapViewController *picker = stage.push<ParkingMapViewController>(u"ParkingMapViewController"_s);
+        QVERIFY(picker);
+        QVERIFY(!picker->titleLb()->isVisibleTo(picker->view()));
+        QVERIFY(stage.geocoder.requests.isEmpty());
+        auto *map = qobject_cast<FakeMapView *>(picker->mapView());
+        QVERIFY(map);
+        map->simulateUserRegionChange(MapRegion(31.23, 121.47, 0.01, 0.01));
+        QVERIFY(!picker->confirmButton()->isEnabled());
+        QCOMPARE(stage.geocoder.requests.size(), 1);
+        QTRY_COMPARE(picker->positonName().value_or(QString()), u"上海市黄浦区"_s);
+        QVERIFY(picker->confirmButton()->isEnabled());
+
+        QString name;
+        picker->setPositionSelectedBlock([&](const QString &n, double, double) { name = n; });
+        picker->confirmButton()->click();
+        QCOMPARE(name, u"上海市黄浦区"_s);
+    }
+
+    // The bubble is a dark box with rounded corners; a proposal row shows its pressed frame while
+    // selected.
+    void placePickerLook()
+    {
+        Stage stage;
+        stage.position.servicesEnabled = false;
+        stage.geocoder.places = {Placemark{u"北京市海淀区中关村大街"_s}};
+        ParkingMapViewController *picker = stage.push<ParkingMapViewController>(u"ParkingMapViewController"_s);
+        QVERIFY(picker);
+        if (QWidget *alert = stage.alert())
+            alert->hide();
+        QTRY_COMPARE(picker->titleLb()->text(), u"北京市海淀区中关村大街"_s);
+        Label *bubble = picker->titleLb();
+        QImage image(bubble->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bubble->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+        QVERIFY(qAlpha(image.pixel(1, image.height() / 2)) > 150);
+
+        stage.search.tips = {PlaceTip{u"B"_s, u"A"_s, {}}, PlaceTip{u"D"_s, u"C"_s, {}}};
+        picker->searchField()->setText(u"ab"_s);
+        emit picker->searchField()->textEdited(u"ab"_s);
+        stage.clock.advance(ParkingMapViewController::kSearchDelayMs);
+        QTRY_VERIFY(picker->tableView()->isVisibleTo(picker->view()));
+        for (int row : {0, 1}) {
+            TableViewCell *cell = picker->tableView()->cellForRowAtIndexPath(IndexPath(0, row));
+            QVERIFY(cell);
+            QVERIFY(cell->backgroundView());
+            QVERIFY(cell->selectedBackgroundView());
+            QVERIFY(cell->backgroundView() != cell->selectedBackgroundView());
+        }
+    }
+
     void scaling_data()
     {
         QTest::addColumn<QSize>("stored");
@@ -408,6 +466,11 @@ private slots:
         QVERIFY(wall->isEditing());
         QVERIFY(wall->cancelBtn()->isVisibleTo(wall->view()) && !wall->cancelBtn()->isEnabled());
         QList<Button *> cells = wall->photoButtons();
+        // Selecting and deselecting the only selected photo disables the delete button again.
+        cells.at(1)->click();
+        QVERIFY(wall->cancelBtn()->isEnabled());
+        cells.at(1)->click();
+        QVERIFY(!wall->cancelBtn()->isEnabled());
         cells.at(0)->click();
         cells.at(2)->click();
         QVERIFY(wall->cancelBtn()->isEnabled());
@@ -482,6 +545,9 @@ private slots:
         wall->cancelBtn()->click();
         QVERIFY(screen->photoArray()->isEmpty());
         QCOMPARE(screen->infoDict().value(u"photo"_s).value<QList<QImage>>().size(), 0);
+        // The last photo gone, the timer's photo button shows the camera again.
+        QCOMPARE(screen->photoButton()->imageForState(Button::Normal).toImage(),
+                 Fenwold::Image::pixmapNamed(u"q720_tools_parking_timer_camera"_s).toImage());
     }
 
     void pager()

@@ -7,7 +7,6 @@
 #include "FakeClock.h"
 #include "FakeKeyboard.h"
 #include "FakeWebView.h"
-#include "FenwoldDictionary.h"
 #include "HomeViewController.h"
 #include "Label.h"
 #include "ModelMapper.h"
@@ -65,6 +64,16 @@ QJsonObject cityList(const QString &stamp = u"v1"_s)
                                     {"cities", QJsonArray{city(u"广州"_s, u"440100"_s, u"粤A"_s, 6, 6),
                                                           city(u"深圳"_s, u"440300"_s, u"粤B"_s, -1, 0, u"1"_s),
                                                           city(u"东莞"_s, u"441900"_s, QJsonValue::Null, 0, -1)}}}}}};
+}
+
+// The cached entry of a city as the city sheet hands it over, with its province and city names.
+QVariantMap chosenCity(int province, int city)
+{
+    const QJsonObject p = cityList().value("provinces").toArray().at(province).toObject();
+    QVariantMap entry = p.value("cities").toArray().at(city).toObject().toVariantMap();
+    entry.insert(u"province"_s, p.value("provinceName").toString());
+    entry.insert(u"city"_s, entry.value(u"cityName"_s));
+    return entry;
 }
 
 void storeCache(const QJsonObject &reply)
@@ -473,10 +482,7 @@ private slots:
         Rig rig;
         PeccancyQueryViewController *screen = rig.open();
         QVERIFY(screen);
-        QVariantMap shenzhen = cityList().value("provinces").toArray().at(2).toObject().value("cities").toArray().at(1)
-                                   .toObject().toVariantMap();
-        shenzhen.insert(u"province"_s, u"广东"_s);
-        shenzhen.insert(u"city"_s, u"深圳"_s);
+        const QVariantMap shenzhen = chosenCity(2, 1);
         screen->cityPickerSelectCity(nullptr, shenzhen);
         typeInto(screen, PeccancyQueryViewController::PlateField, u"B54321"_s);
         typeInto(screen, PeccancyQueryViewController::VinField, kVin);
@@ -535,10 +541,7 @@ private slots:
         QCOMPARE(rowText(screen, 1, u"field"_s), u"A77777"_s);
         QCOMPARE(rowText(screen, 2, u"field"_s), u"999999"_s);
 
-        QVariantMap guangzhou = cityList().value("provinces").toArray().at(2).toObject().value("cities").toArray().at(0)
-                                    .toObject().toVariantMap();
-        guangzhou.insert(u"province"_s, u"广东"_s);
-        guangzhou.insert(u"city"_s, u"广州"_s);
+        const QVariantMap guangzhou = chosenCity(2, 0);
         screen->cityPickerSelectCity(nullptr, guangzhou);
         QCOMPARE(screen->needVinAndEin(), 4);
         QCOMPARE(rowText(screen, 0, u"field"_s), u"广东  广州"_s);
@@ -548,6 +551,36 @@ private slots:
         QCOMPARE(rowText(screen, 3, u"field"_s), QString());
         QCOMPARE(screen->cityId().toString(), u"440100"_s);
         QCOMPARE(screen->queryHistory()->value(u"note"_s).toString(), u"opaque 广州"_s);
+    }
+
+    // Another city's entry replaces the previous city's rules whole: members it lacks are not
+    // taken over from the city shown before, so the query goes with the new city alone.
+    void cityChoiceDropsThePreviousCity()
+    {
+        storeCache(cityList());
+        Rig rig;
+        PeccancyQueryViewController *screen = rig.open();
+        QVERIFY(screen);
+        const QVariantMap shenzhen = chosenCity(2, 1);
+        screen->cityPickerSelectCity(nullptr, shenzhen);
+        QCOMPARE(screen->queryHistory()->value(u"provider"_s).toString(), u"1"_s);
+
+        screen->cityPickerSelectCity(nullptr, {{u"province"_s, u"广东"_s}, {u"city"_s, u"惠州"_s},
+                                               {u"cityName"_s, u"惠州"_s}, {u"code"_s, u"粤L"_s}});
+        const QVariantMap form = *screen->queryHistory();
+        QCOMPARE(form, (QVariantMap{{u"province"_s, u"广东"_s}, {u"city"_s, u"惠州"_s}, {u"cityName"_s, u"惠州"_s},
+                                    {u"code"_s, u"粤L"_s}, {u"lpno"_s, u"L"_s}}));
+        QCOMPARE(screen->needVinAndEin(), 2);
+        QVERIFY(!screen->cityId().isValid() || screen->cityId().isNull());
+
+        typeInto(screen, PeccancyQueryViewController::PlateField, u"L12345"_s);
+        rig.api.replyForCmd(u"vehiclePeccQueryFor4S"_s, FakeReply::json(QJsonObject{{"result", 0}}));
+        screen->doQuery();
+        QVERIFY(!rig.alert());
+        QVERIFY(rig.api.waitForRequests(1));
+        const QJsonObject params = rig.api.requestsForCmd(u"vehiclePeccQueryFor4S"_s).first().params();
+        QCOMPARE(params.value("lpno").toString(), u"粤L12345"_s);
+        QVERIFY(params.value("cityId").toString() != u"440300"_s);
     }
 
     // Replies to the query: records after 0.5 s; the save only after a success with an identifier;
@@ -699,10 +732,7 @@ private slots:
         clock.advance(1000);
         sheet.pickerDone();
         QCOMPARE(recorder.cities.size(), 1);
-        QVariantMap expected = cityList().value("provinces").toArray().at(2).toObject().value("cities").toArray().at(0)
-                                   .toObject().toVariantMap();
-        expected.insert(u"province"_s, u"广东"_s);
-        expected.insert(u"city"_s, u"广州"_s);
+        const QVariantMap expected = chosenCity(2, 0);
         QCOMPARE(recorder.cities.first(), expected);
         QVERIFY(!sheet.isShown());
         Clock::install(nullptr);
@@ -718,11 +748,8 @@ private slots:
         auto *sheet = new PeccancyVehicleTypePickerSheet(&window);
         sheet->setPickerDelegate(&recorder);
         const QStringList keys = sheet->keys();
-        QVERIFY(keys.size() >= 2);
-        QVERIFY(keys.contains(u"小型汽车"_s));
-        QCOMPARE(keys, [&] { QStringList k = keys; std::sort(k.begin(), k.end(), [](const QString &a, const QString &b) {
-                                 return Fenwold::Dictionary::localizedStandardCompare(a, b) > 0; });
-                             return k; }());
+        // Han characters without a locale's own order compare by code point, descending here.
+        QCOMPARE(keys, (QStringList{u"普通摩托车"_s, u"教练汽车"_s, u"挂车"_s, u"小型汽车"_s, u"大型汽车"_s}));
         QPointer<PeccancyVehicleTypePickerSheet> guard(sheet);
         sheet->showInView(&window, u"小型汽车"_s);
         sheet->pickerDone();

@@ -2,6 +2,7 @@
 #include "Button.h"
 #include "DatePickWidget.h"
 #include "FakeClock.h"
+#include "ImageView.h"
 #include "MonthActionSheetPicker.h"
 #include "MonthPickWidget.h"
 #include "ScreenTestHelpers.h"
@@ -202,6 +203,20 @@ private slots:
         MonthBar month(QRect(0, 100, 320, 0));
         MonthPickWidget *bar = month.bar;
         QCOMPARE(bar->height(), MonthPickWidget::defaultHeight);
+        // The shadow strip shows in the 6 points above the bar, and goes when the bar is hidden.
+        const auto shadowAbove = [&month] {
+            for (ImageView *image : month.host.findChildren<ImageView *>()) {
+                if (image->isVisible() && !image->visibleRegion().isEmpty()
+                    && QRect(image->mapTo(&month.host, QPoint()), image->size()) == QRect(0, 94, 320, 6))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(shadowAbove());
+        bar->hide();
+        QVERIFY(!shadowAbove());
+        bar->show();
+        QVERIFY(shadowAbove());
         bar->setMinimumDate(at(u"2010-01-01 00:00"_s));
         bar->setMaximumDate(MonthPickWidget::currentMonthStart());
         QCOMPARE(month.take(), 0);
