@@ -109,6 +109,7 @@ private slots:
     void failedMessageResendsAndIncomingShowsNoState();
     void touches();
     void dragOnBubbleScrollsTheList();
+    void dragOnLinkScrollsTheList();
     void links_data();
     void links();
     void picturesAreReadOffTheMainThread();
@@ -475,6 +476,44 @@ void TestChatMessages::dragOnBubbleScrollsTheList()
     QTest::mouseRelease(window, Qt::LeftButton, {}, moved + QPoint(0, 1), 800);
     QCOMPARE(taps, 3);
     QCOMPARE(table->contentOffset(), rest);
+}
+
+// A drag that starts on a link inside a bubble scrolls the list as well and opens nothing; a
+// click on the link still opens it.
+void TestChatMessages::dragOnLinkScrollsTheList()
+{
+    addMany(20, 10);
+    add(u"http://www.example.com/a"_s, false, {}, kStart.addSecs(95));
+    auto list = makeList();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    TableView *table = list->tableView();
+    int row = -1;
+    for (int i = 0; i < list->hisDataArray().size(); ++i)
+        if (list->hisDataArray().at(i).message->body().startsWith(u"http"_s))
+            row = i;
+    QVERIFY(row >= 0);
+    table->scrollToRowAtIndexPath(IndexPath(0, row), TableView::ScrollPosition::Middle);
+    ChatMessageCell *cell = list->cellForRow(row);
+    QVERIFY(cell && cell->isVisible());
+    const QList<Button *> links = cell->messageContentView()->findChildren<Button *>();
+    QVERIFY(!links.isEmpty());
+    Button *link = links.first();
+    QWindow *window = list->windowHandle();
+    const QPoint at = link->mapTo(list.get(), link->rect().center());
+    QVERIFY(at.y() > 60 && at.y() < 340);
+    ViewController *top = m_nav->topViewController();
+
+    const QPointF before = table->contentOffset();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    for (int dy = 10; dy <= 40; dy += 10)
+        QTest::mouseMove(window, at - QPoint(0, dy));
+    QVERIFY(table->isDragging());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at - QPoint(0, 40));
+    QCOMPARE(table->contentOffset(), before + QPointF(0, 40));
+    QCOMPARE(m_nav->topViewController(), top);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, link->mapTo(list.get(), link->rect().center()));
+    QVERIFY(qobject_cast<BaseWebViewController *>(m_nav->topViewController()));
 }
 
 void TestChatMessages::links_data()
