@@ -7,8 +7,10 @@
 #include "FenwoldView.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "ScrollDragHandOff.h"
 
 #include <QMouseEvent>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -159,14 +161,27 @@ void GridMenuItemView::onClick()
 
 void GridMenuItemView::mousePressEvent(QMouseEvent *event)
 {
+    m_touching = true;
+    m_pressGlobal = event->globalPosition();
     m_backgroundView->setHighlighted(true);
     event->accept();
 }
 
+void GridMenuItemView::mouseMoveEvent(QMouseEvent *event)
+{
+    // A press that turns into a drag scrolls the menu: the touch is cancelled.
+    if (m_touching && ScrollDragHandOff::handOff(this, m_pressGlobal, event->globalPosition())) {
+        m_touching = false;
+        m_backgroundView->setHighlighted(false);
+    }
+}
+
 void GridMenuItemView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_backgroundView->setHighlighted(false);
     event->accept();
+    if (!std::exchange(m_touching, false))
+        return;
+    m_backgroundView->setHighlighted(false);
     if (rect().contains(event->position().toPoint()))
         onClick();
 }

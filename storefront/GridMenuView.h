@@ -60,6 +60,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -69,6 +70,8 @@ private:
     QString m_title;
     QString m_badgeText;
     qreal m_imageOffsetX = 25;
+    bool m_touching = false; // a press on the tile lasts
+    QPointF m_pressGlobal;
     QSizeF m_imageSize;
     qreal m_imageMargin = 0;
     qreal m_fontSize = 14;

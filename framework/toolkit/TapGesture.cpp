@@ -1,6 +1,7 @@
 #include "TapGesture.h"
 
 #include "Clock.h"
+#include "ScrollDragHandOff.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -62,6 +63,14 @@ bool TapGesture::eventFilter(QObject *watched, QEvent *event)
         m_pressed = true;
         m_pressPos = e->position().toPoint();
         return true;
+    }
+    case QEvent::MouseMove: {
+        // A press that turns into a drag scrolls the scroll view around the view: no tap.
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (m_pressed
+            && ScrollDragHandOff::handOff(m_view, m_view->mapToGlobal(QPointF(m_pressPos)), e->globalPosition()))
+            m_pressed = false;
+        return false;
     }
     case QEvent::MouseButtonRelease: {
         auto *e = static_cast<QMouseEvent *>(event);

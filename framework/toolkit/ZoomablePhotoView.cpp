@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ImageView.h"
+#include "ScrollDragHandOff.h"
 #include "ScrollView.h"
 
 #include <QApplication>
@@ -80,15 +81,6 @@ void ZoomablePhotoView::toggleZoom(const QPointF &anchor)
     setZoomScale(m_scale > minimumZoomScale ? minimumZoomScale : maximumZoomScale, anchor);
 }
 
-ScrollView *ZoomablePhotoView::outerScrollView() const
-{
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *scroll = qobject_cast<ScrollView *>(w))
-            return scroll;
-    }
-    return nullptr;
-}
-
 void ZoomablePhotoView::press(const QPointF &position, const QPointF &global)
 {
     m_tracking = true;
@@ -135,7 +127,7 @@ void ZoomablePhotoView::mouseMoveEvent(QMouseEvent *event)
         m_dragging = true;
         m_lastGlobal = m_pressGlobal;
         if (m_scale <= minimumZoomScale) {
-            m_outer = outerScrollView();
+            m_outer = ScrollDragHandOff::enclosingScrollView(this);
             if (m_outer)
                 m_outer->beginDragging();
         }

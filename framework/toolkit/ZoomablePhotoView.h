@@ -59,7 +59,6 @@ private:
     void press(const QPointF &position, const QPointF &global);
     void toggleZoom(const QPointF &anchor);
     void placeImage(const QPointF &topLeft);
-    ScrollView *outerScrollView() const;
 
     QImage m_image;
     QColor m_background = Qt::black;

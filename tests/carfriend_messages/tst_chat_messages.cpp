@@ -108,6 +108,8 @@ private slots:
     void sendingTurnsFailedAfter120s();
     void failedMessageResendsAndIncomingShowsNoState();
     void touches();
+    void dragOnBubbleScrollsTheList();
+    void dragOnLinkScrollsTheList();
     void links_data();
     void links();
     void picturesAreReadOffTheMainThread();
@@ -414,6 +416,104 @@ void TestChatMessages::touches()
     QTest::mouseClick(cell, Qt::LeftButton, {}, inside.toPoint());
     QCOMPARE(taps, 1);
     QVERIFY(!cell->isBubblePressed());
+}
+
+// Real mouse events through the window, as a user's: a press on a bubble that turns into a drag
+// scrolls the list like a drag anywhere else and leaves the bubble untapped; a click, a long
+// press and a press that barely moves still tap it.
+void TestChatMessages::dragOnBubbleScrollsTheList()
+{
+    addMany(20, 10);
+    auto list = makeList();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    TableView *table = list->tableView();
+    QVERIFY(table->contentOffset().y() > table->minimumContentOffset().y() + 100);
+    // A bubble in the upper half of the list, so that the drag stays in the window.
+    ChatMessageCell *cell = nullptr;
+    QPoint bubble;
+    for (int row = 0; row < list->hisDataArray().size() && !cell; ++row) {
+        ChatMessageCell *candidate = list->cellForRow(row);
+        if (!candidate || !candidate->isVisible())
+            continue;
+        const QPoint centre = candidate->mapTo(list.get(), candidate->containerRect().center().toPoint());
+        if (centre.y() > 40 && centre.y() < 200) {
+            cell = candidate;
+            bubble = centre;
+        }
+    }
+    QVERIFY(cell);
+    int taps = 0;
+    cell->setTapBlock([&taps](ChatMessageCell *) { ++taps; });
+    QWindow *window = list->windowHandle();
+
+    const QPointF before = table->contentOffset();
+    QTest::mousePress(window, Qt::LeftButton, {}, bubble);
+    QVERIFY(cell->isBubblePressed());
+    for (int dy = 10; dy <= 80; dy += 10)
+        QTest::mouseMove(window, bubble + QPoint(0, dy));
+    QVERIFY(table->isDragging());
+    QVERIFY(!cell->isBubblePressed()); // the touch was cancelled when the drag began
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bubble + QPoint(0, 80));
+    QVERIFY(!table->isDragging());
+    QCOMPARE(table->contentOffset(), before - QPointF(0, 80));
+    QCOMPARE(taps, 0);
+    QVERIFY(!cell->isBubblePressed());
+
+    // The same cell, where it is now: a click, a long press and a press that moves less than a
+    // drag tap it and leave the list where it is.
+    const QPoint moved = cell->mapTo(list.get(), cell->containerRect().center().toPoint());
+    const QPointF rest = table->contentOffset();
+    QTest::mouseClick(window, Qt::LeftButton, {}, moved);
+    QCOMPARE(taps, 1);
+    QTest::mousePress(window, Qt::LeftButton, {}, moved);
+    QTest::qWait(50);
+    QVERIFY(cell->isBubblePressed());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, moved, 800);
+    QCOMPARE(taps, 2);
+    QTest::mousePress(window, Qt::LeftButton, {}, moved, 800);
+    QTest::mouseMove(window, moved + QPoint(0, 1));
+    QVERIFY(cell->isBubblePressed());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, moved + QPoint(0, 1), 800);
+    QCOMPARE(taps, 3);
+    QCOMPARE(table->contentOffset(), rest);
+}
+
+// A drag that starts on a link inside a bubble scrolls the list as well and opens nothing; a
+// click on the link still opens it.
+void TestChatMessages::dragOnLinkScrollsTheList()
+{
+    addMany(20, 10);
+    add(u"http://www.example.com/a"_s, false, {}, kStart.addSecs(95));
+    auto list = makeList();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    TableView *table = list->tableView();
+    int row = -1;
+    for (int i = 0; i < list->hisDataArray().size(); ++i)
+        if (list->hisDataArray().at(i).message->body().startsWith(u"http"_s))
+            row = i;
+    QVERIFY(row >= 0);
+    table->scrollToRowAtIndexPath(IndexPath(0, row), TableView::ScrollPosition::Middle);
+    ChatMessageCell *cell = list->cellForRow(row);
+    QVERIFY(cell && cell->isVisible());
+    const QList<Button *> links = cell->messageContentView()->findChildren<Button *>();
+    QVERIFY(!links.isEmpty());
+    Button *link = links.first();
+    QWindow *window = list->windowHandle();
+    const QPoint at = link->mapTo(list.get(), link->rect().center());
+    QVERIFY(at.y() > 60 && at.y() < 340);
+    ViewController *top = m_nav->topViewController();
+
+    const QPointF before = table->contentOffset();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    for (int dy = 10; dy <= 40; dy += 10)
+        QTest::mouseMove(window, at - QPoint(0, dy));
+    QVERIFY(table->isDragging());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at - QPoint(0, 40));
+    QCOMPARE(table->contentOffset(), before + QPointF(0, 40));
+    QCOMPARE(m_nav->topViewController(), top);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, link->mapTo(list.get(), link->rect().center()));
+    QVERIFY(qobject_cast<BaseWebViewController *>(m_nav->topViewController()));
 }
 
 void TestChatMessages::links_data()

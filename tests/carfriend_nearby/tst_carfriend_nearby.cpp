@@ -374,10 +374,11 @@ private slots:
 
         KZSlideView *panel = screen->selectSlideView();
         QCOMPARE(panel->direction(), int(KZSlideViewDirectionDown));
-        QCOMPARE(panel->slideDistance(), qreal(panel->height() + 64));
+        QCOMPARE(panel->y(), -panel->height());
         screen->slideBtn()->click();
         clock.advance(1000);
         QVERIFY(panel->isOpen());
+        QCOMPARE(panel->y(), 0); // right under the navigation bar, which the view lies under
         QVERIFY(screen->slideBtn()->isSelected());
         screen->showSlide();
         clock.advance(1000);

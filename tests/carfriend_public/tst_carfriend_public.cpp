@@ -12,6 +12,7 @@
 #include "InteractionController.h"
 #include "KZButtonGroup.h"
 #include "KZFooterView.h"
+#include "KZTabBarController.h"
 #include "Label.h"
 #include "MapAnnotation.h"
 #include "NavigationController.h"
@@ -169,6 +170,44 @@ private slots:
     }
 
     // The first region change loads; leaving cancels a pending load; flipping keeps the pins.
+    // In the chat tab bar the page lies under the navigation bar: its faces fill it from the top,
+    // and the nearby filter panel opens at the top of the list.
+    void facesFillThePage()
+    {
+        Rig rig;
+        QVERIFY(rig.loggedIn(Qt::ApplicationActive));
+        FakeClock clock;
+        InteractionController &chat = InteractionController::sharedInteractionController();
+        chat.setRootNavController(rig.app->homeNavController());
+        KZTabBarController *tabBar = chat.rootTabBarController();
+        rig.app->homeNavController()->pushViewController(tabBar, false);
+        QCoreApplication::processEvents();
+        auto *page = qobject_cast<PublicContainerViewController *>(tabBar->viewControllers().value(0));
+        QVERIFY(page && page->isViewLoaded());
+        const QRect area = page->view()->rect();
+        QVERIFY(area.height() > 300);
+        QCOMPARE(page->currentView()->geometry(), area);
+        NearyByViewController *list = page->publicListViewController();
+        QCOMPARE(list->view()->geometry(), area);
+        // The map face: search bar at the top, the map down to 42 above the page's bottom.
+        PublicMapViewController *face = page->publicMapViewController();
+        QCOMPARE(face->mapView()->y(), face->buttonWithTag(PublicMapViewController::kSearchBar)->height());
+        QCOMPARE(face->mapView()->geometry().bottom() + 1, area.height() - 42);
+        QCOMPARE(face->btnNav()->mapTo(face->view(), face->btnNav()->rect().center()).y() + 1,
+                 area.height() - 42 - 204);
+
+        NotificationCenter::defaultCenter().post(QString(NotificationName::nearbySliderView), QStringLiteral("2"));
+        clock.advance(600);
+        QCOMPARE(page->currentView(), list->view());
+        QCOMPARE(list->view()->geometry(), area);
+        list->showSlide();
+        clock.advance(1000);
+        QVERIFY(list->selectSlideView()->isOpen());
+        QCOMPARE(list->selectSlideView()->parentWidget(), page->view());
+        QCOMPARE(list->selectSlideView()->y(), 0);
+        rig.app->homeNavController()->popViewController(false);
+    }
+
     void mapFirstChangeAndFlip()
     {
         Rig rig;

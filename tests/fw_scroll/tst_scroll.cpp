@@ -9,6 +9,7 @@
 #include "NotificationCenter.h"
 #include "ScrollView.h"
 #include "TableView.h"
+#include "TapGesture.h"
 #include "TestMain.h"
 
 #include <QLocale>
@@ -888,6 +889,46 @@ private slots:
         sendMouse(&slide, QEvent::MouseButtonPress, QPointF(20, 20));
         sendMouse(&slide, QEvent::MouseButtonRelease, QPointF(20, 20));
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // Real mouse events through the window: a press on a tappable view inside a scroll view that
+    // turns into a drag scrolls the scroll view and taps nothing; the scroll view keeps the rest
+    // of the gesture even when the view is hidden meanwhile. Short presses still tap.
+    void dragFromTappableContentScrolls()
+    {
+        ScrollView scroll;
+        scroll.resize(320, 400);
+        scroll.setContentSize(QSizeF(320, 1000));
+        auto *picture = new QWidget;
+        scroll.addContentSubview(picture, QRectF(0, 100, 320, 200));
+        int taps = 0;
+        TapGesture::attach(picture, [&taps] { ++taps; });
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QWindow *window = scroll.windowHandle();
+        const QPoint at(160, 200);
+
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        for (int dy = 10; dy <= 30; dy += 10)
+            QTest::mouseMove(window, at - QPoint(0, dy));
+        QVERIFY(scroll.isDragging());
+        picture->hide();
+        for (int dy = 40; dy <= 60; dy += 10)
+            QTest::mouseMove(window, at - QPoint(0, dy));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at - QPoint(0, 60));
+        QVERIFY(!scroll.isDragging());
+        QCOMPARE(scroll.contentOffset(), QPointF(0, 60));
+        QCOMPARE(taps, 0);
+        QVERIFY(!QWidget::mouseGrabber());
+
+        picture->show();
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(taps, 1);
+        QTest::mousePress(window, Qt::LeftButton, {}, at, 1000);
+        QTest::mouseMove(window, at + QPoint(3, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(3, 0));
+        QCOMPARE(taps, 2);
+        QCOMPARE(scroll.contentOffset(), QPointF(0, 60));
     }
 };
 

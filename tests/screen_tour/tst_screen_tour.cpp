@@ -59,6 +59,7 @@ const QHash<QString, int> &bandBelowByDesign()
         {u"ContactViewController"_s, 40},
         {u"ConversationViewController"_s, 40},
         {u"PublicMapViewController"_s, 42},
+        {u"PublicContainerViewController"_s, 42}, // its map face
         // Two lists of a fixed height (330 points on the tall phone) under the search rows.
         {u"PickMeUpViewController"_s, 504 - 145 - 330},
         // The picture pager leaves 93 points less the bars above its view.

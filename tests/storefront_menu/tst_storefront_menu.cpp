@@ -180,6 +180,38 @@ private slots:
         QCOMPARE(Auto4SServiceMenuViewController::provinceIdForCity(city), province);
     }
 
+    // Real mouse events through the window: a drag that starts on a tile scrolls the menu and
+    // cancels the tile's touch; a click on it still runs its handler.
+    void dragFromTileScrollsTheMenu()
+    {
+        Stage stage;
+        auto *menu = stage.push<Auto4SServiceMenuViewController>(u"Auto4SServiceMenuViewController"_s);
+        QVERIFY(menu);
+        ScrollView *scroll = menu->scrollView();
+        QVERIFY(scroll->maximumContentOffset().y() > scroll->minimumContentOffset().y() + 40);
+        GridMenuItemView *tile = menu->serviceGridView()->items().at(2);
+        int clicks = 0;
+        tile->setClickHandler([&clicks](GridMenuItemView *) { ++clicks; });
+        QWindow *window = stage.window.windowHandle();
+        QVERIFY(window);
+        const QPoint at = tile->mapTo(&stage.window, tile->rect().center());
+        const QPointF before = scroll->contentOffset();
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QVERIFY(tile->isHighlighted());
+        for (int dy = 10; dy <= 40; dy += 10)
+            QTest::mouseMove(window, at - QPoint(0, dy));
+        QVERIFY(!tile->isHighlighted());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at - QPoint(0, 40));
+        QCOMPARE(scroll->contentOffset(), before + QPointF(0, 40));
+        QCOMPARE(clicks, 0);
+        QVERIFY(!tile->isHighlighted());
+
+        const QPoint now = tile->mapTo(&stage.window, tile->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, now);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(scroll->contentOffset(), before + QPointF(0, 40));
+    }
+
     // 15 tiles in table order; each tile's road.
     void menu()
     {

@@ -231,7 +231,7 @@ void TestXmppSearch::errorAnswerStillCallsDelegate()
     module.setSearchHost(QStringLiteral("search.velmor.test"));
     module.askForFields();
     module.xmppStreamDidReceiveIQ(
-        parse(QStringLiteral("<iq type='error' id='search1'><query xmlns='jabber:iq:search'><first/></query>"
+        parse(QStringLiteral("<iq type='error' id='search1' from='search.velmor.test'><query xmlns='jabber:iq:search'><first/></query>"
                              "<error type='cancel'><not-allowed xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>"))
             .get());
     QCOMPARE(recorder.fields, 1);
@@ -285,18 +285,26 @@ void TestXmppSearch::answersMatchedById()
     module.searchWithFieldsUserData({}); // search1, no user data
     module.searchWithFieldsUserData({}, 42); // search2
     const QString answer = QStringLiteral(
-        "<iq type='result' id='%1'><query xmlns='%2'><x xmlns='jabber:x:data' type='result'>"
+        "<iq type='result' id='%1' from='%3'><query xmlns='%2'><x xmlns='jabber:x:data' type='result'>"
         "<reported><field var='jid' type='jid-single'/><field var='nick' type='text-single'/></reported>"
         "<item><field var='jid'><value>alice@velmor.test</value></field><field var='nick'><value>A</value></field></item>"
         "<item><field var='jid'><value>bob@velmor.test</value></field><field var='nick'/></item>"
         "</x></query></iq>");
-    module.xmppStreamDidReceiveIQ(parse(answer.arg(QStringLiteral("search9"), QStringLiteral("jabber:iq:search"))).get());
-    module.xmppStreamDidReceiveIQ(parse(answer.arg(QStringLiteral("search1"), QStringLiteral("jabber:iq:other"))).get());
+    const QString service = QStringLiteral("search.velmor.test");
+    auto receive = [&](const char *id, const char *xmlns, const QString &from) {
+        module.xmppStreamDidReceiveIQ(
+            parse(answer.arg(QString::fromLatin1(id), QString::fromLatin1(xmlns), from)).get());
+    };
+    receive("search9", "jabber:iq:search", service);
+    receive("search1", "jabber:iq:other", service);
+    // The right id from anyone but the service (a peer, or no sender at all) is no answer.
+    receive("search1", "jabber:iq:search", QStringLiteral("mallory@velmor.test/x"));
+    receive("search1", "jabber:iq:search", QString());
     QVERIFY(recorder.results.isEmpty());
     QCOMPARE(module.pendingRequests(), 2);
 
-    module.xmppStreamDidReceiveIQ(parse(answer.arg(QStringLiteral("search1"), QStringLiteral("jabber:iq:search"))).get());
-    module.xmppStreamDidReceiveIQ(parse(answer.arg(QStringLiteral("search2"), QStringLiteral("jabber:iq:search"))).get());
+    receive("search1", "jabber:iq:search", service);
+    receive("search2", "jabber:iq:search", service);
     QCOMPARE(recorder.userData, (QVariantList{QVariant(), QVariant(42)}));
     const XMPPSearchReported &report = recorder.results.first();
     QCOMPARE(types(report.reporteds()), (QList<int>{4, 2}));
@@ -305,7 +313,7 @@ void TestXmppSearch::answersMatchedById()
     QVERIFY(!report.items().at(1).contains(QStringLiteral("nick")));
     QCOMPARE(module.pendingRequests(), 0);
     // The same id again: already answered.
-    module.xmppStreamDidReceiveIQ(parse(answer.arg(QStringLiteral("search1"), QStringLiteral("jabber:iq:search"))).get());
+    receive("search1", "jabber:iq:search", service);
     QCOMPARE(recorder.results.size(), 2);
 }
 

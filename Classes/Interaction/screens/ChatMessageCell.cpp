@@ -14,6 +14,7 @@
 #include "KZImageView.h"
 #include "NavigationController.h"
 #include "PhoneLink.h"
+#include "ScrollDragHandOff.h"
 #include "TrackReplies.h"
 
 #include <QCoreApplication>
@@ -394,12 +395,21 @@ void ChatMessageCell::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    m_pressGlobal = event->globalPosition();
     touchesBegan(event->position());
+}
+
+void ChatMessageCell::mouseMoveEvent(QMouseEvent *event)
+{
+    // A press on the bubble that turns into a drag scrolls the list instead.
+    if (m_touchInBubble && ScrollDragHandOff::handOff(this, m_pressGlobal, event->globalPosition()))
+        touchesCancelled();
 }
 
 void ChatMessageCell::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
+    // A press handed to the list as a drag is over for the cell.
+    if (event->button() != Qt::LeftButton || !m_touchInBubble) {
         event->ignore();
         return;
     }

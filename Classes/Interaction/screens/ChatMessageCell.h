@@ -92,6 +92,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -116,6 +117,7 @@ private:
     int m_cellType = Text;
     bool m_pressed = false;
     bool m_touchInBubble = false;
+    QPointF m_pressGlobal;
     quint64 m_loadToken = 0;
     QMetaObject::Connection m_warningConnection;
 };

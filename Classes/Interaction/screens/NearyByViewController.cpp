@@ -81,7 +81,8 @@ void NearyByViewController::viewDidLoad()
     const int h = content->height();
     m_selectSlideView = new KZSlideView(QRect(0, -h, v->width(), h), content, host);
     m_selectSlideView->setDirection(KZSlideViewDirectionDown);
-    m_selectSlideView->setSlideDistance(h + 64);
+    // Opens down to the top of the host, which lies under the navigation bar.
+    m_selectSlideView->setSlideDistance(h);
     m_selectSlideView->setDelegate(this);
     m_selectSlideView->show();
 

@@ -11,6 +11,8 @@
 #include "TabBarController.h"
 #include "ViewFlip.h"
 
+#include <QEvent>
+
 VELMOR_REGISTER_SCREEN(PublicContainerViewController)
 
 PublicContainerViewController::PublicContainerViewController(QObject *parent)
@@ -20,9 +22,19 @@ PublicContainerViewController::PublicContainerViewController(QObject *parent)
 
 QRect PublicContainerViewController::faceFrame()
 {
-    QWidget *v = view();
-    const int height = visibleHeight();
-    return QRect(0, 64, v->width(), qMax(0, height));
+    // The page's view already lies under the navigation bar: the faces fill it.
+    return view()->rect();
+}
+
+bool PublicContainerViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == viewIfLoaded()) {
+        // The faces follow the page (a tab bar sizes it after it was made).
+        for (ViewController *face : {static_cast<ViewController *>(m_map.data()), static_cast<ViewController *>(m_list.data())})
+            if (face && face->isViewLoaded())
+                face->viewIfLoaded()->setGeometry(faceFrame());
+    }
+    return BaseViewController::eventFilter(watched, event);
 }
 
 void PublicContainerViewController::viewDidLoad()
@@ -50,6 +62,8 @@ void PublicContainerViewController::viewDidLoad()
     mapView->lower();
     m_currentView = mapView;
     m_isMapView = true;
+
+    v->installEventFilter(this);
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QString(NotificationName::show_vehiclesearch), [this](const Notification &) { goVehicleSearch(); });

@@ -36,6 +36,9 @@ public:
     void showPublicVehicle(const QVariant &vehicle);
     void changeView(const Notification &notification);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QRect faceFrame();
 

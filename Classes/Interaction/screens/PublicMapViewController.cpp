@@ -17,6 +17,8 @@
 #include "ScreenRegistry.h"
 #include "Utility.h"
 
+#include <QEvent>
+
 VELMOR_REGISTER_SCREEN(PublicMapViewController)
 
 namespace {
@@ -65,41 +67,61 @@ void PublicMapViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     QWidget *v = view();
-    v->resize(v->width(), v->height() - 42);
     const int w = v->width();
 
     auto *searchBar = new Button(v);
     const QPixmap bar = Fenwold::Image::pixmapNamed(QStringLiteral("bsk_overt_vehicles_searchbar"));
-    const int barHeight = bar.isNull() || bar.width() == 0 ? 44 : qRound(qreal(bar.height()) * w / bar.width());
-    searchBar->setGeometry(0, 0, w, barHeight);
+    m_searchBarHeight = bar.isNull() || bar.width() == 0 ? 44 : qRound(qreal(bar.height()) * w / bar.width());
     searchBar->setBackgroundImage(bar, Button::Normal);
     searchBar->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_overt_vehicles_searchbar_hl")), Button::Highlighted);
     searchBar->setTag(kSearchBar);
     m_buttons << searchBar;
 
     m_mapView = MapView::create(v);
-    const int top = searchBar->geometry().bottom() + 1;
-    m_mapView->setGeometry(0, top, w, qMax(0, v->height() - top));
     m_mapView->setDelegate(this);
     m_mapView->setShowsUserLocation(true);
-    showUserLocationInCenter();
 
-    auto addMapButton = [this, v, w](int tag, const QString &image, int aboveBottom) {
+    auto addMapButton = [this](int tag, const QString &image) {
         auto *button = new Button(m_mapView);
         button->resize(40, 40);
         button->setImage(Fenwold::Image::pixmapNamed(image));
         button->setTag(tag);
-        const QPoint centre(w - 40, v->height() - aboveBottom - m_mapView->y());
-        button->move(centre.x() - 20, centre.y() - 20);
         m_buttons << button;
         return button;
     };
-    addMapButton(kNavigate, QStringLiteral("bsk_common_nav"), 204)->hide();
-    addMapButton(kLocateMe, QStringLiteral("bsk_common_location_people"), 159);
+    addMapButton(kNavigate, QStringLiteral("bsk_common_nav"))->hide();
+    addMapButton(kLocateMe, QStringLiteral("bsk_common_location_people"));
     for (const QPointer<Button> &b : std::as_const(m_buttons)) {
         const int tag = b->tag();
         connect(b, &Button::clicked, this, [this, tag] { btnAction(tag); });
     }
+    layoutFace();
+    v->installEventFilter(this);
+    showUserLocationInCenter();
+}
+
+void PublicMapViewController::layoutFace()
+{
+    QWidget *v = viewIfLoaded();
+    if (!v || !m_mapView)
+        return;
+    const int w = v->width();
+    const int bottom = v->height() - kShorterBy; // the face's visible bottom
+    if (Button *searchBar = buttonWithTag(kSearchBar))
+        searchBar->setGeometry(0, 0, w, m_searchBarHeight);
+    m_mapView->setGeometry(0, m_searchBarHeight, w, qMax(0, bottom - m_searchBarHeight));
+    // Centred 40 from the right edge, 204 and 159 above the bottom.
+    const QList<std::pair<int, int>> placed{{kNavigate, 204}, {kLocateMe, 159}};
+    for (const auto &[tag, aboveBottom] : placed)
+        if (Button *button = buttonWithTag(tag))
+            button->move(w - 40 - 20, bottom - aboveBottom - m_mapView->y() - 20);
+}
+
+bool PublicMapViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == viewIfLoaded())
+        layoutFace();
+    return BaseViewController::eventFilter(watched, event);
 }
 
 void PublicMapViewController::viewDidDisappear(bool animated)

@@ -23,6 +23,8 @@ public:
     static constexpr int kLoadDelayMsec = 2000;
     static constexpr int kReloadMsec = 100;
     static constexpr int kRetryMsec = 500;
+    // The face ends this far above the bottom of its view.
+    static constexpr int kShorterBy = 42;
 
     explicit PublicMapViewController(QObject *parent = nullptr);
     ~PublicMapViewController() override;
@@ -58,8 +60,13 @@ public:
     void mapViewDidSelectAnnotationView(MapView *mapView, MapAnnotationView *view) override;
     void mapViewDidDeselectAnnotationView(MapView *mapView, MapAnnotationView *view) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void scheduleGetCar(int msec);
+    // Search bar on top, the map down to 42 above the view's bottom, the buttons on the map.
+    void layoutFace();
 
     QPointer<MapView> m_mapView;
     QList<PublicVehicleAnnotation *> m_carAnnotationArray;
@@ -68,6 +75,7 @@ private:
     int m_changeFlag = 0;
     bool m_detailOpened = false;
     QList<QPointer<Button>> m_buttons;
+    int m_searchBarHeight = 44;
     ClockTimer *m_loadTimer = nullptr;
     ClockTimer *m_centreTimer = nullptr;
     QPointer<Label> m_lpnoLabel;

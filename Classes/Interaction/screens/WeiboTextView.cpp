@@ -3,12 +3,14 @@
 #include "FenwoldImage.h"
 #include "ImageView.h"
 #include "PropertyList.h"
+#include "ScrollDragHandOff.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QtMath>
+#include <utility>
 
 namespace {
 
@@ -56,13 +58,23 @@ protected:
     {
         if (event->button() != Qt::LeftButton)
             return;
+        m_touching = true;
+        m_pressGlobal = event->globalPosition();
         if (m_owner)
             m_owner->activateHighilitButtons();
     }
-    void mouseMoveEvent(QMouseEvent *) override {}
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        // A press that turns into a drag scrolls the list around the text: the link is let go.
+        if (m_touching && ScrollDragHandOff::handOff(this, m_pressGlobal, event->globalPosition())) {
+            m_touching = false;
+            if (m_owner)
+                m_owner->activateNormalButtons();
+        }
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() != Qt::LeftButton || !m_owner)
+        if (event->button() != Qt::LeftButton || !std::exchange(m_touching, false) || !m_owner)
             return;
         if (rect().contains(event->position().toPoint()))
             m_owner->actionTaped();
@@ -80,6 +92,8 @@ protected:
 
 private:
     QPointer<LinkButton> m_owner;
+    bool m_touching = false;
+    QPointF m_pressGlobal;
 };
 
 } // namespace

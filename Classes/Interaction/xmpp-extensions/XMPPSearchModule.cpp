@@ -4,6 +4,7 @@
 
 #include <gloox/client.h>
 #include <gloox/iq.h>
+#include <gloox/jid.h>
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
@@ -116,7 +117,7 @@ void XMPPSearchModule::askForFields()
     iq->addAttribute("to", m_searchHost.toStdString());
     iq->addAttribute("id", id.toStdString());
     new gloox::Tag(iq, "query", "xmlns", kNamespace);
-    m_searchUserDatas.insert(id, Entry{Entry::FieldRequest, {}});
+    m_searchUserDatas.insert(id, Entry{Entry::FieldRequest, {}, m_searchHost});
     send(iq);
 }
 
@@ -146,7 +147,7 @@ void XMPPSearchModule::searchWithFieldsUserData(const QList<XMPPSearchNodePtr> &
     iq->addAttribute("id", id.toStdString());
     iq->addChild(query);
     const bool none = !userData.isValid();
-    m_searchUserDatas.insert(id, Entry{none ? Entry::NoUserData : Entry::Search, userData});
+    m_searchUserDatas.insert(id, Entry{none ? Entry::NoUserData : Entry::Search, userData, m_searchHost});
     send(iq);
 }
 
@@ -166,7 +167,8 @@ bool XMPPSearchModule::xmppStreamDidReceiveIQ(const gloox::Tag *iq)
         return false;
     const QString id = QString::fromStdString(iq->findAttribute("id"));
     const auto it = m_searchUserDatas.constFind(id);
-    if (it == m_searchUserDatas.cend())
+    if (it == m_searchUserDatas.cend()
+        || gloox::JID(iq->findAttribute("from")).full() != gloox::JID(it->service.toStdString()).full())
         return false;
     const Entry entry = it.value();
     m_searchUserDatas.remove(id);

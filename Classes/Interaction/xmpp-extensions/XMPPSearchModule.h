@@ -60,7 +60,8 @@ public:
     // A "field" element with "var" `target` and the single value "1"; `value` takes no part.
     static gloox::Tag *elementWithSerchTargetValue(const QString &target, const QString &value);
 
-    // An IQ of the stream (always reported as not handled here).
+    // An IQ of the stream (always reported as not handled here). An answer counts only when it
+    // comes from the service the request was sent to.
     bool xmppStreamDidReceiveIQ(const gloox::Tag *iq);
     int pendingRequests() const { return int(m_searchUserDatas.size()); }
     // The stanza last sent (for tests), as XML.
@@ -75,6 +76,7 @@ private:
     {
         enum Kind { FieldRequest, Search, NoUserData } kind = FieldRequest;
         QVariant userData;
+        QString service; // the address the request went to
     };
     QString nextId();
     void send(gloox::Tag *iq);
