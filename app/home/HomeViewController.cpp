@@ -349,7 +349,7 @@ void HomeViewController::viewDidAppear(bool animated)
     m_data->refreshWhenStale();
     GuideViewManager::tryShowGuide();
     if (m_moduleItem1)
-        m_moduleItem1->update();
+        m_moduleItem1->setNeedsDisplay();
 }
 
 void HomeViewController::viewWillDisappear(bool animated)

@@ -125,6 +125,12 @@ void ModuleCellView::setPercent(double percent, bool animated)
     m_gauge->setProgress(std::isnan(percent) ? 0 : percent / 100, animated);
 }
 
+void ModuleCellView::setNeedsDisplay()
+{
+    update();
+    m_gauge->setProgress(m_gauge->progress(), false);
+}
+
 bool ModuleCellView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && (watched == m_left || watched == m_right))

@@ -34,6 +34,8 @@ public:
 
     // percent / 100 clamped to 0..1 on the gauge.
     void setPercent(double percent, bool animated);
+    // Repaints and puts the gauge at its own value at once (ending a running sweep).
+    void setNeedsDisplay();
 
     void setLeftClickBlock(std::function<void()> block) { m_leftClick = std::move(block); }
     void setRightClickBlock(std::function<void()> block) { m_rightClick = std::move(block); }

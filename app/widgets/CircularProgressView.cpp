@@ -1,5 +1,6 @@
 #include "CircularProgressView.h"
 
+#include "ClockAnimation.h"
 #include "FenwoldColor.h"
 
 #include <QPainter>
@@ -8,7 +9,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 CircularProgressView::CircularProgressView(QWidget *parent)
-    : QWidget(parent), m_fill(Fenwold::Color::colorWithHexString(u"#48A223"_s))
+    : QWidget(parent), m_fill(Fenwold::Color::colorWithHexString(u"#48A223"_s)), m_sweep(new ClockAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -16,9 +17,20 @@ CircularProgressView::CircularProgressView(QWidget *parent)
 
 void CircularProgressView::setProgress(double progress, bool animated)
 {
-    Q_UNUSED(animated)
     m_progress = std::isnan(progress) ? 0 : qBound(0.0, progress, 1.0);
-    update();
+    m_sweep->stop();
+    const double from = m_shown;
+    const double to = m_progress;
+    const int duration = int(std::lround(std::abs(to - from) * kFullSweepMs));
+    if (!animated || duration <= 0) {
+        m_shown = to;
+        update();
+        return;
+    }
+    m_sweep->start(duration, QEasingCurve::OutCubic, [this, from, to](qreal step) {
+        m_shown = from + (to - from) * step;
+        update();
+    });
 }
 
 void CircularProgressView::paintEvent(QPaintEvent *)
@@ -31,5 +43,5 @@ void CircularProgressView::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_track, pen));
     painter.drawEllipse(ring);
     painter.setPen(QPen(m_fill, pen, Qt::SolidLine, Qt::FlatCap));
-    painter.drawArc(ring, 90 * 16, -int(std::lround(m_progress * 360 * 16)));
+    painter.drawArc(ring, 90 * 16, -int(std::lround(m_shown * 360 * 16)));
 }

@@ -242,6 +242,22 @@ private slots:
         QCOMPARE(rig.settle(4), second);
     }
 
+    // A failed home-data request falls back to asking for each part alone.
+    void homeDataFailureAsksForTheParts()
+    {
+        Rig rig;
+        rig.api.replyForCmd(u"firstPageData"_s, FakeReply::html(500));
+        rig.api.replyForCmd(u"getLastVehicleExamV1"_s,
+                            FakeReply::json(ok({{"examResultType", 1}, {"examScore", 64}})));
+        QSignalSpy condition(&rig.home, &HomeDataController::conditionChanged);
+        NotificationCenter::defaultCenter().post(NotificationName::refresh_homepage_data);
+        QCOMPARE(rig.settle(7), sorted({u"firstPageData"_s, u"cmsCarouselFigureV1"_s, u"marqueeInfo"_s,
+                                        u"getLastVehicleExamV1"_s, u"getVehicleRest"_s, u"getWeatherAndWashIndex"_s,
+                                        u"vehicleFuelAna4day"_s}));
+        QTRY_VERIFY(!condition.isEmpty());
+        QCOMPARE(condition.last().at(0).toString(), u"64"_s);
+    }
+
     void fuelRequestCarriesTheDay()
     {
         Rig rig;

@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "Button.h"
+#include "FakeClock.h"
 #include "GuideViewManager.h"
 #include "KZPageView.h"
 #include "Label.h"
@@ -99,13 +100,52 @@ private slots:
         QCOMPARE(tile.titleLabel()->text(), u"87"_s);
         QCOMPARE(tile.subDetail1Label()->text(), u"12km"_s);
 
+        // Clicks land where the window shows them: on the gauge (under its value) and on the first
+        // value on the right.
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        auto clickAt = [&tile](const QPoint &point) {
+            QWidget *hit = tile.childAt(point);
+            QVERIFY(hit);
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&tile, point));
+        };
+        const QPoint gauge = tile.conditionProgressView()->geometry().center();
+        const QPoint rightValue = tile.subDetail1Label()->geometry().center();
         QStringList taps;
-        QTest::mouseClick(tile.leftCellView(), Qt::LeftButton); // no block yet: nothing
+        clickAt(gauge); // no block yet: nothing
         tile.setLeftClickBlock([&] { taps << u"left"_s; });
         tile.setRightClickBlock([&] { taps << u"right"_s; });
-        QTest::mouseClick(tile.leftCellView(), Qt::LeftButton);
-        QTest::mouseClick(tile.rightCellView(), Qt::LeftButton, {}, QPoint(100, 58));
+        clickAt(gauge);
+        clickAt(rightValue);
         QCOMPARE(taps, (QStringList{u"left"_s, u"right"_s}));
+    }
+
+    // An animated percent sweeps the gauge from where it stands; a plain one, or a redraw, puts it
+    // there at once.
+    void conditionGaugeSweeps()
+    {
+        FakeClock clock;
+        ModuleCellView tile(QRectF(0, 0, 320, 116));
+        CircularProgressView *gauge = tile.conditionProgressView();
+        tile.setPercent(80, true);
+        QCOMPARE(gauge->progress(), 0.8);
+        QVERIFY(gauge->displayedProgress() < 0.01);
+        clock.advance(400);
+        QVERIFY2(gauge->displayedProgress() > 0.2 && gauge->displayedProgress() < 0.8,
+                 qPrintable(QString::number(gauge->displayedProgress())));
+        clock.advance(400);
+        QCOMPARE(gauge->displayedProgress(), 0.8);
+
+        tile.setPercent(0, false);
+        QCOMPARE(gauge->displayedProgress(), 0.0);
+
+        tile.setPercent(50, true);
+        clock.advance(100);
+        QVERIFY(gauge->displayedProgress() < 0.5);
+        tile.setNeedsDisplay();
+        QCOMPARE(gauge->displayedProgress(), 0.5);
+        clock.advance(1000);
+        QCOMPARE(gauge->displayedProgress(), 0.5);
     }
 
     void pageControl()

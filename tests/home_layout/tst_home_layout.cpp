@@ -15,10 +15,13 @@
 #include "HomeViewController.h"
 #include "KZImageView.h"
 #include "ModelMapper.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "ScreenTestHelpers.h"
 #include "SessionReplies.h"
+#include "TcListViewController.h"
 #include "TestMain.h"
 #include "UserData.h"
 #include "VehicleLists.h"
@@ -565,6 +568,36 @@ private slots:
         stage.nav->popViewController(false);
         stage.home->conditionTileRightTapped();
         QCOMPARE(stage.topName(), u"VehicleFuelAnaViewController"_s);
+    }
+
+    // A vehicle whose service ran out: "续费" opens its renewal packages and marks the way back to
+    // the home screen; "知道了" only closes.
+    void contractExpiredAlert()
+    {
+        for (int button : {0, 1}) {
+            Stage stage;
+            stage.setVehicle(1);
+            stage.api.replyForCmd(u"isSerContactOutOfDate"_s,
+                                  FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{{"isOut", "1"}}}}));
+            NotificationCenter::defaultCenter().post(NotificationName::contract_time);
+            QTRY_VERIFY_WITH_TIMEOUT(visibleAlert(&stage.window), 5000);
+            AlertView *alert = visibleAlert(&stage.window);
+            QCOMPARE(alert->title(), u"提示"_s);
+            QCOMPARE(alert->message(), u"您的服务期已到期，请续费后使用，此时与车况和GPS有关的功能均无法正常使用！"_s);
+            QCOMPARE(alert->numberOfButtons(), 2);
+            QCOMPARE(alert->buttonTitleAtIndex(0), u"知道了"_s);
+            QCOMPARE(alert->buttonTitleAtIndex(1), u"续费"_s);
+            alert->clickButtonAtIndex(button);
+            if (button == 0) {
+                QCOMPARE(stage.nav->viewControllers().size(), 1);
+                QVERIFY(!stage.app.isHomeXf());
+                continue;
+            }
+            auto *packages = qobject_cast<TcListViewController *>(stage.nav->topViewController());
+            QVERIFY(packages);
+            QCOMPARE(packages->vehicle(), stage.user->curSelectedVechile());
+            QVERIFY(stage.app.isHomeXf());
+        }
     }
 
     void repliesReachTheViews()
