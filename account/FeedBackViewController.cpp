@@ -6,6 +6,7 @@
 #include "FenwoldButton.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
+#include "FenwoldScreen.h"
 #include "Geometry.h"
 #include "ImageView.h"
 #include "Keyboard.h"
@@ -27,11 +28,24 @@ using namespace Qt::Literals::StringLiterals;
 VELMOR_REGISTER_SCREEN(FeedBackViewController)
 
 namespace {
-// The app runs in one phone-sized window, so the form keeps the sizes of the taller screens.
-constexpr int remarkHeight = 170;
-constexpr int restingExtraHeight = 15;
-constexpr int keyboardExtraHeight = 390;
-constexpr int keyboardOffset = 200;
+// The form's sizes: the 3.5-inch screens (device size 320 x 480) get a shorter remark and more
+// room to scroll.
+int remarkHeight()
+{
+    return Fenwold::Screen::isSmallScreen() ? 100 : 170;
+}
+int restingExtraHeight()
+{
+    return Fenwold::Screen::isSmallScreen() ? 85 : 15;
+}
+int keyboardExtraHeight()
+{
+    return Fenwold::Screen::isSmallScreen() ? 460 : 390;
+}
+int keyboardOffset()
+{
+    return Fenwold::Screen::isSmallScreen() ? 240 : 200;
+}
 
 const QString kProductObject = u"车机和我"_s;
 const QString k4sObject = u"4S服务"_s;
@@ -152,7 +166,7 @@ void FeedBackViewController::buildForm()
     note->setText(u"备注 (支持最大120个汉字)"_s);
     m_scrollView->addContentSubview(note, QRectF(20, noteTop, 280, 20));
 
-    const QRect remark(10, noteTop + 20 + 10, width - 20, remarkHeight);
+    const QRect remark(10, noteTop + 20 + 10, width - 20, remarkHeight());
     m_complaintDesc = new TextView;
     QFont font = m_complaintDesc->font();
     font.setPixelSize(15);
@@ -173,7 +187,7 @@ void FeedBackViewController::buildForm()
     connect(m_submitButton, &Button::clicked, this, [this]() { sendMessage(); });
     m_scrollView->addContentSubview(m_submitButton, submit);
 
-    m_scrollView->setContentSize(QSizeF(m_scrollView->width(), m_scrollView->height() + restingExtraHeight));
+    m_scrollView->setContentSize(QSizeF(m_scrollView->width(), m_scrollView->height() + restingExtraHeight()));
 }
 
 void FeedBackViewController::buttonGroupButtonCheckedAtIndex(KZButtonGroup *group, int index)
@@ -256,15 +270,15 @@ void FeedBackViewController::keyboardWillShow()
 {
     if (!m_scrollView)
         return;
-    m_scrollView->setContentSize(QSizeF(m_scrollView->contentSize().width(), m_scrollView->height() + keyboardExtraHeight));
-    m_scrollView->setContentOffset(QPointF(m_scrollView->contentOffset().x(), keyboardOffset), true);
+    m_scrollView->setContentSize(QSizeF(m_scrollView->contentSize().width(), m_scrollView->height() + keyboardExtraHeight()));
+    m_scrollView->setContentOffset(QPointF(m_scrollView->contentOffset().x(), keyboardOffset()), true);
 }
 
 void FeedBackViewController::keyboardWillHide()
 {
     if (!m_scrollView)
         return;
-    m_scrollView->setContentSize(QSizeF(m_scrollView->contentSize().width(), m_scrollView->height() + restingExtraHeight));
+    m_scrollView->setContentSize(QSizeF(m_scrollView->contentSize().width(), m_scrollView->height() + restingExtraHeight()));
 }
 
 QJsonObject FeedBackViewController::submission(const QString &type, const QString &complaintTarget,

@@ -89,7 +89,8 @@ void UserInfoViewController::viewDidLoad()
         this, NotificationName::switch_city, [this](const Notification &n) { showSelectCity(n.object); });
     setCanDragToRefresh(false);
     if (TableView *table = tableView()) {
-        table->setStyleSheet(u"background: white;"_s);
+        table->setBackgroundView(nullptr);
+        table->setBackgroundColor(Qt::white);
         table->installEventFilter(this);
         if (QWidget *viewport = table->findChild<QWidget *>(u"qt_scrollarea_viewport"_s))
             viewport->installEventFilter(this);
@@ -396,7 +397,9 @@ TableViewCell *UserInfoViewController::tableViewCellForRowAtIndexPath(TableView 
         field->setPlaceholder(entry.placeholder);
         field->setReturnKeyType(entry.returnKey);
         field->setSecureTextEntry(entry.secure);
+        // The user name is shown, not edited: it takes no focus (nor the keyboard's bar).
         field->setReadOnly(section == 0 && row == 0);
+        field->setFocusPolicy(section == 0 && row == 0 ? Qt::NoFocus : Qt::StrongFocus);
         field->setClearButtonMode(TextField::ViewMode::WhileEditing);
         const QString values[] = {m_userName, m_oldPassWord, m_ewPassWord, m_reNewPassWord};
         field->setText(section == 0 ? values[row] : section == 1 ? m_phoneNum : section == 2 ? m_email : m_birthDay);

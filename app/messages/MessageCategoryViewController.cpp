@@ -55,6 +55,7 @@ void MessageCategoryViewController::viewDidLoad()
     m_tableView->setGeometry(0, 0, root->width(), visibleHeight());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
+    m_tableView->setBackgroundColor(Qt::transparent);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
     auto *line = new ImageView;
     line->setImage(Fenwold::Image::pixmapNamed(u"bsk_location_line"_s));
@@ -116,7 +117,8 @@ void MessageCategoryViewController::messageSwitch()
     }
     if (!m_switches.showSwitch()) {
         showChoiceBtn(true);
-        m_switches.enterSwitchSettings(m_switches.vehcileId().isEmpty() ? vehicleId : m_switches.vehcileId());
+        // The switches of the vehicle current now, which the chooser shows; the save goes to it too.
+        m_switches.enterSwitchSettings(vehicleId);
     } else {
         showChoiceBtn(false);
         m_switches.leaveSwitchSettings();

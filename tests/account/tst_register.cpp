@@ -278,6 +278,15 @@ void TestRegister::termsBoxSwitchesTheButton()
     QVERIFY(form->registerButton()->isEnabled());
     QCOMPARE(form->registerButton()->property("backgroundName").toString(), u"bsk_login_button"_s);
 
+    // The show button reveals the password and hides it again.
+    QVERIFY(form->tfPassword()->isSecureTextEntry());
+    QCOMPARE(form->showPawBtn()->currentTitle(), u"显示"_s);
+    QTest::mouseClick(form->showPawBtn(), Qt::LeftButton);
+    QVERIFY(!form->tfPassword()->isSecureTextEntry());
+    QCOMPARE(form->showPawBtn()->currentTitle(), u"隐藏"_s);
+    QTest::mouseClick(form->showPawBtn(), Qt::LeftButton);
+    QVERIFY(form->tfPassword()->isSecureTextEntry());
+
     QTest::mouseClick(form->termsLabel(), Qt::LeftButton);
     QVERIFY(stage.waitTop<ServiceProtocolViewController>());
 }

@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "TestMain.h"
+#include "Vehicle.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -86,6 +87,7 @@ private slots:
     void categoryCell();
     void screens();
     void categoriesScreen();
+    void categoriesSwitchMode();
 };
 
 void TestMessageCentre::categoryRows()
@@ -545,6 +547,71 @@ void TestMessageCentre::categoriesScreen()
     auto *presented = qobject_cast<BaseUINavigationController *>(stage.window.topViewController());
     QVERIFY(presented);
     QVERIFY(ScreenRegistry::isScreen(presented->topViewController(), u"AddVehicleViewController"_s));
+}
+
+// The switch mode on the screen, for the vehicle current when it is entered: the chooser, the
+// switches in view, " 保存 " once they arrived, a row still opening its list, the save and its toast.
+void TestMessageCentre::categoriesSwitchMode()
+{
+    VelmorTest::ScreenStage stage;
+    auto first = std::make_shared<Vehicle>();
+    first->objId = u"V1"_s;
+    stage.user->setCurSelectedVechile(first);
+    stage.api.replyForCmd(u"getMsgRemind"_s, FakeReply::json(remindReply({{u"5000"_s, u"1"_s}})).delayed(200));
+    stage.api.replyForCmd(u"switchMsgRemind"_s, FakeReply::json(QJsonObject{{u"result"_s, 0}}));
+    stage.api.replyForCmd(u"msgListPage"_s, FakeReply::json(pageReply(0, 1, {})));
+    auto *categories = new MessageCategoryViewController;
+    QVERIFY(stage.show(categories));
+    stage.clock.advance(20);
+    QVERIFY(categories->vehicleChoiceBtn()->isHidden());
+    QCOMPARE(categories->tableView()->backgroundColor().alpha(), 0);
+
+    // The current vehicle changed while the screen was not in the switch mode.
+    auto second = std::make_shared<Vehicle>();
+    second->objId = u"V2"_s;
+    stage.user->setCurSelectedVechile(second);
+    categories->rightButton()->click();
+    QVERIFY(categories->showSwitch());
+    QVERIFY(!categories->vehicleChoiceBtn()->isHidden());
+    QCOMPARE(categories->rightButton()->currentTitle(), u"开关设置"_s);
+    const auto fetches = stage.sent(u"getMsgRemind"_s);
+    QCOMPARE(fetches.size(), 1);
+    QCOMPARE(fetches.at(0).params().value(u"vehicleId"_s).toString(), u"V2"_s);
+    QTRY_COMPARE(categories->rightButton()->currentTitle(), u" 保存 "_s);
+
+    const auto cellAt = [categories](int section, int row) {
+        return qobject_cast<MessageTableCell *>(categories->tableView()->cellForRowAtIndexPath(IndexPath(section, row)));
+    };
+    MessageTableCell *collision = cellAt(0, 2);
+    QVERIFY(collision);
+    QVERIFY(collision->switchBtn()->isVisible());
+    QCOMPARE(collision->switchBtn()->x(), collision->contentView()->width() - 90);
+    QCOMPARE(collision->switchPictureName(), u"bsk_location_on"_s);
+    cellAt(0, 0)->switchBtn()->click();
+
+    // A row opens its list in the switch mode too; back again the mode is kept.
+    categories->tableViewDidSelectRowAtIndexPath(categories->tableView(), IndexPath(0, 0));
+    auto *list = stage.top<MessageViewController>();
+    QVERIFY(list);
+    QCOMPARE(list->msgType(), u"17"_s);
+    QCOMPARE(list->title(), u"点火启动提醒"_s);
+    stage.nav->popViewController(false);
+    stage.clock.advance(20);
+    QVERIFY(categories->showSwitch());
+    QVERIFY(!categories->vehicleChoiceBtn()->isHidden());
+
+    categories->rightButton()->click();
+    QCOMPARE(categories->rightButton()->currentTitle(), u"开关设置"_s);
+    QVERIFY(categories->vehicleChoiceBtn()->isHidden());
+    const auto saves = stage.sent(u"switchMsgRemind"_s);
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.at(0).params().value(u"vehicleId"_s).toString(), u"V2"_s);
+    const QJsonArray list12 = saves.at(0).params().value(u"serviceAttrList"_s).toArray();
+    QCOMPARE(list12.at(0).toObject().value(u"attributeValue"_s).toString(), u"1"_s);
+    QCOMPARE(list12.at(2).toObject().value(u"attributeValue"_s).toString(), u"1"_s);
+    QCOMPARE(list12.at(1).toObject().value(u"attributeValue"_s).toString(), u"0"_s);
+    QTRY_VERIFY(stage.toasts().contains(u"消息提醒设置成功"_s));
+    QVERIFY(!cellAt(0, 2)->switchBtn()->isVisible());
 }
 
 VELMOR_TEST_MAIN(TestMessageCentre)

@@ -8,6 +8,7 @@
 #include "FakeWebView.h"
 #include "FeedBackViewController.h"
 #include "KZButtonGroup.h"
+#include "Label.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "ScreenRegistry.h"
@@ -15,6 +16,7 @@
 #include "ScrollView.h"
 #include "Session.h"
 #include "TableView.h"
+#include "TableViewCell.h"
 #include "TestMain.h"
 #include "TextField.h"
 #include "UserData.h"
@@ -216,6 +218,10 @@ private slots:
         stage.show(info);
         TextField *name = info->fieldAt(0, 0);
         QVERIFY(name && name->isReadOnly());
+        QVERIFY(!name->hasFocus());
+        // Rows show their framed background (a grey edge on the white list).
+        const QImage row = info->tableView()->cellForRowAtIndexPath(IndexPath::forRow(1, 0))->grab().toImage();
+        QVERIFY2(qGray(row.pixel(0, row.height() / 2)) < 235, qPrintable(QColor(row.pixel(0, row.height() / 2)).name()));
         QCOMPARE(name->text(), u"wanglei88"_s);
         QCOMPARE(info->fieldAt(1, 0)->text(), u"13900000001"_s);
         // Typed passwords reach the save through the return key of the last row.
@@ -233,7 +239,22 @@ private slots:
         QTRY_VERIFY(!AnimateHud::HUDForView(info->view()));
         QCOMPARE(sent.first().params().value(u"newPassword"_s).toString(), u"new-pass"_s);
 
-        // The city row shows the grey prompt and opens the city picker.
+        // Without a city the city row shows the grey prompt; a city picked shows at once in black.
+        const auto cityValue = [info]() -> Label * {
+            info->tableView()->scrollToRowAtIndexPath(IndexPath::forRow(0, 3), TableView::ScrollPosition::Middle);
+            TableViewCell *cell = info->tableView()->cellForRowAtIndexPath(IndexPath::forRow(0, 3));
+            return cell ? cell->contentView()->findChild<Label *>(u"cityLabel"_s) : nullptr;
+        };
+        QVERIFY(cityValue());
+        QCOMPARE(cityValue()->text(), u"请选择城市"_s);
+        QCOMPARE(cityValue()->textColor(), QColor(u"#ABABAB"_s));
+        NotificationCenter::defaultCenter().post(
+            NotificationName::switch_city, QVariantMap{{u"cityName"_s, u"上海"_s}, {u"cityId"_s, u"310100"_s}});
+        QCOMPARE(cityValue()->text(), u"上海"_s);
+        QCOMPARE(cityValue()->textColor(), QColor(Qt::black));
+        QCOMPARE(stage.api.requestsForCmd(u"modUser"_s).size(), 0);
+
+        // The city row opens the city picker.
         info->tableViewDidSelectRowAtIndexPath(info->tableView(), IndexPath::forRow(0, 3));
         QVERIFY(ScreenRegistry::isScreen(stage.nav->topViewController(), u"NewCitySelectViewController"_s));
     }
@@ -332,6 +353,14 @@ private slots:
         QCOMPARE(remark->text(), pasted.left(120));
         QVERIFY(stage.toasts().contains(u"最多只能输入120个汉字"_s));
 
+        // Typing at the end of a full remark adds nothing and says so again.
+        stage.clock.advance(2100);
+        QTRY_VERIFY(stage.toasts().isEmpty());
+        remark->moveCursor(QTextCursor::End);
+        QTest::keyClicks(remark, u"Y"_s);
+        QCOMPARE(remark->text(), pasted.left(120));
+        QVERIFY(stage.toasts().contains(u"最多只能输入120个汉字"_s));
+
         // Typing in the middle of a full remark keeps the new character and drops the last.
         QTextCursor cursor = remark->textCursor();
         cursor.setPosition(10);
@@ -342,21 +371,38 @@ private slots:
         QCOMPARE(remark->text().right(1), pasted.mid(118, 1));
     }
 
+    // The remark's height and the room to scroll, at rest and with the keyboard, by screen.
+    void keyboardLift_data()
+    {
+        QTest::addColumn<int>("deviceHeight");
+        QTest::addColumn<int>("remark");
+        QTest::addColumn<int>("resting");
+        QTest::addColumn<int>("lifted");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("4-inch") << 568 << 170 << 15 << 390 << 200;
+        QTest::newRow("3.5-inch") << 480 << 100 << 85 << 460 << 240;
+    }
     void keyboardLift()
     {
+        QFETCH(int, deviceHeight);
+        QFETCH(int, resting);
+        QFETCH(int, lifted);
+        QFETCH(int, offset);
         Stage stage;
+        AppSettings::instance().setOverride(u"device/height"_s, deviceHeight);
         FakeKeyboard keyboard;
         auto *form = new FeedBackViewController;
         stage.show(form);
+        QTEST(form->complaintDesc()->height(), "remark");
         ScrollView *scroll = form->scrollView();
-        QCOMPARE(scroll->contentSize().height(), scroll->height() + 15);
+        QCOMPARE(scroll->contentSize().height(), scroll->height() + resting);
         form->complaintDesc()->setFocus();
         keyboard.show();
-        QCOMPARE(scroll->contentSize().height(), scroll->height() + 390);
+        QCOMPARE(scroll->contentSize().height(), scroll->height() + lifted);
         stage.clock.advance(400);
-        QTRY_COMPARE(scroll->contentOffset().y(), 200.0);
+        QTRY_COMPARE(int(scroll->contentOffset().y()), offset);
         keyboard.hide();
-        QCOMPARE(scroll->contentSize().height(), scroll->height() + 15);
+        QCOMPARE(scroll->contentSize().height(), scroll->height() + resting);
     }
 
     void storeComplaintBranch()
