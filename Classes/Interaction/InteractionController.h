@@ -93,6 +93,8 @@ public:
     // The location in the user's own vCard; setting it does not publish.
     std::optional<GeoCoordinate> myvCardLocation() const;
     void setMyvCardLocation(const GeoCoordinate &location);
+    // Whether the own vCard already holds this location (to the precision the vCard keeps).
+    bool isMyvCardLocation(const GeoCoordinate &location) const;
 
     // vCards: the module and its store, the own vCard as last read or published (null before),
     // publication (a vcard-temp set, then a presence with only the empty update element).

@@ -145,6 +145,11 @@ void InteractionController::setMyvCardLocation(const GeoCoordinate &location)
     m_myvCard.setLocation(location);
 }
 
+bool InteractionController::isMyvCardLocation(const GeoCoordinate &location) const
+{
+    return m_myvCard.isLocationEqualTo(location);
+}
+
 bool InteractionController::hasMyvCard() const
 {
     return !m_myvCard.isNull();

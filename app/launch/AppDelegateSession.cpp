@@ -123,8 +123,8 @@ void AppDelegate::phoneLocationUpdated(const QString &city, const GeoCoordinate 
     InteractionController &chat = InteractionController::sharedInteractionController();
     if (!chat.isConnected())
         return;
-    const std::optional<GeoCoordinate> current = chat.myvCardLocation();
-    if (!current || current->latitude != location.latitude || current->longitude != location.longitude) {
+    // Compared as the vCard keeps it: a fix repeating the last position publishes nothing.
+    if (!chat.isMyvCardLocation(location)) {
         chat.setMyvCardLocation(location);
         chat.updateMyvCardIfNeed();
     }

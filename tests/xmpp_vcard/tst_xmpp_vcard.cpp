@@ -1,6 +1,7 @@
 // The extended vCard, the vCard cache and friend requests; the last tests against a real Prosody
 // on 127.0.0.1 with a second client.
 #include "AlertView.h"
+#include "AppDelegate.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "ChatPeer.h"
@@ -106,6 +107,7 @@ private slots:
     void friendRequestWithNote();
     void addingOneselfOrAFriend();
     void accountSwitchForgetsOwnvCard();
+    void phonePositionPublishedOnlyWhenItMoves();
 
 private:
     void loginAlice();
@@ -200,8 +202,14 @@ void TestXmppvCard::albumPositionAndOddShapes()
     QCOMPARE(vCard.location()->latitude, 31.234568);
     QCOMPARE(vCard.locationStamp(), QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
     QVERIFY(vCard.xml().contains(QStringLiteral("<GEO><LAT>31.234568</LAT><LON>121.500000</LON><TS>2026-01-01 08:00:00</TS></GEO>")));
+    // The same position at any finer precision is the one held; a move in the sixth decimal is not.
+    QVERIFY(vCard.isLocationEqualTo(GeoCoordinate(31.23456789, 121.5)));
+    QVERIFY(vCard.isLocationEqualTo(GeoCoordinate(31.2345681, 121.50000001)));
+    QVERIFY(!vCard.isLocationEqualTo(GeoCoordinate(31.234569, 121.5)));
+    QVERIFY(!vCard.isLocationEqualTo(GeoCoordinate(31.234568, 121.499999)));
     vCard.setLocation(std::nullopt);
     QVERIFY(!vCard.location());
+    QVERIFY(!vCard.isLocationEqualTo(GeoCoordinate(31.23456789, 121.5)));
 
     // Defaults and odd shapes read as absent.
     const XMPPvCardTemp made = XMPPvCardTemp::newDefaultvCardTempWith(QStringLiteral("alice"), GeoCoordinate(1, 2));
@@ -442,6 +450,37 @@ void TestXmppvCard::accountSwitchForgetsOwnvCard()
     QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isNull() && !chat().myvCardTemp().isEmpty(), 10000);
     QCOMPARE(chat().myvCardTemp().nickname(), QStringLiteral("carol"));
     chat().disconnect();
+}
+
+// The phone's position goes into the own vCard and is published when it moved, judged at the
+// vCard's own precision: a fix repeating the position (finer digits than the vCard keeps) sends no
+// new vCard.
+void TestXmppvCard::phonePositionPublishedOnlyWhenItMoves()
+{
+    loginAlice();
+    QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isNull() && !chat().myvCardTemp().isEmpty(), 10000);
+    const gloox::JID alice("alice@velmor.test");
+    XmppvCardStorage *stored = chat().xmppvCardStorage();
+    AppDelegate app;
+
+    const GeoCoordinate here(31.23456789, 121.47312345);
+    app.phoneLocationUpdated(QStringLiteral("上海市"), here);
+    QCOMPARE(stored->vCardTempForJID(alice).location()->latitude, 31.234568);
+    QCOMPARE(stored->vCardTempForJID(alice).location()->longitude, 121.473123);
+    QCOMPARE(app.lastPhoneLocationCity(), QStringLiteral("上海市"));
+
+    // Every publication stores the own vCard: a marked copy in the store shows whether one followed.
+    XMPPvCardTemp marked = XMPPvCardTemp::vCardTempFromXml(stored->vCardTempForJID(alice).xml());
+    marked.setNickname(QStringLiteral("marker"));
+    stored->setvCardTemp(marked, alice);
+    app.phoneLocationUpdated(QStringLiteral("上海市"), here);
+    app.phoneLocationUpdated(QStringLiteral("上海市"), GeoCoordinate(31.2345681, 121.4731229));
+    QCOMPARE(stored->vCardTempForJID(alice).nickname(), QStringLiteral("marker"));
+
+    app.phoneLocationUpdated(QStringLiteral("上海市"), GeoCoordinate(31.2346, 121.47312345));
+    QCOMPARE(stored->vCardTempForJID(alice).nickname(), chat().myvCardTemp().nickname());
+    QVERIFY(chat().myvCardTemp().nickname() != QStringLiteral("marker"));
+    QCOMPARE(stored->vCardTempForJID(alice).location()->latitude, 31.2346);
 }
 
 VELMOR_TEST_MAIN(TestXmppvCard)

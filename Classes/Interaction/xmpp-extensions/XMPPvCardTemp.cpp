@@ -48,6 +48,12 @@ void writeChild(gloox::Tag *parent, const char *name, const QString &value)
     child->setCData(s(value));
 }
 
+// A coordinate as GEO holds it.
+QString degreesText(double degrees)
+{
+    return QString::number(degrees, 'f', 6);
+}
+
 std::optional<double> number(const QString &text)
 {
     bool ok = false;
@@ -499,9 +505,9 @@ void XMPPvCardTemp::setLocation(const std::optional<GeoCoordinate> &location)
         new gloox::Tag(geo, "TS");
     }
     if (gloox::Tag *lat = geo->findChild("LAT"))
-        lat->setCData(s(QString::number(location->latitude, 'f', 6)));
+        lat->setCData(s(degreesText(location->latitude)));
     if (gloox::Tag *lon = geo->findChild("LON"))
-        lon->setCData(s(QString::number(location->longitude, 'f', 6)));
+        lon->setCData(s(degreesText(location->longitude)));
     if (gloox::Tag *ts = geo->findChild("TS"))
         ts->setCData(s(Clock::instance().now().toLocalTime().toString(kStampFormat)));
 }
@@ -514,6 +520,13 @@ std::optional<GeoCoordinate> XMPPvCardTemp::location() const
     if (!lat || !lon)
         return std::nullopt;
     return GeoCoordinate(*lat, *lon);
+}
+
+bool XMPPvCardTemp::isLocationEqualTo(const GeoCoordinate &location) const
+{
+    const std::optional<GeoCoordinate> stored = this->location();
+    return stored && degreesText(stored->latitude) == degreesText(location.latitude)
+           && degreesText(stored->longitude) == degreesText(location.longitude);
 }
 
 QDateTime XMPPvCardTemp::locationStamp() const

@@ -164,6 +164,8 @@ public:
     // the children GEO has (all three when it is made).
     void setLocation(const std::optional<GeoCoordinate> &location);
     std::optional<GeoCoordinate> location() const;
+    // Whether GEO holds `location` to the six decimals setLocation writes.
+    bool isLocationEqualTo(const GeoCoordinate &location) const;
     QDateTime locationStamp() const;
 
     void setSubscribeAuth(bool on);
