@@ -44,12 +44,13 @@ QString messageText(const QVariant &value)
 }
 
 // The label's text in its font, bounded by the label's width (else its height) only. The label
-// keeps any number of lines afterwards.
+// keeps any number of lines and its own font size (no shrinking to fit) afterwards.
 QSizeF measureLabel(Label *label, bool boundedByWidth)
 {
     if (!label)
         return QSizeF(0, 0);
     label->setNumberOfLines(0);
+    label->setAdjustsFontSizeToFitWidth(false);
     if (label->text().isEmpty())
         return QSizeF(0, 0);
     const QSizeF box = boundedByWidth ? QSizeF(label->width(), kUnbounded) : QSizeF(kUnbounded, label->height());

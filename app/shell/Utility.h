@@ -64,7 +64,8 @@ public:
     // The status bar's height; 0 while the key window's property "statusBarHidden" is true.
     static int statusBarHeight();
     // The height the label's whole text needs at its width / the width at its height. Both let
-    // the label use any number of lines from then on. 0 for no label or no text.
+    // the label use any number of lines and stop it shrinking its font from then on. 0 for no
+    // label or no text.
     static qreal labelHeight(Label *label);
     static qreal labelWidth(Label *label);
     // The car-wash partner's page address with its signature query:

@@ -227,7 +227,10 @@ private slots:
         list.tableView()->dragBy(QPointF(0, 200));
         list.tableView()->endDragging();
         QCOMPARE(list.asked, (QList<int>{0, 1, 0}));
-        QVERIFY(!list.isPageRequestRunning() || list.isLoading());
+        // Page 1's request is gone; only the new first page is on its way.
+        QVERIFY(list.isLoading());
+        QVERIFY(list.isPageRequestRunning());
+        QCOMPARE(list.conectionArray().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(list.answered, (QList<int>{0, 0}), 10000);
         QTest::qWait(500); // page 1's reply would have come by now
         QCOMPARE(list.answered, (QList<int>{0, 0}));

@@ -6,6 +6,7 @@
 #include "FakeClock.h"
 #include "FakeKits.h"
 #include "FakeWebView.h"
+#include "Geometry.h"
 #include "ImageView.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
@@ -274,6 +275,10 @@ private slots:
         QCOMPARE(buttons.size(), 2);
         Button *back = buttons.at(0);
         QCOMPARE(back->currentTitle(), QStringLiteral("返回"));
+        QVERIFY(!back->imageForState(Button::Normal).isNull());
+        QVERIFY(back->titleEdgeInsets() == (Geometry::EdgeInsets{0, -8, 0, 8}));
+        QVERIFY(page->expandClosePageButton()->imageForState(Button::Normal).isNull());
+        QCOMPARE(container->height(), 44);
         QCOMPARE(page->expandClosePageButton()->x(), back->width() - 4);
         QCOMPARE(container->width(), back->width() + page->expandClosePageButton()->width());
 

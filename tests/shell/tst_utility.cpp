@@ -328,11 +328,15 @@ private slots:
     {
         Label label;
         label.resize(60, 20);
+        label.setNumberOfLines(1);
+        label.setAdjustsFontSizeToFitWidth(true);
         const QFontMetricsF fm(label.font());
         QCOMPARE(Utility::labelHeight(&label), 0.0);
         label.setText(QStringLiteral("one two three four five six"));
         const qreal height = Utility::labelHeight(&label);
+        // Measured once, the label keeps any number of lines and its own font size.
         QCOMPARE(label.numberOfLines(), 0);
+        QVERIFY(!label.adjustsFontSizeToFitWidth());
         QVERIFY2(height >= 2 * fm.height() - 1, qPrintable(QString::number(height)));
         const qreal width = Utility::labelWidth(&label);
         QVERIFY(qAbs(width - fm.horizontalAdvance(label.text())) <= 1);
