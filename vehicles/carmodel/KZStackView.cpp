@@ -53,7 +53,7 @@ protected:
         auto *e = static_cast<QMouseEvent *>(event);
         switch (type) {
         case QEvent::MouseButtonPress:
-            if (e->button() != Qt::LeftButton || m_state != State::Idle)
+            if (e->button() != Qt::LeftButton || m_state == State::Dragging)
                 return false;
             m_state = State::Possible;
             m_press = m_last = e->globalPosition();
