@@ -426,6 +426,21 @@ private slots:
         QVERIFY(!stage.window.grab().isNull());
     }
 
+    // Touching an index entry puts row 0 of its section at the top, at once.
+    void indexBarScrollsToSection()
+    {
+        QJsonArray brands;
+        for (char letter = 'A'; letter <= 'J'; ++letter)
+            brands.append(brand(QString::number(letter), QString(QChar(letter)) + u"brand"_s));
+        Stage stage(brands, {});
+        stage.waitForBrands(0);
+        TableView *list = stage.picker->tableview1();
+        QCOMPARE(list->sectionIndexTitles().mid(0, 3), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+        list->selectSectionIndex(2);
+        QCOMPARE(list->contentOffset().y(), 2 * (30 + 64) + 30.0); // two sections of a header and a row, then C's header
+        QCOMPARE(list->indexPathsForVisibleRows().value(0), IndexPath(2, 0));
+    }
+
     void hotBrandLayout()
     {
         int pages = 0;
