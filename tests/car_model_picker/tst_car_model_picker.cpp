@@ -17,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::flushDeletes;
@@ -342,6 +343,65 @@ private slots:
         QCOMPARE(stage.server.requests().at(2).params().value(u"brandId"_s), QJsonValue(u"7"_s));
     }
 
+    // Real mouse drags through the window, starting on the model list: sideways they move the
+    // panel (not the list, not the navigation's pop) and tap no row; a slow short drag snaps back,
+    // a long one hides the panel and keeps the choices.
+    void modelPanelDraggedFromItsList()
+    {
+        FakeClock clock;
+        Stage stage({brand(u"7"_s, u"宝马"_s)}, {});
+        stage.server.replyForCmd(u"vehicleProductInfoV3"_s,
+                                 FakeReply::json(listReply({QJsonObject{{u"id"_s, u"P1"_s}, {u"name"_s, u"3系"_s}},
+                                                            QJsonObject{{u"id"_s, u"P2"_s}, {u"name"_s, u"5系"_s}}})));
+        stage.waitForBrands(0);
+        stage.picker->tableview1()->tapRowAtIndexPath(IndexPath(0, 0));
+        clock.advance(KZStackView::kAnimationMs);
+        TableView *models = stage.picker->tableview2();
+        QTRY_COMPARE(models->numberOfRowsInSection(0), 2);
+        QWidget *top = models->window();
+        QWindow *window = top->windowHandle();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPoint at = models->mapTo(top, models->rectForRowAtIndexPath(IndexPath(0, 0)).center().toPoint());
+        KZStackView *stack = stage.picker->stackView();
+
+        const auto drag = [&](int distance) {
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            for (int dx = 10; dx <= distance; dx += 10) {
+                clock.advance(100); // 100 points a second: never a flick
+                QTest::mouseMove(window, at + QPoint(dx, 0));
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(distance, 0));
+        };
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        for (int dx = 10; dx <= 100; dx += 10) {
+            clock.advance(100);
+            QTest::mouseMove(window, at + QPoint(dx, 0));
+        }
+        QCOMPARE(stack->panelFrame(1).x(), 164.0);
+        QCOMPARE(models->contentOffset(), QPointF(0, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(100, 0));
+        clock.advance(KZStackView::kSnapBackMs);
+        QCOMPARE(stack->panelFrame(1).x(), 64.0);
+        QVERIFY(!stage.picker->currentSelectedModelItem());
+        QVERIFY(!QWidget::mouseGrabber());
+
+        drag(180); // left edge at 244, beyond two thirds of the panel's 256
+        clock.advance(KZStackView::kAnimationMs);
+        QVERIFY(stack->viewHiddenAtIndex(1));
+        QCOMPARE(stage.nav->topViewController(), stage.picker.data());
+        QCOMPARE(stage.picker->currentSelectedBrandItem()->identification, u"7"_s);
+        QCOMPARE(stage.picker->modelArray()->size(), 2);
+        QVERIFY(!stage.picker->currentSelectedModelItem());
+        QCOMPARE(stage.cmds().size(), 3);
+
+        // A click on a row still chooses it once the panel is back.
+        stage.picker->tableview1()->tapRowAtIndexPath(IndexPath(0, 0));
+        clock.advance(KZStackView::kAnimationMs);
+        QTRY_COMPARE(models->numberOfRowsInSection(0), 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(stage.picker->currentSelectedModelItem()->identification, u"P1"_s);
+    }
+
     void backNeverFinishes()
     {
         Stage stage({brand(u"7"_s, u"宝马"_s)}, {});
@@ -364,6 +424,21 @@ private slots:
         QCOMPARE(stage.picker->tableview1()->sectionIndexColor(), QColor(0x00, 0x5b, 0xac));
         QCOMPARE(stage.picker->title(), u"车款信息"_s);
         QVERIFY(!stage.window.grab().isNull());
+    }
+
+    // Touching an index entry puts row 0 of its section at the top, at once.
+    void indexBarScrollsToSection()
+    {
+        QJsonArray brands;
+        for (char letter = 'A'; letter <= 'J'; ++letter)
+            brands.append(brand(QString::number(letter), QString(QChar(letter)) + u"brand"_s));
+        Stage stage(brands, {});
+        stage.waitForBrands(0);
+        TableView *list = stage.picker->tableview1();
+        QCOMPARE(list->sectionIndexTitles().mid(0, 3), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+        list->selectSectionIndex(2);
+        QCOMPARE(list->contentOffset().y(), 2 * (30 + 64) + 30.0); // two sections of a header and a row, then C's header
+        QCOMPARE(list->indexPathsForVisibleRows().value(0), IndexPath(2, 0));
     }
 
     void hotBrandLayout()

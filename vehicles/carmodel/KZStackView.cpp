@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ClockAnimation.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,67 +27,92 @@ protected:
     }
 };
 
-// Turns mouse drags on a panel into the stack's pan calls.
+// Turns mouse drags on a panel, its list included, into the stack's pan calls. The panel's
+// content gets its presses first, so the application filter watches the whole panel: a press that
+// turns into a mostly sideways drag moves the panel (the content sees no more of it), any other
+// drag stays with the content.
 class PanRecognizer : public QObject
 {
 public:
     PanRecognizer(KZStackView *stack, QWidget *panel)
         : QObject(panel), m_stack(stack), m_panel(panel)
     {
-        panel->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
+    ~PanRecognizer() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_panel || !m_stack)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
             return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            m_last = e->globalPosition();
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!m_stack || !widget || (widget != m_panel && !m_panel->isAncestorOf(widget)))
+            return false;
+        auto *e = static_cast<QMouseEvent *>(event);
+        switch (type) {
+        case QEvent::MouseButtonPress:
+            if (e->button() != Qt::LeftButton || m_state == State::Dragging)
+                return false;
+            m_state = State::Possible;
+            m_press = m_last = e->globalPosition();
             m_lastTime = Clock::instance().nowMSecs();
             m_velocity = 0;
-            m_active = false;
             return false;
-        }
         case QEvent::MouseMove: {
-            auto *e = static_cast<QMouseEvent *>(event);
             if (!(e->buttons() & Qt::LeftButton))
                 return false;
-            const qreal dx = e->globalPosition().x() - m_last.x();
-            if (!m_active && qAbs(dx) < 8)
+            if (m_state == State::Possible) {
+                // Decided where the content would start its own drag, before it sees the move.
+                const QPointF moved = e->globalPosition() - m_press;
+                if (moved.manhattanLength() < QApplication::startDragDistance())
+                    return false;
+                m_state = qAbs(moved.x()) > qAbs(moved.y()) ? State::Dragging : State::Failed;
+                if (m_state == State::Dragging && m_panel->isVisible())
+                    m_panel->grabMouse(); // the release comes here, not to the content as a tap
+            }
+            if (m_state != State::Dragging)
                 return false;
+            const qreal dx = e->globalPosition().x() - m_last.x();
             const qint64 now = Clock::instance().nowMSecs();
             if (now > m_lastTime)
                 m_velocity = dx * 1000.0 / qreal(now - m_lastTime);
+            const bool first = m_last == m_press;
             m_last = e->globalPosition();
             m_lastTime = now;
-            const auto state = m_active ? KZStackView::GestureState::Changed : KZStackView::GestureState::Began;
-            m_active = true;
-            m_stack->dragTableView(panelIndex(), state, dx);
+            m_stack->dragTableView(panelIndex(),
+                                   first ? KZStackView::GestureState::Began : KZStackView::GestureState::Changed, dx);
             return true;
         }
-        case QEvent::MouseButtonRelease:
-            if (!m_active)
+        default: { // release
+            if (e->button() != Qt::LeftButton)
                 return false;
-            m_active = false;
+            const bool dragging = m_state == State::Dragging;
+            m_state = State::Idle;
+            if (!dragging)
+                return false;
+            if (QWidget::mouseGrabber() == m_panel)
+                m_panel->releaseMouse();
             m_stack->dragTableView(panelIndex(), KZStackView::GestureState::Ended, 0, m_velocity);
-            return true;
-        default:
-            return false;
+            // Through the grab the release reaches the panel itself, and the other watchers of the
+            // press (the navigation's pop gesture) see it end; content never gets it as a tap.
+            return widget != m_panel;
+        }
         }
     }
 
 private:
+    enum class State { Idle, Possible, Dragging, Failed };
     int panelIndex() const { return int(m_stack->stackViewArray().indexOf(m_panel)); }
 
     QPointer<KZStackView> m_stack;
     QWidget *m_panel;
+    State m_state = State::Idle;
+    QPointF m_press;
     QPointF m_last;
     qint64 m_lastTime = 0;
     qreal m_velocity = 0;
-    bool m_active = false;
 };
 
 } // namespace
