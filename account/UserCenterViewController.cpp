@@ -1,6 +1,5 @@
 #include "UserCenterViewController.h"
 
-#include "ClockAnimation.h"
 #include "FramedChildScreen.h"
 #include "ScreenRegistry.h"
 #include "SegmentedControl.h"
@@ -10,11 +9,10 @@ VELMOR_REGISTER_SCREEN(UserCenterViewController)
 
 namespace {
 constexpr int kSegmentHeight = 44;
-constexpr int kPageSlideMs = 300;
 } // namespace
 
 UserCenterViewController::UserCenterViewController(QObject *parent)
-    : BaseViewController(parent), m_pageSlide(new ClockAnimation(this))
+    : BaseViewController(parent)
 {
 }
 
@@ -115,31 +113,20 @@ void UserCenterViewController::onSegmentChange(SegmentedControl *sender)
     const int index = sender->selectedSegmentIndex();
     QRectF target(QPointF(0, 0), m_myScrollView->size());
     target.moveLeft(index * m_myScrollView->width());
-    if (target.x() != m_myScrollView->contentOffset().x())
-        slideToPage(index);
-}
-
-void UserCenterViewController::slideToPage(int index)
-{
+    if (target.x() == m_myScrollView->contentOffset().x())
+        return;
     // Both pages show while the pager slides; the one left behind hides once it rests.
     for (ViewController *page : {m_settingVC.data(), m_vehicleInfoCon.data()}) {
         if (page)
             page->view()->setVisible(true);
     }
-    const QPointF from = m_myScrollView->contentOffset();
-    const QPointF to(index * m_myScrollView->width(), from.y());
-    QPointer<ScrollView> pager(m_myScrollView);
-    QPointer<UserCenterViewController> self(this);
-    m_pageSlide->start(
-        kPageSlideMs, QEasingCurve::InOutQuad,
-        [pager, from, to](qreal p) {
-            if (pager)
-                pager->setContentOffset(from + (to - from) * p);
-        },
-        [self, index]() {
-            if (self)
-                self->showOnlyPage(index);
-        });
+    m_myScrollView->scrollRectToVisible(target, true);
+}
+
+void UserCenterViewController::scrollViewDidEndScrollingAnimation(ScrollView *scrollView)
+{
+    if (scrollView == m_myScrollView && m_myScrollView->width() > 0)
+        showOnlyPage(int(m_myScrollView->contentOffset().x() / m_myScrollView->width()));
 }
 
 void UserCenterViewController::scrollViewDidEndDecelerating(ScrollView *scrollView)

@@ -5,8 +5,6 @@
 
 #include "SegmentedControl.h"
 
-class ClockAnimation;
-
 // The personal centre: a two-title segment bar ("个人信息", "车辆信息") over a pager of two child
 // screens, the settings list and the my-vehicles page. Only the bar moves the pager, with a slide;
 // once it rests, only the page on screen is shown.
@@ -25,6 +23,7 @@ public:
     void viewDidLoad() override;
     void onSegmentChange(SegmentedControl *sender);
     void scrollViewDidEndDecelerating(ScrollView *scrollView) override;
+    void scrollViewDidEndScrollingAnimation(ScrollView *scrollView) override;
 
 private:
     void createUI();
@@ -32,12 +31,10 @@ private:
     void createScrollView();
     void placeChild(ViewController *child, const QRect &frame);
     void showOnlyPage(int index);
-    void slideToPage(int index);
 
     QPointer<QWidget> m_titleView;
     QPointer<SegmentedControl> m_segmentControl;
     QPointer<ScrollView> m_myScrollView;
     QPointer<ViewController> m_settingVC;
     QPointer<ViewController> m_vehicleInfoCon;
-    ClockAnimation *m_pageSlide = nullptr;
 };

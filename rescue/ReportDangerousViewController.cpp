@@ -825,13 +825,7 @@ void ReportDangerousViewController::scrollForEditing(int tallY, int otherY)
 {
     const bool tall = Fenwold::Screen::currentModePixels() == QSize(640, 1136);
     m_scrollView->setContentSize(QSizeF(view()->width(), 600));
-    const QPointF from = m_scrollView->contentOffset();
-    const QPointF to(from.x(), tall ? tallY : otherY);
-    QPointer<ScrollView> scroll(m_scrollView);
-    animateScroll(m_offsetAnimation, [scroll, from, to](qreal t) {
-        if (scroll)
-            scroll->setContentOffset(from + (to - from) * t);
-    });
+    m_scrollView->setContentOffset(QPointF(m_scrollView->contentOffset().x(), tall ? tallY : otherY), true);
 }
 
 void ReportDangerousViewController::textFieldDidBeginEditing(TextField *)

@@ -175,6 +175,5 @@ private:
     QList<QPointer<QWidget>> m_photoViewArr;
     QPointer<QWidget> m_photoImgBgView;
     QList<QPointer<QWidget>> m_previews;
-    QPointer<ClockAnimation> m_offsetAnimation;
     QPointer<ClockAnimation> m_frameAnimation;
 };

@@ -79,8 +79,12 @@ void ClockAnimation::tick()
         return;
     }
     const quint64 generation = m_generation;
-    if (m_step)
-        m_step(progress);
-    if (self && m_running && generation == m_generation)
+    // Held here while it runs: it may stop or restart this tween, or delete it.
+    Step step = std::exchange(m_step, nullptr);
+    if (step)
+        step(progress);
+    if (self && m_running && generation == m_generation) {
+        m_step = std::move(step);
         m_timer->start(int(qMin<qint64>(frameInterval, m_duration - elapsed)));
+    }
 }

@@ -35,6 +35,7 @@ ScrollView::ScrollView(QWidget *parent)
 ScrollView::~ScrollView()
 {
     m_scrollDelegate = nullptr;
+    stopScrollAnimation();
     // Children outlive this part of the object: their destruction must not reach m_frames.
     for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, nullptr);
@@ -62,8 +63,35 @@ QPointF ScrollView::restingOffset() const
 
 void ScrollView::setContentOffset(const QPointF &offset, bool animated)
 {
-    Q_UNUSED(animated)
-    applyOffset(offset);
+    stopScrollAnimation();
+    if (!animated || offset == m_offset) {
+        applyOffset(offset);
+        return;
+    }
+    if (!m_scrollAnimation)
+        m_scrollAnimation = new ClockAnimation(this);
+    const QPointF from = m_offset;
+    m_scrollAnimation->start(
+        scrollAnimationMsec, QEasingCurve::InOutQuad,
+        [this, from, offset](qreal p) { applyOffset(from + (offset - from) * p); },
+        [this, offset]() {
+            // Not when the last step's scroll event moved the offset elsewhere.
+            if (m_offset != offset)
+                return;
+            if (ScrollViewDelegate *d = m_scrollDelegate.get())
+                d->scrollViewDidEndScrollingAnimation(this);
+        });
+}
+
+bool ScrollView::isScrollAnimating() const
+{
+    return m_scrollAnimation && m_scrollAnimation->isRunning();
+}
+
+void ScrollView::stopScrollAnimation()
+{
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
 }
 
 void ScrollView::applyOffset(const QPointF &offset)
@@ -107,7 +135,6 @@ void ScrollView::setContentInset(const EdgeInsets &inset)
 
 void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
 {
-    Q_UNUSED(animated)
     QPointF target = m_offset;
     if (rect.bottom() > m_offset.y() + height())
         target.setY(rect.bottom() - height());
@@ -119,7 +146,7 @@ void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
         target.setX(rect.left());
     const QPointF lo = minimumContentOffset();
     const QPointF hi = maximumContentOffset();
-    applyOffset(QPointF(qBound(lo.x(), target.x(), hi.x()), qBound(lo.y(), target.y(), hi.y())));
+    setContentOffset(QPointF(qBound(lo.x(), target.x(), hi.x()), qBound(lo.y(), target.y(), hi.y())), animated);
 }
 
 bool ScrollView::canScrollHorizontally() const
@@ -136,6 +163,7 @@ void ScrollView::beginDragging()
 {
     if (m_dragging)
         return;
+    stopScrollAnimation();
     m_dragging = true;
     m_dragStartOffset = m_offset;
     if (ScrollViewDelegate *d = m_scrollDelegate.get())
@@ -199,6 +227,7 @@ void ScrollView::endDragging()
 void ScrollView::decelerateTo(const QPointF &target)
 {
     QPointer<ScrollView> self(this);
+    stopScrollAnimation();
     m_wheelMoved = false;
     m_decelerating = true;
     if (ScrollViewDelegate *d = m_scrollDelegate.get())
@@ -337,6 +366,7 @@ void ScrollView::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
+    stopScrollAnimation();
     if (!m_wheelScrolling) {
         m_wheelScrolling = true;
         m_wheelStartOffset = m_offset;

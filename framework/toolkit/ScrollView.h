@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "ClockAnimation.h"
 #include "DelegatePointer.h"
 #include "Geometry.h"
 
@@ -24,6 +25,8 @@ public:
     }
     virtual void scrollViewWillBeginDecelerating(ScrollView *scrollView) { Q_UNUSED(scrollView) }
     virtual void scrollViewDidEndDecelerating(ScrollView *scrollView) { Q_UNUSED(scrollView) }
+    // An animated setContentOffset() or scrollRectToVisible() arrived (not called when cancelled).
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView *scrollView) { Q_UNUSED(scrollView) }
 };
 
 // A scrolling area in points. Content subviews are placed in content coordinates (which may be
@@ -32,8 +35,10 @@ public:
 // [-inset.top, contentHeight + inset.bottom - height] (likewise in x); while the user drags it may
 // go beyond, at half the finger's speed, and it settles back into range when the drag ends.
 // setContentOffset() takes any value and never clamps; changes of inset, content size or view size
-// pull a resting offset back into range. Everything happens at once (no animation), so the
-// offset logic can be driven by direct calls: beginDragging(), dragBy(), endDragging().
+// pull a resting offset back into range. Drags and their settling happen at once, so the offset
+// logic can be driven by direct calls: beginDragging(), dragBy(), endDragging(). An animated
+// setContentOffset() or scrollRectToVisible() moves the offset over scrollAnimationMsec (ease in-out,
+// on the Clock) and then tells the delegate; a non-animated set, a drag or a wheel turn cancels it.
 //
 // A mouse wheel or touchpad moves the offset within range along the axis it turns on; on an axis
 // the view cannot scroll the event goes on to the parent. Wheel input ends with the touchpad's
@@ -70,6 +75,9 @@ public:
     }
     // Scrolls the least distance that shows `rect` (content coordinates).
     void scrollRectToVisible(const QRectF &rect, bool animated = false);
+    static constexpr int scrollAnimationMsec = 300;
+    // Whether an animated offset change is under way.
+    bool isScrollAnimating() const;
 
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
@@ -137,6 +145,7 @@ protected:
 
 private:
     void applyOffset(const QPointF &offset);
+    void stopScrollAnimation();
     void clampIfResting();
     QPointF restingOffset() const;
     // Where a paging view settles after moving from `start`.
@@ -153,6 +162,7 @@ private:
     bool m_wheelMoved = false; // the wheel moved the offset since the view last settled
     QPointF m_wheelStartOffset;
     ClockTimer m_wheelPause;
+    ClockAnimation *m_scrollAnimation = nullptr; // made on first use
     QSizeF m_contentSize;
     EdgeInsets m_inset;
     QHash<QWidget *, QRectF> m_frames;

@@ -580,12 +580,11 @@ QWidget *TableView::footerViewForSection(int section) const
 
 void TableView::scrollToRowAtIndexPath(const IndexPath &ip, ScrollPosition position, bool animated)
 {
-    Q_UNUSED(animated)
     if (!rowExists(ip))
         return;
     const QRectF r = rectForRowAtIndexPath(ip);
     if (position == ScrollPosition::None) {
-        scrollRectToVisible(r);
+        scrollRectToVisible(r, animated);
         return;
     }
     qreal y = r.top();
@@ -595,7 +594,7 @@ void TableView::scrollToRowAtIndexPath(const IndexPath &ip, ScrollPosition posit
         y = r.bottom() - height();
     const QPointF lo = minimumContentOffset();
     const QPointF hi = maximumContentOffset();
-    setContentOffset(QPointF(contentOffset().x(), qBound(lo.y(), y, hi.y())));
+    setContentOffset(QPointF(contentOffset().x(), qBound(lo.y(), y, hi.y())), animated);
 }
 
 void TableView::selectRowAtIndexPath(const IndexPath &ip, bool animated, ScrollPosition position)

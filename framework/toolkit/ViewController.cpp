@@ -240,11 +240,12 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
             return;
         view();
         m_appearance = AppearanceState::Appearing;
-        viewWillAppear(animated);
+        // The block first: what the screen's own viewWillAppear() does has the last word.
         if (m_fdWillAppear) {
             const WillAppearInjectBlock block = m_fdWillAppear; // may replace itself
             block(this, animated);
         }
+        viewWillAppear(animated);
     } else {
         if (m_appearance == AppearanceState::Disappeared || m_appearance == AppearanceState::Disappearing)
             return;

@@ -102,7 +102,8 @@ public:
 
     // Values of the navigation stack's full-screen back pan for this screen (used while it is on
     // top). The maximum initial distance from the left edge is in points, 0 for no limit; a
-    // negative value is stored as 0. The will-appear block runs right after viewWillAppear().
+    // negative value is stored as 0. The will-appear block runs right before viewWillAppear(), so
+    // that what the screen does there (showing or hiding the bar) has the last word.
     using WillAppearInjectBlock = std::function<void(ViewController *screen, bool animated)>;
     bool fd_interactivePopDisabled() const { return m_fdPopDisabled; }
     void setFd_interactivePopDisabled(bool disabled) { m_fdPopDisabled = disabled; }

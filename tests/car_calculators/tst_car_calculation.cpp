@@ -184,11 +184,13 @@ private slots:
         QCOMPARE(table->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath(0, 5)));
         const qreal rateTop = table->rectForRowAtIndexPath(IndexPath(0, 5)).top();
         QVERIFY(rateTop > 0);
+        s.clock.advance(ScrollView::scrollAnimationMsec); // the row slides into place
         QCOMPARE(table->contentOffset().y(), qMin(rateTop, table->maximumContentOffset().y()));
 
         QVERIFY(s.screen->priceField()->becomeFirstResponder());
         QCOMPARE(table->indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath(0, 1)));
         const QRectF priceRow = table->rectForRowAtIndexPath(IndexPath(0, 1));
+        s.clock.advance(ScrollView::scrollAnimationMsec);
         QCOMPARE(table->contentOffset().y(),
                  qBound(table->minimumContentOffset().y(), priceRow.center().y() - table->height() / 2.0,
                         table->maximumContentOffset().y()));

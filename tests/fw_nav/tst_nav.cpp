@@ -159,6 +159,20 @@ private slots:
         QVERIFY(nav->isNavigationBarHidden());
         nav->popViewController(true);
         QVERIFY(!nav->isNavigationBarHidden());
+        // A screen that hides the bar in its own viewWillAppear() has the last word.
+        struct HidesBar : Screen
+        {
+            HidesBar() : Screen(QStringLiteral("H")) {}
+            void viewWillAppear(bool animated) override
+            {
+                Screen::viewWillAppear(animated);
+                navigationController()->setNavigationBarHidden(true, animated);
+            }
+        };
+        nav->pushViewController(new HidesBar, true);
+        QVERIFY(nav->isNavigationBarHidden());
+        nav->popViewController(true);
+        QVERIFY(!nav->isNavigationBarHidden());
 
         // Switched off: the screens no longer decide.
         nav->setFd_viewControllerBasedNavigationBarAppearanceEnabled(false);

@@ -270,6 +270,7 @@ private slots:
         QFETCH(qreal, y);
         QFETCH(qreal, inset);
         QCOMPARE(EGORefreshHeaderLogic::didScroll(EGOOPullRefreshLoading, y, false, 60, {}).topInset, inset);
+        FakeClock clock;
         RefreshList t;
         t.pullTo(-80);
         t.list.endDragging();
@@ -278,10 +279,17 @@ private slots:
         t.list.setContentOffset(QPointF(0, y));
         QCOMPARE(t.list.contentInset().top, inset);
         t.list.endDragging();
-        // Over: the inset goes back to 0 and the header comes to rest.
+        // Over: the header comes to rest at once; the inset eases back to 0 over 0.3 s, the list
+        // sliding up with it.
         t.header->egoRefreshScrollViewDataSourceDidFinishedLoading(&t.list);
-        QVERIFY(t.list.contentInset() == Geometry::EdgeInsets{});
         QCOMPARE(t.header->state(), EGOOPullRefreshNormal);
+        QCOMPARE(t.list.contentInset().top, inset);
+        clock.advance(96); // 32% of the time, 2 * 0.32² of the way
+        QCOMPARE(t.list.contentInset().top, inset * (1 - 0.2048));
+        QCOMPARE(t.list.contentOffset().y(), y > 0 ? y : -inset * (1 - 0.2048));
+        clock.advance(EGORefreshTableHeaderView::insetResetMs);
+        QVERIFY(t.list.contentInset() == Geometry::EdgeInsets{});
+        QCOMPARE(t.list.contentOffset().y(), qMax(y, 0.0));
     }
 
     void autoRefresh()
@@ -325,6 +333,7 @@ private slots:
             void scrollViewDidScroll(ScrollView *sv) override { header->egoRefreshScrollViewDidScroll(sv); }
             void scrollViewDidEndDragging(ScrollView *sv, bool) override { header->egoRefreshScrollViewDidEndDragging(sv); }
         } screen;
+        FakeClock clock;
         RefreshOwner owner;
         TableView table;
         table.resize(320, 480);
@@ -344,6 +353,7 @@ private slots:
         table.reloadData();
         QCOMPARE(table.contentInset().top, 60.0);
         screen.header->egoRefreshScrollViewDataSourceDidFinishedLoading(&table);
+        clock.advance(EGORefreshTableHeaderView::insetResetMs);
         QCOMPARE(table.contentOffset().y(), 0.0);
         QCOMPARE(table.tableFooterView(), footer);
     }
@@ -587,6 +597,7 @@ private slots:
 
     void waterfallPullToRefresh()
     {
+        FakeClock clock;
         Waterfall f(6);
         auto &[owner, view] = f;
         QCOMPARE(view.visibleDict().size(), 6);
@@ -607,7 +618,10 @@ private slots:
         view.refreshSuccessNoMoreData(true, true);
         QVERIFY(!view.isRefreshing());
         QCOMPARE(view.refreshHeaderView()->state(), EGOOPullRefreshNormal);
+        // The cells are laid out once the list has slid back up to the top.
+        clock.advance(EGORefreshTableHeaderView::insetResetMs);
         QCOMPARE(view.contentInset().top, 0.0);
+        QCOMPARE(view.contentOffset().y(), 0.0);
         QCOMPARE(view.cellDataArray().size(), 2);
         QCOMPARE(view.footerView()->statusLabel()->text(), QStringLiteral("已加载全部数据"));
     }

@@ -317,24 +317,28 @@ private slots:
         QCOMPARE(stage.page(), 0);
         stage.clock.advance(seconds * 1000 - 1);
         QCOMPARE(stage.page(), 0);
-        stage.clock.advance(1);
-        QCOMPARE(stage.page(), 1);
+        // A step slides the carousel over 0.3 s; the interval counts again from its last movement.
+        stage.clock.advance(1 + ScrollView::scrollAnimationMsec / 2);
+        QVERIFY(stage.carouselOffset() > 0 && stage.carouselOffset() < 320);
+        stage.clock.advance(ScrollView::scrollAnimationMsec / 2);
+        QCOMPARE(stage.carouselOffset(), 320.0);
         QCOMPARE(stage.home->pageControl()->currentPage(), 1);
         QCOMPARE(stage.home->topTitle()->text(), u"第1条"_s);
-        stage.clock.advance(seconds * 1000);
-        QCOMPARE(stage.page(), 2);
+        const int step = seconds * 1000 + ScrollView::scrollAnimationMsec;
+        stage.clock.advance(step);
+        QCOMPARE(stage.carouselOffset(), 640.0);
         // The step to the wrap page lands on the first page, and the steps go on from there.
-        stage.clock.advance(seconds * 1000);
-        QCOMPARE(stage.page(), 0);
+        stage.clock.advance(step);
+        QCOMPARE(stage.carouselOffset(), 0.0);
         QCOMPARE(stage.home->pageControl()->currentPage(), 0);
         QCOMPARE(stage.home->topTitle()->text(), u"第0条"_s);
-        stage.clock.advance(seconds * 1000);
-        QCOMPARE(stage.page(), 1);
+        stage.clock.advance(step);
+        QCOMPARE(stage.carouselOffset(), 320.0);
         // One step is pending at a time, also after the screen appeared again.
         stage.home->viewWillAppear(false);
         stage.home->viewWillAppear(false);
-        stage.clock.advance(seconds * 1000);
-        QCOMPARE(stage.page(), 2);
+        stage.clock.advance(step);
+        QCOMPARE(stage.carouselOffset(), 640.0);
         stage.home->viewWillDisappear(false);
         QVERIFY(!stage.home->isCarouselStepPending());
     }
@@ -350,7 +354,7 @@ private slots:
         QCOMPARE(stage.carouselOffset(), 0.0);
         QCOMPARE(stage.home->pageControl()->currentPage(), 0);
         QCOMPARE(stage.home->topTitle()->text(), u"第0条"_s);
-        stage.clock.advance(5000);
+        stage.clock.advance(5000 + ScrollView::scrollAnimationMsec);
         QCOMPARE(stage.page(), 1);
     }
 

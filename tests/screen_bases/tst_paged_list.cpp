@@ -386,6 +386,7 @@ private slots:
         list.header()->egoAutoRefreshScrollView(table);
         QTRY_COMPARE_WITH_TIMEOUT(list.rows.size(), 20, 10000);
         QVERIFY(table->maximumContentOffset().y() > 120);
+        QTRY_COMPARE(table->contentOffset().y(), 0.0); // the list slid back over the header
 
         wheel(table, 1);
         QVERIFY(table->contentOffset().y() > 0);

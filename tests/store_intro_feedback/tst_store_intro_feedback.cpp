@@ -217,12 +217,14 @@ private slots:
         // the keyboard lifts the form to 320 on 640 x 1136, 280 elsewhere
         const int resting = int(form->scrollView()->contentSize().height());
         stage.keyboard.show();
+        stage.clock.advance(ScrollView::scrollAnimationMsec);
         QCOMPARE(form->scrollView()->contentOffset().y(), 320.0);
         QCOMPARE(int(form->scrollView()->contentSize().height()), form->scrollView()->height() + 460);
         stage.keyboard.hide();
         QCOMPARE(int(form->scrollView()->contentSize().height()), resting);
         AppSettings::instance().setOverride(u"device/scale"_s, 3);
         stage.keyboard.show();
+        stage.clock.advance(ScrollView::scrollAnimationMsec);
         QCOMPARE(form->scrollView()->contentOffset().y(), 280.0);
         AppSettings::instance().clearOverrides();
     }

@@ -454,6 +454,82 @@ private slots:
         QCOMPARE(view.contentOffset().y(), -20.0);
     }
 
+    // An animated offset change eases over 0.3 s on the clock and then tells the delegate; a plain
+    // set, a drag or a wheel turn stops it where it is, untold.
+    void animatedOffsetChange()
+    {
+        struct Ends : ScrollViewDelegate
+        {
+            int ends = 0;
+            void scrollViewDidEndScrollingAnimation(ScrollView *) override { ++ends; }
+        };
+        FakeClock clock;
+        ScrollView view;
+        view.resize(320, 400);
+        view.setContentSize(QSizeF(320 * 4, 2000));
+        Ends rec;
+        view.setScrollDelegate(&rec);
+        view.show();
+
+        view.setContentOffset(QPointF(0, 400), true);
+        QCOMPARE(view.contentOffset(), QPointF(0, 0));
+        QVERIFY(view.isScrollAnimating());
+        clock.advance(96); // ease in: 32% of the time, 2 * 0.32² of the way
+        QCOMPARE(view.contentOffset().y(), 81.92);
+        clock.advance(ScrollView::scrollAnimationMsec - 97);
+        QVERIFY(view.contentOffset().y() > 380 && view.contentOffset().y() < 400);
+        QCOMPARE(rec.ends, 0);
+        clock.advance(1);
+        QCOMPARE(view.contentOffset(), QPointF(0, 400));
+        QCOMPARE(rec.ends, 1);
+        QVERIFY(!view.isScrollAnimating());
+
+        // The least scroll that shows the rectangle, animated likewise.
+        view.scrollRectToVisible(QRectF(0, 900, 320, 100), true);
+        QCOMPARE(view.contentOffset(), QPointF(0, 400));
+        clock.advance(ScrollView::scrollAnimationMsec);
+        QCOMPARE(view.contentOffset(), QPointF(0, 600));
+        QCOMPARE(rec.ends, 2);
+
+        // Cancelled by a plain set, a drag and a wheel turn: the offset stays where they left it.
+        view.setContentOffset(QPointF(0, 1000), true);
+        clock.advance(96);
+        view.setContentOffset(QPointF(0, 50));
+        clock.advance(ScrollView::scrollAnimationMsec);
+        QCOMPARE(view.contentOffset(), QPointF(0, 50));
+
+        view.setContentOffset(QPointF(0, 850), true);
+        clock.advance(150);
+        view.beginDragging();
+        const qreal dragged = view.contentOffset().y();
+        QVERIFY(dragged > 50 && dragged < 850);
+        view.dragBy(QPointF(0, -10));
+        view.endDragging();
+        clock.advance(ScrollView::scrollAnimationMsec);
+        QCOMPARE(view.contentOffset().y(), dragged + 10);
+
+        view.scrollRectToVisible(QRectF(0, 0, 10, 10), true);
+        clock.advance(150);
+        const qreal wheeled = view.contentOffset().y();
+        wheelNotches(&view, QPoint(0, 1));
+        clock.advance(ScrollView::scrollAnimationMsec);
+        QCOMPARE(view.contentOffset().y(), wheeled + 40);
+        QCOMPARE(rec.ends, 2);
+
+        // A paging view still settles on a page after a drag cuts an animation short.
+        view.setContentOffset(QPointF(0, 0));
+        view.setContentSize(QSizeF(320 * 4, 400));
+        view.setPagingEnabled(true);
+        view.setContentOffset(QPointF(960, 0), true);
+        clock.advance(96);
+        view.beginDragging();
+        view.dragBy(QPointF(-30, 0));
+        view.endDragging();
+        clock.advance(ScrollView::scrollAnimationMsec);
+        QCOMPARE(view.contentOffset(), QPointF(320, 0));
+        QCOMPARE(rec.ends, 2);
+    }
+
     void pagingSettlesOnPages()
     {
         ScrollView view;
@@ -658,6 +734,14 @@ private slots:
         QCOMPARE(table.indexPathsForVisibleRows().first(), IndexPath(1, 5));
         table.scrollToRowAtIndexPath({0, 3}, TableView::ScrollPosition::Bottom);
         QCOMPARE(table.contentOffset().y(), 0.0); // its bottom (198) fits the first screen
+        {
+            // Animated, the rows slide there over 0.3 s.
+            FakeClock clock;
+            table.scrollToRowAtIndexPath({1, 5}, TableView::ScrollPosition::Top, true);
+            QCOMPARE(table.contentOffset().y(), 0.0);
+            clock.advance(ScrollView::scrollAnimationMsec);
+            QCOMPARE(table.contentOffset().y(), 22 + 30 * 44 + 22 + 5 * 60.0);
+        }
 
         // Taps select; another tap deselects the former row first. Programmatic changes report nothing.
         table.setContentOffset(QPointF(0, 0));

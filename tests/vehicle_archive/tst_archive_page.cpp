@@ -85,6 +85,7 @@ private slots:
         QCOMPARE(page->title(), u"档案"_s);
         QCOMPARE(page->segmentControl()->selectedSegmentIndex(), 2);
         QCOMPARE(page->segmentControl()->titleForSegmentAtIndex(2), u" 保险信息"_s);
+        stage.clock.advance(ScrollView::scrollAnimationMsec);
         QCOMPARE(page->plotContainer()->contentOffset().x(), 2.0 * page->plotContainer()->width());
         QVERIFY(!page->editButton());
         QCOMPARE(page->insure()->valueForRow(0), u"未设置"_s);
@@ -121,6 +122,7 @@ private slots:
         QVERIFY(qobject_cast<SalesForm *>(stage.top()));
         stage.nav->popViewController(false);
         page->segmentControl()->tapSegment(0);
+        stage.clock.advance(ScrollView::scrollAnimationMsec);
         QCOMPARE(pager->contentOffset().x(), 0.0);
         page->btnAction();
         QVERIFY(qobject_cast<VehicleBaseArchivesEditViewController *>(stage.top()));

@@ -113,6 +113,7 @@ EGORefreshTableHeaderView::EGORefreshTableHeaderView(const QRectF &frame, const 
     , m_arrow(new EGORefreshArrowLayer(arrowImage, this))
     , m_activityView(new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, this))
     , m_arrowAnimation(new ClockAnimation(this))
+    , m_insetAnimation(new ClockAnimation(this))
 {
     // The last-update label is kept but not shown.
     m_lastUpdatedLabel->hide();
@@ -194,6 +195,7 @@ void EGORefreshTableHeaderView::apply(const EGORefreshHeaderLogic::Step &step, S
     if (step.state)
         setState(*step.state);
     if (step.topInset && list) {
+        m_insetAnimation->stop();
         Geometry::EdgeInsets inset;
         inset.top = *step.topInset;
         list->setContentInset(inset);
@@ -219,12 +221,16 @@ void EGORefreshTableHeaderView::egoRefreshScrollViewDidEndDragging(ScrollView *s
 
 void EGORefreshTableHeaderView::egoRefreshScrollViewDataSourceDidFinishedLoading(ScrollView *scrollView)
 {
-    // The toolkit's scroll view changes its inset at once.
-    QPointer<EGORefreshTableHeaderView> self(this);
-    if (scrollView)
-        scrollView->setContentInset(Geometry::EdgeInsets{});
-    if (self)
-        setState(EGOOPullRefreshNormal);
+    if (scrollView) {
+        const Geometry::EdgeInsets from = scrollView->contentInset();
+        QPointer<ScrollView> list(scrollView);
+        m_insetAnimation->start(insetResetMs, QEasingCurve::InOutQuad, [list, from](qreal t) {
+            if (list)
+                list->setContentInset({from.top * (1 - t), from.left * (1 - t), from.bottom * (1 - t),
+                                       from.right * (1 - t)});
+        });
+    }
+    setState(EGOOPullRefreshNormal);
 }
 
 void EGORefreshTableHeaderView::egoAutoRefreshScrollView(ScrollView *scrollView)

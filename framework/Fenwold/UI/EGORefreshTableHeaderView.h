@@ -105,8 +105,10 @@ public:
 
     void egoRefreshScrollViewDidScroll(ScrollView *scrollView);
     void egoRefreshScrollViewDidEndDragging(ScrollView *scrollView);
-    // The load is over (success or not): the inset goes back to 0 and the header to rest.
+    // The load is over (success or not): the header comes to rest and the inset goes back to 0
+    // over insetResetMs, so the list slides up over the header.
     void egoRefreshScrollViewDataSourceDidFinishedLoading(ScrollView *scrollView);
+    static constexpr int insetResetMs = 300;
     // A refresh from code, as if the user had pulled to -65 and let go.
     void egoAutoRefreshScrollView(ScrollView *scrollView);
 
@@ -141,4 +143,5 @@ private:
     EGORefreshArrowLayer *m_arrow;
     ActivityIndicatorView *m_activityView;
     ClockAnimation *m_arrowAnimation;
+    ClockAnimation *m_insetAnimation;
 };
