@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "Clock.h"
 #include "FenwoldButton.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
@@ -133,7 +134,7 @@ void FeedBackViewController::buildForm()
     m_scrollView->addContentSubview(background, QRectF(0, 0, width, v->height() + 600));
 
     m_storeName = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(QRect(20, 10, width - 40, 25), 4,
-                                                                             QColor(Qt::darkGray));
+                                                                             QColor(Fenwold::Color::darkGray()));
     m_storeName->setAdjustsFontSizeToFitWidth(true);
     m_storeName->setText(AppSettings::instance().string(u"operator/companyName"_s));
     m_scrollView->addContentSubview(m_storeName, QRectF(20, 10, width - 40, 25));
@@ -162,7 +163,7 @@ void FeedBackViewController::buildForm()
     m_serviceGroup->hide();
 
     const int noteTop = panel.bottom() + 1 + 10;
-    Label *note = Fenwold::Label::boldLabelDefaultWithFrameWithColor(QRect(20, noteTop, 280, 20), QColor(Qt::darkGray));
+    Label *note = Fenwold::Label::boldLabelDefaultWithFrameWithColor(QRect(20, noteTop, 280, 20), QColor(Fenwold::Color::darkGray()));
     note->setText(u"备注 (支持最大120个汉字)"_s);
     m_scrollView->addContentSubview(note, QRectF(20, noteTop, 280, 20));
 
@@ -171,7 +172,7 @@ void FeedBackViewController::buildForm()
     QFont font = m_complaintDesc->font();
     font.setPixelSize(15);
     m_complaintDesc->setFont(font);
-    m_complaintDesc->setStyleSheet(u"QPlainTextEdit { background: transparent; border: 0.5px solid lightgray; }"_s);
+    m_complaintDesc->setStyleSheet(u"QPlainTextEdit { background: transparent; border: 0.5px solid #aaaaaa; }"_s);
     m_complaintDesc->setDelegate(this);
     auto *bar = new Button;
     bar->resize(width, 20);

@@ -1,6 +1,7 @@
 #include "FindPwdViewController.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldTextField.h"
@@ -51,7 +52,7 @@ void FindPwdViewController::viewDidLoad()
                                       "border-radius: 1.5px; }"));
     auto *line = new QWidget(box);
     line->setGeometry(0, rowHeight, width, 1);
-    Fenwold::View::setBackgroundColor(line, Qt::lightGray);
+    Fenwold::View::setBackgroundColor(line, Fenwold::Color::lightGray());
 
     const auto makeField = [&](int y, const QString &placeholder, Label *caption) {
         TextField *field = Fenwold::TextField::textFieldDefaultWithFrame(QRect(0, y, width, rowHeight));

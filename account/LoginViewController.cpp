@@ -85,7 +85,7 @@ void LoginViewController::viewDidLoad()
     ::Button *findPassword = addButton(new ::Button, FindPasswordTag, QRect(loginX, buttonY + fieldHeight + 45, buttonWidth, fieldHeight));
     findPassword->setTitle(QStringLiteral("找回密码"), ::Button::Normal);
     findPassword->setTitleColor(Fenwold::Color::colorWithHexString(QStringLiteral("#005bac")), ::Button::Normal);
-    findPassword->setTitleColor(Qt::darkGray, ::Button::Highlighted);
+    findPassword->setTitleColor(Fenwold::Color::darkGray(), ::Button::Highlighted);
     findPassword->setTitleFont(Fenwold::Label::defaultFont(0, true));
     findPassword->setContentHorizontalAlignment(Qt::AlignRight);
 

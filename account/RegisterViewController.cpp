@@ -153,7 +153,7 @@ void RegisterViewController::initRegisterView()
     m_termsBox->show();
 
     ::Label *agree = Fenwold::Label::labelDefaultWithFrameWithColor(QRect(m_termsBox->geometry().right() + 1, termsY, 100, 30),
-                                                                    QColor(Qt::gray));
+                                                                    QColor(Fenwold::Color::gray()));
     agree->setParent(form);
     agree->setText(QStringLiteral("我已阅读并同意"));
     m_termsLabel = Fenwold::Label::labelDefaultWithFrameWithColor(QRect(agree->geometry().right() + 1 + 10, termsY, 140, 30),

@@ -1,6 +1,7 @@
 #include "SysSettingViewController.h"
 
 #include "AppDelegate.h"
+#include "FenwoldColor.h"
 #include "InteractionController.h"
 #include "Label.h"
 #include "PropertyList.h"
@@ -85,7 +86,7 @@ TableViewCell *SysSettingViewController::tableViewCellForRowAtIndexPath(TableVie
         extra->setGeometry(tableView->width() - 110, 5, 80, int(tableView->rowHeight()) - 10);
         extra->setBackgroundColor(Qt::transparent);
         extra->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        extra->setTextColor(Qt::darkGray);
+        extra->setTextColor(Fenwold::Color::darkGray());
     } else {
         extra = cell->findChild<Label *>(kVersionLabel);
     }

@@ -292,7 +292,7 @@ void AuthorizationMapViewController::initModuleAreaView(QWidget *panel)
     shadow->setGeometry(panel->x(), panel->y() - 6, 320, 6);
     shadow->show();
     m_lpnoLabel = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(QRect(0, 0, 320, kPanelHeight), 4,
-                                                                             QColor(Qt::darkGray));
+                                                                             QColor(Fenwold::Color::darkGray()));
     m_lpnoLabel->setParent(panel);
     m_lpnoLabel->setTextAlignment(Qt::AlignCenter);
     auto action = [this, panel](const QString &title, const char *image, int tag, int x) {

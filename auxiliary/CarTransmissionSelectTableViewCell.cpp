@@ -1,6 +1,7 @@
 #include "CarTransmissionSelectTableViewCell.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 
 CarTransmissionSelectTableViewCell::CarTransmissionSelectTableViewCell(Style style, const QString &reuseIdentifier,
                                                                        QWidget *parent)
@@ -12,7 +13,7 @@ CarTransmissionSelectTableViewCell::CarTransmissionSelectTableViewCell(Style sty
         button->setTitle(title);
         button->setTitleColor(Qt::black);
         button->setBackgroundColor(Qt::white);
-        button->setBorder(0.5, Qt::lightGray);
+        button->setBorder(0.5, Fenwold::Color::lightGray());
         connect(button, &QAbstractButton::clicked, this, [this, button]() { onClick(button); });
         return button;
     };

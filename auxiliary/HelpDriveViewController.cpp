@@ -43,7 +43,7 @@ Label *label(TableViewCell *cell, int tag, const QRect &frame, int size, bool gr
     l->setFont(Fenwold::Label::pixelFont(size, true));
     l->setBackgroundColor(Qt::transparent);
     if (grey)
-        l->setTextColor(Qt::gray);
+        l->setTextColor(Fenwold::Color::gray());
     return l;
 }
 
@@ -51,7 +51,7 @@ QWidget *line(TableViewCell *cell, int tag)
 {
     auto *v = new QWidget(cell->contentView());
     Fenwold::View::setTag(v, tag);
-    Fenwold::View::setBackgroundColor(v, Qt::lightGray);
+    Fenwold::View::setBackgroundColor(v, Fenwold::Color::lightGray());
     return v;
 }
 
@@ -206,7 +206,7 @@ TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
         phone->setGeometry(width - 80, 80, 70, 24);
         phone->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_button")));
         phone->setTitle(QStringLiteral("   电话"));
-        phone->setTitleColor(Qt::darkGray);
+        phone->setTitleColor(Fenwold::Color::darkGray());
         phone->setTitleFont(Fenwold::Label::pixelFont(13, true));
         auto *phoneIcon = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_periphery_common_phone")),
                                         phone);
@@ -218,7 +218,7 @@ TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
         });
         if (row == 0) {
             auto *top = new QWidget(cell->contentView());
-            Fenwold::View::setBackgroundColor(top, Qt::lightGray);
+            Fenwold::View::setBackgroundColor(top, Fenwold::Color::lightGray());
             top->setGeometry(0, 0, width, 1); // 0.5 or 1 pt: one point on this whole-point grid
         }
     }

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CoordinateConverter.h"
 #include "FenwoldAlert.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
@@ -67,12 +68,12 @@ void PickMeUpViewController::viewDidLoad()
     caption->setGeometry(0, 5, 60, 30);
     caption->setAdjustsFontSizeToFitWidth(true);
     caption->setFont(Fenwold::Label::pixelFont(14));
-    caption->setTextColor(Qt::gray);
+    caption->setTextColor(Fenwold::Color::gray());
     m_addressButton = new Button(positionRow);
     m_addressButton->setGeometry(60, 5, 200, 30);
     m_addressButton->setTag(AddressButtonTag);
     m_addressButton->setTitleFont(Fenwold::Label::pixelFont(14));
-    m_addressButton->setTitleColor(Qt::gray);
+    m_addressButton->setTitleColor(Fenwold::Color::gray());
     m_addressButton->setTitleElideMode(Qt::ElideRight);
     m_locationButton = new Button(positionRow);
     m_locationButton->setGeometry(260, 0, 40, 40);

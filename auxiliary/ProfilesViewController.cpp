@@ -505,7 +505,7 @@ TableViewCell *ProfilesViewController::tableViewCellForRowAtIndexPath(TableView 
         auto *value = new Label(cell->contentView());
         Fenwold::View::setTag(value, 1002);
         value->setFont(Fenwold::Label::defaultFont(1, false));
-        value->setTextColor(Qt::darkGray);
+        value->setTextColor(Fenwold::Color::darkGray());
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setGeometry(tableView->width() - 210, 0, 200, 44);
         auto *line = new QWidget(cell->contentView());

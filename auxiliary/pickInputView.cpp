@@ -160,7 +160,7 @@ void pickInputView::creatPickView()
     const qreal hb = m_container->height();
     m_pickView = new QWidget(m_container);
     m_pickView->setGeometry(0, qRound(hb / 3), qRound(ww), qRound(2.0 / 3.0 * hb));
-    Fenwold::View::setBackgroundColor(m_pickView, m_pickViewColor.isValid() ? m_pickViewColor : QColor(Qt::gray));
+    Fenwold::View::setBackgroundColor(m_pickView, m_pickViewColor.isValid() ? m_pickViewColor : QColor(Fenwold::Color::gray()));
     m_pickView->show();
 
     const QColor orange = Fenwold::Color::colorWithHexString(QStringLiteral("#FA9632"));

@@ -182,11 +182,11 @@ void VehicleMonthDataViewController::setUP()
     };
 
     QWidget *chartCard = card(0, chartHeight);
-    label(chartCard, QRectF(10, 10, 200, 20), 0, Qt::gray, u"每日里程数据(公里)"_s);
+    label(chartCard, QRectF(10, 10, 200, 20), 0, Fenwold::Color::gray(), u"每日里程数据(公里)"_s);
     m_moreButton = new Button(chartCard);
     m_moreButton->setGeometry(QRectF(cardWidth - 4 - 80, 0, 80, 44).toRect());
     m_moreButton->setTitle(u"更多图表 >"_s);
-    m_moreButton->setTitleColor(Qt::gray);
+    m_moreButton->setTitleColor(Fenwold::Color::gray());
     QFont buttonFont;
     buttonFont.setPixelSize(14);
     m_moreButton->setTitleFont(buttonFont);

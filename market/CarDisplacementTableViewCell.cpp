@@ -1,6 +1,7 @@
 #include "CarDisplacementTableViewCell.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ void CarDisplacementTableViewCell::rebuild()
         button->setTitleColor(Qt::black);
         button->setTitleColor(Qt::white, Button::Selected);
         button->setBackgroundColor(Qt::white);
-        button->setBorder(0.5, Qt::gray);
+        button->setBorder(0.5, Fenwold::Color::gray());
         connect(button, &Button::clicked, this, [this, button] { btnClick(button); });
         button->show();
         m_displacementBtnArr.append(button);

@@ -9,6 +9,7 @@
 #include "Button.h"
 #include "Clock.h"
 #include "FenwoldButton.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
@@ -148,7 +149,7 @@ void SellCarViewController::viewDidLoad()
             auto *unit = new ::Label(row == MileRow ? u"公里"_s : u"元"_s);
             unit->resize(30, 20);
             unit->setFont(Fenwold::Label::defaultFont(-1, false));
-            unit->setTextColor(Qt::gray);
+            unit->setTextColor(Fenwold::Color::gray());
             unit->setBackgroundColor(Qt::transparent);
             right = unit;
         }

@@ -255,7 +255,7 @@ void TypeDetailViewController::initModuleAreaView(QWidget *content)
         button->setGeometry(at.x(), at.y(), 90, 30);
         button->setTitle(m_carParams.at(i).toMap().value(u"Name"_s).toString());
         button->setFont(Fenwold::Label::defaultFont(12 - Fenwold::Label::baseFontSize, false));
-        button->setTitleColor(Qt::darkGray);
+        button->setTitleColor(Fenwold::Color::darkGray());
         button->setBackgroundImage(back);
         Fenwold::View::setTag(button, i + 1);
         connect(button, &Button::clicked, this, [this, i] { sectionBtnClick(i + 1); });
@@ -472,7 +472,7 @@ TableViewCell *TypeDetailViewController::paramCell(TableView *tableView, const I
         label(host, QRect(170, 32, 145, 20), kRightValue, grey);
         auto *divider = new QWidget(host);
         divider->setGeometry(160, 0, 1, 60);
-        Fenwold::View::setBackgroundColor(divider, QColor(Qt::lightGray));
+        Fenwold::View::setBackgroundColor(divider, QColor(Fenwold::Color::lightGray()));
     }
     const QVariantList fields = m_carParams.value(indexPath.section).toMap().value(u"Fields"_s).toList();
     const int leftIndex = 2 * indexPath.row;

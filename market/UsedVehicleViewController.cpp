@@ -204,7 +204,7 @@ QWidget *UsedVehicleViewController::searchView(QWidget *view)
         for (int i = 0; i < row.titles.size(); ++i) {
             auto *button = new Button;
             button->setTitle(row.titles.at(i));
-            button->setTitleColor(i == 0 ? kChosenColor : QColor(Qt::darkGray));
+            button->setTitleColor(i == 0 ? kChosenColor : QColor(Fenwold::Color::darkGray()));
             if (i == 0)
                 button->setBackgroundImage(highlight);
             button->setBackgroundImage(highlight, Button::Highlighted);
@@ -311,7 +311,7 @@ void UsedVehicleViewController::buttonAction(Button *sender)
         for (Button *button : buttons) {
             if (button->parentWidget() != sender->parentWidget() || button == sender)
                 continue;
-            button->setTitleColor(Qt::darkGray);
+            button->setTitleColor(Fenwold::Color::darkGray());
             button->setBackgroundImage(QPixmap());
         }
     }

@@ -243,7 +243,7 @@ void ShakeNavigationViewController::buildSearchRow(QWidget *root)
     m_searchTf = new TextField(root);
     m_searchTf->setGeometry(fieldX, kTopMargin, search->x() - 5 - fieldX, kFieldHeight);
     m_searchTf->setDelegate(this);
-    m_searchTf->setTextColor(Qt::gray);
+    m_searchTf->setTextColor(Fenwold::Color::gray());
     m_searchTf->setPlaceholder(placeholderForTitle(kPlateTitle));
     m_searchTf->setReturnKeyType(TextField::ReturnKeyType::Search);
     m_searchTf->setStyleSheet(u"QLineEdit { border: 1px solid rgb(45, 150, 222); border-radius: 8px; }"_s);
@@ -261,7 +261,7 @@ void ShakeNavigationViewController::buildDestinationRows(QWidget *root)
     const int width = root->width();
     auto *title = new Label(root);
     title->setGeometry(5, kDestinationTop, 100, 30);
-    title->setTextColor(Qt::gray);
+    title->setTextColor(Fenwold::Color::gray());
     title->setText(u"导航目的地"_s);
 
     auto *pin = new ImageView(root);

@@ -95,11 +95,11 @@ QWidget *rowView(ScrollView *scroll, const QRect &frame, const QString &title)
     auto *row = new QWidget;
     row->setObjectName(u"reportRow"_s);
     row->setAttribute(Qt::WA_StyledBackground, true);
-    row->setStyleSheet(u"#reportRow { background: rgba(250, 250, 250, 153); border: 0.7px solid lightgray; }"_s);
+    row->setStyleSheet(u"#reportRow { background: rgba(250, 250, 250, 153); border: 0.7px solid #aaaaaa; }"_s);
     scroll->addContentSubview(row, frame);
     auto *line = new QWidget(row);
     line->setAttribute(Qt::WA_StyledBackground, true);
-    line->setStyleSheet(u"background: lightgray;"_s);
+    line->setStyleSheet(u"background: #aaaaaa;"_s);
     line->setGeometry(95, 0, 1, frame.height());
     auto *label = new Label(row);
     label->setFont(systemFont(14));
@@ -278,7 +278,7 @@ void ReportDangerousViewController::viewDidLoad()
         QWidget *row = rowView(m_scrollView, QRect(0, kRowTop + kRowStep * index, w, kRowHeight), title);
         label = new Label(row);
         label->setFont(systemFont(14));
-        label->setTextColor(Qt::darkGray);
+        label->setTextColor(Fenwold::Color::darkGray());
         label->setBackgroundColor(Qt::transparent);
         label->setGeometry(105, 0, 180, kRowHeight);
         auto *dropdown = new ImageView(row);

@@ -1,6 +1,7 @@
 #include "SOSTableViewCell.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
@@ -19,7 +20,7 @@ QWidget *line(QWidget *parent)
     auto *w = new QWidget(parent);
     w->setAutoFillBackground(true);
     QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(211, 211, 211));
+    p.setColor(QPalette::Window, Fenwold::Color::lightGray());
     w->setPalette(p);
     return w;
 }
@@ -30,7 +31,7 @@ Button *rowButton(QWidget *parent, const QString &title, const QString &icon)
     button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_sos_button"_s));
     button->setTitle(title);
     button->setFont(Fenwold::Label::pixelFont(13, true));
-    button->setTitleColor(Qt::darkGray);
+    button->setTitleColor(Fenwold::Color::darkGray());
     auto *iconView = new ImageView(Fenwold::Image::pixmapNamed(icon), button);
     iconView->setGeometry(10, 5, 16, 15);
     return button;
@@ -60,14 +61,14 @@ void SOSTableViewCell::createVehicleDetail()
     m_orgName->setFont(Fenwold::Label::pixelFont(15, true));
     m_distance = new Label(m_view);
     m_distance->setFont(Fenwold::Label::pixelFont(14));
-    m_distance->setTextColor(Qt::gray);
+    m_distance->setTextColor(Fenwold::Color::gray());
     m_distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_distance->setAdjustsFontSizeToFitWidth(true);
     m_imgView = new KZImageView(m_view);
     m_imgView->setImage(Fenwold::Image::pixmapNamed(u"bsk_sos_help_image_bg_others"_s));
     m_desc = new Label(m_view);
     m_desc->setFont(Fenwold::Label::pixelFont(12));
-    m_desc->setTextColor(Qt::gray);
+    m_desc->setTextColor(Fenwold::Color::gray());
     m_desc->setNumberOfLines(0);
     m_orgAddress = new Label(m_view);
     m_orgAddress->setFont(Fenwold::Label::pixelFont(13));

@@ -8,6 +8,7 @@
 #include "Button.h"
 #include "ClockAnimation.h"
 #include "FenwoldAnimation.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -109,7 +110,7 @@ void SosSlideView::buildContainer(QWidget *container, int width)
         font.setBold(true);
         font.setPixelSize(13);
         title->setFont(font);
-        title->setTextColor(Qt::darkGray);
+        title->setTextColor(Fenwold::Color::darkGray());
         title->setTextAlignment(Qt::AlignCenter);
         title->setText(titles.at(i));
         auto *button = new Button(content);

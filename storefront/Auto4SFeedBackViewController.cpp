@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "FeedBackViewController.h"
 #include "FenwoldButton.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
@@ -100,7 +101,7 @@ void Auto4SFeedBackViewController::buildForm()
     m_scrollView->addContentSubview(background, QRectF(0, 0, w, v->height() + 600));
 
     const QRect storeFrame(20, 10, w - 40, 25);
-    m_storeName = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(storeFrame, 4, QColor(Qt::darkGray));
+    m_storeName = Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(storeFrame, 4, QColor(Fenwold::Color::darkGray()));
     m_storeName->setAdjustsFontSizeToFitWidth(true);
     m_storeName->setText(vehicleStoreName());
     m_scrollView->addContentSubview(m_storeName, storeFrame);
@@ -112,9 +113,9 @@ void Auto4SFeedBackViewController::buildForm()
     };
     const auto caption = [&](const QString &text, const QRect &frame, int fontOffset, bool bold) {
         Label *label = bold ? Fenwold::Label::boldLabelDefaultWithFrameWithFontWithColor(frame, fontOffset,
-                                                                                       QColor(Qt::darkGray))
+                                                                                       QColor(Fenwold::Color::darkGray()))
                             : Fenwold::Label::labelDefaultWithFrameWithFontWithColor(frame, fontOffset,
-                                                                                   QColor(Qt::darkGray));
+                                                                                   QColor(Fenwold::Color::darkGray()));
         label->setText(text);
         m_scrollView->addContentSubview(label, frame);
         return label;

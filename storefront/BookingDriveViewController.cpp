@@ -4,6 +4,7 @@
 #include "AppWindow.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -67,7 +68,7 @@ void BookingDriveViewController::viewDidLoad()
     auto *store = new Label(v);
     store->setGeometry(20, 10, 280, 20);
     store->setFont(Fenwold::Label::pixelFont(17, true));
-    store->setTextColor(Qt::darkGray);
+    store->setTextColor(Fenwold::Color::darkGray());
     store->setBackgroundColor(Qt::transparent);
     store->setText(m_storeName);
 
@@ -79,7 +80,7 @@ void BookingDriveViewController::viewDidLoad()
         auto *row = new QWidget(v);
         Fenwold::View::setTag(row, 100 + i);
         row->setGeometry(10, ys[i], 300, 40);
-        Fenwold::View::setBorder(row, Qt::lightGray, 0.7);
+        Fenwold::View::setBorder(row, Fenwold::Color::lightGray(), 0.7);
         Fenwold::View::setBackgroundColor(row, QColor(250, 250, 250, 153));
         auto *caption = new Label(row);
         caption->setGeometry(10, 10, 80, 20);
@@ -107,7 +108,7 @@ void BookingDriveViewController::viewDidLoad()
         }
         m_bookTime = new Label(row);
         m_bookTime->setGeometry(90, 10, 200, 20);
-        m_bookTime->setTextColor(Qt::darkGray);
+        m_bookTime->setTextColor(Fenwold::Color::darkGray());
         m_bookTime->setBackgroundColor(Qt::transparent);
         Fenwold::View::setTag(m_bookTime, bookTimeTag);
         m_bookTime->setText(noTimeText());

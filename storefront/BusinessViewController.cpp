@@ -4,6 +4,7 @@
 #include "ApiAddress.h"
 #include "Button.h"
 #include "FenwoldButton.h"
+#include "FenwoldColor.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
@@ -70,12 +71,12 @@ void BusinessViewController::viewDidLoad()
     spinner->setGeometry(105, 0, 30, 30);
     spinner->startAnimating();
     ::Label *loading = clearLabel(m_indicatorView, QRect(135, 0, 200, 30), u"加载中..."_s);
-    loading->setTextColor(Qt::darkGray);
+    loading->setTextColor(Fenwold::Color::darkGray());
 
     m_refreshView = new QWidget(v);
     m_refreshView->setGeometry(10, 10, w - 20, 30);
     ::Label *failed = clearLabel(m_refreshView, QRect(60, 12, 150, 20), u"加载失败请刷新"_s);
-    failed->setTextColor(Qt::darkGray);
+    failed->setTextColor(Fenwold::Color::darkGray());
     failed->setFont(Fenwold::Label::defaultFont(1, false));
     ::Button *retry = Fenwold::Button::btnDefaultFrameTitle(QRect(180, 10, 50, 25), u"刷新"_s);
     retry->setParent(m_refreshView);

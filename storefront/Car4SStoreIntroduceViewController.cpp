@@ -354,7 +354,7 @@ TableViewCell *Car4SStoreIntroduceViewController::storeCard(TableView *tableView
     }
     Label *note = makeLabel(container, QRect(40, 125, w - 70, h), store.deptNote, 12);
     note->setObjectName(u"note"_s);
-    note->setTextColor(Qt::gray);
+    note->setTextColor(Fenwold::Color::gray());
     note->setNumberOfLines(4);
     cell->resize(w, h + 140);
     return cell;

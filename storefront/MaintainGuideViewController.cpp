@@ -1,6 +1,7 @@
 #include "MaintainGuideViewController.h"
 
 #include "ApiAddress.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldSections.h"
@@ -152,7 +153,7 @@ TableViewCell *MaintainGuideViewController::tableViewCellForRowAtIndexPath(Table
         auto *label = new Label(content);
         label->setObjectName(u"1001"_s);
         label->setFont(Fenwold::Label::pixelFont(13, true));
-        label->setTextColor(Qt::darkGray);
+        label->setTextColor(Fenwold::Color::darkGray());
         label->setBackgroundColor(Qt::transparent);
         label->setNumberOfLines(0);
         auto *ring = new ImageView(content);
@@ -160,7 +161,7 @@ TableViewCell *MaintainGuideViewController::tableViewCellForRowAtIndexPath(Table
         auto *number = new Label(content);
         number->setObjectName(u"1003"_s);
         number->setFont(Fenwold::Label::pixelFont(11, true));
-        number->setTextColor(Qt::darkGray);
+        number->setTextColor(Fenwold::Color::darkGray());
         number->setBackgroundColor(Qt::transparent);
         number->setTextAlignment(Qt::AlignCenter);
     }

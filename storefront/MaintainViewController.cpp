@@ -39,7 +39,7 @@ QWidget *greyLine(QWidget *parent, const QRect &frame)
 {
     auto *line = new QWidget(parent);
     line->setAttribute(Qt::WA_StyledBackground, true);
-    line->setStyleSheet(u"background: lightgray;"_s);
+    line->setStyleSheet(u"background: #aaaaaa;"_s);
     line->setGeometry(frame);
     return line;
 }
@@ -104,7 +104,7 @@ void MaintainViewController::viewDidLoad()
     m_tableView->setDelegate(this);
     auto *top = new QWidget;
     top->setAttribute(Qt::WA_StyledBackground, true);
-    top->setStyleSheet(u"background: lightgray;"_s);
+    top->setStyleSheet(u"background: #aaaaaa;"_s);
     top->resize(w, 1);
     m_tableView->setTableHeaderView(top);
     attachPagingViews(m_tableView, QRectF(0, -88, w, 88), QRectF(0, 0, w, 60));
@@ -200,7 +200,7 @@ TableViewCell *MaintainViewController::makeCell(int row) const
             item->setText(list.at(i));
             auto *line = new QWidget(content);
             line->setAttribute(Qt::WA_StyledBackground, true);
-            line->setStyleSheet(u"background: lightgray;"_s);
+            line->setStyleSheet(u"background: #aaaaaa;"_s);
             line->setGeometry(QRectF(110, kItemHeight * i + 28, w - 110, 0.5).toAlignedRect());
         }
         const QPoint centre(50, height / 2);

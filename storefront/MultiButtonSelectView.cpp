@@ -1,6 +1,7 @@
 #include "MultiButtonSelectView.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldView.h"
 #include "Geometry.h"
@@ -55,7 +56,7 @@ void MultiButtonSelectView::makeUI()
     bold.setPixelSize(14);
     bold.setBold(true);
     m_titleLab->setFont(bold);
-    m_titleLab->setTextColor(Qt::darkGray);
+    m_titleLab->setTextColor(Fenwold::Color::darkGray());
     m_titleLab->setBackgroundColor(Qt::transparent);
 
     for (int i = 0; i < n; ++i) {

@@ -244,7 +244,7 @@ TableViewCell *OrderHistoryController::tableViewCellForRowAtIndexPath(TableView 
         label->setGeometry(0, line.y, 100, line.height);
         label->setTextAlignment(Qt::AlignCenter);
         if (line.points == 10)
-            label->setTextColor(Qt::gray);
+            label->setTextColor(Fenwold::Color::gray());
     }
 
     const int lineX = 103 + o - l;

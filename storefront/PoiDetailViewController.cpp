@@ -3,6 +3,7 @@
 #include "AnimateHud.h"
 #include "AppWindow.h"
 #include "CoordinateConverter.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
@@ -58,7 +59,7 @@ QWidget *separator(QWidget *parent, int y, int width)
 {
     auto *line = new QWidget(parent);
     line->setGeometry(QRectF(0, y, width, 0.5).toAlignedRect());
-    Fenwold::View::setBackgroundColor(line, Qt::lightGray);
+    Fenwold::View::setBackgroundColor(line, Fenwold::Color::lightGray());
     line->show();
     return line;
 }

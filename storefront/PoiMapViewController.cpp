@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
@@ -121,9 +122,9 @@ void PoiMapViewController::viewDidLoad()
     m_poiName = makeShrinkingLabel(m_poiDetailView, 16, true, Qt::black);
     m_poiName->setNumberOfLines(0);
     m_poiName->setGeometry(nameX, 5, std::max(0, (w - 60) - 20 - 110), 40);
-    m_poiAddress = makeShrinkingLabel(m_poiDetailView, 14, false, Qt::gray);
+    m_poiAddress = makeShrinkingLabel(m_poiDetailView, 14, false, Fenwold::Color::gray());
     m_poiAddress->setGeometry(nameX, 50, w - nameX, 20);
-    m_poitel = makeShrinkingLabel(m_poiDetailView, 14, false, Qt::gray);
+    m_poitel = makeShrinkingLabel(m_poiDetailView, 14, false, Fenwold::Color::gray());
     m_poitel->setGeometry(nameX, 75, w - nameX, 20);
     TapGesture::attach(m_poiDetailView, [this] { openPanelBusiness(); });
     m_poiDetailView->raise();

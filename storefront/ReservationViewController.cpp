@@ -39,7 +39,7 @@ Label *rowLabel(QWidget *parent, const QRect &frame, const QString &text)
     auto *label = new Label(parent);
     label->setGeometry(frame);
     label->setFont(Fenwold::Label::pixelFont(14, true));
-    label->setTextColor(Qt::darkGray);
+    label->setTextColor(Fenwold::Color::darkGray());
     label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setBackgroundColor(Qt::white);
     label->setText(text);

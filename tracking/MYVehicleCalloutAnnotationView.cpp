@@ -40,7 +40,7 @@ MYVehicleCalloutAnnotationView::MYVehicleCalloutAnnotationView(MapAnnotation *an
     separator->setGeometry(4, m_hideDrivePathSwitch->geometry().bottom() + 1 + 4, width() - 8, 1);
     separator->setAutoFillBackground(true);
     QPalette palette = separator->palette();
-    palette.setColor(QPalette::Window, QColor(Qt::lightGray));
+    palette.setColor(QPalette::Window, QColor(Fenwold::Color::lightGray()));
     separator->setPalette(palette);
 
     const int shareY = separator->geometry().bottom() + 1 + 4;

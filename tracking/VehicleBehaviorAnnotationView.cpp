@@ -1,5 +1,6 @@
 #include "VehicleBehaviorAnnotationView.h"
 
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "ImageView.h"
@@ -20,7 +21,7 @@ VehicleBehaviorAnnotationView::VehicleBehaviorAnnotationView(MapAnnotation *anno
     m_timevalue->setGeometry(0, 0, kWidth, 13);
     m_timevalue->setFont(Fenwold::Label::defaultFont(10 - Fenwold::Label::baseFontSize, false));
     m_timevalue->setTextColor(Qt::white);
-    m_timevalue->setBackgroundColor(Qt::gray);
+    m_timevalue->setBackgroundColor(Fenwold::Color::gray());
     m_timevalue->setVisible(isSelected());
 
     m_imgValue = new ImageView(container);

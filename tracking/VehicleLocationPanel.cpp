@@ -108,7 +108,7 @@ void VehicleLocationViewController::showSliderView(bool show)
                 self->openDrivingRecord();
         });
         separator(panel, 70, QColor(0, 0, 0, 51));
-        separator(panel, w - 70, QColor(211, 211, 211));
+        separator(panel, w - 70, Fenwold::Color::lightGray());
 
         const auto place = [panel](Label *label, const QRect &frame, const QFont &font, const QColor &color) {
             label->setParent(panel);

@@ -96,7 +96,7 @@ TableViewCell *ArchiveSectionViewController::tableViewCellForRowAtIndexPath(Tabl
         cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
         QWidget *content = cell->contentView();
         const QRect title = titleFrame();
-        Label *titleLabel = Fenwold::Label::labelDefaultWithFrameWithColor(title, QColor(Qt::darkGray));
+        Label *titleLabel = Fenwold::Label::labelDefaultWithFrameWithColor(title, QColor(Fenwold::Color::darkGray()));
         titleLabel->setParent(content);
         titleLabel->setObjectName(QString::number(kTitleTag));
         titleLabel->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

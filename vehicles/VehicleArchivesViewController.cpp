@@ -109,7 +109,7 @@ void VehicleArchivesViewController::showBar()
     m_segmentControl->setTintColor(Fenwold::Color::colorWithHexString(u"#FEFEFE"_s));
     m_segmentControl->setIndicatorStyle(SegmentedControl::IndicatorStyle::Thumb);
     m_segmentControl->setIndicatorColor(Fenwold::Color::colorWithHexString(u"#005bac"_s));
-    m_segmentControl->setTitleColors(QColor(Qt::darkGray), Qt::white);
+    m_segmentControl->setTitleColors(QColor(Fenwold::Color::darkGray()), Qt::white);
     m_segmentControl->setFont(Fenwold::Label::defaultFont(-2, true));
     connect(m_segmentControl, &SegmentedControl::valueChanged, this,
             [this] { onSegmentChange(m_segmentControl); });

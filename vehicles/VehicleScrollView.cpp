@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "KZImageView.h"
@@ -77,7 +78,7 @@ void VehicleScrollView::reloadScrollViewContent()
         plate->setTextAlignment(Qt::AlignCenter);
         plate->setText(vehicle ? vehicle->lpno : QString());
         Label *alias = Fenwold::Label::labelDefaultWithFrameWithFontWithColor(
-            QRect(0, plate->geometry().bottom() + 1, pageWidth, 20), -2, QColor(Qt::gray));
+            QRect(0, plate->geometry().bottom() + 1, pageWidth, 20), -2, QColor(Fenwold::Color::gray()));
         alias->setParent(page);
         alias->setObjectName(QStringLiteral("aliasLabel"));
         alias->setTextAlignment(Qt::AlignCenter);

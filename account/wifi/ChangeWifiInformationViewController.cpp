@@ -1,6 +1,7 @@
 #include "ChangeWifiInformationViewController.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldTextField.h"
@@ -44,7 +45,7 @@ const QString kError = QStringLiteral("sign-error-icon");
 
 Label *makeCaption(const QRect &frame, const QString &text, QWidget *parent)
 {
-    Label *label = Fenwold::Label::labelDefaultWithFrameWithFontWithColor(frame, -1, QColor(Qt::darkGray));
+    Label *label = Fenwold::Label::labelDefaultWithFrameWithFontWithColor(frame, -1, QColor(Fenwold::Color::darkGray()));
     label->setParent(parent);
     label->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setText(text);
@@ -165,7 +166,7 @@ TextField *ChangeWifiInformationViewController::makeField(int y, const QString &
     pad->resize(5, kFieldHeight);
     field->setLeftView(pad);
     field->setLeftViewMode(TextField::ViewMode::Always);
-    field->setTextColor(QColor(Qt::darkGray));
+    field->setTextColor(QColor(Fenwold::Color::darkGray()));
     field->setPlaceholder(placeholder);
     field->setText(text);
     field->setRightViewMode(TextField::ViewMode::Always);

@@ -3,6 +3,7 @@
 #include "AppWindow.h"
 #include "Button.h"
 #include "ChangeWifiInformationViewController.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldView.h"
@@ -164,7 +165,7 @@ void CurrentWIFIStateViewController::showNotice()
     const int H = screen.height();
     const int top = m_WifiSetTabView ? m_WifiSetTabView->geometry().bottom() + 1 : 0;
     m_noticeLab = Fenwold::Label::labelDefaultWithFrameWithColor(QRect(frac(W, 0.05), top + 40, frac(W, 0.9), frac(H, 0.12)),
-                                                                 QColor(Qt::darkGray));
+                                                                 QColor(Fenwold::Color::darkGray()));
     m_noticeLab->setParent(view());
     m_noticeLab->setNumberOfLines(2);
     m_noticeLab->setTextAlignment(Qt::AlignCenter);

@@ -22,7 +22,7 @@ void MessageTableCell::setUP()
 
     m_messageTitleLabel = new Label(content);
     m_messageTitleLabel->setBackgroundColor(Qt::transparent);
-    m_messageTitleLabel->setTextColor(Qt::darkGray);
+    m_messageTitleLabel->setTextColor(Fenwold::Color::darkGray());
     QFont bold16;
     bold16.setPixelSize(16);
     bold16.setBold(true);

@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "AppWindow.h"
 #include "CellFrame.h"
+#include "FenwoldColor.h"
 #include "FenwoldString.h"
 #include "Label.h"
 #include "KVDLocationNavigation.h"
@@ -191,7 +192,7 @@ TableViewCell *MessageViewController::tableViewCellForRowAtIndexPath(TableView *
         auto *text = new Label(cell->contentView());
         text->setObjectName(u"1001"_s);
         text->setGeometry(30, 30, tableView->width() - 40, 40);
-        text->setTextColor(Qt::darkGray);
+        text->setTextColor(Fenwold::Color::darkGray());
         text->setNumberOfLines(0);
         QFont f13;
         f13.setPixelSize(13);

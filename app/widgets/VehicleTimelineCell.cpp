@@ -1,5 +1,6 @@
 #include "VehicleTimelineCell.h"
 
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldNumber.h"
@@ -19,7 +20,7 @@ QWidget *lightLine(QWidget *parent, int tag)
 {
     auto *line = new QWidget(parent);
     Fenwold::View::setTag(line, tag);
-    Fenwold::View::setBackgroundColor(line, Qt::lightGray);
+    Fenwold::View::setBackgroundColor(line, Fenwold::Color::lightGray());
     return line;
 }
 
@@ -44,7 +45,7 @@ TableViewCell *build(int row)
     cellLabel(cell, 1002, QRect(230, 20, 75, 20), 14);
     cellLabel(cell, 1003, QRect(130, 42, 170, 20), 14);
     Label *service = cellLabel(cell, 1004, QRect(130, 65, 170, 20), 12);
-    service->setTextColor(Qt::gray);
+    service->setTextColor(Fenwold::Color::gray());
     service->setNumberOfLines(0);
     Label *distance = cellLabel(cell, 1005, QRect(0, 20, 55, 20), 12);
     distance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -506,7 +506,7 @@ TableViewCell *CarCalculationViewController::buildCell(const IndexPath &indexPat
             *rights[i] = detailCell(content, QRect(155, boxes[i].y, 135, boxes[i].height), QString::fromUtf16(boxes[i].right),
                                     QString::fromUtf16(boxes[i].unit), color, i == 4, i == 2 ? 25 : 0);
         }
-        m_mydj = label(content, QRect(160, 120, 110, 25), u"每月递减:0"_s, 11, Qt::gray);
+        m_mydj = label(content, QRect(160, 120, 110, 25), u"每月递减:0"_s, 11, Fenwold::Color::gray());
         label(content, QRect(273, 120, 12, 25), u"元"_s, 11);
     }
     return cell;

@@ -2,6 +2,7 @@
 
 #include "ActivityIndicatorView.h"
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "Geometry.h"
 #include "Label.h"
 #include "NetProtocolDict.h"
@@ -107,7 +108,7 @@ void CmsDetailViewController::buildRows()
     auto *spinner = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, m_indicatorView);
     spinner->resize(20, 20);
     spinner->startAnimating();
-    Label *loading = makeLabel(m_indicatorView, u"loadingLabel"_s, u"加载中..."_s, pixelFont(15), Qt::darkGray);
+    Label *loading = makeLabel(m_indicatorView, u"loadingLabel"_s, u"加载中..."_s, pixelFont(15), Fenwold::Color::darkGray());
     loading->sizeToFit();
     centreAsPair(m_indicatorView, {spinner, loading}, 5);
     m_indicatorView->show();
@@ -115,7 +116,7 @@ void CmsDetailViewController::buildRows()
     m_refreshView = new QWidget(v);
     m_refreshView->setObjectName(u"refreshView"_s);
     m_refreshView->setGeometry(frame);
-    Label *failed = makeLabel(m_refreshView, u"failedLabel"_s, u"加载失败请刷新"_s, pixelFont(15), Qt::darkGray);
+    Label *failed = makeLabel(m_refreshView, u"failedLabel"_s, u"加载失败请刷新"_s, pixelFont(15), Fenwold::Color::darkGray());
     failed->sizeToFit();
     auto *button = new Button(m_refreshView);
     button->setObjectName(u"refreshButton"_s);
@@ -185,16 +186,16 @@ void CmsDetailViewController::showDetail(const QString &title, const QString &st
 
     const int rowTop = titleLabel->geometry().bottom() + 1 + 8;
     Label *timeLabel =
-        makeLabel(head, u"timeLabel"_s, publishTimeText, pixelFont(14, false, u"Georgia"_s), Qt::darkGray);
+        makeLabel(head, u"timeLabel"_s, publishTimeText, pixelFont(14, false, u"Georgia"_s), Fenwold::Color::darkGray());
     timeLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int timeWidth = qCeil(QFontMetricsF(timeLabel->font()).horizontalAdvance(publishTimeText));
     timeLabel->setGeometry(width - kMargin - timeWidth, rowTop, timeWidth, 18);
-    Label *storeLabel = makeLabel(head, u"storeLabel"_s, store, pixelFont(14), Qt::darkGray);
+    Label *storeLabel = makeLabel(head, u"storeLabel"_s, store, pixelFont(14), Fenwold::Color::darkGray());
     storeLabel->setGeometry(kMargin, rowTop, qMax(0, timeLabel->x() - kMargin - kMargin), 18);
 
     auto *rule = new Label(head);
     rule->setObjectName(u"rule"_s);
-    rule->setBackgroundColor(Qt::gray);
+    rule->setBackgroundColor(Fenwold::Color::gray());
     rule->setShadowColor(Qt::white);
     rule->setShadowOffset(QPointF(0, 0.5));
     rule->setGeometry(kMargin, rowTop + 25, width - 2 * kMargin, 1);

@@ -261,7 +261,7 @@ TableViewCell *PeccancyRecordsViewController::contentCell(TableView *tableView, 
         button->setObjectName(u"map"_s);
         button->setGeometry(210, 10, 70, 24);
         button->setTitle(u"   地图"_s);
-        button->setTitleColor(Qt::darkGray);
+        button->setTitleColor(Fenwold::Color::darkGray());
         button->setTitleFont(Fenwold::Label::pixelFont(13, true));
         button->setBackgroundImage(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_button"_s));
         auto *icon = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_periphery_common_map"_s),

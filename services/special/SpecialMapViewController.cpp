@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "KZImageView.h"
 #include "Label.h"
@@ -84,9 +85,9 @@ void SpecialMapViewController::viewDidLoad()
     m_poiName->setNumberOfLines(0);
     const int nameX = 10 + 100 + 10;
     m_poiName->setGeometry(nameX, 5, std::max(0, (w - 110) - 20 - nameX), 40);
-    m_poiAddress = panelLabel(m_poiDetailView, 14, false, Qt::gray);
+    m_poiAddress = panelLabel(m_poiDetailView, 14, false, Fenwold::Color::gray());
     m_poiAddress->setGeometry(nameX, 5 + 40 + 5, w - nameX, 20);
-    m_poitel = panelLabel(m_poiDetailView, 14, false, Qt::gray);
+    m_poitel = panelLabel(m_poiDetailView, 14, false, Fenwold::Color::gray());
     m_poitel->setGeometry(nameX, 50 + 20 + 5, w - nameX, 20);
     TapGesture::attach(m_poiDetailView, [this] { openPanelMerchant(); });
     m_poiDetailView->raise();

@@ -469,7 +469,7 @@ void TestCarfriendContacts::detailButtons()
     QCOMPARE(screen->title(), QStringLiteral("小A"));
     QVERIFY(screen->nickNameTextField());
     QCOMPARE(screen->nickNameTextField()->text(), QStringLiteral("小A"));
-    QCOMPARE(screen->nickNameTextField()->textColor(), QColor(Qt::darkGray));
+    QCOMPARE(screen->nickNameTextField()->textColor(), QColor(0x55, 0x55, 0x55));
     // A click on the remark strip's caption puts the cursor into the field.
     auto *remark = screen->view()->findChild<ImageView *>(QStringLiteral("remarkPanel"));
     QVERIFY(remark);

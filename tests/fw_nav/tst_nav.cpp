@@ -695,7 +695,7 @@ private slots:
             Fenwold::Button::btnWithDefaultStylewithFrameWithTintColor(QRect(), QColor(Qt::red)));
         QCOMPARE(coloured->tintColor(), QColor(Qt::red));
         std::unique_ptr<GlossyButton> other(Fenwold::Button::btnWithDefaultStylewithFrameWithTintColor(QRect(), 7));
-        QCOMPARE(other->tintColor(), QColor(Qt::darkGray));
+        QCOMPARE(other->tintColor(), QColor(0x55, 0x55, 0x55));
 
         std::unique_ptr<Button> blue(Fenwold::Button::btnDefaultFrameTitle(QRect(0, 0, 80, 30), QStringLiteral("登录")));
         QCOMPARE(blue->titleForState(Button::Normal), QStringLiteral("登录"));

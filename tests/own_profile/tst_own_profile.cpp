@@ -395,7 +395,7 @@ private slots:
         QCOMPARE(static_cast<Label *>(Fenwold::View::subViewWithTag(genderRow->contentView(), 1001))->textColor(),
                  QColor(Qt::black));
         QCOMPARE(static_cast<Label *>(Fenwold::View::subViewWithTag(genderRow->contentView(), 1002))->textColor(),
-                 QColor(Qt::darkGray));
+                 QColor(0x55, 0x55, 0x55));
         // The nickname and the signature row open the field editor with the current vehicle.
         QCOMPARE(profile->nickNameLab()->text(), QStringLiteral("老司机"));
         NavigationController *nav = rig.app->homeNavController();

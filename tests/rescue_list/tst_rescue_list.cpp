@@ -188,8 +188,8 @@ void TestRescueList::rowContents()
         QCOMPARE(cell.distance()->text(), QString::fromUtf8(shown));
     }
     // Both buttons are titled in dark grey.
-    QCOMPARE(cell.mapBtn()->titleColorForState(Button::Normal), QColor(Qt::darkGray));
-    QCOMPARE(cell.phoneBtn()->titleColorForState(Button::Normal), QColor(Qt::darkGray));
+    QCOMPARE(cell.mapBtn()->titleColorForState(Button::Normal), QColor(0x55, 0x55, 0x55));
+    QCOMPARE(cell.phoneBtn()->titleColorForState(Button::Normal), QColor(0x55, 0x55, 0x55));
     // One-line description and address count 20 each: 20 + 20 + 130.
     cell.setSOSData(records, 1);
     QCOMPARE(cell.getCellViewFrame().height(), 170);

@@ -2,6 +2,7 @@
 
 #include "BadgeView.h"
 #include "CircularProgressView.h"
+#include "FenwoldColor.h"
 #include "Geometry.h"
 #include "KZPageView.h"
 #include "Label.h"
@@ -186,7 +187,7 @@ void buildPhones(Page *, QWidget *v)
         number->setGeometry(10, 15 + i * 34, 130, 30);
         const QString link = PhoneLink::link(numbers.at(i), PhoneLink::Prompt);
         auto *result = new Label(link.isEmpty() ? QStringLiteral("（不拨号）") : link, v);
-        result->setTextColor(link.isEmpty() ? Qt::gray : brand);
+        result->setTextColor(link.isEmpty() ? Fenwold::Color::gray() : brand);
         result->setGeometry(145, 15 + i * 34, 170, 30);
     }
 }

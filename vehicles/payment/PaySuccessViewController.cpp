@@ -1,6 +1,7 @@
 #include "PaySuccessViewController.h"
 
 #include "AppDelegate.h"
+#include "FenwoldColor.h"
 #include "FenwoldLabel.h"
 #include "Label.h"
 #include "ModelMapper.h"
@@ -116,7 +117,7 @@ TableViewCell *PaySuccessViewController::tableViewCellForRowAtIndexPath(TableVie
     };
     const auto &[title, value] = rows[qBound(0, indexPath.row, 5)];
     return PaymentRows::titleValueCell(tableView->width(), title, 130, 140, value,
-                                       indexPath.row == 5 ? QColor(Qt::red) : QColor(Qt::gray));
+                                       indexPath.row == 5 ? QColor(Qt::red) : QColor(Fenwold::Color::gray()));
 }
 
 qreal PaySuccessViewController::tableViewHeightForHeaderInSection(TableView *, int)

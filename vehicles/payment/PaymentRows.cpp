@@ -32,7 +32,7 @@ TableViewCell *titleValueCell(int width, const QString &title, int titleWidth, i
     auto *cell = new TableViewCell;
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     cell->setBackgroundColor(Fenwold::Color::colorWithHexString(u"#F3F3F3"_s));
-    ::Label *caption = Fenwold::Label::labelDefaultWithFrameWithColor(QRect(10, 7, titleWidth, 30), QColor(Qt::gray));
+    ::Label *caption = Fenwold::Label::labelDefaultWithFrameWithColor(QRect(10, 7, titleWidth, 30), QColor(Fenwold::Color::gray()));
     caption->setParent(cell->contentView());
     caption->setObjectName(u"title"_s);
     caption->setText(title);

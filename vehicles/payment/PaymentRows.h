@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FenwoldColor.h"
 #include "TableViewCell.h"
 
 #include <QColor>
@@ -18,7 +19,7 @@ QWidget *sectionHeader(int width, const QString &title);
 // wide, and a value right aligned from `valueX` to 10 points before `width`, shrinking to fit.
 // The labels are named "title" and "value".
 TableViewCell *titleValueCell(int width, const QString &title, int titleWidth, int valueX, const QString &value,
-                              const QColor &valueColor = Qt::gray);
+                              const QColor &valueColor = Fenwold::Color::gray());
 
 // The bottom button bar: 50 high, the default button `title` at x 100, as wide as `width` less
 // 200 and `buttonHeight` high, on "bsk_login_button".

@@ -44,10 +44,10 @@ public:
             return label;
         };
         subject = make(QVariant(), Qt::AlignLeft);
-        plate = make(QColor(Qt::gray), Qt::AlignLeft);
-        time = make(QColor(Qt::gray), Qt::AlignRight);
+        plate = make(QColor(Fenwold::Color::gray()), Qt::AlignLeft);
+        time = make(QColor(Fenwold::Color::gray()), Qt::AlignRight);
         time->setAdjustsFontSizeToFitWidth(true);
-        state = make(QColor(Qt::gray), Qt::AlignRight);
+        state = make(QColor(Fenwold::Color::gray()), Qt::AlignRight);
         amount = make(QColor(Qt::red), Qt::AlignRight);
     }
 

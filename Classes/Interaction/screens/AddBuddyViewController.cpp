@@ -1,6 +1,7 @@
 #include "AddBuddyViewController.h"
 
 #include "AppWindow.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldString.h"
@@ -35,7 +36,7 @@ void AddBuddyViewController::viewDidLoad()
     m_key = new TextField(inputStrip);
     m_key->setGeometry(10, 7, inputStrip->width() - 20, 30);
     m_key->setFont(Fenwold::Label::defaultFont(1, false));
-    m_key->setTextColor(Qt::darkGray);
+    m_key->setTextColor(Fenwold::Color::darkGray());
     m_key->setBorderStyle(TextField::BorderStyle::None);
     m_key->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_key->setDelegate(this);

@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "ChatAttachments.h"
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldDate.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -327,7 +328,7 @@ void ChatMessageCell::paintEvent(QPaintEvent *event)
     const QString stamp = timeStampString();
     if (!stamp.isEmpty()) {
         painter.setFont(Fenwold::Label::pixelFont(12));
-        painter.setPen(Qt::lightGray);
+        painter.setPen(Fenwold::Color::lightGray());
         QTextOption option(Qt::AlignHCenter | Qt::AlignTop);
         option.setWrapMode(QTextOption::WrapAnywhere);
         painter.drawText(QRectF(10, 5, width() - 20, 20), stamp, option);

@@ -1,5 +1,6 @@
 #include "ContactViewController.h"
 
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "InteractionController.h"
@@ -36,7 +37,7 @@ public:
         signature = new Label(content);
         signature->setGeometry(75, 35, 200, 20);
         signature->setFont(Fenwold::Label::pixelFont(12, true));
-        signature->setTextColor(Qt::gray);
+        signature->setTextColor(Fenwold::Color::gray());
         setSelectionStyle(SelectionStyle::Gray);
     }
     KZImageButton *head;

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "BadgeView.h"
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "HomeFigures.h"
@@ -55,7 +56,7 @@ public:
         message = new Label(content);
         message->setGeometry(75, 35, 200, 20);
         message->setFont(Fenwold::Label::pixelFont(12));
-        message->setTextColor(Qt::gray);
+        message->setTextColor(Fenwold::Color::gray());
         time = new Label(content);
         time->setFont(Fenwold::Label::pixelFont(12));
         time->setTextColor(kNameColor);

@@ -1,6 +1,7 @@
 #include "FacialView.h"
 
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldView.h"
 #include "PageControl.h"
@@ -81,7 +82,7 @@ EmojiView::EmojiView(qreal width, facialViewDelegate *delegate, std::function<vo
 
     m_sendButton = new Button(this);
     m_sendButton->setGeometry(qRound(width - 85), 183, 70, 30);
-    m_sendButton->setBackgroundColor(QColor(Qt::lightGray));
+    m_sendButton->setBackgroundColor(QColor(Fenwold::Color::lightGray()));
     m_sendButton->setTitle(QStringLiteral("发送"));
     m_sendButton->setCornerRadius(4);
     connect(m_sendButton, &Button::clicked, this, [this] {

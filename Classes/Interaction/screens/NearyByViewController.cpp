@@ -375,7 +375,7 @@ TableViewCell *NearyByViewController::tableViewCellForRowAtIndexPath(TableView *
         avatar->setContentMode(ImageView::ContentMode::ScaleAspectFill);
         avatar->setCornerRadius(23);
         addLabel(cell, 1001, QRect(75, 12, 110, 20), boldFont(16), brown);
-        addLabel(cell, 1002, QRect(75, 35, 200, 20), boldFont(12), Qt::gray);
+        addLabel(cell, 1002, QRect(75, 35, 200, 20), boldFont(12), Fenwold::Color::gray());
         addLabel(cell, 1003, QRect(60, 10, 20, 20), boldFont(13), Qt::black);
         addLabel(cell, 1004, QRect(w - 130, 10, 120, 20), plainFont(12), brown)
             ->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "Label.h"
 #include "MapAnnotation.h"
@@ -263,7 +264,7 @@ void PublicMapViewController::btnAction(int tag)
 
 void PublicMapViewController::initModuleAreaView(QWidget *panel)
 {
-    const PublicVehicleMapParts::InfoPanel parts = PublicVehicleMapParts::buildInfoPanel(panel, Qt::darkGray);
+    const PublicVehicleMapParts::InfoPanel parts = PublicVehicleMapParts::buildInfoPanel(panel, Fenwold::Color::darkGray());
     m_lpnoLabel = parts.lpnoLabel;
     m_serviceTypeDesc = parts.serviceTypeDesc;
     parts.navigationButton->setTag(kNavigate);

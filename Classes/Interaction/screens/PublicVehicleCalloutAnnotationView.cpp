@@ -50,9 +50,9 @@ PublicVehicleCalloutAnnotationView::PublicVehicleCalloutAnnotationView(MapAnnota
     m_tipLb->setText(QStringLiteral("该车主未开启车友互动功能"));
     m_tipLb->hide();
     m_nameLb = label(this, Fenwold::Label::defaultFont(2, true), brown);
-    m_signatureLb = label(this, Fenwold::Label::defaultFont(-2, true), Qt::gray);
+    m_signatureLb = label(this, Fenwold::Label::defaultFont(-2, true), Fenwold::Color::gray());
     m_signatureLb->setNumberOfLines(0);
-    m_vehcileLpno = label(this, Fenwold::Label::defaultFont(0, false), Qt::gray);
+    m_vehcileLpno = label(this, Fenwold::Label::defaultFont(0, false), Fenwold::Color::gray());
     m_vehcileLpno->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_icon = new KZImageView(this);
     m_arrow = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_chat_nearby-arrow")), this);
@@ -180,6 +180,6 @@ void PublicVehicleCalloutAnnotationView::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     p.fillPath(card, Qt::white);
-    p.setPen(QPen(Qt::lightGray, 1));
+    p.setPen(QPen(Fenwold::Color::lightGray(), 1));
     p.drawPath(card);
 }

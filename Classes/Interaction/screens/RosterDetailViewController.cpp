@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "ImageView.h"
@@ -99,7 +100,7 @@ public:
         title->setTextAlignment(Qt::AlignCenter);
         value = new Label(contentView());
         value->setFont(Fenwold::Label::pixelFont(15));
-        value->setTextColor(Qt::darkGray);
+        value->setTextColor(Fenwold::Color::darkGray());
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setNumberOfLines(0);
         logo = new KZImageView(contentView());
@@ -238,7 +239,7 @@ void RosterDetailViewController::initNickNameView()
     m_nickNameField = new TextField(panel);
     m_nickNameField->setGeometry(right + 9, 0, m_headView->width() - 18 - right, 44);
     m_nickNameField->setFont(Fenwold::Label::pixelFont(15));
-    m_nickNameField->setTextColor(Qt::darkGray);
+    m_nickNameField->setTextColor(Fenwold::Color::darkGray());
     m_nickNameField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_nickNameField->setClearButtonEnabled(true);
     m_nickNameField->setPlaceholder(QStringLiteral("点击修改"));

@@ -2,6 +2,7 @@
 
 #include "CarFriendRows.h"
 #include "ChatWebService.h"
+#include "FenwoldColor.h"
 #include "FenwoldView.h"
 #include "KZImageView.h"
 #include "Label.h"
@@ -91,7 +92,7 @@ TableViewCell *UserSearchResultViewController::tableViewCellForRowAtIndexPath(Ta
         avatar->setGeometry(10, 10, 46, 46);
         avatar->setCornerRadius(23);
         addLabel(cell, 1001, QRect(75, 10, 200, 20), boldFont(18), Qt::black);
-        addLabel(cell, 1002, QRect(75, 35, 240, 18), plainFont(12), Qt::gray);
+        addLabel(cell, 1002, QRect(75, 35, 240, 18), plainFont(12), Fenwold::Color::gray());
         addLabel(cell, 1003, QRect(290, 10, 20, 20), boldFont(14), Qt::black);
     }
     cell->setGeometry(0, 0, tableView->width(), kRowHeight);

@@ -33,7 +33,7 @@ const QString kCell = QStringLiteral("Cell");
 
 QWidget *grey(QWidget *view)
 {
-    view->setStyleSheet(QStringLiteral("border: 1px solid lightgray;"));
+    view->setStyleSheet(QStringLiteral("border: 1px solid #aaaaaa;"));
     return view;
 }
 

@@ -1,6 +1,7 @@
 #include "ConnectionIndicator.h"
 
 #include "Clock.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "ImageView.h"
@@ -15,7 +16,7 @@ ConnectionIndicator::ConnectionIndicator(const QRect &frame, QWidget *parent)
     m_toast = new Label(this);
     m_toast->setGeometry(25, 0, 55, 30);
     m_toast->setBackgroundColor(Qt::transparent);
-    m_toast->setTextColor(Qt::darkGray);
+    m_toast->setTextColor(Fenwold::Color::darkGray());
     m_toast->setFont(Fenwold::Label::defaultFont(-4, false));
     m_timer = new ClockTimer(this);
     m_timer->setInterval(kTickMsec);

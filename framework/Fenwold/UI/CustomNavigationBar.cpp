@@ -2,6 +2,7 @@
 
 #include "BaseUINavigationController.h"
 #include "Button.h"
+#include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "ImageView.h"
 #include "NavigationController.h"
@@ -112,7 +113,7 @@ Button *CustomNavigationBar::backButtonWithHighlightLeftCapWidth(const QPixmap &
     button->setTitleFont(font);
     button->setTitleColor(Qt::white, Button::Normal);
     button->setTitleShadowOffset(QPointF(0, -1));
-    button->setTitleShadowColor(Qt::darkGray, Button::Normal);
+    button->setTitleShadowColor(Fenwold::Color::darkGray(), Button::Normal);
     button->setTitleElideMode(Qt::ElideRight);
     button->setTitleEdgeInsets({0, 6, 0, 3});
     const qreal ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;

@@ -89,13 +89,13 @@ GlossyButton *btnWithDefaultStylewithFrameWithTintColor(const QRect &frame, cons
 {
     auto *button = new GlossyButton;
     button->setGeometry(frame);
-    QColor color(Qt::darkGray);
+    QColor color(Fenwold::Color::darkGray());
     if (tint.typeId() == QMetaType::QString)
         color = Fenwold::Color::colorWithHexString(tint.toString());
     else if (tint.typeId() == QMetaType::QColor)
         color = tint.value<QColor>();
     button->setTintColor(color);
-    Fenwold::View::setShadow(button, Qt::darkGray, 0.8, QSizeF(0, 1), 2);
+    Fenwold::View::setShadow(button, Fenwold::Color::darkGray(), 0.8, QSizeF(0, 1), 2);
     button->setTitleShadowOffset(QPointF(0, -1));
     return button;
 }

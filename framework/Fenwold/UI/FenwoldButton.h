@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Button.h"
+#include "FenwoldColor.h"
 
 #include <QColor>
 #include <QRect>
@@ -26,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor m_tint = Qt::darkGray;
+    QColor m_tint = Fenwold::Color::darkGray();
 };
 
 // Button factories and behaviours shared by every screen.

@@ -38,4 +38,19 @@ QColor colorWithHexString(const QString &hex)
     return QColor(hexPair(v.mid(0, 2)), hexPair(v.mid(2, 2)), hexPair(v.mid(4, 2)), hexPair(alpha));
 }
 
+QColor darkGray()
+{
+    return QColor::fromRgbF(1 / 3.0, 1 / 3.0, 1 / 3.0);
+}
+
+QColor gray()
+{
+    return QColor::fromRgbF(0.5, 0.5, 0.5);
+}
+
+QColor lightGray()
+{
+    return QColor::fromRgbF(2 / 3.0, 2 / 3.0, 2 / 3.0);
+}
+
 } // namespace Fenwold::Color
