@@ -167,6 +167,7 @@ TextField *ChangeWifiInformationViewController::makeField(int y, const QString &
     field->setLeftViewMode(TextField::ViewMode::Always);
     field->setTextColor(QColor(Qt::darkGray));
     field->setPlaceholder(placeholder);
+    field->setPlaceholderFont(Fenwold::Label::pixelFont(12, true));
     field->setText(text);
     field->setRightViewMode(TextField::ViewMode::Always);
     field->show();
