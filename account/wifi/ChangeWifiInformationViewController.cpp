@@ -168,6 +168,7 @@ TextField *ChangeWifiInformationViewController::makeField(int y, const QString &
     field->setLeftViewMode(TextField::ViewMode::Always);
     field->setTextColor(QColor(Fenwold::Color::darkGray()));
     field->setPlaceholder(placeholder);
+    field->setPlaceholderFont(Fenwold::Label::pixelFont(12, true));
     field->setText(text);
     field->setRightViewMode(TextField::ViewMode::Always);
     field->show();

@@ -83,7 +83,8 @@ void CurrentWIFIStateViewController::viewDidLoad()
     m_WifiSetTabView->setAllowsSelection(false);
     m_WifiSetTabView->setRowHeight(H * 0.09);
     m_WifiSetTabView->setSeparatorColor(QColor(109, 109, 109, int(255 * 0.6)));
-    m_WifiSetTabView->setStyleSheet(QStringLiteral("border-radius: 5px;"));
+    Fenwold::View::setCornerRadius(m_WifiSetTabView, 5);
+    Fenwold::View::setMasksToBounds(m_WifiSetTabView, true);
     m_WifiSetTabView->setDataSource(this);
     m_WifiSetTabView->setDelegate(this);
     m_WifiSetTabView->show();

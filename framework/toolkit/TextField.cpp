@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 TextField::TextField(QWidget *parent)
     : QLineEdit(parent)
@@ -37,6 +39,19 @@ void TextField::setTextColor(const QColor &color)
     QPalette p = palette();
     p.setColor(QPalette::Text, color);
     setPalette(p);
+}
+
+void TextField::setPlaceholderFont(const QFont &font)
+{
+    QPalette p = palette();
+    if (!m_placeholderFont)
+        m_placeholderColor = p.color(QPalette::PlaceholderText);
+    m_placeholderFont = font;
+    // The line edit draws its placeholder in the field's font: it draws it clear and paintEvent
+    // draws it again in this font.
+    p.setColor(QPalette::PlaceholderText, Qt::transparent);
+    setPalette(p);
+    update();
 }
 
 void TextField::setBorderStyle(BorderStyle style)
@@ -284,6 +299,19 @@ void TextField::paintEvent(QPaintEvent *event)
         painter.drawPixmap(rect(), m_background);
     }
     QLineEdit::paintEvent(event);
+    if (!m_placeholderFont || !text().isEmpty() || placeholderText().isEmpty())
+        return;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // The line edit's own inset of its text inside the contents (2 across, 1 down).
+    const QRect box = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                          .marginsRemoved(textMargins())
+                          .adjusted(2, 1, -2, -1);
+    QPainter painter(this);
+    painter.setFont(*m_placeholderFont);
+    painter.setPen(m_placeholderColor);
+    const QString shown = QFontMetrics(*m_placeholderFont).elidedText(placeholderText(), Qt::ElideRight, box.width());
+    painter.drawText(box, int(QStyle::visualAlignment(layoutDirection(), alignment())), shown);
 }
 
 void TextField::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <optional>
 
 class TextField;
 
@@ -51,6 +52,9 @@ public:
 
     QString placeholder() const { return placeholderText(); }
     void setPlaceholder(const QString &placeholder) { setPlaceholderText(placeholder); }
+    // The placeholder's own font; by default it is drawn in the field's font.
+    QFont placeholderFont() const { return m_placeholderFont.value_or(font()); }
+    void setPlaceholderFont(const QFont &font);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color);
     BorderStyle borderStyle() const { return m_borderStyle; }
@@ -117,6 +121,8 @@ private:
     ViewMode m_leftMode = ViewMode::Never;
     ViewMode m_rightMode = ViewMode::Never;
     QPixmap m_background;
+    std::optional<QFont> m_placeholderFont;
+    QColor m_placeholderColor; // the palette's, drawn by paintEvent while a placeholder font is set
     QString m_lastText;
     quint64 m_changes = 0;
     int m_lastCursor = 0;

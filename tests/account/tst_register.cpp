@@ -156,6 +156,20 @@ struct Stage : VelmorTest::ScreenStageWith<RegisterFakes>
     }
 };
 
+// A binding page in registration mode for the vehicle, whose blocks write "skip" and "bound" to `log`.
+BindDeviceViewController *registerBindPage(const QString &objId, const QString &lpno, const QString &userId,
+                                           QStringList &log)
+{
+    GrantedVehicle vehicle;
+    vehicle.objId = objId;
+    vehicle.lpno = lpno;
+    return qobject_cast<BindDeviceViewController *>(ScreenRegistry::create(
+        u"BindDeviceViewController"_s,
+        {{u"forRegister"_s, true}, {u"userId"_s, userId}, {u"theVehicleAdd"_s, QVariant::fromValue(vehicle)},
+         {u"skipBlock"_s, QVariant::fromValue(BindDeviceViewController::Block([&log]() { log << u"skip"_s; }))},
+         {u"addSuccessBlock"_s, QVariant::fromValue(BindDeviceViewController::Block([&log]() { log << u"bound"_s; }))}}));
+}
+
 bool hasCheck(TableView *table, int section, int row)
 {
     TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath(section, row));
@@ -191,6 +205,7 @@ private slots:
     void skippingTheVehicleLogsIn();
     void bindingQuestionAndCode();
     void plainModeScanerAndPop();
+    void bindingRefusals();
     void pickerRequestStoreFallbackAndChoice();
 };
 
@@ -393,14 +408,7 @@ void TestRegister::bindingQuestionAndCode()
 {
     Stage stage;
     QStringList log;
-    GrantedVehicle vehicle;
-    vehicle.objId = u"o5"_s;
-    vehicle.lpno = u"京B1"_s;
-    auto *bind = qobject_cast<BindDeviceViewController *>(ScreenRegistry::create(
-        u"BindDeviceViewController"_s,
-        {{u"forRegister"_s, true}, {u"userId"_s, u"   "_s}, {u"theVehicleAdd"_s, QVariant::fromValue(vehicle)},
-         {u"skipBlock"_s, QVariant::fromValue(BindDeviceViewController::Block([&log]() { log << u"skip"_s; }))},
-         {u"addSuccessBlock"_s, QVariant::fromValue(BindDeviceViewController::Block([&log]() { log << u"bound"_s; }))}}));
+    BindDeviceViewController *bind = registerBindPage(u"o5"_s, u"京B1"_s, u"   "_s, log);
     QVERIFY(bind);
     auto session = std::make_shared<UserData>();
     session->setUserId(u"session-user"_s);
@@ -472,6 +480,48 @@ void TestRegister::plainModeScanerAndPop()
     QTest::mouseClick(bind->buttonWithTag(BindDeviceViewController::BindTag), Qt::LeftButton);
     QVERIFY(stage.waitTop<LoginViewController>());
     QCOMPARE(stage.sent(u"bindDeviceVehicleV1"_s).first().params().value(u"deviceId"_s).toString(), u"NEW-42"_s);
+}
+
+// A refused check or binding shows the server's note, takes the progress display down and leaves
+// the page as it was; a failing cmsPushActivity shows nothing, the success block having run.
+void TestRegister::bindingRefusals()
+{
+    Stage stage;
+    QStringList log;
+    BindDeviceViewController *bind = registerBindPage(u"o6"_s, u"京C2"_s, u"u5"_s, log);
+    QVERIFY(bind);
+    stage.nav->pushViewController(bind, false);
+    bind->tf_deviceNo()->setText(u"DEV-3"_s);
+    const auto tapBind = [&] { QTest::mouseClick(bind->buttonWithTag(BindDeviceViewController::BindTag), Qt::LeftButton); };
+
+    stage.api.replyForCmd(u"validateDevice"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "设备号不存在"}}));
+    tapBind();
+    QVERIFY(AnimateHud::HUDForView(bind->view()));
+    QVERIFY(QTest::qWaitFor([&]() { return stage.toasts().contains(u"设备号不存在"_s); }, 3000));
+    QVERIFY(!AnimateHud::HUDForView(bind->view()));
+    QCOMPARE(stage.top<BindDeviceViewController>(), bind);
+    QCOMPARE(bind->tf_deviceNo()->text(), u"DEV-3"_s);
+
+    stage.api.replyForCmd(u"validateDevice"_s, FakeReply::json(QJsonObject{{"result", 0}, {"detail", QJsonObject{}}}));
+    stage.api.replyForCmd(u"bindDeviceVehicleV1"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "设备已绑定"}}));
+    tapBind();
+    QVERIFY(QTest::qWaitFor([&]() { return stage.toasts().contains(u"设备已绑定"_s); }, 3000));
+    QVERIFY(!AnimateHud::HUDForView(bind->view()));
+    QVERIFY(stage.api.requestsForCmd(u"cmsPushActivity"_s).isEmpty());
+    QVERIFY(log.isEmpty());
+    QCOMPARE(stage.top<BindDeviceViewController>(), bind);
+
+    stage.api.replyForCmd(u"bindDeviceVehicleV1"_s, FakeReply::json(QJsonObject{{"result", 0}}));
+    stage.api.replyForCmd(u"cmsPushActivity"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "推送失败"}}));
+    tapBind();
+    QVERIFY(QTest::qWaitFor([&]() { return !log.isEmpty(); }, 3000));
+    QCOMPARE(log, QStringList{u"bound"_s});
+    QCOMPARE(stage.sent(u"bindDeviceVehicleV1"_s, 2).at(1).params(),
+             (QJsonObject{{"objId", "o6"}, {"deviceId", "DEV-3"}, {"ownerUserId", "u5"}}));
+    QCOMPARE(stage.sent(u"cmsPushActivity"_s).size(), 1);
+    // The push's progress display goes with its reply, which shows no error.
+    QVERIFY(QTest::qWaitFor([&]() { return !AnimateHud::HUDForView(bind->view()); }, 3000));
+    QVERIFY(!stage.toasts().contains(u"推送失败"_s));
 }
 
 void TestRegister::pickerRequestStoreFallbackAndChoice()

@@ -1039,6 +1039,42 @@ private slots:
         QCOMPARE(d.asked, (QStringList{"o", "k", "\n"}));
     }
 
+    // A placeholder font changes how the placeholder alone is drawn; typed text keeps the field's font.
+    void placeholderFont()
+    {
+        const auto inkHeight = [](TextField *field) {
+            const QImage image = field->grab().toImage();
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 200) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+            return top < 0 ? 0 : bottom - top + 1;
+        };
+        QPixmap white(1, 1);
+        white.fill(Qt::white);
+        TextField field;
+        field.resize(240, 50);
+        field.setBackground(white);
+        QFont small;
+        small.setPixelSize(10);
+        field.setFont(small);
+        field.setPlaceholder(QStringLiteral("MWMW"));
+        const int plain = inkHeight(&field);
+        QVERIFY(plain > 0);
+        QFont big;
+        big.setPixelSize(28);
+        big.setBold(true);
+        field.setPlaceholderFont(big);
+        QCOMPARE(field.placeholderFont(), big);
+        QVERIFY(inkHeight(&field) > plain + 8);
+        field.setText(QStringLiteral("MWMW"));
+        QVERIFY(inkHeight(&field) < plain + 4);
+    }
+
     void controlsReportOnlyUserChanges()
     {
         SegmentedControl seg({QStringLiteral("日"), QStringLiteral("周"), QStringLiteral("月")});

@@ -2,9 +2,12 @@
 #include "BarcodeImages.h"
 #include "BarCodeScanerViewController.h"
 #include "BaseUINavigationController.h"
+#include "BindDeviceViewController.h"
 #include "Button.h"
 #include "FakeClock.h"
 #include "ImageView.h"
+#include "Label.h"
+#include "TextField.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "TestMain.h"
@@ -147,6 +150,11 @@ private slots:
         QCOMPARE(s->torchButton()->tag(), 4097);
         QCOMPARE(s->cancelButton()->tag(), 4096);
         QCOMPARE(s->cancelButton()->geometry(), QRect(320 - 85, 6, 80, 38));
+        QStringList texts;
+        for (const Label *label : s->cameraOverlayView()->findChildren<Label *>())
+            texts << label->text();
+        QVERIFY(texts.contains(u"扫描"_s));
+        QVERIFY(texts.contains(u"车辆车架号\nQTR设备码"_s));
 
         QVERIFY(!s->codeReader()->hasTorch());
         const QPixmap before = s->torchButton()->currentImage();
@@ -167,6 +175,44 @@ private slots:
         stage.clock.advance(qint64(BarCodeScanerViewController::kLineStepMsec) * (s->num() + 1));
         QCOMPARE(s->animationOrientation(), 1);
         QVERIFY(s->num() <= 1);
+    }
+
+    // The device binding page opens the scanner through the registry: a cancelled scanner leaves
+    // its field as it was, a fresh one fills it with the code read.
+    void bindingPageTakesTheCode()
+    {
+        FakeClock clock;
+        AppWindow window;
+        auto *bind = new BindDeviceViewController;
+        auto *nav = new BaseUINavigationController(bind);
+        window.resize(320, 568);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        bind->tf_deviceNo()->setText(u"OLD-1"_s);
+        Button *scan = bind->buttonWithTag(BindDeviceViewController::ScanTag);
+        QVERIFY(scan);
+
+        bind->btnAciton(scan);
+        clock.advance(1000);
+        QPointer<BarCodeScanerViewController> first = qobject_cast<BarCodeScanerViewController *>(bind->bindVechileScaner());
+        QVERIFY(first && first->isVisible());
+        first->cancelButton()->click();
+        clock.advance(1000);
+        QCOMPARE(bind->tf_deviceNo()->text(), u"OLD-1"_s);
+
+        bind->btnAciton(scan);
+        clock.advance(1000);
+        QPointer<BarCodeScanerViewController> second = qobject_cast<BarCodeScanerViewController *>(bind->bindVechileScaner());
+        QVERIFY(second && second != first);
+        QVERIFY(second->codeReader()->offerImage(codeImage(ZXing::BarcodeFormat::Code128, u"QTR20260101-77"_s)));
+        clock.advance(1000);
+        QCOMPARE(bind->tf_deviceNo()->text(), u"QTR20260101-77"_s);
+        QVERIFY(!second || !second->presentingViewController());
+        QVERIFY(bind->isVisible());
+
+        window.setRootViewController(nullptr);
+        delete nav;
+        flushDeletes();
     }
 
     void registered() { QVERIFY(ScreenRegistry::isRegistered(u"BarCodeScanerViewController"_s)); }

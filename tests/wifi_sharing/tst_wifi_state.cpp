@@ -113,6 +113,20 @@ private slots:
         QVERIFY(!stage.hudShown());
     }
 
+    // The table's corners are round: the page's grey shows at its very corner, not inside.
+    void tableCornersAreRound()
+    {
+        WifiStage stage(kOn);
+        const QImage shot = stage.page->view()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect table = stage.page->WifiSetTabView()->geometry();
+        const auto at = [&](const QPoint &p) { return shot.pixelColor((QPointF(p) * ratio).toPoint()); };
+        const QColor grey(241, 241, 241);
+        QCOMPARE(at(table.topLeft()), grey);
+        QCOMPARE(at(table.bottomRight()), grey);
+        QVERIFY(at(table.topLeft() + QPoint(8, 8)) != grey);
+    }
+
     // Two resets, the hotspot going from on to off: one success toast each, and in the end the
     // notice alone.
     void resetsOnThenOff()
@@ -214,6 +228,18 @@ private slots:
         QTRY_COMPARE(stage.nav->topViewController(), stage.page);
     }
 
+    // A refused change shows the server's note; the rows keep the new values.
+    void refusedChangeKeepsNewValues()
+    {
+        WifiStage stage(kOn);
+        stage.api.replyForCmd(u"modifyWifiInfo"_s, FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "设备不在线"}}));
+        stage.page->transformWifiInformation(u"car_2"_s, u"pass5678"_s);
+        QTRY_COMPARE(stage.toasts(), QStringList{u"设备不在线"_s});
+        QCOMPARE(stage.values(), (QStringList{u"car_2"_s, u"pass5678"_s, u"120M"_s}));
+        QVERIFY(stage.api.requestsForCmd(u"openWifiFreePassword"_s).isEmpty());
+        QCOMPARE(stage.visibleButtons().size(), 2);
+    }
+
     void saveRules_data()
     {
         QTest::addColumn<QString>("name");
@@ -312,6 +338,11 @@ private slots:
         auto *form = new ChangeWifiInformationViewController;
         QVERIFY(stage.show(form));
         TextField *name = form->renameWifiText();
+        for (TextField *field : {name, form->renamePassWordText(), form->againPassWordText()}) {
+            QCOMPARE(field->placeholderFont().pixelSize(), 12);
+            QVERIFY(field->placeholderFont().bold());
+        }
+        QCOMPARE(form->againPassWordText()->placeholder(), u"请再输入新Wi-Fi密码"_s);
         name->setFocus();
         QTest::keyClicks(name, u"car-1"_s);
         form->endEditing();
@@ -322,6 +353,14 @@ private slots:
         form->endEditing();
         QCOMPARE(ChangeWifiInformationViewController::markOf(name), u"sign-check-icon"_s);
         QCOMPARE(ChangeWifiInformationViewController::markOf(form->renamePassWordText()), QString());
+
+        // A touch on the page outside the fields ends the editing and judges every field.
+        form->renamePassWordText()->setFocus();
+        QTest::keyClicks(form->renamePassWordText(), u"abc"_s);
+        QTest::mouseClick(form->view(), Qt::LeftButton, {}, QPoint(4, form->view()->height() - 4));
+        QVERIFY(!form->renamePassWordText()->hasFocus());
+        QCOMPARE(ChangeWifiInformationViewController::markOf(form->renamePassWordText()), u"sign-error-icon"_s);
+        QCOMPARE(ChangeWifiInformationViewController::markOf(name), u"sign-check-icon"_s);
     }
 };
 
