@@ -469,8 +469,6 @@ void HomeDataController::refreshTrafficControlView()
 void HomeDataController::refreshWeatherView()
 {
     const auto &weather = m_firstPageData->detail.getWeatherAndWashIndex;
-    if (weather)
-        emit weatherChanged(weather->today, weather->today.washIndex);
-    else
-        emit weatherChanged(std::nullopt, QString());
+    const std::optional<Weather> today = weather ? weather->today : std::nullopt;
+    emit weatherChanged(today, today ? today->washIndex : QString());
 }

@@ -211,6 +211,44 @@ private slots:
         QVERIFY(rig.home.firstPageData()); // a part arrived: the empty home data holds it
     }
 
+    // A weather part without today's record gives the weather view no record at all (it then
+    // shows its no-weather picture), not an empty record whose code 0 would mean sunny.
+    void weatherPartWithoutToday_data()
+    {
+        QTest::addColumn<QJsonObject>("detail");
+        QTest::addColumn<bool>("hasToday");
+        QTest::addColumn<int>("img");
+        QTest::addColumn<QString>("washIndex");
+        QTest::newRow("today") << QJsonObject{{"city", "上海"}, {"today", QJsonObject{{"img", 4}, {"washIndex", "不宜"}}}}
+                               << true << 4 << u"不宜"_s;
+        QTest::newRow("only tomorrow") << QJsonObject{{"city", "上海"}, {"tomorrow", QJsonObject{{"img", 4}}}}
+                                       << false << 0 << QString();
+        QTest::newRow("today null") << QJsonObject{{"today", QJsonValue::Null}} << false << 0 << QString();
+    }
+
+    void weatherPartWithoutToday()
+    {
+        QFETCH(QJsonObject, detail);
+        QFETCH(bool, hasToday);
+        QFETCH(int, img);
+        QFETCH(QString, washIndex);
+        std::optional<std::optional<Weather>> shown;
+        QString shownWash;
+        Rig rig{QString()};
+        rig.api.replyForCmd(u"getWeatherAndWashIndex"_s, FakeReply::json(ok(detail)));
+        connect(&rig.home, &HomeDataController::weatherChanged, this,
+                [&](const std::optional<Weather> &today, const QString &wash) {
+                    shown = today;
+                    shownWash = wash;
+                });
+        NotificationCenter::defaultCenter().post(NotificationName::refresh_homepage_data);
+        QTRY_VERIFY(shown.has_value());
+        QCOMPARE(shown->has_value(), hasToday);
+        if (hasToday)
+            QCOMPARE((*shown)->img, img);
+        QCOMPARE(shownWash, washIndex);
+    }
+
     void loginThenSecondRefreshThenForeground()
     {
         Rig rig;
@@ -218,13 +256,21 @@ private slots:
         QJsonObject detail{{"getWeatherAndWashIndex", QJsonObject{{"today", QJsonObject{{"img", 4}, {"temp", "20℃"}}}}},
                            {"getLastVehicleExamV1", QJsonObject{{"examResultType", 1}, {"examScore", 87}}}};
         rig.api.replyForCmd(u"firstPageData"_s, FakeReply::json(ok(detail)));
+        rig.api.replyForCmd(u"getVehicleRest"_s, FakeReply::json(ok({{"restLicense", "今日限行尾号 3 和 8"}})));
         QSignalSpy condition(&rig.home, &HomeDataController::conditionChanged);
+        QSignalSpy restriction(&rig.home, &HomeDataController::restrictionChanged);
         NotificationCenter::defaultCenter().post(NotificationName::login_success);
         QCOMPARE(rig.settle(5), sorted({u"firstPageData"_s, u"cmsCarouselFigureV1"_s, u"marqueeInfo"_s,
                                         u"getVehicleRest"_s, u"vehicleFuelAna4day"_s}));
         QVERIFY(!condition.isEmpty());
         QCOMPARE(condition.last().at(0).toString(), u"87"_s);
         QCOMPARE(condition.last().at(1).toDouble(), 87.0);
+        // The part's own reply fills the held home data, beside the parts that came with it.
+        QTRY_VERIFY(!restriction.isEmpty() && restriction.last().at(0).toString() == u"今日限行尾号 3 和 8"_s);
+        QVERIFY(rig.home.firstPageData());
+        QVERIFY(rig.home.firstPageData()->detail.getVehicleRest);
+        QVERIFY(rig.home.firstPageData()->detail.getWeatherAndWashIndex);
+        QCOMPARE(rig.home.firstPageData()->detail.getLastVehicleExamV1->examScore, 87);
 
         // Data held and a vehicle: no weather or restriction request.
         NotificationCenter::defaultCenter().post(NotificationName::refresh_homepage_data);

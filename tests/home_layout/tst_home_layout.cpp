@@ -294,6 +294,7 @@ private slots:
     {
         QCOMPARE(HomeViewController::carouselImageUrl(u"http://h/wapimg-180-40/a/wapimg-180-40.jpg"_s),
                  u"http://h/wapimg-640-40/a/wapimg-640-40.jpg"_s);
+        QCOMPARE(HomeViewController::carouselImageUrl(u"http://h/wapimg-180-41/a.jpg"_s), u"http://h/wapimg-180-41/a.jpg"_s);
         QCOMPARE(HomeViewController::carouselIntervalSeconds(u"3"_s), 3);
         QCOMPARE(HomeViewController::carouselIntervalSeconds(QString()), 5);
         // Zero or junk would re-arm the step at once, over and over.

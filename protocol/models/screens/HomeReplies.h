@@ -22,9 +22,10 @@ struct Weather : KZModel
 struct GetWeatherAndWashIndexDetail : KZModel
 {
     QString city;
-    Weather today;
-    Weather tomorrow;
-    Weather afterTomorrow;
+    // None when the reply lacks the day: the weather view then shows its no-weather picture.
+    std::optional<Weather> today;
+    std::optional<Weather> tomorrow;
+    std::optional<Weather> afterTomorrow;
 
     static const FieldTable<GetWeatherAndWashIndexDetail> &fields();
 };

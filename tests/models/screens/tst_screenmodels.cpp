@@ -128,7 +128,9 @@ void TestScreenModels::firstPageMissingParts()
                    "getLastVehicleExamV1": {"examResultType": 0, "examScore": 90}}})");
     FirstPageData reply = ModelMapper::fromJson<FirstPageData>(json);
     QVERIFY(reply.detail.getWeatherAndWashIndex);
-    QCOMPARE(reply.detail.getWeatherAndWashIndex->today.img, 3);
+    QVERIFY(reply.detail.getWeatherAndWashIndex->today);
+    QCOMPARE(reply.detail.getWeatherAndWashIndex->today->img, 3);
+    QVERIFY(!reply.detail.getWeatherAndWashIndex->tomorrow);
     QVERIFY(!reply.detail.getVehicleRest);
     QVERIFY(!reply.detail.getLastVehiclePriceAssess);
     QVERIFY(reply.detail.getLastVehicleExamV1);

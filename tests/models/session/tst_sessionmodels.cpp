@@ -308,6 +308,8 @@ void TestSessionModels::unreadCounts_data()
         << 1 << 0 << 3.0 << QJsonArray{};
     QTest::newRow("count not a list") << QJsonObject{{"count", 3}, {"allCount", 3}, {"msgTypes", QJsonArray{1}}}
                                       << 1 << 0 << 3.0 << QJsonArray{};
+    QTest::newRow("allCount missing, type read") << QJsonObject{{"count", QJsonArray{2}}, {"msgTypes", QJsonArray{5}}}
+                                                 << 5 << 2 << 0.0 << QJsonArray{0};
     QTest::newRow("nothing") << QJsonObject{} << 1 << 0 << 0.0 << QJsonArray{};
 }
 
