@@ -131,6 +131,9 @@ void RegisterViewController::initRegisterView()
 
     m_selectCity = addField(form, 168, CityTag, QStringLiteral("bsk_login_city"), QStringLiteral("请选择城市"));
     m_selectCity->setClearButtonMode(TextField::ViewMode::WhileEditing);
+    // Display only: the city comes from the picker, never from typing (nor the focus keys).
+    m_selectCity->setReadOnly(true);
+    m_selectCity->setFocusPolicy(Qt::NoFocus);
     auto *arrowView = new QWidget;
     arrowView->resize(17, 14);
     auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(QStringLiteral("bsk_common_arrow")), arrowView);

@@ -1,12 +1,34 @@
 #include "NoCopyTextField.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 NoCopyTextField::NoCopyTextField(QWidget *parent)
     : TextField(parent)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+}
+
+void NoCopyTextField::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->ignore();
+}
+
+void NoCopyTextField::dropEvent(QDropEvent *event)
+{
+    event->ignore();
+}
+
+void NoCopyTextField::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        event->accept(); // the selection's paste
+        return;
+    }
+    TextField::mouseReleaseEvent(event);
 }
 
 bool NoCopyTextField::canPerformActionWithSender(const QString &action, QObject *sender) const

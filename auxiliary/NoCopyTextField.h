@@ -2,7 +2,8 @@
 
 #include "TextField.h"
 
-// A text field without edit menu: every edit action (copy, cut, paste, select all, ...) is refused.
+// A text field without edit menu: every edit action (copy, cut, paste, select all, ...) is refused,
+// and so are text dropped on it and the middle button's paste.
 class NoCopyTextField : public TextField
 {
     Q_OBJECT
@@ -15,4 +16,7 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 };

@@ -112,6 +112,7 @@ void PickMeUpViewController::viewDidLoad()
     m_searchButton = new Button(searchRow);
     m_searchButton->setGeometry(260, 0, 40, 40);
     m_searchButton->setBackgroundImage(Fenwold::Image::stretchable(Fenwold::Image::pixmapNamed(u"shake_search"_s), 50, 20));
+    m_searchButton->setBackgroundImage(QPixmap(), Button::Highlighted);
     connect(m_searchButton, &Button::clicked, this, [this] { pressSearchButton(); });
 
     // The two lists.

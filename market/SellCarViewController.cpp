@@ -83,6 +83,11 @@ QImage SellCarViewController::scaleImage(const QImage &stored, int orientation)
 
 bool SellCarViewController::customInputAccepts(const QString &proposed, QString *cut)
 {
+    // A decimal pad types digits and the point only.
+    for (const QChar c : proposed) {
+        if (c != u'.' && (c < u'0' || c > u'9'))
+            return false;
+    }
     const qsizetype point = proposed.indexOf(u'.');
     if (point < 0) {
         if (proposed.size() <= 2)
@@ -139,7 +144,8 @@ void SellCarViewController::viewDidLoad()
                             vehicle ? vehicle->productName : QString(),
                             vehicle ? vehicle->styleName : QString(),
                             vehicle ? vehicle->displacement : QString(),
-                            vehicle ? transmissionName(vehicle->transmissionType) : QString()};
+                            vehicle ? Vehicle::transmissionTypeDes(Fenwold::String::intValue(vehicle->transmissionType))
+                                    : QString()};
     int y = 10;
     for (int row = 0; row < m_vehicleProperties.size() && row < RowCount; ++row) {
         const QVariantMap property = m_vehicleProperties.at(row).toMap();
@@ -628,9 +634,11 @@ void SellCarViewController::productChosen(int index, const QString &name)
     const QString id = model.id.isEmpty() ? model.objectId : model.id;
     m_productId = id;
     m_productName = model.name;
-    if (TextField *row = field(ProductRow); row && row->text() != name)
+    // The model already shown keeps the rows chosen for it.
+    if (TextField *row = field(ProductRow); row && row->text() != name) {
         row->setText(name);
-    clearVehicleRowsAfter(ProductRow);
+        clearVehicleRowsAfter(ProductRow);
+    }
 }
 
 void SellCarViewController::showStylePikcer(TextField *row)
@@ -749,9 +757,11 @@ void SellCarViewController::showCustomDisplacement()
     auto *title = new ::Label(u"请选择排量"_s, overlay);
     title->setGeometry(70, 10, 200, 30);
     title->setBackgroundColor(Qt::transparent);
+    title->setFont(Fenwold::Label::defaultFont(0, false));
     auto *turbo = new ::Label(u"是否具有涡轮增压（T）"_s, overlay);
     turbo->setGeometry(70, 90, 150, 20);
     turbo->setBackgroundColor(Qt::transparent);
+    turbo->setFont(Fenwold::Label::defaultFont(0, false));
     m_units = new ::Label(u"L"_s, overlay);
     m_units->setGeometry(205, 50, 40, 20);
     m_units->setBackgroundColor(Qt::transparent);

@@ -279,7 +279,7 @@ TableViewCell *UsedVehicleDetailViewController::tableViewCellForRowAtIndexPath(T
         value->setBackgroundColor(Qt::transparent);
         Fenwold::View::setTag(value, kValueTag);
         hairline(host, QRectF(130, 0, 0.7, 40), kVerticalLineTag);
-        hairline(host, QRectF(0, -1, 320, 0.7), kTopLineTag);
+        hairline(host, QRectF(0, 0, 320, 0.7), kTopLineTag); // drawn above the row on the phone; inside it here
         hairline(host, QRectF(0, 39, 320, 0.7), kBottomLineTag);
         auto *description = new ::Label(host);
         description->setGeometry(15, 30, 290, 50);

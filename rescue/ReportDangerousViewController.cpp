@@ -298,6 +298,7 @@ void ReportDangerousViewController::viewDidLoad()
     m_detailTf = new KZPlaceHolderTextView(QRect(105, 3, 200, 50), detailRow);
     m_detailTf->setFont(systemFont(14));
     m_detailTf->setDelegate(this);
+    m_detailTf->setShowAccessoryView(true);
 
     m_btnPhoto = new Button;
     m_btnPhoto->setBackgroundImage(named(u"bsk_sos_accident_button_add_image"_s), Button::Normal);

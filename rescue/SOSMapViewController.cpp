@@ -215,9 +215,10 @@ void SOSMapViewController::naviTo4s()
         Toast::showText(noPositionText());
         return;
     }
-    MapCoordinate from;
-    if (m_mapView && m_mapView->userLocation())
-        from = m_mapView->userLocation()->location();
+    // Without a fix of the user there is nowhere to start from (SafeLocation says why).
+    const MapCoordinate from = userPoint(m_mapView);
+    if (!Utility::SafeLocation(from))
+        return;
     KVDLocationNavigation::getInstance().mapNaviFromCoorNameFromCoorToNameToComplete(
         CoordinateConverter::gcj02ToWgs84(from), u"我的位置"_s, CoordinateConverter::gcj02ToWgs84(to), store.address);
 }

@@ -56,6 +56,9 @@ SOSOrgListViewController::SOSOrgListViewController(QObject *parent)
 SOSOrgListViewController::~SOSOrgListViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Position updates run while the screen lives.
+    if (m_locating)
+        PositionSource::instance().stopUpdatingLocation();
 }
 
 QString SOSOrgListViewController::statusText(const QString &rescueTime)
@@ -71,6 +74,7 @@ void SOSOrgListViewController::viewDidLoad()
     connect(&source, &PositionSource::positionUpdated, this, &SOSOrgListViewController::locationUpdated);
     Utility::locationRequestAuthorization();
     source.startUpdatingLocation();
+    m_locating = true;
 
     QWidget *v = view();
     m_4sTable = new TableView(TableView::Style::Plain, v);

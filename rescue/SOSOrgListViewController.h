@@ -82,6 +82,7 @@ private:
     double m_latitude = 0;
     double m_longitude = 0;
     QPointer<TableView> m_4sTable;
+    bool m_locating = false; // this screen started the position updates
     QPointer<Button> m_pushBtn;
     QPointer<Label> m_msgLab;
 };

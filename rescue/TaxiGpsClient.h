@@ -20,8 +20,8 @@ public:
 
 // Asks the server every 10 s where the dispatched rescue or survey vehicle is, on its own
 // connection (a new poll cancels one still unanswered). The first poll goes out at once. A
-// refused or failed poll, or a reply without a position, ends polling for good: a toast
-// "查询车辆轨迹失败", then the delegate hears nullptr.
+// refused or failed poll ends polling for good: a toast "查询车辆轨迹失败", then the delegate hears
+// nullptr. A reply without a position tells the delegate nullptr too, and polling goes on.
 class TaxiGpsClient : public QObject, public KZHttpConnectionDelegate
 {
     Q_OBJECT

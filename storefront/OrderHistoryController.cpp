@@ -182,6 +182,29 @@ void OrderHistoryController::connectionSuccessedWithDictionary(KZHttpConnection 
         m_hisDataByYear, history.detail.list, [](const Record &r) { return yearKey(r.bookDate); },
         Qt::DescendingOrder);
     tableView()->reloadData();
+    placeTailLine();
+}
+
+void OrderHistoryController::placeTailLine()
+{
+    TableView *table = tableView();
+    if (!table)
+        return;
+    if (!m_tailLine) {
+        m_tailLine = new QWidget;
+        m_tailLine->setObjectName(u"tailLine"_s);
+        Fenwold::View::setBackgroundColor(m_tailLine, Fenwold::Color::colorWithHexString(u"#B6B6B6"_s));
+    }
+    const int sections = numberOfSectionsInTableView(table);
+    const int rows = sections > 0 ? tableViewNumberOfRowsInSection(table, sections - 1) : 0;
+    if (rows == 0) {
+        m_tailLine->hide();
+        return;
+    }
+    const int lineX = 103 + int(decideOffsetX::getOffsetXAssociateWithCurrentDevice())
+                      - int(decideOffsetX::getLineOffsetXAssociateWithCurrentDevice());
+    const QRectF last = table->rectForRowAtIndexPath(IndexPath(sections - 1, rows - 1));
+    table->addContentSubview(m_tailLine, QRectF(lineX, last.bottom(), 1, 2 * view()->height()));
 }
 
 int OrderHistoryController::numberOfSectionsInTableView(TableView *)
@@ -248,11 +271,8 @@ TableViewCell *OrderHistoryController::tableViewCellForRowAtIndexPath(TableView 
     }
 
     const int lineX = 103 + o - l;
-    int lineHeight = row.rowHeight + (indexPath.row == 0 ? 1 : 0);
-    const bool lastRow = indexPath.section == int(m_hisDataByYear.size()) - 1
-                         && indexPath.row == tableViewNumberOfRowsInSection(tableView, indexPath.section) - 1;
-    if (lastRow)
-        lineHeight += 2 * view()->height();
+    // The run below the last row is the table's own (placeTailLine): a row clips its children.
+    const int lineHeight = row.rowHeight + (indexPath.row == 0 ? 1 : 0);
     auto *timeLine = new QWidget(content);
     timeLine->setObjectName(u"timeLine"_s);
     timeLine->setGeometry(lineX, 0, 1, lineHeight);

@@ -4,6 +4,8 @@
 #include "DealerContentReplies.h"
 #include "FenwoldSections.h"
 
+#include <QPointer>
+
 // Horizontal offsets of the reservation history's rows by the main screen's current mode.
 class decideOffsetX
 {
@@ -59,6 +61,10 @@ public:
     TableViewCell *tableViewCellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
 private:
+    // The time line's run below the last row (two view heights), so it goes on past the list.
+    void placeTailLine();
+
+    QPointer<QWidget> m_tailLine;
     bool m_isNeedRefresh = false;
     QList<YearGroup> m_hisDataByYear;
     QString m_vehicleNum;

@@ -199,7 +199,9 @@ void InteractionController::setRootNavController(NavigationController *controlle
 void InteractionController::doLogin()
 {
     ++m_loginCount;
-    forgetAccountvCard();
+    // A stream that is up keeps its account's card; a new login starts without one.
+    if (m_xmppStream->isDisconnected())
+        forgetAccountvCard();
     if (connect())
         return;
     QTimer::singleShot(0, this, [this]() { connect(); });

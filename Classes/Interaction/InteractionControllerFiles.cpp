@@ -88,12 +88,11 @@ void InteractionController::receiveFileSuccessFileInfo(const XMPPFileInfoPtr &in
 {
     if (!info || !m_archiveStorage)
         return;
-    // The offered name, reduced to a safe base name in the attachments folder; it replaces a file
-    // of the same name there.
-    const QDir folder(ChatAttachments::folder());
-    QString name = ChatAttachments::safeFileName(info->fileName());
-    const QString path = folder.filePath(name);
-    QFile::remove(path);
+    // The offered name, reduced to a safe base name, at a free path in the attachments folder: an
+    // earlier file of that name (an archived message's) is kept.
+    ChatFileType type = info->fileType();
+    const QString path = ChatAttachments::uniquePath(ChatAttachments::safeFileName(info->fileName()), type == ChatFile::AMR);
+    QString filePath = path;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         qCWarning(lcInteraction) << "Received file not saved";
@@ -101,17 +100,15 @@ void InteractionController::receiveFileSuccessFileInfo(const XMPPFileInfoPtr &in
     }
     ChatMessage message = ChatMessage::chatMessage(myJID(), QString(), false);
     message.setAttribute(QStringLiteral("from"), XmppJid::full(info->fromJid()));
-    ChatFileType type = info->fileType();
     if (type == ChatFile::AMR) {
         const QString wav = ChatAttachments::wavPathForAmr(path);
-        QFile::remove(wav);
         AmrCodec::decodeToWavFile(path, wav);
-        name = QFileInfo(wav).fileName();
+        filePath = wav;
         type = ChatFile::WAV;
         message.setAudioDuration(ChatAttachments::wavFileSeconds(wav));
     }
     message.setMimeType(type);
-    message.setFileUrl(folder.filePath(name));
+    message.setFileUrl(filePath);
     message.setBody(fileBody(type));
     m_archiveStorage->archiveMessage(message, false, myJID());
 }

@@ -250,8 +250,10 @@ void BaseWebViewController::closePage()
 bool BaseWebViewController::webViewShouldStartLoadWithRequestNavigationType(WebView *webView, const QUrl &url,
                                                                             NavigationType type)
 {
-    Q_UNUSED(webView) Q_UNUSED(type)
-    stopProcess();
+    Q_UNUSED(type)
+    // A frame's load inside the page leaves the page's progress running.
+    if (!webView || webView->isAskingForMainFrame())
+        stopProcess();
     const QString link = url.toString();
     if (!isHandoffLink(link))
         return true;

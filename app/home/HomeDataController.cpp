@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "HomeFigures.h"
 #include "KZHttpRequestManager.h"
+#include "KZNetError.h"
 #include "KZPath.h"
 #include "KZReplyRule.h"
 #include "LocalNotificationScheduler.h"
@@ -295,7 +296,7 @@ void HomeDataController::refreshMsgNumber()
     const auto userData = session();
     if (!userData || !userData->unReadMessage())
         return;
-    const qint64 count = qint64(userData->unReadMessage()->detail.allCount);
+    const qint64 count = qint64(userData->unReadMessage()->detail.allCount.value_or(0));
     emit messageBadgeChanged(HomeFigures::badgeText(count), HomeFigures::messagePictureX(count));
     LocalNotificationScheduler::instance().setApplicationIconBadgeNumber(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
 }
@@ -428,8 +429,13 @@ void HomeDataController::handleFailure(int tag, const KZError &error)
         // The service sends no `result`: its list arrives here as the error's user info.
         ViolationCityCache::write(error.userInfo());
         break;
+    case HomeTag::kCarousel:
+        // A refusal replaces the pages as a reply does (none to show); a request that got no usable
+        // answer keeps the cached ones.
+        if (error.code() == KZNetError::ResultNotZero && !error.userInfo().isEmpty())
+            storeCarouselReply(error.userInfo());
+        break;
     default:
-        // A failed carousel request keeps the cached pages; the other failures change nothing.
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "HomeFigures.h"
 
 #include "FenwoldNumber.h"
+#include "FenwoldString.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -31,9 +32,9 @@ int messagePictureX(qint64 count)
 
 int marqueeDurationSeconds(qint64 length, const QString &frequencyText, double freeWidth)
 {
-    bool ok = false;
-    qint64 f = frequencyText.trimmed().toLongLong(&ok);
-    if (!ok || f <= 0)
+    // The text's integer value ("4.5" is 4); none or not above 0 counts as 1.
+    qint64 f = Fenwold::String::intValue(frequencyText);
+    if (f <= 0)
         f = 1;
     // A pass of a huge notice is held to an hour, so its milliseconds stay in range.
     if (9.0 * double(length) > freeWidth)

@@ -9,9 +9,9 @@
 #include "FenwoldString.h"
 #include "Label.h"
 #include "KVDLocationNavigation.h"
+#include "MoviePlayerViewController.h"
 #include "NavigationController.h"
 #include "ScreenRegistry.h"
-#include "SystemHandoff.h"
 #include "Toast.h"
 #include "Utility.h"
 
@@ -102,7 +102,11 @@ void MessageViewController::wireModel()
     connect(model, &MessageListModel::requestFailed, this,
             [this](const KZError &error) { Utility::showHttpErrorMessage(error, view()); });
     connect(model, &MessageListModel::alarmVideoReady, this, [this](const QUrl &url) {
-        SystemHandoff::instance().openUrl(url.toString());
+        // The recorded movie on the full-screen player, over and over until "完成".
+        auto *player = new MoviePlayerViewController(url);
+        player->setRepeatMode(MoviePlayerViewController::RepeatMode::One);
+        presentViewController(player, true);
+        player->play();
         emit alarmVideoOpened(url);
     });
 }

@@ -7,6 +7,7 @@
 #include "FenwoldButton.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldScreen.h"
 #include "FenwoldString.h"
 #include "FenwoldTextField.h"
@@ -119,6 +120,7 @@ void AddHistoryViewController::setUP()
     m_timeLable->setGeometry(0, 0, 100 - 10 - 10 - 4, 30);
     m_timeLable->setTextColor(kText);
     m_timeLable->setTextAlignment(Qt::AlignCenter);
+    m_timeLable->setFont(Fenwold::Label::defaultFont(0, false));
     auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"account_arrow_gray"_s), box);
     arrow->setGeometry(100 - 10 - 10, 10, 10, 10);
     connect(box, &Button::clicked, this, [this]() {
@@ -204,6 +206,8 @@ void AddHistoryViewController::createCatagoryViews(QWidget *container)
                             buttonWidth, kCategoryRowHeight);
         button->setTag(category.code);
         button->setTitle(category.name);
+        button->setTitleFont(Fenwold::Label::defaultFont(0, false));
+        button->setAdjustsTitleFontSizeToFitWidth(true);
         button->setTitleColor(kText);
         button->setTitleColor(Qt::white, Button::Selected);
         button->setTitleColor(Qt::white, Button::Highlighted);

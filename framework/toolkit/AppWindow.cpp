@@ -255,6 +255,21 @@ void AppWindow::showEvent(QShowEvent *event)
         top->beginAppearanceTransition(true, false);
         top->endAppearanceTransition();
     }
+    // Activation focuses the window's focus widget, else its first focusable child: the window
+    // holds the focus itself so no field (and no keyboard) comes up until a screen or a tap asks.
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool AppWindow::focusNextPrevChild(bool next)
+{
+    // A focused field that is hidden (its screen covered or gone) hands the focus to the window,
+    // as the keyboard goes down when a screen leaves; the focus keys still move between fields.
+    if (QWidget *focused = focusWidget(); focused && focused != this && !focused->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AppWindow::hideEvent(QHideEvent *event)

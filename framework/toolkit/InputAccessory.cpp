@@ -2,6 +2,7 @@
 
 #include "Keyboard.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -40,5 +41,61 @@ void placeInputAccessory(QWidget *control, QWidget *accessory)
         }
     } else {
         accessory->hide();
+    }
+}
+
+namespace {
+
+// Waits for its control's first show, gives it the focus and goes.
+class PendingFocus : public QObject
+{
+public:
+    explicit PendingFocus(QWidget *control) : QObject(control)
+    {
+        setObjectName(QStringLiteral("velmorPendingFocus"));
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *control = static_cast<QWidget *>(watched);
+            setObjectName(QString());
+            deleteLater();
+            control->removeEventFilter(this);
+            control->setFocus(Qt::OtherFocusReason);
+        }
+        return false;
+    }
+};
+
+PendingFocus *pendingFocusOf(QWidget *control)
+{
+    // By name and type: without its own meta-object any child would pass as one.
+    for (QObject *child : control->children()) {
+        if (child->objectName() == QLatin1String("velmorPendingFocus"))
+            if (auto *pending = dynamic_cast<PendingFocus *>(child))
+                return pending;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void focusNowOrWhenShown(QWidget *control)
+{
+    if (!control)
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    if (!control->isVisible() && !pendingFocusOf(control))
+        new PendingFocus(control);
+}
+
+void cancelFocusWhenShown(QWidget *control)
+{
+    if (PendingFocus *pending = control ? pendingFocusOf(control) : nullptr) {
+        control->removeEventFilter(pending);
+        delete pending;
     }
 }

@@ -10,3 +10,8 @@ void placeInputAccessory(QWidget *control, QWidget *accessory);
 
 // The height `accessory` takes over the keyboard (0 for none).
 int inputAccessoryHeight(const QWidget *accessory);
+
+// Gives `control` the focus; when it is not on screen yet (a screen asking while it is being
+// built), again as soon as it is shown. cancelFocusWhenShown() drops a request still waiting.
+void focusNowOrWhenShown(QWidget *control);
+void cancelFocusWhenShown(QWidget *control);

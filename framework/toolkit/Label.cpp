@@ -19,8 +19,8 @@ struct LaidOut
 };
 
 // Lines of `text` within `width` (no limit when width <= 0), at most `maxLines` (0 = all); the last
-// kept line is elided when text is left over.
-LaidOut layoutText(const QString &text, const QFont &font, qreal width, int maxLines)
+// kept line is elided when text is left over, unless `clip` (then it is kept whole, to be cut).
+LaidOut layoutText(const QString &text, const QFont &font, qreal width, int maxLines, bool clip)
 {
     LaidOut out;
     if (text.isEmpty())
@@ -55,7 +55,7 @@ LaidOut layoutText(const QString &text, const QFont &font, qreal width, int maxL
         }
         layout.endLayout();
     }
-    if (!out.lines.isEmpty() && width > 0) {
+    if (!out.lines.isEmpty() && width > 0 && !clip) {
         QString &last = out.lines.last();
         if (truncated)
             last += QStringLiteral("…");
@@ -77,6 +77,7 @@ struct Label::Layout
     qreal width = -1;
     QFont font;
     int lines = 0;
+    bool clip = false;
     QFont drawn;
     QStringList textLines;
     QSizeF size;
@@ -108,18 +109,19 @@ void Label::textChanged()
 const Label::Layout &Label::laidOut(qreal width, bool drawn) const
 {
     std::shared_ptr<Layout> &cache = drawn ? m_paintLayout : m_measureLayout;
-    if (cache && cache->width == width && cache->font == font() && cache->lines == m_lines)
+    if (cache && cache->width == width && cache->font == font() && cache->lines == m_lines && cache->clip == m_clipsAtEnd)
         return *cache;
     auto layout = std::make_shared<Layout>();
     layout->width = width;
     layout->font = font();
     layout->lines = m_lines;
+    layout->clip = m_clipsAtEnd;
     const QString text = shownText();
     QFont f = font();
     if (drawn && m_adjustsFontSize && m_lines == 1)
         f = fontFittingWidth(f, text, width, minimumFontPixelSize);
     layout->drawn = f;
-    LaidOut out = layoutText(text, f, width, m_lines);
+    LaidOut out = layoutText(text, f, width, m_lines, m_clipsAtEnd);
     layout->textLines = std::move(out.lines);
     layout->size = out.size;
     cache = std::move(layout);
@@ -212,6 +214,12 @@ QSize Label::sizeHint() const
     return sizeThatFits(QSize());
 }
 
+void Label::setClipsAtEnd(bool clips)
+{
+    m_clipsAtEnd = clips;
+    textChanged();
+}
+
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
     m_adjustsFontSize = adjusts;
@@ -237,6 +245,10 @@ bool Label::showsWholeText() const
     if (letters(l.textLines.join(QString())) != letters(m_text))
         return false;
     const QFontMetricsF fm(l.drawn);
+    for (const QString &line : l.textLines) {
+        if (fm.horizontalAdvance(line) > area.width() + 0.5)
+            return false; // cut at the end
+    }
     if (l.textLines.size() == 1)
         return QFontInfo(l.drawn).pixelSize() <= area.height() + 1; // the glyphs' em box fits
     return l.textLines.size() * fm.lineSpacing() <= area.height() + 1;
@@ -270,8 +282,10 @@ void Label::paintEvent(QPaintEvent *)
     const int count = qMin(int(l.textLines.size()), fitting);
     qreal y = area.top() + (area.height() - count * fm.lineSpacing()) / 2;
     const QColor color = m_highlighted && m_highlightedColor.isValid() ? m_highlightedColor : m_textColor;
-    const int flags = int(m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
     for (int i = 0; i < count; ++i) {
+        // A line wider than the label (kept whole when clipping) starts at the left and is cut.
+        const bool over = fm.horizontalAdvance(l.textLines.at(i)) > area.width();
+        const int flags = int(over ? Qt::AlignLeft : m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
         const QRectF lineRect(area.left(), y, area.width(), fm.lineSpacing());
         if (m_shadowColor.isValid() && m_shadowColor.alpha() > 0 && !m_shadowOffset.isNull()) {
             p.setPen(m_shadowColor);

@@ -39,6 +39,9 @@ public:
     bool adjustsFontSizeToFitWidth() const { return m_adjustsFontSize; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     static constexpr int minimumFontPixelSize = 6;
+    // A text wider than the label is cut at its end, without "…" (off by default).
+    bool clipsAtEnd() const { return m_clipsAtEnd; }
+    void setClipsAtEnd(bool clips);
     static constexpr int maxOneLineLength = 500;
 
     // `text` cut to at most `maxLength` characters, the last of them "…" when it was longer (a
@@ -77,6 +80,7 @@ private:
     QColor m_background = Qt::transparent;
     bool m_highlighted = false;
     bool m_adjustsFontSize = false;
+    bool m_clipsAtEnd = false;
     mutable std::shared_ptr<Layout> m_paintLayout;
     mutable std::shared_ptr<Layout> m_measureLayout;
 };

@@ -274,11 +274,23 @@ void PickerView::mouseReleaseEvent(QMouseEvent *event)
 void PickerView::wheelEvent(QWheelEvent *event)
 {
     const int col = columnAt(event->position().x());
-    const int notches = event->angleDelta().y() / 120;
-    if (col < 0 || notches == 0)
+    if (event->phase() == Qt::ScrollBegin || col != m_wheelColumn) {
+        m_wheelColumn = col;
+        m_wheelRemainder = 0;
+    }
+    if (col < 0 || m_columns[col].rows <= 0)
         return;
-    settle(col, m_columns[col].selected - notches);
     event->accept();
+    // A touchpad reports points (a row per row height), a mouse wheel eighths of a degree (a row per
+    // notch of 120); steps smaller than a row add up.
+    const bool pixels = !event->pixelDelta().isNull();
+    const qreal step = pixels ? m_columns[col].rowHeight : 120;
+    m_wheelRemainder += pixels ? event->pixelDelta().y() : event->angleDelta().y();
+    const int rows = int(m_wheelRemainder / step);
+    if (rows == 0)
+        return;
+    m_wheelRemainder -= rows * step;
+    settle(col, m_columns[col].selected - rows);
 }
 
 void PickerView::paintEvent(QPaintEvent *)

@@ -138,4 +138,6 @@ private:
     qreal m_dragStartY = 0;
     qreal m_dragStartOffset = 0;
     bool m_dragMoved = false;
+    int m_wheelColumn = -1;
+    qreal m_wheelRemainder = 0; // wheel or touchpad movement short of a row
 };

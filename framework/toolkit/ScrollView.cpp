@@ -154,6 +154,11 @@ bool ScrollView::canScrollHorizontally() const
     return m_alwaysBounceHorizontal || m_contentSize.width() + m_inset.left + m_inset.right > width();
 }
 
+bool ScrollView::scrollsOnDragRight() const
+{
+    return canScrollHorizontally() && m_offset.x() > minimumContentOffset().x();
+}
+
 bool ScrollView::canScrollVertically() const
 {
     return m_alwaysBounceVertical || m_contentSize.height() + m_inset.top + m_inset.bottom > height();
@@ -166,6 +171,7 @@ void ScrollView::beginDragging()
     stopScrollAnimation();
     m_dragging = true;
     m_dragStartOffset = m_offset;
+    m_dragSamples = {{Clock::instance().nowMSecs(), m_offset}};
     if (ScrollViewDelegate *d = m_scrollDelegate.get())
         d->scrollViewWillBeginDragging(this);
 }
@@ -182,14 +188,40 @@ void ScrollView::dragBy(const QPointF &fingerDelta)
     if (canScrollVertically())
         next.setY(rubberBand(m_offset.y(), -fingerDelta.y(), lo.y(), hi.y(), m_bounces));
     applyOffset(next);
+    const qint64 at = Clock::instance().nowMSecs();
+    m_dragSamples.append({at, m_offset});
+    // Keep what the release speed needs: the newest sample at least flickWindowMs old and those after.
+    while (m_dragSamples.size() > 2 && at - m_dragSamples.at(1).first >= flickWindowMs)
+        m_dragSamples.removeFirst();
 }
 
-QPointF ScrollView::pageTarget(const QPointF &start) const
+bool ScrollView::releasedAsFlick() const
+{
+    if (m_dragSamples.isEmpty())
+        return true;
+    const qint64 at = Clock::instance().nowMSecs();
+    // Speed over the last flickWindowMs: from the newest sample that old (else the first) to now.
+    auto reference = m_dragSamples.constFirst();
+    for (const auto &sample : m_dragSamples) {
+        if (at - sample.first >= flickWindowMs)
+            reference = sample;
+    }
+    const qint64 elapsed = at - reference.first;
+    if (elapsed <= 0)
+        return true; // moves with no time between them (made by code)
+    const QPointF moved = m_offset - reference.second;
+    return std::max(std::abs(moved.x()), std::abs(moved.y())) / qreal(elapsed) >= flickSpeed;
+}
+
+QPointF ScrollView::pageTarget(const QPointF &start, bool flick) const
 {
     if (width() <= 0 || height() <= 0)
         return restingOffset();
-    // The page the offset moved towards once it went a third of the way.
-    auto page = [](qreal from, qreal now, qreal size) {
+    // A flick goes to the page the offset moved towards once it went a third of the way; a slow
+    // release settles on the nearest page.
+    auto page = [flick](qreal from, qreal now, qreal size) {
+        if (!flick)
+            return std::round(now / size);
         const qreal startPage = std::round(from / size);
         const qreal moved = (now - startPage * size) / size;
         if (moved > 1.0 / 3)
@@ -210,7 +242,7 @@ void ScrollView::endDragging()
         return;
     m_dragging = false;
     QPointer<ScrollView> self(this);
-    QPointF target = m_pagingEnabled ? pageTarget(m_dragStartOffset) : restingOffset();
+    QPointF target = m_pagingEnabled ? pageTarget(m_dragStartOffset, releasedAsFlick()) : restingOffset();
     const bool willDecelerate = target != m_offset;
     if (ScrollViewDelegate *d = m_scrollDelegate.get())
         d->scrollViewDidEndDragging(this, willDecelerate);
@@ -416,7 +448,7 @@ void ScrollView::endWheelScrolling()
         return;
     m_wheelScrolling = false;
     if (m_pagingEnabled && m_wheelMoved)
-        decelerateTo(pageTarget(m_wheelStartOffset));
+        decelerateTo(pageTarget(m_wheelStartOffset, true));
     else
         m_wheelMoved = false;
 }

@@ -6,6 +6,7 @@
 #include "Geometry.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
@@ -65,6 +66,9 @@ public:
     EdgeInsets contentInset() const { return m_inset; }
     void setContentInset(const EdgeInsets &inset);
     QPointF minimumContentOffset() const;
+    // Whether a drag to the right would scroll the content: it scrolls sideways and is away from its
+    // left end (a screen-wide back swipe leaves such a drag to it).
+    bool scrollsOnDragRight() const;
     // Whether the view's bottom edge is beyond the end of the content (a drag past the last row).
     bool isScrolledPastContentEnd() const { return m_offset.y() + height() > m_contentSize.height(); }
     QPointF maximumContentOffset() const;
@@ -103,6 +107,10 @@ public:
     // without one, after the longer pause).
     static constexpr int wheelPauseMsec = 200;
     static constexpr int touchpadPauseMsec = 1000;
+    // A paging drag let go faster than flickSpeed points per millisecond (measured over the last
+    // flickWindowMs) moves on once it went a third of a page; a slower one settles on the nearest page.
+    static constexpr qreal flickSpeed = 0.3;
+    static constexpr qint64 flickWindowMs = 100;
 
     // Drag driving: what mouse drags do, callable directly. `fingerDelta` is the finger's
     // movement: moving down (positive y) pulls the content down (the offset decreases).
@@ -149,7 +157,9 @@ private:
     void clampIfResting();
     QPointF restingOffset() const;
     // Where a paging view settles after moving from `start`.
-    QPointF pageTarget(const QPointF &start) const;
+    QPointF pageTarget(const QPointF &start, bool flick) const;
+    // Whether the drag was let go moving at flickSpeed or more (over the last flickWindowMs).
+    bool releasedAsFlick() const;
     // Moves to `target` as a deceleration the delegate hears of.
     void decelerateTo(const QPointF &target);
     void endWheelScrolling();
@@ -180,4 +190,5 @@ private:
     QPointF m_pressPos;
     QPointF m_lastPos;
     QPointF m_dragStartOffset;
+    QList<std::pair<qint64, QPointF>> m_dragSamples; // (framework clock ms, offset) while dragging
 };

@@ -4,6 +4,7 @@
 #include "Label.h"
 
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <functional>
@@ -60,6 +61,11 @@ public:
         m_font = font;
         update();
     }
+    void setSpacing(qreal spacing)
+    {
+        m_spacing = spacing;
+        update();
+    }
     int indexAt(qreal y) const
     {
         if (m_titles.isEmpty())
@@ -69,10 +75,22 @@ public:
         return qBound(0, int((y - top) / rowHeight), int(m_titles.size()) - 1);
     }
 
+    QRectF titleRect(int index) const
+    {
+        if (index < 0 || index >= m_titles.size())
+            return {};
+        const qreal rowHeight = titleHeight();
+        const qreal top = (height() - rowHeight * m_titles.size()) / 2;
+        return QRectF(0, top + index * rowHeight, width(), rowHeight);
+    }
+
 protected:
     qreal titleHeight() const
     {
-        return m_titles.isEmpty() ? 0 : qMin<qreal>(16, qreal(height()) / m_titles.size());
+        if (m_titles.isEmpty())
+            return 0;
+        const qreal wanted = m_spacing < 0 ? 16 : QFontMetricsF(m_font).height() + m_spacing;
+        return qMin<qreal>(wanted, qreal(height()) / m_titles.size());
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -102,6 +120,7 @@ private:
     QStringList m_titles;
     QColor m_color;
     QFont m_font;
+    qreal m_spacing = -1; // between titles; -1: titles 16 points apart
     std::function<void(int)> m_onTouch;
     int m_last = -1;
 };
@@ -180,6 +199,18 @@ void TableView::setSectionIndexColor(const QColor &color)
 {
     m_indexColor = color;
     static_cast<SectionIndexView *>(m_indexView)->setColor(color);
+}
+
+void TableView::setSectionIndexSpacing(qreal spacing)
+{
+    m_indexSpacing = spacing;
+    static_cast<SectionIndexView *>(m_indexView)->setSpacing(spacing);
+}
+
+QRectF TableView::sectionIndexTitleRect(int index) const
+{
+    const QRectF r = static_cast<SectionIndexView *>(m_indexView)->titleRect(index);
+    return r.isEmpty() ? QRectF() : r.translated(m_indexView->pos());
 }
 
 void TableView::setSectionIndexFont(const QFont &font)

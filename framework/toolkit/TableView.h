@@ -135,6 +135,12 @@ public:
     // Font of the index titles; 11-pixel bold by default.
     QFont sectionIndexFont() const { return m_indexFont; }
     void setSectionIndexFont(const QFont &font);
+    // Space between index titles (each title a line of the index font plus the spacing, together at
+    // most the table's height); -1 (the default) sets the titles 16 points apart.
+    qreal sectionIndexSpacing() const { return m_indexSpacing; }
+    void setSectionIndexSpacing(qreal spacing);
+    // Where the index shows title `index`, in the table's coordinates (empty when there is none).
+    QRectF sectionIndexTitleRect(int index) const;
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
 
@@ -239,6 +245,7 @@ private:
     QColor m_background;
     QColor m_indexColor = QColor(0x00, 0x7a, 0xff);
     QFont m_indexFont;
+    qreal m_indexSpacing = -1;
     bool m_allowsSelection = true;
     bool m_editing = false;
     std::vector<Section> m_sections;

@@ -181,12 +181,13 @@ bool TextField::becomeFirstResponder()
 {
     if (TextFieldDelegate *d = m_delegate.get(); d && !d->textFieldShouldBeginEditing(this))
         return false;
-    setFocus(Qt::OtherFocusReason);
+    focusNowOrWhenShown(this);
     return true;
 }
 
 bool TextField::resignFirstResponder()
 {
+    cancelFocusWhenShown(this);
     if (!hasFocus())
         return true;
     if (TextFieldDelegate *d = m_delegate.get(); d && !d->textFieldShouldEndEditing(this))

@@ -57,12 +57,13 @@ bool TextView::becomeFirstResponder()
 {
     if (TextViewDelegate *d = m_delegate.get(); d && !d->textViewShouldBeginEditing(this))
         return false;
-    setFocus(Qt::OtherFocusReason);
+    focusNowOrWhenShown(this);
     return true;
 }
 
 bool TextView::resignFirstResponder()
 {
+    cancelFocusWhenShown(this);
     clearFocus();
     return true;
 }

@@ -12,14 +12,17 @@ WebView::~WebView()
     m_delegate = nullptr;
 }
 
-bool WebView::shouldStartLoad(const QUrl &url, NavigationType type)
+bool WebView::shouldStartLoad(const QUrl &url, NavigationType type, bool mainFrame)
 {
     QPointer<WebView> self(this);
     bool accepted = true;
+    m_askingForMainFrame = mainFrame;
     if (WebViewDelegate *d = m_delegate.get())
         accepted = d->webViewShouldStartLoadWithRequestNavigationType(this, url, type);
-    if (self)
-        emit navigationRequested(url, type, accepted);
+    if (!self)
+        return accepted;
+    m_askingForMainFrame = true;
+    emit navigationRequested(url, type, accepted);
     return accepted;
 }
 

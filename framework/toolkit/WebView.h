@@ -85,6 +85,10 @@ public:
     QStringList linkSchemes() const { return m_linkSchemes; }
     virtual void setLinkSchemes(const QStringList &schemes) { m_linkSchemes = schemes; }
 
+    // While the delegate is asked about a navigation: whether it is the page's own (false for a
+    // frame inside the page).
+    bool isAskingForMainFrame() const { return m_askingForMainFrame; }
+
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     virtual void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
 
@@ -98,9 +102,9 @@ signals:
     void navigationRequested(const QUrl &url, WebViewDelegate::NavigationType type, bool accepted);
 
 protected:
-    // Asks the delegate (when there is one) whether a navigation may start and announces the
-    // answer with navigationRequested().
-    bool shouldStartLoad(const QUrl &url, NavigationType type);
+    // Asks the delegate (when there is one) whether a navigation (of the page, or of a frame in it)
+    // may start and announces the answer with navigationRequested().
+    bool shouldStartLoad(const QUrl &url, NavigationType type, bool mainFrame = true);
     // The same for an address known as text, handed to the delegate unparsed.
     bool shouldStartLoadLink(const QString &link, NavigationType type);
     void reportLoadStarted();
@@ -110,5 +114,6 @@ protected:
 private:
     DelegatePointer<WebViewDelegate> m_delegate;
     bool m_scalesPageToFit = false;
+    bool m_askingForMainFrame = true;
     QStringList m_linkSchemes;
 };

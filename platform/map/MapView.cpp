@@ -44,6 +44,7 @@ MapView::MapView(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    setProperty("takesHorizontalDrags", true); // a drag pans the map, never a screen-wide back swipe
     const AppSettings &settings = AppSettings::instance();
     m_tiles->setUrlTemplate(settings.string(QStringLiteral("map/tileUrl")));
     m_tileSystem = CoordinateConverter::systemFromName(settings.string(QStringLiteral("map/tileCoordinateSystem"), QStringLiteral("gcj02")));

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QtEndian>
 #include <cmath>
@@ -181,11 +185,131 @@ QString DesktopSystemSound::resolve(const QString &name)
     return QString();
 }
 
-void DesktopSystemSound::playSound(const QString &name)
+namespace {
+
+quint32 be32(const QByteArray &b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
+
+// 16-bit samples of a CAF file's linear PCM, as little-endian PCM.
+std::optional<WavFile::Audio> cafAudio(const QByteArray &b)
+{
+    if (b.size() < 8 || !b.startsWith("caff"))
+        return std::nullopt;
+    std::optional<WavFile::Audio> audio;
+    bool littleEndian = false;
+    qsizetype at = 8;
+    while (at + 12 <= b.size()) {
+        const QByteArray type = b.mid(at, 4);
+        const qint64 size = qFromBigEndian<qint64>(b.constData() + at + 4);
+        const qsizetype body = at + 12;
+        if (size < 0 || size > b.size() - body) {
+            if (type != "data" || size != -1)
+                return std::nullopt;
+        }
+        if (type == "desc" && size >= 32) {
+            const double rate = qFromBigEndian<double>(b.constData() + body);
+            const quint32 flags = be32(b, body + 12);
+            const quint32 channels = be32(b, body + 24);
+            const quint32 bits = be32(b, body + 28);
+            if (b.mid(body + 8, 4) != "lpcm" || bits != 16 || (flags & 1) || channels < 1 || channels > 8 || rate < 1
+                || rate > 384000)
+                return std::nullopt;
+            littleEndian = flags & 2;
+            audio = WavFile::Audio{int(rate), int(channels), 16, {}};
+        } else if (type == "data" && audio) {
+            const qsizetype length = size == -1 ? b.size() - body : qsizetype(size);
+            if (length < 4)
+                return std::nullopt;
+            QByteArray pcm = b.mid(body + 4, (length - 4) & ~qsizetype(1)); // after the edit count
+            if (!littleEndian) {
+                for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+                    std::swap(pcm[i], pcm[i + 1]);
+            }
+            audio->pcm = pcm;
+            return audio;
+        }
+        if (size < 0)
+            return std::nullopt;
+        at = body + qsizetype(size);
+    }
+    return std::nullopt;
+}
+
+// An 80-bit extended float (the AIFF sample rate).
+double extended80(const QByteArray &b, qsizetype at)
+{
+    const int exponent = ((quint8(b[at]) & 0x7f) << 8 | quint8(b[at + 1])) - 16383;
+    const quint64 mantissa = qFromBigEndian<quint64>(b.constData() + at + 2);
+    return std::ldexp(double(mantissa), exponent - 63);
+}
+
+std::optional<WavFile::Audio> aiffAudio(const QByteArray &b)
+{
+    if (b.size() < 12 || !b.startsWith("FORM") || b.mid(8, 4) != "AIFF")
+        return std::nullopt;
+    std::optional<WavFile::Audio> audio;
+    qsizetype at = 12;
+    while (at + 8 <= b.size()) {
+        const QByteArray type = b.mid(at, 4);
+        const quint32 size = be32(b, at + 4);
+        const qsizetype body = at + 8;
+        if (size > quint32(b.size() - body))
+            return std::nullopt;
+        if (type == "COMM" && size >= 18) {
+            const int channels = qFromBigEndian<quint16>(b.constData() + body);
+            const int bits = qFromBigEndian<quint16>(b.constData() + body + 6);
+            const double rate = extended80(b, body + 8);
+            if (bits != 16 || channels < 1 || channels > 8 || !(rate >= 1 && rate <= 384000))
+                return std::nullopt;
+            audio = WavFile::Audio{int(rate), channels, 16, {}};
+        } else if (type == "SSND" && audio && size >= 8) {
+            const quint32 offset = be32(b, body);
+            if (offset > size - 8)
+                return std::nullopt;
+            QByteArray pcm = b.mid(body + 8 + offset, (size - 8 - offset) & ~quint32(1));
+            for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+                std::swap(pcm[i], pcm[i + 1]);
+            audio->pcm = pcm;
+            return audio;
+        }
+        at = body + qsizetype(size) + (size & 1);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString DesktopSystemSound::playableWav(const QString &name)
 {
     const QString path = resolve(name);
-    if (path.isEmpty() || !path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
-        // Only WAV plays as a short effect here; other bundle formats give the system's beep.
+    if (path.isEmpty() || path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+        return path;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.readAll();
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sounds"));
+    // Named by content, so a changed sound is copied again.
+    const QString wav = cache.filePath(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())
+                                       + QStringLiteral(".wav"));
+    if (QFileInfo::exists(wav))
+        return wav;
+    std::optional<WavFile::Audio> audio = cafAudio(bytes);
+    if (!audio)
+        audio = aiffAudio(bytes);
+    if (!audio || audio->pcm.isEmpty() || !cache.mkpath(QStringLiteral(".")))
+        return QString();
+    QSaveFile out(wav);
+    const QByteArray data = WavFile::wrap(audio->pcm, audio->sampleRate, audio->channels);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        return QString();
+    return wav;
+}
+
+void DesktopSystemSound::playSound(const QString &name)
+{
+    const QString path = playableWav(name);
+    if (path.isEmpty()) {
+        // A missing sound or one in another encoding gives the system's beep.
         QApplication::beep();
         return;
     }

@@ -128,6 +128,10 @@ public:
 
     // Where a sound name is found: a file path as given, else the bundle (":/" and ":/sounds/").
     static QString resolve(const QString &name);
+    // A WAV file that plays the resolved sound: a WAV as it is; 16-bit linear PCM in a CAF or AIFF
+    // file (the bundle's other formats) copied once into a WAV in the cache folder. "" when the sound
+    // is missing or in another encoding.
+    static QString playableWav(const QString &name);
 
 private:
     std::unique_ptr<SoundEffectBackend> m_effect;

@@ -47,6 +47,22 @@ public:
     virtual void play(const QUrl &source) = 0;
 };
 
+// Plays one movie, with sound, in a widget.
+class VideoPlayerBackend
+{
+public:
+    virtual ~VideoPlayerBackend() = default;
+    // The picture, a child of the parent given at creation and deleted with the player.
+    virtual QWidget *view() const = 0;
+    // `finished(true)` at the end of the movie (not while it repeats), `finished(false)` when it
+    // cannot be played.
+    virtual void setFinished(std::function<void(bool ok)> finished) = 0;
+    // With `repeat`, the movie starts again at its end, for as long as it plays.
+    virtual void play(const QUrl &source, bool repeat) = 0;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+};
+
 // The default camera, with an optional preview widget.
 class CameraBackend
 {
@@ -79,6 +95,8 @@ public:
     virtual std::unique_ptr<AudioInputBackend> createAudioInput() = 0;
     virtual std::unique_ptr<AudioOutputBackend> createAudioOutput() = 0;
     virtual std::unique_ptr<SoundEffectBackend> createSoundEffect() = 0;
+    // A movie player whose picture is a child of `parent`.
+    virtual std::unique_ptr<VideoPlayerBackend> createVideoPlayer(QWidget *parent) = 0;
     // A camera on the default video input; with `previewParent`, its preview is a child of it.
     virtual std::unique_ptr<CameraBackend> createCamera(QWidget *previewParent, PreviewFit fit = PreviewFit::Fit) = 0;
 
@@ -90,5 +108,5 @@ public:
     virtual std::optional<QByteArray> decodeAmrFrames(const QByteArray &frames) const = 0;
 };
 
-#define VelmorMediaBackend_iid "org.velmor.MediaBackend/1.0"
+#define VelmorMediaBackend_iid "org.velmor.MediaBackend/1.1"
 Q_DECLARE_INTERFACE(MediaBackend, VelmorMediaBackend_iid)

@@ -104,7 +104,7 @@ bool WebEngineView::isLoadableScheme(const QString &scheme)
 
 bool WebEngineView::acceptNavigation(const QUrl &url, Navigation type, bool isMainFrame)
 {
-    const bool accepted = shouldStartLoad(url, navigationType(type)) && isLoadableScheme(url.scheme());
+    const bool accepted = shouldStartLoad(url, navigationType(type), isMainFrame) && isLoadableScheme(url.scheme());
     if (!accepted && isMainFrame && isLoadableScheme(url.scheme())) {
         m_refused.append(url);
         while (m_refused.size() > 16)

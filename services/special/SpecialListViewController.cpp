@@ -186,8 +186,10 @@ void SpecialListViewController::locationFailed()
     // Once per lookup: a later failure (of another screen's lookup) does not reload the list.
     if (!std::exchange(m_locating, false))
         return;
+    // Without a position the login's city stands in, unless the user chose a city (or all) already.
     const std::optional<SigninDetail> sign = signData();
-    m_cityId = sign ? std::optional<QString>(sign->cityId) : std::nullopt;
+    if (!m_cityChosen)
+        m_cityId = sign ? std::optional<QString>(sign->cityId) : std::nullopt;
     const UserDataPtr user = Session::current();
     const std::optional<double> lat = user ? user->lastPhoneLatitude() : std::nullopt;
     const std::optional<double> lng = user ? user->lastPhoneLongitude() : std::nullopt;
@@ -448,6 +450,7 @@ void SpecialListViewController::chooseInColumn(int column, int row)
     if (column == 0) {
         if (row == 0) {
             m_cityId.reset();
+            m_cityChosen = true;
             if (button) {
                 button->setTitle(sortNameArray().at(0));
                 autoFitButtonImageText(button);
@@ -483,6 +486,7 @@ void SpecialListViewController::chooseCity(int row)
     if (row < 0 || row >= cities.size())
         return;
     const CityListData &city = cities.at(row);
+    m_cityChosen = true;
     if (m_cityId != city.cityId) {
         m_cityId = city.cityId;
         refreshFromFilter();

@@ -97,6 +97,7 @@ private:
     CityTreeDetail m_cityTreeDetail;
     int m_provinceIndex = 0;
     std::optional<QString> m_cityId;
+    bool m_cityChosen = false; // a city (or all cities) was chosen in the filter
     std::optional<QString> m_serviceType;
     std::optional<QString> m_orderType;
     std::optional<QString> m_userLng;

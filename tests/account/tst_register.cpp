@@ -324,6 +324,12 @@ void TestRegister::cityPresetFromPositionThenPicked()
     pickCity(u"上海市"_s, u"310100"_s, u"310000"_s);
     QCOMPARE(form->selectCity()->text(), u"上海市"_s);
     QCOMPARE(form->bskCityId(), u"310100"_s);
+    // The city is never typed: the focus keys pass it by and keys change nothing.
+    form->emailTextField()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form->emailTextField(), Qt::Key_Tab);
+    QVERIFY(!form->selectCity()->hasFocus());
+    QTest::keyClicks(form->selectCity(), u"abc"_s);
+    QCOMPARE(form->selectCity()->text(), u"上海市"_s);
 
     // A tap on the city pushes the form's own picker, the same one each time, marked with the city.
     QTest::mouseClick(form->cityButton(), Qt::LeftButton);

@@ -12,11 +12,13 @@
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
+#include "ScrollView.h"
 #include "TestMain.h"
 #include "TopBrandsTableViewCell.h"
 
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
@@ -436,6 +438,12 @@ private slots:
         stage.waitForBrands(0);
         TableView *list = stage.picker->tableview1();
         QCOMPARE(list->sectionIndexTitles().mid(0, 3), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+        // Titles a 12-point bold line plus 5 points apart.
+        QFont bold12 = list->font();
+        bold12.setPixelSize(12);
+        bold12.setBold(true);
+        QCOMPARE(list->sectionIndexTitleRect(1).top() - list->sectionIndexTitleRect(0).top(),
+                 QFontMetricsF(bold12).height() + 5);
         list->selectSectionIndex(2);
         QCOMPARE(list->contentOffset().y(), 2 * (30 + 64) + 30.0); // two sections of a header and a row, then C's header
         QCOMPARE(list->indexPathsForVisibleRows().value(0), IndexPath(2, 0));
@@ -458,6 +466,7 @@ private slots:
         cell.setCarInfoArray(items(5));
         cell.show();
         QCOMPARE(cell.itemViews().size(), 16);
+        QVERIFY(cell.itemViews().at(4)->sortNameLabel()->clipsAtEnd()); // a long name is cut, no "…"
         ScrollView *sv = cell.scrollContainerView();
         QCOMPARE(sv->geometry(), QRect(0, 0, 300, 100));
         QCOMPARE(sv->contentSize(), QSizeF(1200, 100));
@@ -583,6 +592,39 @@ private slots:
 
     // A panel with children of its own (its content and its shade) follows the mouse; removing
     // the pan leaves those children alone and stops the drags.
+    // A sideways touchpad swipe or wheel over a panel pans it as a drag does; up and down stay with
+    // the list.
+    void panelPannedBySidewaysWheel()
+    {
+        Panels panels;
+        KZStackView &stack = panels.stack;
+        FakeClock &clock = panels.clock;
+        stack.showStackViewAtIndex(1, false);
+        QWidget *panel = stack.stackViewArray().at(1);
+        const auto wheel = [panel](QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
+            QWheelEvent event(QPointF(20, 10), QPointF(20, 10), pixels, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+            return QCoreApplication::sendEvent(panel, &event) && event.isAccepted();
+        };
+        wheel({}, {}, Qt::ScrollBegin);
+        wheel(QPoint(100, 0), QPoint(100, 0), Qt::ScrollUpdate);
+        QCOMPARE(stack.panelFrame(1).x(), 164.0);
+        wheel({}, {}, Qt::ScrollEnd);
+        clock.advance(KZStackView::kSnapBackMs);
+        QCOMPARE(stack.panelFrame(1).x(), 64.0);
+
+        wheel({}, {}, Qt::ScrollBegin);
+        wheel(QPoint(0, -40), QPoint(0, -40), Qt::ScrollUpdate);
+        wheel({}, {}, Qt::ScrollEnd);
+        QCOMPARE(stack.panelFrame(1).x(), 64.0);
+
+        // A mouse's sideways wheel (no phases) ends with a pause; far enough, the panel goes.
+        wheel({}, QPoint(720, 0), Qt::NoScrollPhase);
+        QCOMPARE(stack.panelFrame(1).x(), 244.0);
+        clock.advance(ScrollView::wheelPauseMsec);
+        clock.advance(KZStackView::kAnimationMs);
+        QVERIFY(stack.viewHiddenAtIndex(1));
+    }
+
     void panelDraggedByMouse()
     {
         Panels panels;

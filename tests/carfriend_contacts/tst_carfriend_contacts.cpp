@@ -17,6 +17,8 @@
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "Session.h"
+#include "Button.h"
+#include "FenwoldImage.h"
 #include "TestMain.h"
 #include "Toast.h"
 #include "XmppConversationResultsController.h"
@@ -253,6 +255,8 @@ void TestCarfriendContacts::marqueeDurations_data()
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<int>("seconds");
     QTest::newRow("40 at 4") << 40 << "4" << 10;
+    QTest::newRow("40 at 4.0") << 40 << "4.0" << 10;
+    QTest::newRow("40 at 4.5") << 40 << "4.5" << 10;
     QTest::newRow("20 at 4") << 20 << "4" << 8;
     QTest::newRow("20 at 10") << 20 << "10" << 3;
     QTest::newRow("zero result") << 20 << "100" << 5;
@@ -330,6 +334,12 @@ void TestCarfriendContacts::contactsShowOnlyMutualFriends()
     for (int row = 0; row < 3; ++row)
         heights << table->rectForRowAtIndexPath(IndexPath(0, row)).height();
     QCOMPARE(heights, (QList<qreal>{66, 0, 66}));
+    // The default head fills the 46-point circle as the button's background.
+    auto *head = table->cellForRowAtIndexPath(IndexPath(0, 0))->findChild<Button *>(QStringLiteral("contactHead"));
+    QVERIFY(head);
+    QCOMPARE(head->backgroundImageForState(Button::Normal).toImage(),
+             Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img")).toImage());
+    QVERIFY(head->imageForState(Button::Normal).isNull());
 
     // A roster change reloads; so does a friend's vCard.
     roster->putUser(own(), {QStringLiteral("pat@x"), QString(), QStringLiteral("pat@x"), QStringLiteral("both")});

@@ -28,6 +28,7 @@
 #include "Session.h"
 #include "ShowSelectVehicleController.h"
 #include "TestMain.h"
+#include "TextView.h"
 #include "TextField.h"
 #include "UserData.h"
 #include "VehicleSearchController.h"
@@ -189,6 +190,8 @@ private slots:
         QCOMPARE(page->currentView()->geometry(), area);
         NearyByViewController *list = page->publicListViewController();
         QCOMPARE(list->view()->geometry(), area);
+        // On the map face the list's filter button stays away.
+        QVERIFY(list->slideBtn() && list->slideBtn()->isHidden());
         // The map face: search bar at the top, the map down to 42 above the page's bottom.
         PublicMapViewController *face = page->publicMapViewController();
         QCOMPARE(face->mapView()->y(), face->buttonWithTag(PublicMapViewController::kSearchBar)->height());
@@ -200,11 +203,16 @@ private slots:
         clock.advance(600);
         QCOMPARE(page->currentView(), list->view());
         QCOMPARE(list->view()->geometry(), area);
+        QVERIFY(!list->slideBtn()->isHidden());
         list->showSlide();
         clock.advance(1000);
         QVERIFY(list->selectSlideView()->isOpen());
         QCOMPARE(list->selectSlideView()->parentWidget(), page->view());
         QCOMPARE(list->selectSlideView()->y(), 0);
+        // Back on the map face the filter goes again.
+        NotificationCenter::defaultCenter().post(QString(NotificationName::nearbySliderView), QStringLiteral("3"));
+        clock.advance(600);
+        QVERIFY(list->slideBtn()->isHidden());
         rig.app->homeNavController()->popViewController(false);
     }
 
@@ -369,6 +377,14 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return search->vehicleArray().size() == 1; }, 5000));
         QCOMPARE(search->footer()->statusLabel()->text(), QStringLiteral("上拉加载更多"));
 
+        // A touch outside the keyword field ends its editing; the hint above it takes no focus.
+        search->searchTextField()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(search->searchTextField()->hasFocus());
+        QTest::mouseClick(search->view(), Qt::LeftButton, {}, QPoint(5, 300));
+        QTRY_VERIFY(!search->searchTextField()->hasFocus());
+        auto *hint = search->view()->findChild<TextView *>();
+        QVERIFY(hint && hint->focusPolicy() == Qt::NoFocus && hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+
         // Toasts: nothing is sent.
         search->searchTextField()->setText(QStringLiteral("   "));
         search->searchButton()->click();
@@ -469,6 +485,9 @@ private slots:
         QVERIFY(picker && picker->isProv());
         QCOMPARE(picker->title(), QStringLiteral("选择城市"));
         QTRY_COMPARE(picker->provinceList().detail.provinceList.size(), 2);
+        QCOMPARE(picker->footerView()->statusLabel()->text(), QStringLiteral("已加载完数据"));
+        // The end of a drag asks for nothing and leaves the footer as it is.
+        picker->scrollViewDidEndDragging(picker->tableView(), false);
         QCOMPARE(picker->footerView()->statusLabel()->text(), QStringLiteral("已加载完数据"));
         picker->tableViewDidSelectRowAtIndexPath(picker->tableView(), IndexPath{0, 0});
         QCOMPARE(search->provName(), QStringLiteral("北京"));

@@ -291,9 +291,15 @@ private slots:
         QVERIFY(stage.settled(kEvents, 1));
         ScrollView *content = stage.pager->contentView();
 
-        // Let go at 40 %: stays on the day page.
-        content->setContentOffset(QPointF(0.4 * content->width(), 0));
-        content->setContentOffset(QPointF(0, 0));
+        // A slow drag let go at 40 %: back on the day page.
+        content->beginDragging();
+        for (int i = 0; i < 4; ++i) {
+            stage.clock.advance(150);
+            content->dragBy(QPointF(-0.1 * content->width(), 0));
+        }
+        stage.clock.advance(150);
+        content->endDragging();
+        QCOMPARE(content->contentOffset().x(), 0.0);
         QCOMPARE(stage.pager->navigationTabView()->currentSelectedIndex(), 0);
         QCOMPARE(stage.api.requestsForCmd(kFigures).size(), 1);
 

@@ -237,7 +237,10 @@ private slots:
         AddHistoryViewController *form = s.form;
         QCOMPARE(form->title(), u"消费"_s);
         QCOMPARE(form->timeLable()->text(), u"02月15日"_s);
+        QCOMPARE(form->timeLable()->font().pixelSize(), 14);
         QVERIFY(form->categoryButton(16)->isSelected());
+        QCOMPARE(form->categoryButton(11)->titleFont().pixelSize(), 14);
+        QVERIFY(form->categoryButton(11)->adjustsTitleFontSizeToFitWidth());
 
         TextField *cost = form->costTextField();
         cost->setFocus();

@@ -17,7 +17,9 @@
 #include "ImageView.h"
 #include "KZViewController.h"
 #include "NavigationBar.h"
+#include "ScrollView.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -266,6 +268,44 @@ private slots:
         c->setFd_interactivePopMaxAllowedInitialDistanceToLeftEdge(-5);
         QCOMPARE(c->fd_interactivePopMaxAllowedInitialDistanceToLeftEdge(), 0.0f);
         drag(root, {{100, 300}, {120, 300}, {300, 300}});
+        QCOMPARE(nav->topViewController(), a);
+    }
+
+    // Content that takes a rightward drag keeps it: a sideways scroller away from its left end, a
+    // text field, a view marked as taking drags. At its left end the scroller lets the screen go.
+    void popGestureLeavesContentDragsAlone()
+    {
+        AppWindow window;
+        auto *a = new Screen(QStringLiteral("A"));
+        auto *nav = new BaseUINavigationController(a);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        auto *b = new Screen(QStringLiteral("B"));
+        nav->pushViewController(b, false);
+        auto *pages = new ScrollView(b->view());
+        pages->setGeometry(0, 0, 320, 200);
+        pages->setContentSize(QSizeF(960, 200));
+        pages->setPagingEnabled(true);
+        pages->setContentOffset(QPointF(320, 0));
+        auto *field = new QLineEdit(b->view());
+        field->setGeometry(10, 300, 200, 30);
+        auto *marked = new QWidget(b->view());
+        marked->setGeometry(0, 350, 320, 100);
+        marked->setProperty(FullscreenPopGestureRecognizer::takesHorizontalDragsProperty, true);
+        for (QWidget *w : {static_cast<QWidget *>(pages), static_cast<QWidget *>(field), marked})
+            w->show();
+        QWidget *root = nav->view();
+        const QPoint origin = b->view()->mapTo(root, QPoint());
+
+        drag(root, {origin + QPoint(60, 100), origin + QPoint(80, 100), origin + QPoint(260, 100)});
+        QCOMPARE(nav->topViewController(), b);
+        QCOMPARE(pages->contentOffset(), QPointF(0, 0));
+        drag(root, {origin + QPoint(20, 315), origin + QPoint(40, 315), origin + QPoint(300, 315)});
+        QCOMPARE(nav->topViewController(), b);
+        drag(root, {origin + QPoint(20, 400), origin + QPoint(40, 400), origin + QPoint(300, 400)});
+        QCOMPARE(nav->topViewController(), b);
+
+        drag(root, {origin + QPoint(60, 100), origin + QPoint(80, 100), origin + QPoint(300, 100)});
         QCOMPARE(nav->topViewController(), a);
     }
 

@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include <QPushButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -192,6 +193,33 @@ private slots:
         QCOMPARE(qobject_cast<Label *>(wheel->viewForRow(2, 1))->text(), QStringLiteral("3月"));
         QCOMPARE(qobject_cast<Label *>(wheel->viewForRow(999999, 0))->text(), QStringLiteral("1000000年"));
         wheel->grab(); // the rows in sight are painted from the reused labels
+        picker->cancel();
+    }
+
+    // A touchpad moves the wheel a row per row height; wheel steps finer than a notch add up.
+    void touchpadAndFineWheelStepsMoveTheWheel()
+    {
+        auto *picker = ActionSheetMonthPicker::showPickerWithCurDate(
+            month(2014, 1), [](ActionSheetMonthPicker *, const QDateTime &, QWidget *) {}, {}, host.get());
+        PickerView *wheel = picker->pickerView();
+        const int start = wheel->selectedRowInComponent(0);
+        const int rowHeight = int(wheel->rowSizeForComponent(0).height());
+        const QPoint onYears(40, wheel->height() / 2);
+        const auto send = [&](QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
+            QWheelEvent event(onYears, wheel->mapToGlobal(onYears), pixels, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+            QCoreApplication::sendEvent(wheel, &event);
+        };
+        // Content dragged up by three rows: three rows on.
+        send({}, {}, Qt::ScrollBegin);
+        for (int i = 0; i < 4; ++i)
+            send(QPoint(0, -3 * rowHeight / 4), QPoint(0, -3 * rowHeight / 4), Qt::ScrollUpdate);
+        send({}, {}, Qt::ScrollEnd);
+        QCOMPARE(wheel->selectedRowInComponent(0), start + 3);
+        for (int i = 0; i < 3; ++i)
+            send({}, QPoint(0, 40), Qt::NoScrollPhase);
+        QCOMPARE(wheel->selectedRowInComponent(0), start + 2);
+        send({}, QPoint(0, 120), Qt::NoScrollPhase);
+        QCOMPARE(wheel->selectedRowInComponent(0), start + 1);
         picker->cancel();
     }
 

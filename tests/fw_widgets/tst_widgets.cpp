@@ -225,7 +225,11 @@ private slots:
     void starsLightOneByOne()
     {
         FakeClock clock;
-        KZStarView stars(20, 5);
+        QWidget host;
+        host.resize(320, 100);
+        auto &stars = *new KZStarView(20, 5, &host);
+        stars.move(20, 40);
+        host.show();
         stars.handleStarAnimated(3, true);
         QVERIFY(stars.lightTimer());
         auto lit = [&] {
@@ -237,10 +241,16 @@ private slots:
         QCOMPARE(lit(), 0);
         clock.advance(500);
         QCOMPARE(lit(), 1);
-        clock.advance(250); // the star grows meanwhile, then snaps back
-        QVERIFY(stars.stars().at(0)->width() > 20);
+        clock.advance(250); // the star grows meanwhile, unclipped by its row, then snaps back
+        ImageView *growing = stars.growingStar();
+        QVERIFY(growing);
+        QVERIFY(growing->width() > 20);
+        QCOMPARE(growing->visibleRegion().boundingRect().size(), growing->size());
+        QCOMPARE(growing->geometry().center(), QRect(20, 40, 20, 20).center());
+        QVERIFY(stars.stars().at(0)->isHidden());
         clock.advance(250);
         QCOMPARE(lit(), 2);
+        QVERIFY(stars.stars().at(0)->isVisible());
         QCOMPARE(stars.stars().at(0)->geometry(), QRect(0, 0, 20, 20));
         clock.advance(500);
         QCOMPARE(lit(), 3);

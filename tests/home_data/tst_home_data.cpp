@@ -441,6 +441,15 @@ private slots:
         again.home.loginAction();
         QCOMPARE(carousel.size(), 1);
         QCOMPARE(again.home.carouselPages().at(0).infoId, u"I1"_s);
+
+        // A refusal (none configured for this vehicle's dealer) replaces the pages: none shown.
+        const QJsonObject refusal{{"result", 1}, {"cmd", "cmsCarouselFigureV1"}, {"resultNote", "暂无轮播"}};
+        again.api.replyForCmd(u"cmsCarouselFigureV1"_s, FakeReply::json(refusal));
+        again.home.refreshAD();
+        QTRY_VERIFY(again.home.carouselPages().isEmpty());
+        QVERIFY(carousel.size() >= 2);
+        QCOMPARE(QJsonObject::fromVariantMap(PropertyList::readFile(path).value.toMap().value(u"homePages"_s).toMap()),
+                 refusal);
     }
 
     void contractAndBadge()

@@ -4,6 +4,8 @@
 #include "MessageCategoryViewController.h"
 #include "MessageTableCell.h"
 #include "MessageViewController.h"
+#include "MediaBackend.h"
+#include "MoviePlayerViewController.h"
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "SessionReplies.h"
@@ -16,6 +18,7 @@
 #include "Vehicle.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +91,7 @@ private slots:
     void screens();
     void categoriesScreen();
     void categoriesSwitchMode();
+    void alarmVideoOnThePlayer();
 };
 
 void TestMessageCentre::categoryRows()
@@ -612,6 +616,69 @@ void TestMessageCentre::categoriesSwitchMode()
     QCOMPARE(list12.at(1).toObject().value(u"attributeValue"_s).toString(), u"0"_s);
     QTRY_VERIFY(stage.toasts().contains(u"消息提醒设置成功"_s));
     QVERIFY(!cellAt(0, 2)->switchBtn()->isVisible());
+}
+
+namespace {
+// A movie player that records what it was asked to play.
+struct RecordingPlayer : VideoPlayerBackend
+{
+    explicit RecordingPlayer(QWidget *parent) : picture(new QWidget(parent)) {}
+    QWidget *view() const override { return picture; }
+    void setFinished(std::function<void(bool)> f) override { finished = std::move(f); }
+    void play(const QUrl &url, bool loop) override
+    {
+        source = url;
+        repeat = loop;
+        playing = true;
+        ++plays;
+    }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    QWidget *picture;
+    std::function<void(bool)> finished;
+    QUrl source;
+    bool repeat = false;
+    bool playing = false;
+    int plays = 0;
+};
+} // namespace
+
+// A collision alarm's video plays in the app on the full-screen player, repeating, until "完成".
+void TestMessageCentre::alarmVideoOnThePlayer()
+{
+    VelmorTest::ScreenStage stage;
+    RecordingPlayer *player = nullptr;
+    MoviePlayerViewController::setPlayerFactory([&player](QWidget *parent) {
+        auto made = std::make_unique<RecordingPlayer>(parent);
+        player = made.get();
+        return std::unique_ptr<VideoPlayerBackend>(std::move(made));
+    });
+    const auto restore = qScopeGuard([] { MoviePlayerViewController::setPlayerFactory({}); });
+    stage.api.replyForCmd(u"msgListPage"_s,
+                          FakeReply::json(QJsonObject{{u"result"_s, 0}, {u"pageNo"_s, 0}, {u"pages"_s, 1},
+                                                      {u"detail"_s, QJsonObject{{u"msgList"_s, QJsonArray{QJsonObject{
+                                                                     {u"recUid"_s, u"A"_s}, {u"vid"_s, u"VID9"_s}}}}}}}));
+    stage.api.replyForCmd(u"getAlarmVideoUrl"_s,
+                          FakeReply::json(QJsonObject{{u"result"_s, 0},
+                                                      {u"detail"_s, QJsonObject{{u"url"_s, u"http://127.0.0.1/v.mp4"_s}}}}));
+    auto *list = qobject_cast<MessageViewController *>(
+        ScreenRegistry::create(u"MessageViewController"_s, {{u"msgType"_s, u"7"_s}, {u"title"_s, u"车辆碰撞提醒"_s}}));
+    QVERIFY(stage.show(list));
+    QTRY_COMPARE(list->tableView()->numberOfRowsInSection(0), 1);
+    list->tableViewDidSelectRowAtIndexPath(list->tableView(), IndexPath(0, 0));
+    QTRY_VERIFY(qobject_cast<MoviePlayerViewController *>(stage.window.topViewController()));
+    auto *movie = qobject_cast<MoviePlayerViewController *>(stage.window.topViewController());
+    QCOMPARE(movie->contentURL(), QUrl(u"http://127.0.0.1/v.mp4"_s));
+    QVERIFY(player && player->playing && player->repeat);
+    QCOMPARE(player->source, QUrl(u"http://127.0.0.1/v.mp4"_s));
+    QVERIFY(movie->movieView()->isVisible());
+    QCOMPARE(movie->doneButton()->currentTitle(), u"完成"_s);
+
+    QSignalSpy finished(movie, &MoviePlayerViewController::playbackDidFinish);
+    movie->doneButton()->click();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!player->playing);
+    QTRY_VERIFY(!qobject_cast<MoviePlayerViewController *>(stage.window.topViewController()));
 }
 
 VELMOR_TEST_MAIN(TestMessageCentre)

@@ -5,6 +5,7 @@
 #include "FakeLocation.h"
 #include "FakeMapView.h"
 #include "FenwoldImage.h"
+#include "ImageView.h"
 #include "KZFooterView.h"
 #include "Label.h"
 #include "MapAnnotation.h"
@@ -375,6 +376,86 @@ private slots:
         QCOMPARE(stage.alert()->message(), u"请选择当前位置"_s);
         QTest::qWait(100);
         QVERIFY(stage.api.requestsForCmd(u"pickMeUp"_s).isEmpty());
+    }
+
+    // Before the first geocoder answer the request goes without an address; an answer without
+    // places reads "无法获得地址信息"; a place picked through either button replaces name and point.
+    void addressFromGeocoderAndPicker()
+    {
+        Stage stage;
+        stage.geocoder.unanswered = true;
+        stage.api.replyForCmd(u"pickMeUpList"_s, FakeReply::json(page(0, 1, 0, 2)));
+        stage.api.replyForCmd(u"pickMeUp"_s, FakeReply::json(QJsonObject{{"result", 0}, {"resultNote", "请求已发送"}}));
+        auto *screen = new PickMeUpViewController;
+        screen->setMyCoordinate(MapCoordinate(39.990475, 116.481028));
+        QVERIFY(stage.show(screen));
+        QTRY_COMPARE(screen->mData().size(), 2);
+        rowButton(screen->histableView(), 0)->click();
+        QVERIFY(!stage.sent(u"pickMeUp"_s).first().params().contains(u"address"_s));
+
+        stage.geocoder.unanswered = false;
+        stage.geocoder.places = {};
+        screen->GeocoderLocation(MapCoordinate(39.99, 116.48));
+        QTRY_COMPARE(screen->addressButton()->titleForState(Button::Normal), u"无法获得地址信息"_s);
+        QCOMPARE(screen->address(), u"无法获得地址信息"_s);
+
+        const struct
+        {
+            Button *opener;
+            QString name;
+            MapCoordinate picked;
+        } picks[] = {{screen->locationButton(), u"天安门"_s, MapCoordinate(39.9087, 116.3975)},
+                     {screen->addressButton(), u"望京SOHO"_s, MapCoordinate(39.99, 116.48)}};
+        for (const auto &[opener, name, picked] : picks) {
+            stage.api.clearRequests();
+            opener->click();
+            auto *picker = qobject_cast<MapViewController *>(stage.nav->topViewController());
+            QVERIFY(picker);
+            stage.geocoder.places = {place(name)};
+            stage.map()->setCenterCoordinate(picked);
+            picker->mapViewRegionDidChangeAnimated(stage.map(), false);
+            QTRY_COMPARE(picker->positonName(), name);
+            picker->sendButton()->click();
+            QTRY_COMPARE(stage.nav->topViewController(), screen);
+            QCOMPARE(screen->addressButton()->titleForState(Button::Normal), name);
+            rowButton(screen->histableView(), 1)->click();
+            const QJsonObject params = stage.sent(u"pickMeUp"_s).first().params();
+            const MapCoordinate wgs = CoordinateConverter::gcj02ToWgs84(picked);
+            QCOMPARE(params.value(u"address"_s).toString(), name);
+            QCOMPARE(params.value(u"latitude"_s).toString(), QString::asprintf("%f", wgs.latitude));
+            QCOMPARE(params.value(u"longitude"_s).toString(), QString::asprintf("%f", wgs.longitude));
+        }
+    }
+
+    // Rows: "name plate" label, the button's size per list, the last row's closing frame.
+    void rowLayout()
+    {
+        Stage stage;
+        stage.api.replyForCmd(u"pickMeUpList"_s, FakeReply::json(page(0, 1, 0, 2)));
+        stage.api.replyForCmd(u"searchUserOrVeh"_s, FakeReply::json(page(0, 1, 5, 1)));
+        auto *screen = stage.open<PickMeUpViewController>(u"PickMeUpViewController"_s);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->mData().size(), 2);
+        const auto check = [](TableView *table, int row, const QString &text, QSize buttonSize, const QString &frame) {
+            TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath::forRow(row, 0));
+            QVERIFY(cell);
+            Label *label = cell->contentView()->findChild<Label *>();
+            QVERIFY(label);
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->geometry(), QRect(20, 5, 180, 30));
+            QCOMPARE(rowButton(table, row)->geometry(), QRect(QPoint(200, 5), buttonSize));
+            auto *background = qobject_cast<ImageView *>(cell->backgroundView());
+            QVERIFY(background);
+            QCOMPARE(background->image().toImage(), Fenwold::Image::pixmapNamed(frame).toImage());
+        };
+        QVERIFY(!screen->searchButton()->backgroundImageForState(Button::Normal).isNull());
+        QVERIFY(screen->searchButton()->backgroundImageForState(Button::Highlighted).isNull()); // none when pressed
+        check(screen->histableView(), 0, u"车友0 京A0"_s, QSize(59, 26), u"cell_frame_top"_s);
+        check(screen->histableView(), 1, u"车友1 京A1"_s, QSize(59, 26), u"cell_frame_bottom"_s);
+        screen->searchField()->setText(u"京A5"_s);
+        screen->pressSearchButton();
+        QTRY_COMPARE(screen->searchData().size(), 1);
+        check(screen->searchableView(), 0, u"车友5 京A5"_s, QSize(60, 30), u"cell_frame_bottom"_s);
     }
 
     void historyPagesAndClearButton()

@@ -10,6 +10,8 @@
 #include "MediaPicker.h"
 #include "TestMain.h"
 
+#include <QStandardPaths>
+
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
@@ -217,6 +219,40 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("x.amr")));
         QVERIFY(!AmrCodec::decodeToWavFile(stereo.fileName(), dir.filePath("x.wav"), &error));
         QVERIFY(!QFile::exists(dir.filePath("x.wav")));
+    }
+
+    // The bundle's CAF and AIFF sounds (16-bit linear PCM) play as WAV copies; anything else beeps.
+    void bundleSoundsPlayAsWav()
+    {
+        QTemporaryDir cache;
+        QStandardPaths::setTestModeEnabled(true);
+        const QString caf = DesktopSystemSound::playableWav(QStringLiteral("msg.caf"));
+        QVERIFY(caf.endsWith(QLatin1String(".wav")));
+        QFile cafFile(caf);
+        QVERIFY(cafFile.open(QIODevice::ReadOnly));
+        const auto message = WavFile::parse(cafFile.readAll());
+        QVERIFY(message);
+        QCOMPARE(message->sampleRate, 8000);
+        QCOMPARE(message->channels, 1);
+        QCOMPARE(message->pcm.size(), 4000); // the data chunk less its edit count
+        QCOMPARE(message->pcm.left(4), QByteArray("\x00\x00\x68\x16", 4)); // its big-endian samples turned round
+
+        QFile aiffFile(DesktopSystemSound::playableWav(QStringLiteral("计时.aiff")));
+        QVERIFY(aiffFile.open(QIODevice::ReadOnly));
+        const auto timer = WavFile::parse(aiffFile.readAll());
+        QVERIFY(timer);
+        QCOMPARE(timer->sampleRate, 8000);
+        QCOMPARE(timer->pcm.size(), 2400 * 2);
+        QCOMPARE(timer->pcm.left(4), QByteArray("\x00\x00\xeb\x13", 4)); // big-endian samples turned round
+
+        QCOMPARE(DesktopSystemSound::playableWav(QStringLiteral("shake.wav")), QStringLiteral(":/sounds/shake.wav"));
+        const QString odd = cache.filePath(QStringLiteral("odd.caf"));
+        QFile f(odd);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("caff\x00\x01\x00\x00" "desc", 12);
+        f.close();
+        QCOMPARE(DesktopSystemSound::playableWav(odd), QString());
+        QCOMPARE(DesktopSystemSound::playableWav(QStringLiteral("none.caf")), QString());
     }
 
     void meterLevels()

@@ -316,6 +316,8 @@ private slots:
         QTRY_COMPARE(result->rowValue(4), u"2026-03-05"_s);
         QCOMPARE(result->headerAmount(), u"300.00元"_s);
         QCOMPARE(result->rowValue(2), u"粤B12345"_s);
+        QCOMPARE(result->rowValue(3), u"一年套餐"_s);
+        QCOMPARE(result->rowValue(5), u"300.00"_s);
         QCOMPARE(s.page->endTime(), u"2026-03-05"_s);
         QCOMPARE(s.page->orderValue(4), u"2026-03-05"_s);
         // No way back but "确定": the left side holds one empty view of 44 × 44 (and its spacer).

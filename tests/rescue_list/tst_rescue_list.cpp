@@ -136,6 +136,14 @@ void TestRescueList::pagingAndNumbering()
     QVERIFY(QTest::qWaitFor([&] { return rig.count(kList) == 3 && !rig.screen->isLoading(); }, 5000));
     QCOMPARE(rig.api.requestsForCmd(kList).last().params().value("pageNo").toVariant().toInt(), 0);
     QCOMPARE(rig.screen->mData().size(), 10);
+
+    // Position updates run while the screen lives.
+    QVERIFY(rig.position.updating);
+    const int stops = rig.position.stopCount;
+    rig.app->homeNavController()->popViewController(false);
+    QTRY_VERIFY(!rig.screen);
+    QCOMPARE(rig.position.stopCount, stops + 1);
+    QVERIFY(!rig.position.updating);
 }
 
 void TestRescueList::pagesWithoutRows_data()

@@ -234,6 +234,11 @@ void TestRescueMap::storeNavigation()
     }
     Stage stage;
     QVERIFY(stage.open(SOSMapViewController::kAdviserType, {}, adviserReply("39.95", "116.35")));
+    // No fix of the user yet: nothing to start from, and the toast says so.
+    stage.screen->naviTo4s();
+    QCOMPARE(stage.toasts(), QStringList{u"位置信息无效，请稍后再试。"_s});
+    QVERIFY(stage.navigation.handOffs.isEmpty());
+    stage.clock.advance(5000); // the toast goes
     FakeMapView::simulateUserLocation(MapCoordinate(39.90, 116.40));
     QVERIFY(stage.map->userLocation() && stage.map->userLocation()->hasFix());
     const MapCoordinate user = stage.map->userLocation()->location();

@@ -148,6 +148,10 @@ private slots:
         QCOMPARE(stage.screen->phoneField()->text(), u"13800138000"_s);
         QCOMPARE(stage.screen->lpnoField()->text(), u"京A12345"_s);
         QCOMPARE(stage.screen->insureNumberField()->text(), u"PN2026"_s);
+        // The description box brings its keyboard-hide bar along.
+        QVERIFY(stage.screen->detailView()->becomeFirstResponder());
+        QVERIFY(stage.screen->detailView()->inputAccessoryView());
+        stage.screen->detailView()->resignFirstResponder();
         QVERIFY(stage.screen->myAnnotation());
         QCOMPARE(stage.screen->myAnnotation()->coordinate(), MapCoordinate(double(39.91f), double(116.41f)));
         const QString minute = stage.clock.now().toString(u"yyyy-MM-dd HH:mm"_s);

@@ -208,6 +208,12 @@ private slots:
         page.view();
         step(clock, 3);
         QVERIFY(page.processView()->progress() > 0.25);
+        // A frame of the page loading something leaves the bar running.
+        const double before = page.processView()->progress();
+        QVERIFY(fakeOf(&page)->simulateFrameNavigation(QUrl(QStringLiteral("http://127.0.0.1/frame"))));
+        QVERIFY(!page.processView()->isHidden());
+        QVERIFY(page.loadingTimer());
+        QCOMPARE(page.processView()->progress(), before);
         fakeOf(&page)->simulateNavigation(QUrl(QStringLiteral("http://127.0.0.1/b")));
         QVERIFY(!page.processView()->isHidden());
         QCOMPARE(page.processView()->progress(), 0.0);

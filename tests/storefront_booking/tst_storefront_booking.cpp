@@ -464,6 +464,17 @@ private slots:
                                       u"2014年:2014-12-29"_s, u":2014/12/30"_s}));
         QCOMPARE(table->numberOfSections(), 4);
         QCOMPARE(table->rectForHeaderInSection(1).height(), 20.0);
+        // Below the last row the time line goes on for two view heights, in the row's line colour.
+        const QRectF lastRow = table->rectForRowAtIndexPath(IndexPath(3, 0));
+        table->scrollToRowAtIndexPath(IndexPath(3, 0), TableView::ScrollPosition::Top);
+        auto *tail = table->findChild<QWidget *>(u"tailLine"_s);
+        QVERIFY(tail && tail->isVisible());
+        const QPointF tailTop = QPointF(tail->pos()) + table->contentOffset();
+        QVERIFY(qAbs(tailTop.y() - lastRow.bottom()) <= 1);
+        QCOMPARE(tail->height(), 2 * history->view()->height());
+        QWidget *rowLine = table->cellForRowAtIndexPath(IndexPath(3, 0))->findChild<QWidget *>(u"timeLine"_s);
+        QCOMPARE(tail->mapTo(table, QPoint()).x(), rowLine->mapTo(table, QPoint()).x());
+        QCOMPARE(table->grab().toImage().pixelColor(tail->mapTo(table, QPoint(0, 5))), QColor(0xB6, 0xB6, 0xB6));
 
         // the rows: date column, picture by type, plate (none given), service time, state
         const struct

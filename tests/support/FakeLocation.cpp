@@ -42,6 +42,8 @@ void FakePositionSource::sendFailure(const KZError &e)
 quint64 FakeReverseGeocoder::reverseGeocode(const GeoCoordinate &wgs84, const QObject *context, Completion done)
 {
     requests << wgs84;
+    if (unanswered)
+        return m_queue.add(context, {}, {});
     const QList<Placemark> answer = places;
     const KZError err = error;
     return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<Placemark>(), err); }, {});

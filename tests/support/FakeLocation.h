@@ -51,9 +51,10 @@ public:
     quint64 reverseGeocode(const GeoCoordinate &wgs84, const QObject *context, Completion done) override;
     void cancel(quint64 id) override { cancelled << id; m_queue.cancel(id); }
 
-    // What every lookup answers.
+    // What every lookup answers; with `unanswered` lookups are recorded and never answered.
     QList<Placemark> places;
     KZError error;
+    bool unanswered = false;
     QList<GeoCoordinate> requests;
     QList<quint64> cancelled;
 

@@ -36,6 +36,8 @@ public:
     bool simulateNavigation(const QUrl &url, NavigationType type = NavigationType::LinkClicked);
     // The same with the address as the page wrote it, handed to the delegate unparsed.
     bool simulateNavigation(const QString &link, NavigationType type = NavigationType::LinkClicked);
+    // A frame inside the page navigates: the delegate is asked; the page's own load goes on.
+    bool simulateFrameNavigation(const QUrl &url) { return shouldStartLoad(url, NavigationType::Other, false); }
     void finishLoad(const QString &title = {});
     void failLoad(const KZError &error = KZError(QStringLiteral("failed"), -1));
     void setProgress(int progress);

@@ -24,6 +24,8 @@
 #include "ScreenStage.h"
 #include "TableViewCellNib.h"
 #include "TestMain.h"
+#include <QDropEvent>
+#include <QMimeData>
 #include "WQLStarView.h"
 #include "WelcomView.h"
 #include "pickInputView.h"
@@ -548,6 +550,13 @@ void TestTabBarWidgets::smallPieces()
     QVERIFY(!field.canPerformActionWithSender(QStringLiteral("copy:"), nullptr));
     field.selectAll();
     QTest::keySequence(&field, QKeySequence::Cut);
+    QCOMPARE(field.text(), QStringLiteral("secret"));
+    // Nor does dropped text get in.
+    QVERIFY(!field.acceptDrops());
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("x"));
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&field, &drop);
     QCOMPARE(field.text(), QStringLiteral("secret"));
 }
 

@@ -8,7 +8,9 @@
 #include "EGORefreshTableHeaderView.h"
 #include "FakeClock.h"
 #include "FakeWebView.h"
+#include "Keyboard.h"
 #include "KZWaitIndicator.h"
+#include "Label.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "PageControl.h"
@@ -23,6 +25,7 @@
 #include "TextView.h"
 #include "Toast.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPushButton>
@@ -548,6 +551,30 @@ private slots:
         view.dragBy(QPointF(-2000, 0)); // past the last page
         view.endDragging();
         QCOMPARE(view.contentOffset(), QPointF(960, 0));
+
+        // Let go slowly, a drag settles on the nearest page: 40 % goes back, 60 % moves on.
+        FakeClock clock;
+        const auto slowDrag = [&](qreal dx) {
+            view.beginDragging();
+            for (int i = 0; i < 4; ++i) {
+                clock.advance(200);
+                view.dragBy(QPointF(dx / 4, 0));
+            }
+            clock.advance(200);
+            view.endDragging();
+        };
+        slowDrag(0.4 * 320);
+        QCOMPARE(view.contentOffset(), QPointF(960, 0));
+        slowDrag(0.6 * 320);
+        QCOMPARE(view.contentOffset(), QPointF(640, 0));
+        // A quick one (40 % in 80 ms) still moves on.
+        view.beginDragging();
+        clock.advance(40);
+        view.dragBy(QPointF(64, 0));
+        clock.advance(40);
+        view.dragBy(QPointF(64, 0));
+        view.endDragging();
+        QCOMPARE(view.contentOffset(), QPointF(320, 0));
     }
 
     // Wheel and touchpad over a horizontal pager inside a vertical page: sideways input ends on a
@@ -1037,6 +1064,74 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(view->text(), QStringLiteral("ok"));
         QCOMPARE(d.asked, (QStringList{"o", "k", "\n"}));
+    }
+
+    // Showing and activating the window brings up no field (and so no keyboard); a tap does, the
+    // focus keys move on, and a pushed screen takes the focus away from the field it covers.
+    void windowFocusWaitsForATap()
+    {
+        struct Form : ViewController
+        {
+            TextField *first = nullptr;
+            TextField *second = nullptr;
+            void viewDidLoad() override
+            {
+                first = new TextField(view());
+                first->setGeometry(10, 10, 200, 30);
+                second = new TextField(view());
+                second->setGeometry(10, 50, 200, 30);
+            }
+        };
+        AppWindow window;
+        auto *form = new Form;
+        auto *nav = new NavigationController(form);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(!form->first->hasFocus());
+        QVERIFY(!form->second->hasFocus());
+        QVERIFY(!Keyboard::instance().isVisible());
+
+        QTest::mouseClick(form->first, Qt::LeftButton);
+        QTRY_VERIFY(form->first->hasFocus());
+        QVERIFY(Keyboard::instance().isVisible());
+        QTest::keyClick(form->first, Qt::Key_Tab);
+        QTRY_VERIFY(form->second->hasFocus());
+
+        auto *next = new Form;
+        nav->pushViewController(next, false);
+        QVERIFY(!next->first->hasFocus());
+        QVERIFY(!next->second->hasFocus());
+        QVERIFY(!Keyboard::instance().isVisible());
+        window.setRootViewController(nullptr);
+        delete nav;
+    }
+
+    // A clipping label draws a too wide text from its left edge and cuts it, without "…"; a text
+    // that fits keeps its alignment.
+    void labelClipsAtTheEnd()
+    {
+        const QString text = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        Label wide(text);
+        wide.resize(600, 15);
+        Label clipped(text);
+        clipped.resize(60, 15);
+        Label elided(text);
+        elided.resize(60, 15);
+        for (Label *l : {&wide, &clipped, &elided}) {
+            l->setTextAlignment(Qt::AlignCenter);
+            l->setBackgroundColor(Qt::white);
+        }
+        wide.setTextAlignment(Qt::AlignLeft);
+        clipped.setClipsAtEnd(true);
+        QCOMPARE(clipped.grab().toImage(), wide.grab().toImage().copy(0, 0, 60, 15));
+        QVERIFY(elided.grab().toImage() != clipped.grab().toImage());
+        QVERIFY(!clipped.showsWholeText());
+        clipped.setText(QStringLiteral("AB"));
+        elided.setText(QStringLiteral("AB"));
+        QCOMPARE(clipped.grab().toImage(), elided.grab().toImage());
+        QVERIFY(clipped.showsWholeText());
     }
 
     // A placeholder font changes how the placeholder alone is drawn; typed text keeps the field's font.

@@ -365,6 +365,9 @@ private slots:
         QCOMPARE(viewWithTag<::Label>(first, D::kNameTag)->font().pixelSize(), 14);
         QCOMPARE(viewWithTag<::Label>(first, D::kNameTag)->textColor(), QColor(Qt::black));
         QCOMPARE(viewWithTag<::Label>(first, D::kValueTag)->font().pixelSize(), 14);
+        // The top hairline is drawn: it lies inside the row.
+        QWidget *topLine = viewWithTag<QWidget>(first, D::kTopLineTag);
+        QVERIFY(topLine && first->rect().contains(topLine->geometry()));
         table->scrollToRowAtIndexPath(IndexPath(0, 10), TableView::ScrollPosition::Top);
         auto *description = viewWithTag<::Label>(table->cellForRowAtIndexPath(IndexPath(0, 10))->contentView(),
                                                  D::kDescriptionTag);

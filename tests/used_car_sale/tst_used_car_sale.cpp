@@ -147,6 +147,26 @@ private slots:
     }
 
     // The rows as they open and the checks in row order, with the failing row focused.
+    // The transmission row names the vehicle's index read as an integer; one outside the list is "--".
+    void transmissionRowText_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1") << u"1"_s << u"手动(MT)"_s;
+        QTest::newRow("absent") << QString() << u"自动(AT)"_s;
+        QTest::newRow("5") << u"5"_s << u"--"_s;
+        QTest::newRow("-1") << u"-1"_s << u"--"_s;
+    }
+    void transmissionRowText()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, shown);
+        Stage s;
+        s.vehicle->transmissionType = type;
+        QVERIFY(s.open());
+        QCOMPARE(s.form->field(S::TransmissionRow)->text(), shown);
+    }
+
     void formChecks()
     {
         Stage s;
@@ -396,6 +416,11 @@ private slots:
         s.form->productChosen(0, u"3系"_s);
         QCOMPARE(s.form->productId(), u"P7"_s);
         QCOMPARE(s.form->field(S::ProductRow)->text(), u"3系"_s);
+        // The model already shown, chosen again, keeps the rows chosen for it.
+        s.form->field(S::StyleRow)->setText(u"2019款"_s);
+        s.form->productChosen(0, u"3系"_s);
+        QCOMPARE(s.form->field(S::StyleRow)->text(), u"2019款"_s);
+        s.form->field(S::StyleRow)->setText(QString());
         s.form->showProductSelector();
         QTest::qWait(50);
         QCOMPARE(s.api.requestsForCmd(u"vehicleProductInfo"_s).size(), 1);
@@ -419,6 +444,9 @@ private slots:
         QTest::newRow("double point") << u"1.."_s << false << QString();
         QTest::newRow("one decimal") << u"1.5"_s << true << QString();
         QTest::newRow("two decimals") << u"1.55"_s << false << u"1.5"_s;
+        QTest::newRow("letter") << u"1a"_s << false << QString();
+        QTest::newRow("letters") << u"ab"_s << false << QString();
+        QTest::newRow("full-width digit") << u"１"_s << false << QString();
     }
     void customInput()
     {

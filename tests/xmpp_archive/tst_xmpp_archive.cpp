@@ -267,12 +267,16 @@ void TestXmppArchive::archiveCountsUnreadAndGivesIds()
     store->archiveMessage(withChatState(kPeer, "active"), false, own);
     ChatMessage sent = ChatMessage::chatMessage(jid(kPeer + QStringLiteral("/Brasko")), QStringLiteral("three"));
     store->archiveMessage(sent, true, own);
-    QTRY_COMPARE(store->countMessages({kOwn, kPeer}), 3);
+    // Writes land in order: once a last message is there, every earlier one is too.
+    store->archiveMessage(ChatMessage::chatMessage(jid(kPeer + QStringLiteral("/Brasko")), QStringLiteral("last")), true, own);
+    QTRY_VERIFY(!store->messages({kOwn, kPeer}).isEmpty()
+                && store->messages({kOwn, kPeer}).last()->message().body() == QStringLiteral("last"));
+    QCOMPARE(store->countMessages({kOwn, kPeer}), 4);
 
     const ArchivedContactPtr contact = store->contactWithJid(kPeer, kOwn);
     QVERIFY(contact);
     QCOMPARE(contact->unreadMessages(), 2);
-    QCOMPARE(contact->mostRecentMessageBody(), QStringLiteral("three"));
+    QCOMPARE(contact->mostRecentMessageBody(), QStringLiteral("last"));
     QVERIFY(contact->mostRecentMessageOutgoing());
 
     const auto records = store->messages({kOwn, kPeer});
@@ -405,8 +409,12 @@ void TestXmppArchive::resentCopyIsArchivedOnce()
     ChatMessage fresh = incoming(kPeer, QStringLiteral("late"), QStringLiteral("r2"));
     fresh.setAttribute(QStringLiteral("isOffline"), QStringLiteral("true"));
     store->archiveMessage(fresh, false, own);
-    QTRY_COMPARE(store->countMessages({kOwn, kPeer}), 3);
-    QTRY_COMPARE(store->contactWithJid(kPeer, kOwn)->unreadMessages(), 3);
+    // Writes land in order: once a last message is there, every earlier one is too.
+    store->archiveMessage(incoming(kPeer, QStringLiteral("last"), QStringLiteral("r3")), false, own);
+    QTRY_VERIFY(!store->messages({kOwn, kPeer}).isEmpty()
+                && store->messages({kOwn, kPeer}).last()->uuid() == QStringLiteral("r3"));
+    QCOMPARE(store->countMessages({kOwn, kPeer}), 4);
+    QCOMPARE(store->contactWithJid(kPeer, kOwn)->unreadMessages(), 4);
 }
 
 // --- reading -------------------------------------------------------------------------------------

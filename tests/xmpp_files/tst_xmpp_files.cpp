@@ -367,8 +367,10 @@ void TestXmppFiles::receivedFilesAreSavedAndArchived()
     const ChatMessage image = archive(kBob).last()->message();
     QCOMPARE(image.attribute(QStringLiteral("mime-type")), QStringLiteral("image/jpeg"));
     QCOMPARE(image.body(), QStringLiteral("[图片]"));
-    QCOMPARE(image.fileUrl(), QDir(folder).filePath(QStringLiteral("c.jpg")));
+    // An earlier file of that name (another message's) is kept; the new one goes beside it.
+    QCOMPARE(image.fileUrl(), QDir(folder).filePath(QStringLiteral("c-2.jpg")));
     QCOMPARE(readFile(image.fileUrl()), picture);
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("c.jpg"))), QByteArray("an older c.jpg"));
     QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("a"))));
     QTRY_COMPARE(chat().xmppMessageArchivingStorage()->contactWithJid(kBob, kAlice)->unreadMessages(), 2);
     delete tcp;

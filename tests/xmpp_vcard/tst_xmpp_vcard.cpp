@@ -194,8 +194,16 @@ void TestXmppvCard::albumPositionAndOddShapes()
     QCOMPARE(second.photoUrl(), QStringLiteral("u0")); // still readable
     vCard.removePhoto(XMPPvCardPhoto::newPhotoWith(QStringLiteral("u1"), QStringLiteral("t1"))); // not a child
     QCOMPARE(vCard.album()->size(), 2);
+    // The album set to its own photos keeps them, and handles to the replaced ones stay readable.
+    const auto photos = vCard.album();
+    vCard.setAlbum(photos);
+    QCOMPARE(vCard.album()->size(), 2);
+    QCOMPARE(vCard.album()->at(0).photoUrl(), QStringLiteral("u2"));
+    QCOMPARE(vCard.album()->at(1).photoUrl(), QStringLiteral("u1"));
+    QCOMPARE(photos->at(1).thumbnailUrl(), QStringLiteral("t1"));
     vCard.clearAlbum();
     QVERIFY(!vCard.album());
+    QCOMPARE(photos->at(0).photoUrl(), QStringLiteral("u2"));
 
     // Position: GEO with LAT, LON, TS; what is read back is the six-decimal text.
     vCard.setLocation(GeoCoordinate(31.23456789, 121.5));
@@ -346,6 +354,11 @@ void TestXmppvCard::friendRequestWithNote()
 {
     loginAlice();
     QTRY_VERIFY_WITH_TIMEOUT(!chat().myvCardTemp().isEmpty(), 10000);
+    // Logging in again while the stream is up (the app coming to the foreground) keeps the card,
+    // so the requests below are still answered.
+    chat().doLogin();
+    QVERIFY(chat().isConnected());
+    QVERIFY(!chat().myvCardTemp().isEmpty());
     // Alice asks Dave with a note: it arrives as the authentication attribute. (Dave is in her
     // roster from now on, so his own requests would be accepted without asking.)
     PresenceLog daveLog;

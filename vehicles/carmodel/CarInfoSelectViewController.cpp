@@ -291,6 +291,7 @@ QWidget *CarInfoSelectViewController::stackViewCustomViewAtIndexWithContainerVie
         font.setPixelSize(12);
         font.setBold(true);
         list->setSectionIndexFont(font);
+        list->setSectionIndexSpacing(5);
     }
     return list;
 }

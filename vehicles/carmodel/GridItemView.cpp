@@ -36,6 +36,7 @@ void GridItemView::setUp()
     m_sortNameLabel->setFont(font);
     m_sortNameLabel->setBackgroundColor(Qt::transparent);
     m_sortNameLabel->setTextAlignment(Qt::AlignCenter);
+    m_sortNameLabel->setClipsAtEnd(true);
 }
 
 void GridItemView::setItemInfo(const GridItem &item)

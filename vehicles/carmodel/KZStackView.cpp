@@ -2,11 +2,13 @@
 
 #include "Clock.h"
 #include "ClockAnimation.h"
+#include "ScrollView.h"
 
 #include <QApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -30,7 +32,9 @@ protected:
 // Turns mouse drags on a panel, its list included, into the stack's pan calls. The panel's
 // content gets its presses first, so the application filter watches the whole panel: a press that
 // turns into a mostly sideways drag moves the panel (the content sees no more of it), any other
-// drag stays with the content.
+// drag stays with the content. Sideways wheel and touchpad input over the panel pans it the same
+// way: a gesture from its first mostly sideways step to ScrollEnd (or a pause of
+// ScrollView::wheelPauseMsec without phases).
 class PanRecognizer : public QObject
 {
 public:
@@ -45,6 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Wheel)
+            return wheel(qobject_cast<QWidget *>(watched), static_cast<QWheelEvent *>(event));
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -105,6 +111,55 @@ protected:
 private:
     enum class State { Idle, Possible, Dragging, Failed };
     int panelIndex() const { return int(m_stack->stackViewArray().indexOf(m_panel)); }
+
+    bool wheel(QWidget *widget, QWheelEvent *e)
+    {
+        if (!m_stack || !widget || (widget != m_panel && !m_panel->isAncestorOf(widget)) || m_state == State::Dragging)
+            return false;
+        if (e->phase() == Qt::ScrollEnd || e->phase() == Qt::ScrollMomentum) {
+            if (m_wheelPanning && e->phase() == Qt::ScrollEnd)
+                endWheelPan();
+            return m_wheelPanning;
+        }
+        const QPointF delta = !e->pixelDelta().isNull() ? QPointF(e->pixelDelta()) : QPointF(e->angleDelta()) / 4;
+        if (!m_wheelPanning) {
+            if (qAbs(delta.x()) <= qAbs(delta.y()))
+                return false; // up and down belong to the list
+            m_wheelPanning = true;
+            m_lastTime = Clock::instance().nowMSecs();
+            m_velocity = 0;
+            m_stack->dragTableView(panelIndex(), KZStackView::GestureState::Began, delta.x());
+        } else {
+            const qint64 now = Clock::instance().nowMSecs();
+            if (now > m_lastTime)
+                m_velocity = delta.x() * 1000.0 / qreal(now - m_lastTime);
+            m_lastTime = now;
+            m_stack->dragTableView(panelIndex(), KZStackView::GestureState::Changed, delta.x());
+        }
+        if (e->phase() == Qt::NoScrollPhase) {
+            if (!m_wheelPause) {
+                m_wheelPause = new ClockTimer(this);
+                m_wheelPause->setSingleShot(true);
+                QObject::connect(m_wheelPause, &ClockTimer::timeout, this, [this] {
+                    if (m_wheelPanning)
+                        endWheelPan();
+                });
+            }
+            m_wheelPause->start(ScrollView::wheelPauseMsec);
+        }
+        return true;
+    }
+    void endWheelPan()
+    {
+        m_wheelPanning = false;
+        if (m_wheelPause)
+            m_wheelPause->stop();
+        if (m_stack)
+            m_stack->dragTableView(panelIndex(), KZStackView::GestureState::Ended, 0, m_velocity);
+    }
+
+    bool m_wheelPanning = false;
+    ClockTimer *m_wheelPause = nullptr;
 
     QPointer<KZStackView> m_stack;
     QWidget *m_panel;

@@ -30,6 +30,9 @@ public:
         head->setObjectName(QStringLiteral("contactHead"));
         head->setGeometry(10, 10, 46, 46);
         head->setCornerRadius(23);
+        // The default head is the background; a downloaded thumbnail fills the circle over it.
+        head->setBackgroundImage(Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img")));
+        head->setImageSize(QSizeF(46, 46));
         name = new Label(content);
         name->setGeometry(75, 10, 200, 20);
         name->setFont(Fenwold::Label::pixelFont(16, true));
@@ -136,11 +139,10 @@ TableViewCell *ContactViewController::tableViewCellForRowAtIndexPath(TableView *
     cell->name->setText(InteractionController::sharedInteractionController().userDispalyName(jid, user, vCard));
     cell->signature->setText(vCard.isNull() ? QString() : vCard.signature());
     cell->head->cancelWebImageDownload();
-    const QPixmap head = Fenwold::Image::pixmapNamed(QStringLiteral("male_default_head_img"));
-    cell->head->setImage(head);
+    cell->head->setImage(QPixmap());
     const auto album = vCard.isNull() ? std::nullopt : vCard.album();
     if (album && !album->isEmpty())
-        cell->head->setNormalImageWithURL(album->first().thumbnailUrl(), head);
+        cell->head->setNormalImageWithURL(album->first().thumbnailUrl());
     return cell;
 }
 

@@ -78,6 +78,41 @@ void PublicContainerViewController::beginLogPageView()
                                                        : QStringLiteral("车友》附近》列表页面"));
 }
 
+ViewController *PublicContainerViewController::faceOf(const QWidget *faceView) const
+{
+    if (m_map && m_map->viewIfLoaded() == faceView)
+        return m_map;
+    if (m_list && m_list->viewIfLoaded() == faceView)
+        return m_list;
+    return nullptr;
+}
+
+void PublicContainerViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
+{
+    if (ViewController *face = faceOf(m_currentView)) {
+        if (begin)
+            face->beginAppearanceTransition(appearing, animated);
+        else
+            face->endAppearanceTransition();
+    }
+}
+
+void PublicContainerViewController::flipAppearance(QWidget *from, QWidget *to)
+{
+    if (from == to || !isViewLoaded() || !view()->isVisible())
+        return;
+    ViewController *leaving = faceOf(from);
+    ViewController *coming = faceOf(to);
+    if (leaving)
+        leaving->beginAppearanceTransition(false, true);
+    if (coming)
+        coming->beginAppearanceTransition(true, true);
+    if (leaving)
+        leaving->endAppearanceTransition();
+    if (coming)
+        coming->endAppearanceTransition();
+}
+
 void PublicContainerViewController::goListView()
 {
     if (!m_list)
@@ -85,9 +120,11 @@ void PublicContainerViewController::goListView()
     if (m_flip)
         m_flip->stop();
     QWidget *next = m_list->view();
+    QWidget *previous = m_currentView;
     m_flip = ViewFlip::flip(this, view(), m_currentView, next, faceFrame(), false, kFlipMsec);
     m_currentView = next;
     m_isMapView = false;
+    flipAppearance(previous, next);
 }
 
 void PublicContainerViewController::goMapView()
@@ -97,9 +134,11 @@ void PublicContainerViewController::goMapView()
     if (m_flip)
         m_flip->stop();
     QWidget *next = m_map->view();
+    QWidget *previous = m_currentView;
     m_flip = ViewFlip::flip(this, view(), m_currentView, next, faceFrame(), true, kFlipMsec);
     m_currentView = next;
     m_isMapView = true;
+    flipAppearance(previous, next);
 }
 
 void PublicContainerViewController::goVehicleSearch()

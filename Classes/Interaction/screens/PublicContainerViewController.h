@@ -37,9 +37,14 @@ public:
     void changeView(const Notification &notification);
 
 protected:
+    // Only the face on show hears of the page's appearance.
+    void forwardAppearanceTransition(bool begin, bool appearing, bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ViewController *faceOf(const QWidget *faceView) const;
+    // A flip while the page is on screen: the face going away disappears, the other appears.
+    void flipAppearance(QWidget *from, QWidget *to);
     QRect faceFrame();
 
     QPointer<PublicMapViewController> m_map;

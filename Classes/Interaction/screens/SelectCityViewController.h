@@ -36,6 +36,12 @@ public:
     QString tableViewTitleForHeaderInSection(TableView *tableView, int section) override;
     void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
+protected:
+    // One list, no pages: the end of a drag goes to the pull-to-refresh header only, and the
+    // footer keeps its own text.
+    bool isLastPageLoaded() const override { return true; }
+    void showAllLoaded() override {}
+
 private:
     bool m_isProv = true;
     QString m_provId;

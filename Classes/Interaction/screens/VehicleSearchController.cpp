@@ -19,6 +19,7 @@
 #include "ServerPictures.h"
 #include "Session.h"
 #include "SessionReplies.h"
+#include "TapGesture.h"
 #include "TextView.h"
 #include "Toast.h"
 #include "UserData.h"
@@ -72,6 +73,15 @@ void VehicleSearchController::viewDidLoad()
     auto *hint = new TextView(box);
     hint->setGeometry(10, 10, inner, 50);
     hint->setEditable(false);
+    // Only shown: no focus, no selection, no scroll bars, the box's background through it.
+    hint->setFocusPolicy(Qt::NoFocus);
+    hint->setTextInteractionFlags(Qt::NoTextInteraction);
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hint->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hint->setFrameShape(QFrame::NoFrame);
+    hint->viewport()->setAutoFillBackground(false);
+    hint->setStyleSheet(QStringLiteral("background: transparent;"));
     hint->setText(QStringLiteral("      Hi，车友很多哟，在这里找一找，查一查，出行旅游、外出公干、时尚交友，陌生的城市到处是朋友。"));
 
     m_group = KZButtonGroup::createRadioGroup(QRect(10, 70, inner, 25), m_selectItems, box);
@@ -115,11 +125,19 @@ void VehicleSearchController::viewDidLoad()
     m_vehicleTableView = new TableView(TableView::Style::Grouped, v);
     const int top = box->geometry().bottom() + 1 + 4;
     m_vehicleTableView->setGeometry(10, top, boxWidth, qMax(0, visibleHeight() - top));
+    Fenwold::View::setCornerRadius(m_vehicleTableView, 4);
+    Fenwold::View::setMasksToBounds(m_vehicleTableView, true);
     m_vehicleTableView->setDataSource(this);
     m_vehicleTableView->setDelegate(this);
     m_footer = new KZFooterView(QRectF(0, 0, boxWidth, 20));
     m_footer->showTitleWithActivity(QStringLiteral("载入中.."), true);
     m_vehicleTableView->setTableFooterView(m_footer);
+
+    // A touch outside the keyword field ends its editing.
+    TapGesture::attach(v, [this] {
+        if (m_searchTextField)
+            m_searchTextField->resignFirstResponder();
+    });
 
     m_searchItemIndex = 0;
     m_pageNo = 0;

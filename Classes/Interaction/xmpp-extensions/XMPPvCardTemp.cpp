@@ -115,6 +115,15 @@ void detach(const std::shared_ptr<gloox::Tag> &root, gloox::Tag *parent, gloox::
         delete child;
 }
 
+// Detaches every child of `parent` named `name` (handles to them stay valid, as above).
+void detachAll(const std::shared_ptr<gloox::Tag> &root, gloox::Tag *parent, const char *name)
+{
+    if (!parent)
+        return;
+    for (gloox::Tag *child : childrenNamed(parent, name))
+        detach(root, parent, child);
+}
+
 } // namespace
 
 // --- elements --------------------------------------------------------------------------------
@@ -311,10 +320,14 @@ void XMPPvCardTemp::setAlbum(const std::optional<QList<XMPPvCardPhoto>> &photos)
     gloox::Tag *album = ensureChild("ALBUM");
     if (!album)
         return;
-    album->removeChild("PHOTO");
+    // Copied before the old ones go: the given photos may be this album's own.
+    std::vector<gloox::Tag *> copies;
     for (const XMPPvCardPhoto &photo : *photos)
         if (!photo.isNull())
-            album->addChild(photo.tag()->clone());
+            copies.push_back(photo.tag()->clone());
+    detachAll(m_tag, album, "PHOTO");
+    for (gloox::Tag *copy : copies)
+        album->addChild(copy);
 }
 
 void XMPPvCardTemp::addPhoto(const XMPPvCardPhoto &photo)
@@ -336,7 +349,7 @@ void XMPPvCardTemp::removePhoto(const XMPPvCardPhoto &photo)
 void XMPPvCardTemp::clearAlbum()
 {
     if (m_tag)
-        m_tag->removeChild("ALBUM");
+        detachAll(m_tag, m_tag.get(), "ALBUM");
 }
 
 bool XMPPvCardTemp::brinPhotoToFirstAtIndex(int index)
@@ -410,10 +423,13 @@ void XMPPvCardTemp::setVehicles(const std::optional<QList<XMPPvCardVehicle>> &ve
     gloox::Tag *parent = ensureChild("VEHICLES");
     if (!parent)
         return;
-    parent->removeChild("V");
+    std::vector<gloox::Tag *> copies;
     for (const XMPPvCardVehicle &v : *vehicles)
         if (!v.isNull())
-            parent->addChild(v.tag()->clone());
+            copies.push_back(v.tag()->clone());
+    detachAll(m_tag, parent, "V");
+    for (gloox::Tag *copy : copies)
+        parent->addChild(copy);
 }
 
 void XMPPvCardTemp::addVehicle(const XMPPvCardVehicle &vehicle)
@@ -435,7 +451,7 @@ void XMPPvCardTemp::removeVehicle(const XMPPvCardVehicle &vehicle)
 void XMPPvCardTemp::clearVehicles()
 {
     if (m_tag)
-        m_tag->removeChild("VEHICLES");
+        detachAll(m_tag, m_tag.get(), "VEHICLES");
 }
 
 bool XMPPvCardTemp::brinVehicleToFirstAtIndex(int index)
@@ -473,7 +489,7 @@ void XMPPvCardTemp::setKvdaVehicles(const QList<VehiclePtr> &vehicles)
     if (!m_tag)
         return;
     gloox::Tag *built = buildVehicles(vehicles);
-    m_tag->removeChild("VEHICLES");
+    detachAll(m_tag, m_tag.get(), "VEHICLES");
     m_tag->addChild(built);
 }
 

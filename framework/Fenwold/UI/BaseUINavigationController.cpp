@@ -4,9 +4,14 @@
 #include "FenwoldImage.h"
 #include "NavigationBar.h"
 
+#include "ScrollView.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 const char *const BaseUINavigationController::barColor = "#005bac";
 
@@ -56,6 +61,20 @@ bool FullscreenPopGestureRecognizer::gestureRecognizerShouldBegin(const QPointF 
     return gestureRecognizerShouldBegin(input);
 }
 
+bool FullscreenPopGestureRecognizer::contentTakesDragRight(QWidget *widget, const QWidget *root)
+{
+    for (QWidget *w = widget; w && w != root; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<ScrollView *>(w); scroll && scroll->scrollsOnDragRight())
+            return true;
+        if (w->property(takesHorizontalDragsProperty).toBool())
+            return true;
+        // Text is selected by dragging across it.
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+            return w->isEnabled();
+    }
+    return false;
+}
+
 QWidget *FullscreenPopGestureRecognizer::stackView() const
 {
     return m_navigationController ? m_navigationController->viewIfLoaded() : nullptr;
@@ -80,6 +99,7 @@ bool FullscreenPopGestureRecognizer::eventFilter(QObject *watched, QEvent *event
         m_startGlobal = mouse->globalPosition();
         m_startLocal = root->mapFromGlobal(mouse->globalPosition());
         m_touched = widget;
+        m_contentTakesDrag = contentTakesDragRight(widget, root);
         return false;
     }
     if (!m_tracking)
@@ -91,8 +111,9 @@ bool FullscreenPopGestureRecognizer::eventFilter(QObject *watched, QEvent *event
             if (qMax(qAbs(translation.x()), qAbs(translation.y())) < recognitionDistance)
                 return false;
             const bool horizontal = qAbs(translation.x()) > qAbs(translation.y());
-            m_state = horizontal && gestureRecognizerShouldBegin(m_startLocal, translation) ? State::Began
-                                                                                            : State::Failed;
+            m_state = horizontal && !m_contentTakesDrag && gestureRecognizerShouldBegin(m_startLocal, translation)
+                ? State::Began
+                : State::Failed;
             if (m_state == State::Began) {
                 // The touched control no longer gets its click.
                 if (auto *button = qobject_cast<QAbstractButton *>(m_touched.data()))

@@ -22,8 +22,9 @@ struct PopGestureInput
 // The full-screen back pan of a BaseUINavigationController: one finger (the left mouse button)
 // pressed anywhere on the stack's view and moved to the right takes the top screen with it; let
 // go past half the width, the screen is popped, else it slides back. A move that is more
-// vertical than horizontal is left to the views below. Once the pan has begun, it takes the
-// touch's further events.
+// vertical than horizontal is left to the views below, and so is a drag on content that takes
+// it itself: a scroll view away from its left end, a text field, a view marked with
+// takesHorizontalDragsProperty (a map). Once the pan has begun, it takes the touch's further events.
 class FullscreenPopGestureRecognizer : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,11 @@ public:
     static bool gestureRecognizerShouldBegin(const PopGestureInput &input);
     // The same for the stack as it is now.
     bool gestureRecognizerShouldBegin(const QPointF &location, const QPointF &translation) const;
+
+    // A view property (bool): drags on the view and its children are the view's own.
+    static constexpr const char *takesHorizontalDragsProperty = "takesHorizontalDrags";
+    // Whether a press on `widget` (below `root`) starts a drag its content takes.
+    static bool contentTakesDragRight(QWidget *widget, const QWidget *root);
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -63,6 +69,7 @@ private:
     QPointF m_startGlobal;
     QPointF m_startLocal;
     QPointer<QWidget> m_touched;
+    bool m_contentTakesDrag = false;
     QPointer<QWidget> m_moved; // the top screen's view while it follows the pan
 };
 

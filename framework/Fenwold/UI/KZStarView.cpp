@@ -25,6 +25,7 @@ KZStarView::KZStarView(double starHeight, int starCount, QWidget *parent)
 KZStarView::~KZStarView()
 {
     stopTimer();
+    delete m_grower;
 }
 
 QRect KZStarView::starFrame(int index) const
@@ -64,11 +65,11 @@ void KZStarView::setStarLit(int index, bool lit)
 
 void KZStarView::clearStar()
 {
+    delete m_grower;
     for (int i = 0; i < m_stars.size(); ++i) {
-        for (ClockAnimation *grow : m_stars.at(i)->findChildren<ClockAnimation *>())
-            grow->stop();
         setStarLit(i, false);
         m_stars.at(i)->setGeometry(starFrame(i));
+        m_stars.at(i)->show();
     }
 }
 
@@ -109,22 +110,39 @@ void KZStarView::handleStarWithAnimation()
     }
     const int index = m_currentLightStarIndex++;
     setStarLit(index, true);
-    // Grows about its centre to 1.5 times its size, then snaps back.
+    // Grows about its centre to 1.5 times its size, then snaps back. The row would clip a grown
+    // child, so a copy of the star grows over the window while the star itself waits hidden.
+    // A grow still running ends here: its star shows again.
+    if (m_grower) {
+        delete m_grower;
+        for (ImageView *s : std::as_const(m_stars))
+            s->show();
+    }
     ImageView *star = m_stars.at(index);
-    const QRect rest = starFrame(index);
-    QPointer<ImageView> guard(star);
+    QWidget *over = window() != this ? window() : nullptr;
+    if (!over)
+        return;
+    auto *grower = new ImageView(over);
+    grower->setImage(m_starLit);
+    grower->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_grower = grower;
+    const QRect rest(mapTo(over, starFrame(index).topLeft()), starFrame(index).size());
+    grower->setGeometry(rest);
+    grower->show();
+    grower->raise();
+    star->hide();
+    QPointer<ImageView> shown(star);
     ClockAnimation::start(
-        star, growDuration, [guard, rest](double t) {
-            if (!guard)
-                return;
+        grower, growDuration, [grower, rest](double t) {
             const double factor = 1.0 + 0.5 * t;
             const QSize size(int(rest.width() * factor), int(rest.height() * factor));
             QRect grown(QPoint(), size);
             grown.moveCenter(rest.center());
-            guard->setGeometry(grown);
+            grower->setGeometry(grown);
         },
-        [guard, rest]() {
-            if (guard)
-                guard->setGeometry(rest);
+        [grower, shown]() {
+            if (shown)
+                shown->show();
+            grower->deleteLater();
         });
 }

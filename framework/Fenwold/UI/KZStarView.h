@@ -8,8 +8,9 @@
 class ClockTimer;
 class ImageView;
 
-// A row of stars of which the first few light up, at once or one every 0.5 s with a short grow.
-// Its children are exactly its star image views, in order.
+// A row of stars of which the first few light up, at once or one every 0.5 s with a short grow
+// (drawn over the window, so the row does not clip it). Its children are exactly its star image
+// views, in order.
 class KZStarView : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     int currentLightStarIndex() const { return m_currentLightStarIndex; }
     ClockTimer *lightTimer() const { return m_lightTimer; }
     QList<ImageView *> stars() const { return m_stars; }
+    // The star growing now (a copy over the window), null between grows.
+    ImageView *growingStar() const { return m_grower; }
     // Whether star i shows the lit picture.
     bool isStarLit(int index) const;
     // Where star i rests.
@@ -52,6 +55,7 @@ private:
     int m_currentLightStarIndex = 0;
     ClockTimer *m_lightTimer = nullptr;
     QList<ImageView *> m_stars;
+    QPointer<ImageView> m_grower;
     QPixmap m_star;
     QPixmap m_starLit;
 };

@@ -120,6 +120,48 @@ private:
     std::function<void(bool ok)> m_finished;
 };
 
+class VideoPlayer final : public QObject, public VideoPlayerBackend
+{
+public:
+    explicit VideoPlayer(QWidget *parent)
+        : m_view(new QVideoWidget(parent))
+    {
+        m_view->setAspectRatioMode(Qt::KeepAspectRatio);
+        m_player->setVideoOutput(m_view);
+        m_player->setAudioOutput(m_output);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (!m_finished)
+                return;
+            if (status == QMediaPlayer::EndOfMedia && m_player->loops() != QMediaPlayer::Infinite)
+                m_finished(true);
+            else if (status == QMediaPlayer::InvalidMedia)
+                m_finished(false);
+        });
+    }
+    ~VideoPlayer() override
+    {
+        m_player->stop();
+        delete m_view;
+    }
+
+    QWidget *view() const override { return m_view; }
+    void setFinished(std::function<void(bool ok)> finished) override { m_finished = std::move(finished); }
+    void play(const QUrl &source, bool repeat) override
+    {
+        m_player->setLoops(repeat ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+        m_player->setSource(source);
+        m_player->play();
+    }
+    void stop() override { m_player->stop(); }
+    bool isPlaying() const override { return m_player->playbackState() == QMediaPlayer::PlayingState; }
+
+private:
+    QPointer<QVideoWidget> m_view;
+    QMediaPlayer *m_player = new QMediaPlayer(this);
+    QAudioOutput *m_output = new QAudioOutput(this);
+    std::function<void(bool ok)> m_finished;
+};
+
 class SoundEffect final : public SoundEffectBackend
 {
 public:
@@ -235,6 +277,11 @@ std::unique_ptr<AudioOutputBackend> MediaPlugin::createAudioOutput()
 std::unique_ptr<SoundEffectBackend> MediaPlugin::createSoundEffect()
 {
     return std::make_unique<SoundEffect>();
+}
+
+std::unique_ptr<VideoPlayerBackend> MediaPlugin::createVideoPlayer(QWidget *parent)
+{
+    return std::make_unique<VideoPlayer>(parent);
 }
 
 std::unique_ptr<CameraBackend> MediaPlugin::createCamera(QWidget *previewParent, PreviewFit fit)

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<AudioInputBackend> createAudioInput() override;
     std::unique_ptr<AudioOutputBackend> createAudioOutput() override;
     std::unique_ptr<SoundEffectBackend> createSoundEffect() override;
+    std::unique_ptr<VideoPlayerBackend> createVideoPlayer(QWidget *parent) override;
     std::unique_ptr<CameraBackend> createCamera(QWidget *previewParent, PreviewFit fit) override;
     std::optional<QByteArray> encodeAmrFrames(const QByteArray &pcm) const override;
     std::optional<QByteArray> decodeAmrFrames(const QByteArray &frames) const override;

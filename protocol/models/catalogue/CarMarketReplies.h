@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <optional>
+
 // The car market: brands, car models (series), car types, used cars and rental cars.
 
 // A brand; `id` fills both `id` and `objectId`.
@@ -67,8 +69,8 @@ struct Series : KZModel
     QString imageUrl2;
     QString indexLetter;
     QString level;
-    double maxPrice = 0;
-    double minPrice = 0;
+    std::optional<double> maxPrice;
+    std::optional<double> minPrice;
     QString name;
     QString parentName;
     QString priceRange;

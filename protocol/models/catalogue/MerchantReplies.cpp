@@ -93,7 +93,7 @@ const FieldTable<POIDetail> &POIDetail::fields()
         .text("categoryDesc", &POIDetail::categoryDesc)
         .real("longitude", &POIDetail::longitude)
         .real("latitude", &POIDetail::latitude)
-        .real("distance", &POIDetail::distance)
+        .number("distance", &POIDetail::distance)
         .text("detail", &POIDetail::detail)
         .number("isVendor", &POIDetail::isVendor);
     return table;

@@ -101,7 +101,7 @@ struct POIDetail : KZModel
     QString categoryDesc;
     double longitude = 0;
     double latitude = 0;
-    double distance = 0;
+    std::optional<double> distance;
     QString detail;
     std::optional<double> isVendor; // sent back with the detail request only when it came
 

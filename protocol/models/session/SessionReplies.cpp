@@ -46,7 +46,7 @@ const FieldTable<SigninDetail> &SigninDetail::fields()
         .integer("openAccessorySet", &SigninDetail::openAccessorySet)
         .integer("openResuceSet", &SigninDetail::openResuceSet)
         .integer("openSendDangerSet", &SigninDetail::openSendDangerSet)
-        .real("openPhoneRenew", &SigninDetail::openPhoneRenew);
+        .number("openPhoneRenew", &SigninDetail::openPhoneRenew);
     return table;
 }
 VELMOR_REGISTER_MODEL(SigninDetail)
@@ -167,7 +167,7 @@ const FieldTable<GetNewMsgCountDetail> &GetNewMsgCountDetail::fields()
 {
     static const FieldTable<GetNewMsgCountDetail> table = FieldTable<GetNewMsgCountDetail>()
         .values("unReadCount", &GetNewMsgCountDetail::unReadCount).filledByHook()
-        .real("allCount", &GetNewMsgCountDetail::allCount)
+        .number("allCount", &GetNewMsgCountDetail::allCount)
         .values("msgTypes", &GetNewMsgCountDetail::msgTypes)
         .afterFill(fillUnReadCount, {"count"});
     return table;
@@ -202,7 +202,7 @@ void GetNewMsgCountDetail::setMessageReadByMessageType(int msgType)
     const auto position = positionOfMessageType(msgType);
     if (!position)
         return;
-    const qint64 left = qint64(allCount) - integerValue(unReadCount.at(*position));
+    const qint64 left = qint64(allCount.value_or(0)) - integerValue(unReadCount.at(*position));
     allCount = double(std::max<qint64>(left, 0));
     unReadCount[*position] = 0;
 }

@@ -43,7 +43,7 @@ struct SigninDetail : KZModel
     int openAccessorySet = 0;
     int openResuceSet = 0;
     int openSendDangerSet = 0;
-    double openPhoneRenew = 0;
+    std::optional<double> openPhoneRenew;
 
     static const FieldTable<SigninDetail> &fields();
 
@@ -112,7 +112,7 @@ struct SystemInit : BaseReponse
 struct GetNewMsgCountDetail : KZModel
 {
     QJsonArray unReadCount; // from the member `count`, in the order of msgTypes
-    double allCount = 0;
+    std::optional<double> allCount; // none when the reply leaves it out
     QJsonArray msgTypes;
 
     static const FieldTable<GetNewMsgCountDetail> &fields();

@@ -310,7 +310,7 @@ void TestSessionModels::unreadCounts_data()
                                       << 1 << 0 << 3.0 << QJsonArray{};
     QTest::newRow("allCount missing, type read") << QJsonObject{{"count", QJsonArray{2}}, {"msgTypes", QJsonArray{5}}}
                                                  << 5 << 2 << 0.0 << QJsonArray{0};
-    QTest::newRow("nothing") << QJsonObject{} << 1 << 0 << 0.0 << QJsonArray{};
+    QTest::newRow("nothing") << QJsonObject{} << 1 << 0 << -1.0 << QJsonArray{}; // allCount stays absent
 }
 
 void TestSessionModels::unreadCounts()
@@ -323,7 +323,7 @@ void TestSessionModels::unreadCounts()
     auto reply = ModelMapper::fromJson<GetNewMsgCount>(QJsonObject{{"result", 0}, {"detail", detail}});
     QCOMPARE(reply.detail.getMessageUnReadCountByMessageType(msgType), count);
     reply.detail.setMessageReadByMessageType(msgType);
-    QCOMPARE(reply.detail.allCount, allCountAfterRead);
+    QCOMPARE(reply.detail.allCount.value_or(-1), allCountAfterRead);
     QCOMPARE(reply.detail.unReadCount, countsAfterRead);
     QCOMPARE(reply.detail.getMessageUnReadCountByMessageType(msgType), 0);
 }

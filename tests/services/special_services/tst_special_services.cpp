@@ -170,6 +170,25 @@ private slots:
             QCOMPARE(params.value("cityId").toString(), u"320100"_s);
             QCOMPARE(params.value("userLat").toString(), u"31.200000"_s);
             QCOMPARE(params.value("userLng").toString(), u"121.500000"_s);
+            QVERIFY(stage.settle(1));
+
+            // A chosen city (or all cities) stays chosen when the next position fix fails too.
+            stage.list()->sortButtonClick(stage.list()->sortButton(0));
+            stage.clock.advance(200); // the panel opens
+            QVERIFY(stage.list()->sortListView());
+            stage.list()->sortListView()->tapRowAtIndexPath(IndexPath(0, 1));
+            QVERIFY(stage.list()->cityListView());
+            stage.list()->cityListView()->tapRowAtIndexPath(IndexPath(0, 0));
+            QTRY_VERIFY(stage.position.updating);
+            stage.position.sendFailure(KZError(u"denied"_s, 1));
+            QCOMPARE(stage.pages(2).value(1).params().value("cityId").toString(), u"110100"_s);
+            QVERIFY(stage.settle(2));
+            stage.list()->sortButtonClick(stage.list()->sortButton(0));
+            stage.clock.advance(200);
+            stage.list()->sortListView()->tapRowAtIndexPath(IndexPath(0, 0));
+            QTRY_VERIFY(stage.position.updating);
+            stage.position.sendFailure(KZError(u"denied"_s, 1));
+            QVERIFY(!stage.pages(3).value(2).params().contains("cityId"));
         }
         {
             Stage stage;
@@ -213,7 +232,7 @@ private slots:
         QCOMPARE(stage.posted.last(), toMap);
         QCOMPARE(stage.list()->footerView()->state(), SpecialLoadMoreFooterView::State::NoMoreData);
         QCOMPARE(stage.map()->annotationsOfType<SpecialServicePOIAnnotation>().size(), toMap);
-        QVERIFY(!stage.toasts().contains(SpecialListViewController::noDataText()));
+        QVERIFY(!stage.toasts().contains(u"没有数据"_s));
     }
 
     void emptyPages_data()
@@ -232,8 +251,8 @@ private slots:
         QVERIFY(stage.open());
         stage.position.sendPosition(39.9, 116.4);
         QVERIFY(stage.settle(1));
-        QVERIFY(stage.toasts().contains(SpecialListViewController::noDataText()));
-        QVERIFY(!stage.toasts().contains(SpecialListViewController::failedText()));
+        QVERIFY(stage.toasts().contains(u"没有数据"_s));
+        QVERIFY(!stage.toasts().contains(u"数据获取失败！"_s));
         QVERIFY(stage.list()->mData().isEmpty());
         QCOMPARE(stage.posted, QList<int>{0});
         QVERIFY(stage.list()->footerView()->isHidden());
@@ -255,7 +274,7 @@ private slots:
         fail = true;
         stage.list()->footerView()->beginLoading();
         QVERIFY(stage.settle(2));
-        QVERIFY(stage.toasts().contains(SpecialListViewController::failedText()));
+        QVERIFY(stage.toasts().contains(u"数据获取失败！"_s));
         QCOMPARE(stage.list()->mData().size(), 20);
         fail = false;
         stage.list()->footerView()->beginLoading();
