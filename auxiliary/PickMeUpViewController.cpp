@@ -157,9 +157,11 @@ void PickMeUpViewController::setAddress(const QString &address)
 void PickMeUpViewController::GeocoderLocation(const MapCoordinate &coordinate)
 {
     QPointer<PickMeUpViewController> self(this);
+    const int asked = m_placeChoices;
     ReverseGeocoder::instance().reverseGeocode(
-        coordinate, this, [self](const QList<Placemark> &places, const KZError &error) {
-            if (!self)
+        coordinate, this, [self, asked](const QList<Placemark> &places, const KZError &error) {
+            // A place picked meanwhile keeps its own name (it goes with its point).
+            if (!self || self->m_placeChoices != asked)
                 return;
             QString text;
             if (error.isNull() && !places.isEmpty()) {
@@ -179,6 +181,7 @@ void PickMeUpViewController::btnAction(Button *sender)
     picker->setPoiBlock([self](const QString &name, double latitude, double longitude) {
         if (!self)
             return;
+        ++self->m_placeChoices;
         self->setAddress(name);
         self->m_myCoordinate = CoordinateConverter::gcj02ToWgs84(MapCoordinate(latitude, longitude));
     });

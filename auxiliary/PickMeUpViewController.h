@@ -115,4 +115,5 @@ private:
     int m_searchpages = 0;
     bool m_isLoading = false;
     bool m_clearRemoved = false;
+    int m_placeChoices = 0; // places picked on the map so far
 };

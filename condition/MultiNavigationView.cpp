@@ -27,6 +27,7 @@ MultiNavigationItemView::MultiNavigationItemView(qreal width, qreal height, cons
     m_contentTextView->setFont(font);
     m_contentTextView->setTextColor(m_normalColor);
     m_contentTextView->setTextAlignment(Qt::AlignCenter);
+    m_contentTextView->setClipsAtEnd(true); // a title wider than the tab is cut, without "…"
     m_contentTextView->setText(text);
     m_contentTextView->setGeometry(rect());
     m_tipView = new QWidget(this);

@@ -82,7 +82,9 @@ void BrandViewController::viewDidLoad()
 
     QWidget *host = AppWindow::keyWindow();
     m_indexIndicator = new ::Label(host ? host : v);
-    m_indexIndicator->setGeometry((v->width() - kIndicatorSize) / 2, (v->height() - kIndicatorSize) / 2,
+    // Centred on the screen (the window), not on the area under the bars.
+    const QWidget *screenArea = host ? static_cast<const QWidget *>(host) : v;
+    m_indexIndicator->setGeometry((screenArea->width() - kIndicatorSize) / 2, (screenArea->height() - kIndicatorSize) / 2,
                                   kIndicatorSize, kIndicatorSize);
     m_indexIndicator->setFont(Fenwold::Label::defaultFont(29 - Fenwold::Label::baseFontSize, true));
     m_indexIndicator->setTextAlignment(Qt::AlignCenter);

@@ -55,16 +55,26 @@ TableView *CatalogueListViewController::buildTable(const QRect &frame, TableView
     return table;
 }
 
-void CatalogueListViewController::connectionSuccessedWithDictionary(KZHttpConnection *, const QJsonObject &reply)
+void CatalogueListViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
 {
+    if (isStale(connection))
+        return;
     m_paging.loaded();
     replyArrived(reply);
 }
 
-void CatalogueListViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
+void CatalogueListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
+    if (isStale(connection))
+        return;
     m_paging.loaded();
     m_paging.showFooter(error.domain());
+}
+
+bool CatalogueListViewController::isStale(const KZHttpConnection *connection) const
+{
+    // A request sent with its paging ticket is answered for an earlier list when that ticket is old.
+    return connection && connection->obj().isValid() && !isCurrentPage(connection);
 }
 
 void CatalogueListViewController::getData()

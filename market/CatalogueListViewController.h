@@ -40,6 +40,8 @@ protected:
     virtual void sendRequest() = 0;
     virtual void replyArrived(const QJsonObject &reply) = 0;
     void setLoading(bool loading);
+    // Whether a reply answers a request sent for a list shown before (see isCurrentPage).
+    bool isStale(const KZHttpConnection *connection) const;
 
 private:
     // A pull's request: loading starts and sendRequest() runs.

@@ -72,6 +72,12 @@ void SeriesViewController::viewDidLoad()
 
 void SeriesViewController::refreshWithBrand(const Brand &brand)
 {
+    // The brand before's series still loading: its reply no longer counts, and the new brand's
+    // request goes out now.
+    if (isLoading()) {
+        m_paging.reset();
+        m_paging.cancel();
+    }
     if (m_seriesInfo && !m_seriesInfo->detail.dataList.isEmpty()) {
         m_seriesInfo->detail.dataList.clear();
         m_seriesData.clear();
@@ -87,9 +93,9 @@ void SeriesViewController::refreshWithBrand(const Brand &brand)
 void SeriesViewController::getSeriesData()
 {
     setLoading(true);
-    startHttpConnectionWithRequestDataWithURL(
+    startHttpConnectionWithRequestDataWithURLWithTagWithObject(
         NetProtocolDict::vehicleProductInfoV3(m_brand ? QJsonValue(m_brand->objectId) : QJsonValue()),
-        ApiAddress::url().toString());
+        ApiAddress::url().toString(), -999, m_paging.generation());
 }
 
 void SeriesViewController::replyArrived(const QJsonObject &reply)

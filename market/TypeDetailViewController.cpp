@@ -214,7 +214,9 @@ void TypeDetailViewController::viewDidLoad()
     m_carParams = loadCarParams();
 
     auto *table = new TableView(TableView::Style::Plain, v);
-    table->setGeometry(0, 0, v->width(), std::max(0, visibleHeight()));
+    // The list ends 64 above the bottom, as on the phone where it starts under the bars: the closed
+    // section panel (84 above the bottom) covers only its last 20 points.
+    table->setGeometry(0, 0, v->width(), std::max(0, visibleHeight() - 64));
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundView(new ImageView(Fenwold::Image::pixmapNamed(u"brandShowBackground"_s)));
     table->setDataSource(this);

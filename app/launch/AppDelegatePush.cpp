@@ -81,6 +81,8 @@ void AppDelegate::connectNotificationSources()
     push.startLocalChannel();
     connect(&LocalNotificationScheduler::instance(), &LocalNotificationScheduler::localNotificationReceived, this,
             &AppDelegate::applicationDidReceiveLocalNotification, Qt::UniqueConnection);
+    // Reminders set in an earlier run (a parking timer's) come back.
+    LocalNotificationScheduler::instance().keepAcrossRuns();
 }
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token)

@@ -30,6 +30,7 @@ const bool velmorScreen_VehicleHistoryDetailViewController = [] {
 QWidget *rule(QWidget *parent, int y, int width)
 {
     auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("rule"));
     line->setGeometry(10, y, width - 20, 1);
     Fenwold::View::setBackgroundColor(line, QColor(0xdc, 0xdc, 0xdc));
     return line;
@@ -77,7 +78,8 @@ void VehicleHistoryDetailViewController::setUp()
     rule(v, y, width);
 
     m_cell = new VehicleHisTableCell(u"identifier"_s, v);
-    m_cell->setGeometry(0, y, width, 44);
+    m_cell->setGeometry(0, y + 1, width, 44); // directly below the rule, not over it
+    y += 1;
     m_cell->setBackgroundColor(Qt::white);
     QFont amountFont = m_cell->rightView()->font();
     amountFont.setPixelSize(14);

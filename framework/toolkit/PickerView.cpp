@@ -298,7 +298,7 @@ void PickerView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const qreal h = height();
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), m_background);
 
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
@@ -334,10 +334,14 @@ void PickerView::paintEvent(QPaintEvent *)
 
     // Fade towards the top and bottom edges, as on a drum.
     QLinearGradient fade(0, 0, 0, h);
-    fade.setColorAt(0, QColor(255, 255, 255, 230));
-    fade.setColorAt(0.35, QColor(255, 255, 255, 0));
-    fade.setColorAt(0.65, QColor(255, 255, 255, 0));
-    fade.setColorAt(1, QColor(255, 255, 255, 230));
+    QColor edge = m_background;
+    edge.setAlpha(230);
+    QColor clear = m_background;
+    clear.setAlpha(0);
+    fade.setColorAt(0, edge);
+    fade.setColorAt(0.35, clear);
+    fade.setColorAt(0.65, clear);
+    fade.setColorAt(1, edge);
     p.fillRect(rect(), fade);
 
     if (m_showsSelectionIndicator && !m_columns.isEmpty()) {

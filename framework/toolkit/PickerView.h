@@ -2,6 +2,7 @@
 
 #include "DelegatePointer.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -75,6 +76,13 @@ public:
     void setDelegate(PickerViewDelegate *delegate);
     bool showsSelectionIndicator() const { return m_showsSelectionIndicator; }
     void setShowsSelectionIndicator(bool shows);
+    // The drum's colour (white by default), faded towards the top and bottom edges.
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color)
+    {
+        m_background = color;
+        update();
+    }
 
     int numberOfComponents() const { return int(m_columns.size()); }
     int numberOfRowsInComponent(int component) const;
@@ -138,6 +146,7 @@ private:
     qreal m_dragStartY = 0;
     qreal m_dragStartOffset = 0;
     bool m_dragMoved = false;
+    QColor m_background = Qt::white;
     int m_wheelColumn = -1;
     qreal m_wheelRemainder = 0; // wheel or touchpad movement short of a row
 };

@@ -73,6 +73,13 @@ MapView::~MapView()
 {
     m_destroying = true;
     m_delegate = nullptr;
+    // Off the position feed while still a map: the last map's leave clears the fix, and that news
+    // must not reach this half-destroyed view.
+    if (m_showsUserLocation) {
+        MapUserLocationFeed &feed = MapUserLocationFeed::instance();
+        disconnect(&feed, nullptr, this, nullptr);
+        feed.removeMap(this);
+    }
     for (MapAnnotation *a : std::as_const(m_annotations))
         if (a)
             disconnect(a, nullptr, this, nullptr);

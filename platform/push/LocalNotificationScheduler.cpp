@@ -1,9 +1,11 @@
 #include "LocalNotificationScheduler.h"
 
+#include "AppSettings.h"
 #include "Clock.h"
 #include "ServiceSlot.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStyle>
 #include <QSystemTrayIcon>
 
@@ -14,9 +16,55 @@ LocalNotificationScheduler::LocalNotificationScheduler(QObject *parent)
 {
 }
 
+namespace {
+const QString kStoredKey = QStringLiteral("localNotifications");
+} // namespace
+
 LocalNotificationScheduler::~LocalNotificationScheduler()
 {
+    m_kept = false; // what waits stays stored for the next run
     cancelAll();
+}
+
+void LocalNotificationScheduler::keepAcrossRuns()
+{
+    if (m_kept)
+        return;
+    const QVariantList stored = AppSettings::instance().preferences().value(kStoredKey).toList();
+    m_kept = true;
+    const QDateTime now = Clock::instance().now();
+    for (const QVariant &item : stored) {
+        const QVariantMap m = item.toMap();
+        LocalNotification n;
+        n.fireDate = QDateTime::fromString(m.value(QStringLiteral("fireDate")).toString(), Qt::ISODateWithMs);
+        n.alertBody = m.value(QStringLiteral("alertBody")).toString();
+        n.alertAction = m.value(QStringLiteral("alertAction")).toString();
+        n.soundName = m.value(QStringLiteral("soundName")).toString();
+        n.userInfo = m.value(QStringLiteral("userInfo")).toMap();
+        if (!n.fireDate.isValid() || n.fireDate <= now)
+            n.fireDate = QDateTime(); // its time passed while the program was closed: now
+        schedule(n);
+    }
+    store();
+}
+
+void LocalNotificationScheduler::store() const
+{
+    if (!m_kept)
+        return;
+    QVariantList list;
+    for (const LocalNotification &n : scheduled()) {
+        list << QVariantMap{{QStringLiteral("fireDate"), n.fireDate.isValid() ? n.fireDate.toUTC().toString(Qt::ISODateWithMs) : QString()},
+                            {QStringLiteral("alertBody"), n.alertBody},
+                            {QStringLiteral("alertAction"), n.alertAction},
+                            {QStringLiteral("soundName"), n.soundName},
+                            {QStringLiteral("userInfo"), n.userInfo}};
+    }
+    QSettings &preferences = AppSettings::instance().preferences();
+    if (list.isEmpty())
+        preferences.remove(kStoredKey);
+    else
+        preferences.setValue(kStoredKey, list);
 }
 
 QString LocalNotificationScheduler::schedule(const LocalNotification &notification)
@@ -33,6 +81,7 @@ QString LocalNotificationScheduler::schedule(const LocalNotification &notificati
     // Timers take int milliseconds; a far date is re-armed on each expiry until it is due.
     entry.timer->start(static_cast<int>(std::clamp<qint64>(delay, 0, 24LL * 3600 * 1000)));
     m_entries.insert(id, entry);
+    store();
     return id;
 }
 
@@ -58,6 +107,7 @@ void LocalNotificationScheduler::fire(const QString &identifier)
     const LocalNotification n = it->notification;
     it->timer->deleteLater();
     m_entries.erase(it);
+    store();
     m_delivered << n;
     show(n);
     emit localNotificationReceived(n);
@@ -87,6 +137,7 @@ void LocalNotificationScheduler::cancel(const QString &identifier)
     it->timer->stop();
     it->timer->deleteLater();
     m_entries.erase(it);
+    store();
 }
 
 void LocalNotificationScheduler::cancelAll()

@@ -22,7 +22,9 @@ Q_DECLARE_METATYPE(LocalNotification)
 
 // Local notifications: scheduled on the program's clock (ClockTimer), delivered with
 // localNotificationReceived and shown as a system tray message where the desktop has a tray.
-// Also keeps the application icon's badge number.
+// Also keeps the application icon's badge number. With keepAcrossRuns() (the program's own
+// scheduler) the notifications not yet delivered are kept in the preferences and scheduled again on
+// the next start; one whose time passed while the program was closed is delivered then.
 class LocalNotificationScheduler : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,9 @@ public:
     virtual void cancelAll();
     virtual QList<LocalNotification> scheduled() const;
 
+    // Schedules what an earlier run left waiting (once) and keeps what waits from now on.
+    void keepAcrossRuns();
+
     virtual void setApplicationIconBadgeNumber(int number);
     virtual int applicationIconBadgeNumber() const { return m_badge; }
 
@@ -53,6 +58,7 @@ signals:
 
 private:
     void fire(const QString &identifier);
+    void store() const;
     void show(const LocalNotification &notification);
 
     struct Entry
@@ -65,4 +71,5 @@ private:
     QPointer<QSystemTrayIcon> m_tray;
     int m_badge = 0;
     quint64 m_nextId = 1;
+    bool m_kept = false;
 };

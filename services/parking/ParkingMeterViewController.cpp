@@ -6,6 +6,7 @@
 #include "FenwoldImage.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
+#include "FontFitting.h"
 #include "HomeFigures.h"
 #include "KZPath.h"
 #include "Label.h"
@@ -143,6 +144,7 @@ void ParkingMeterViewController::viewDidLoad()
     m_pickerArea->setGeometry(0, areaTop, w, areaHeight);
     m_picker = new PickerView(QRect(0, 0, w, areaHeight), m_pickerArea);
     m_picker->setShowsSelectionIndicator(true);
+    m_picker->setBackgroundColor(QColor(0xEF, 0xEF, 0xF4));
     m_picker->setDataSource(this);
     m_picker->setDelegate(this);
     m_picker->reloadAllComponents();
@@ -202,6 +204,7 @@ void ParkingMeterViewController::viewDidLoad()
     m_placeField->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeField->setAlignment(Qt::AlignCenter);
     m_placeField->setPlaceholder(u"请选择停车位置(可选)"_s);
+    new TextFieldFontFitter(m_placeField); // a long place name shrinks to fit
     m_clearButton = new Button(m_placeRow);
     m_clearButton->setGeometry(box->width() - 50, 0, 50, 44);
     m_clearButton->setImage(named(u"shake_delete"_s), Button::Normal);

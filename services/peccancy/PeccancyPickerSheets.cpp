@@ -85,6 +85,21 @@ PeccancyCityPickerSheet::PeccancyCityPickerSheet(const QRect &, QWidget *parent)
     initProvinceAndCity();
 }
 
+void PeccancyCityPickerSheet::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    if (auto *bar = findChild<QWidget *>(u"toolbar"_s, Qt::FindDirectChildrenOnly)) {
+        bar->resize(w, bar->height());
+        if (m_doneButton)
+            m_doneButton->move(w - 58, m_doneButton->y());
+        if (m_titleLabel)
+            m_titleLabel->move((w - m_titleLabel->width()) / 2, m_titleLabel->y());
+    }
+    if (m_picker)
+        m_picker->setGeometry(0, height() - ActionSheetPicker::pickerHeight, w, ActionSheetPicker::pickerHeight);
+}
+
 void PeccancyCityPickerSheet::initProvinceAndCity()
 {
     m_provinceKeys.clear();

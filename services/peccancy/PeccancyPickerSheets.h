@@ -64,6 +64,12 @@ public:
     // (empty names keep the selection). `view` is not used.
     void showInView(QWidget *view, const QString &province, const QString &city);
     void remove();
+
+protected:
+    // Toolbar and wheels follow the sheet's width (the window's).
+    void resizeEvent(QResizeEvent *event) override;
+
+public:
     void pickerDone();
     void pickerCancel();
     // Reads the provinces and the first province's cities from the cache; without provinces it

@@ -25,6 +25,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
 #include "Session.h"
+#include "TableView.h"
 #include "TestMain.h"
 #include "TrackReplies.h"
 #include "UserData.h"
@@ -33,6 +34,8 @@
 #include "XmppMessageArchivingStorage.h"
 #include "XmppRosterStorage.h"
 
+#include <QPushButton>
+#include <QWindow>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -562,10 +565,11 @@ void TestChatScreen::panelsKeyboardAndPan()
     QVERIFY(!screen->picViewBtn()->isSelected());
     QTRY_VERIFY(screen->messageInput()->hasFocus());
 
-    // The keyboard moves list and bar; a pan of 20 pt keeps it, 30 pt closes it.
+    // The keyboard moves list and bar, in the panel's place; a pan of 20 pt keeps it, 30 pt closes it.
     m_keyboard.show(250);
     m_clock.advance(ChatViewController::kMoveMsec);
     QCOMPARE(screen->messageSenderContanier()->y(), rest - 250);
+    QVERIFY(!screen->picView()->isVisibleTo(screen->messageSenderContanier()));
     QVERIFY(screen->panShouldReceiveTouch());
     screen->panGesture(1, QPointF(160, 300));
     screen->panGesture(2, QPointF(160, 320));
@@ -576,6 +580,26 @@ void TestChatScreen::panelsKeyboardAndPan()
     QCOMPARE(screen->messageSenderContanier()->y(), rest);
     QVERIFY(!screen->panShouldReceiveTouch());
     m_keyboard.hide();
+
+    // A drag down that starts on a row (which takes its own press, as a bubble does) closes the
+    // panel too.
+    screen->picViewBtnAction();
+    m_clock.advance(ChatViewController::kMoveMsec);
+    QCOMPARE(screen->messageSenderContanier()->y(), rest - ChatViewController::kPanelHeight);
+    TableView *table = screen->messageList()->tableView();
+    auto *row = new QPushButton(table);
+    row->setGeometry(0, table->height() - 100, 320, 60); // in sight above the raised bar
+    row->show();
+    QWindow *window = screen->view()->window()->windowHandle();
+    QVERIFY(window);
+    const QPoint start = row->mapTo(screen->view()->window(), QPoint(160, 30));
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    for (int dy = 10; dy <= 40; dy += 10)
+        QTest::mouseMove(window, start + QPoint(0, dy));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, 40));
+    m_clock.advance(ChatViewController::kMoveMsec);
+    QCOMPARE(screen->messageSenderContanier()->y(), rest);
+    delete row;
 }
 
 // --- the session around the screen ----------------------------------------------------------------

@@ -476,6 +476,17 @@ void TestChatMessages::dragOnBubbleScrollsTheList()
     QTest::mouseRelease(window, Qt::LeftButton, {}, moved + QPoint(0, 1), 800);
     QCOMPARE(taps, 3);
     QCOMPARE(table->contentOffset(), rest);
+
+    // A drag that starts on the row beside the bubble scrolls the list too.
+    const QRectF box = cell->containerRect();
+    const int besideX = box.center().x() < cell->width() / 2 ? cell->width() - 15 : 15;
+    const QPoint beside = cell->mapTo(list.get(), QPoint(besideX, int(box.center().y())));
+    QTest::mousePress(window, Qt::LeftButton, {}, beside, 800);
+    for (int dy = 10; dy <= 40; dy += 10)
+        QTest::mouseMove(window, beside + QPoint(0, dy));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, beside + QPoint(0, 40));
+    QCOMPARE(table->contentOffset(), rest - QPointF(0, 40));
+    QCOMPARE(taps, 3);
 }
 
 // A drag that starts on a link inside a bubble scrolls the list as well and opens nothing; a

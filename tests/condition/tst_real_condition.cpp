@@ -130,7 +130,7 @@ private slots:
         QVERIFY(third);
         third->infoBtn()->click();
         QCOMPARE(stage.window.findChildren<AlertView *>().size(), 1);
-        QCOMPARE(stage.alert()->message(), screen->paramDetailArray().at(2));
+        QCOMPARE(stage.alert()->message(), u"发动机每分钟的转数。怠速时约为600至900转。"_s);
         QCOMPARE(stage.alert()->buttonTitleAtIndex(0), u"关闭"_s);
         stage.alert()->clickButtonAtIndex(0);
         QTRY_VERIFY(!stage.alert());

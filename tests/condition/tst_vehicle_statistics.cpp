@@ -174,6 +174,9 @@ private slots:
         QCOMPARE(strip.container()->contentSize().width(), 5 * 320 / 4.4);
         QCOMPARE(strip.selectedBackgroundFrame().width(), 82.0);
         QVERIFY(strip.items().at(4)->tipView()->isVisibleTo(&strip));
+        strip.addItem(u"很长很长很长很长很长的标签"_s, false);
+        QVERIFY(strip.items().at(5)->contentTextView()->clipsAtEnd());
+        QVERIFY(!strip.items().at(5)->contentTextView()->showsWholeText());
 
         MultiNavigationView three(320, 44, 3, 0);
         for (int i = 0; i < 3; ++i)

@@ -151,6 +151,10 @@ private slots:
         QVERIFY(detail);
         QCOMPARE(detail->title(), u"详情"_s);
         QCOMPARE(detail->dateLabel()->text(), u"02月05日  星期一"_s);
+        // The rule 10 below the date shows above the record row, not under it.
+        const int ruleY = detail->dateLabel()->geometry().bottom() + 1 + 10;
+        QWidget *atRule = detail->view()->childAt(detail->view()->width() / 2, ruleY);
+        QVERIFY(atRule && atRule->objectName() == u"rule"_s);
         QVERIFY(!detail->addressLabel());
         QCOMPARE(detail->remarkView()->toPlainText(), u"备注"_s);
         VehicleHistory withPlace;

@@ -10,6 +10,8 @@
 #include "TestMain.h"
 #include "WeatherView.h"
 
+#include <QApplication>
+
 using namespace Qt::Literals::StringLiterals;
 
 class TestHomeWidgets : public QObject
@@ -182,6 +184,9 @@ private slots:
         QCOMPARE(GuideViewManager::guideKey(), u"guide_2.3.1"_s);
         GuideViewManager::tryShowGuide();
         QVERIFY(!AppSettings::instance().preferences().contains(u"guide_2.3.1"_s));
+        // Nothing shows: no guide pages anywhere.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!top->findChild<KZPageView *>());
         GuideViewManager::markSeen();
         QSettings stored(AppSettings::instance().preferences().fileName(), QSettings::IniFormat);
         QCOMPARE(stored.value(u"guide_2.3.1"_s).toString(), u"1"_s);

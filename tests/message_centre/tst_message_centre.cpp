@@ -479,6 +479,7 @@ void TestMessageCentre::categoryCell()
 
     cell.setShowMessageSwitch(true);
     QCOMPARE(cell.switchBtn()->x(), cell.contentView()->width() - 90);
+    QCOMPARE(cell.switchBtn()->size(), QSize(70, 29));
     cell.setShowMessageSwitch(false);
     QCOMPARE(cell.switchBtn()->x(), cell.width());
 }
@@ -589,7 +590,8 @@ void TestMessageCentre::categoriesSwitchMode()
     MessageTableCell *collision = cellAt(0, 2);
     QVERIFY(collision);
     QVERIFY(collision->switchBtn()->isVisible());
-    QCOMPARE(collision->switchBtn()->x(), collision->contentView()->width() - 90);
+    QCOMPARE(collision->contentView()->width(), 300); // the table's rows are 300 wide
+    QCOMPARE(collision->switchBtn()->x(), 210);
     QCOMPARE(collision->switchPictureName(), u"bsk_location_on"_s);
     cellAt(0, 0)->switchBtn()->click();
 

@@ -111,6 +111,10 @@ private slots:
         QCOMPARE(screen->indexIndicator()->text(), u"C"_s);
         QVERIFY(screen->indexIndicatorOpacity() > 0.9);
         QCOMPARE(screen->indexIndicator()->size(), QSize(61, 61));
+        // centred on the screen (the window), not on the area under the bars
+        QWidget *top = screen->indexIndicator()->window();
+        const QRect shown(screen->indexIndicator()->mapTo(top, QPoint()), screen->indexIndicator()->size());
+        QCOMPARE(shown.center(), QRect(QPoint(), QSize(61, 61)).translated((top->width() - 61) / 2, (top->height() - 61) / 2).center());
         // the letter stands on its backing picture
         const QPixmap backing = Fenwold::Image::pixmapNamed(u"indicator_bg"_s);
         QVERIFY(!backing.isNull() && screen->indexIndicator()->autoFillBackground());
@@ -186,6 +190,34 @@ private slots:
         s.settle();
         QCOMPARE(panel->x(), 320);
         QVERIFY(!screen->tableView()->indexPathForSelectedRow());
+
+        // A brand tapped while the one before is still loading gets its own series, never the
+        // other's late reply.
+        const QJsonArray slowList{QJsonObject{{"id", "SRA"}, {"name", "朗逸"}, {"parentName", "上汽大众"}}};
+        const QJsonArray quickList{QJsonObject{{"id", "SRB"}, {"name", "帕萨特"}, {"parentName", "上汽大众"}},
+                                   QJsonObject{{"id", "SRC"}, {"name", "途岳"}, {"parentName", "上汽大众"}}};
+        s.api.resetReplies();
+        s.api.setHandler([&](const RecordedRequest &r) {
+            if (r.cmd() != u"vehicleProductInfoV3"_s)
+                return FakeReply::json(QJsonObject{{"result", 0}});
+            return r.params().value("brandId").toString() == u"1"_s
+                       ? FakeReply::json(ok({{"dataList", slowList}})).delayed(300)
+                       : FakeReply::json(ok({{"dataList", quickList}}));
+        });
+        screen->tableView()->tapRowAtIndexPath(IndexPath(1, 0)); // brand 2, shown
+        QTRY_COMPARE(series->tableView()->numberOfSections(), 1);
+        s.settle();
+        s.api.clearRequests();
+        screen->tableView()->tapRowAtIndexPath(IndexPath(0, 0)); // brand 1, slow
+        QVERIFY(s.api.waitForRequests(1));
+        screen->tableView()->tapRowAtIndexPath(IndexPath(1, 0)); // brand 2 again, at once
+        QCOMPARE(screen->curBrand()->objectId, u"2"_s);
+        QCOMPARE(s.sent(u"vehicleProductInfoV3"_s, 2).last().params().value("brandId"), QJsonValue("2"));
+        QTest::qWait(500); // brand 1's reply arrives late
+        QCOMPARE(series->seriesData().size(), 1);
+        QCOMPARE(series->seriesData().at(0).items.size(), 2);
+        QCOMPARE(series->seriesData().at(0).items.at(0).name, u"帕萨特"_s);
+        s.settle();
 
         // the panel's touch rule
         QVERIFY(!screen->kzSlideViewShouldInterruptTouchEventAtPoint(panel, QPointF(10, 150)));
@@ -340,6 +372,9 @@ private slots:
         QCOMPARE(s.sent(u"vehicleStyleDetail"_s).first().params(), (QJsonObject{{"styleId", "ST1"}}));
         QVERIFY(screen->isLoading());
         TableView *table = screen->tableView();
+        // The closed section panel (84 above the bottom) covers the list's last 20 points only.
+        QCOMPARE(screen->view()->height() - screen->moduleSlider()->y(), 84);
+        QCOMPARE(table->geometry().bottom() + 1 - screen->moduleSlider()->y(), 20);
         QCOMPARE(table->numberOfSections(), screen->CarParams().size());
         QCOMPARE(table->rectForRowAtIndexPath(IndexPath(0, 0)).height(), 0.0);
         QCOMPARE(table->rectForHeaderInSection(0).height(), 0.0);
@@ -440,6 +475,7 @@ private slots:
 
         // the colour cell is kept over a later reply; the dimension cell is rebuilt with its values
         TableViewCell *colourCell = screen->bodyColorCell();
+        table->scrollToRowAtIndexPath(IndexPath(1, 0), TableView::ScrollPosition::Bottom); // the dimensions in sight
         QPointer<TableViewCell> sizeCell = screen->baseSizeCell();
         QVERIFY(sizeCell);
         s.api.replyForCmd(u"vehicleStyleDetail"_s,

@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(request.params(), (QJsonObject{{"poiId", "P7"}, {"isVendor", 0}}));
         QVERIFY(request.envelope.contains(u"auth"_s));
         QTRY_COMPARE(detail->poiServiceTime()->text(), u"08:00 - 20:00"_s);
-        QVERIFY(detail->notice() && detail->notice()->text() == PoiDetailViewController::notVendorText());
+        QVERIFY(detail->notice() && detail->notice()->text() == QStringLiteral("此商家信息未及时更新，若给您造成不便，敬请谅解！"));
         QCOMPARE(int(detail->baseScrollView()->contentSize().height()), detail->notice()->geometry().bottom() + 1 + 54);
         QVERIFY(!detail->addressArrow());
         detail->addressTapped();

@@ -425,6 +425,22 @@ private slots:
             QCOMPARE(params.value(u"latitude"_s).toString(), QString::asprintf("%f", wgs.latitude));
             QCOMPARE(params.value(u"longitude"_s).toString(), QString::asprintf("%f", wgs.longitude));
         }
+
+        // A lookup still under way when a place is picked does not rename that place.
+        stage.geocoder.hold = true;
+        stage.geocoder.places = {place(u"别处"_s)};
+        screen->GeocoderLocation(MapCoordinate(39.99, 116.48));
+        screen->locationButton()->click();
+        auto *picker = qobject_cast<MapViewController *>(stage.nav->topViewController());
+        QVERIFY(picker);
+        stage.geocoder.hold = false;
+        stage.geocoder.places = {place(u"国贸"_s)};
+        picker->mapViewRegionDidChangeAnimated(stage.map(), false);
+        QTRY_COMPARE(picker->positonName(), u"国贸"_s);
+        picker->sendButton()->click();
+        QTRY_COMPARE(stage.nav->topViewController(), screen);
+        stage.geocoder.releaseHeld();
+        QCOMPARE(screen->address(), u"国贸"_s);
     }
 
     // Rows: "name plate" label, the button's size per list, the last row's closing frame.

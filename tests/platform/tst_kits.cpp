@@ -182,6 +182,42 @@ private slots:
         QCOMPARE(scheduler.applicationIconBadgeNumber(), 0);
     }
 
+    // The program's scheduler keeps what waits across runs: a later start schedules it again, and
+    // one whose time passed while the program was closed is delivered at that start.
+    void localNotificationsOutliveTheProgram()
+    {
+        FakeClock clock;
+        LocalNotification reminder;
+        reminder.fireDate = clock.now().addSecs(3600);
+        reminder.alertBody = QStringLiteral("距您停车结束时间还有10分钟！");
+        reminder.alertAction = QStringLiteral("我知道了");
+        reminder.userInfo = {{"k", "v"}};
+        {
+            LocalNotificationScheduler first;
+            first.keepAcrossRuns();
+            first.schedule(reminder);
+            LocalNotification soon = reminder;
+            soon.fireDate = clock.now().addSecs(60);
+            soon.alertBody = QStringLiteral("soon");
+            first.schedule(soon);
+        } // the program closes
+        clock.advance(120 * 1000);
+        LocalNotificationScheduler next;
+        QSignalSpy fired(&next, &LocalNotificationScheduler::localNotificationReceived);
+        next.keepAcrossRuns();
+        clock.advance(1);
+        QCOMPARE(fired.count(), 1); // the one that came due while closed
+        QCOMPARE(fired.first().first().value<LocalNotification>().alertBody, QStringLiteral("soon"));
+        const QList<LocalNotification> waiting = next.scheduled();
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(waiting.first().fireDate, reminder.fireDate);
+        QCOMPARE(waiting.first().alertAction, reminder.alertAction);
+        QCOMPARE(waiting.first().userInfo, reminder.userInfo);
+        clock.advance(3480 * 1000 - 1);
+        QCOMPARE(fired.count(), 2);
+        QVERIFY(!AppSettings::instance().preferences().contains(QStringLiteral("localNotifications")));
+    }
+
     void desktopPaymentTakesThePresetOutcome()
     {
         AppSettings::instance().setOverride("payment/walletOutcome", "6001");

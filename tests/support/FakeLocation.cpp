@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 
+#include <QPointer>
 #include <utility>
 
 void FakePositionSource::startUpdatingLocation()
@@ -46,7 +47,22 @@ quint64 FakeReverseGeocoder::reverseGeocode(const GeoCoordinate &wgs84, const QO
         return m_queue.add(context, {}, {});
     const QList<Placemark> answer = places;
     const KZError err = error;
+    if (hold) {
+        const QPointer<const QObject> alive(context);
+        m_held << [done, answer, err, alive, watched = context != nullptr]() {
+            if (!watched || alive)
+                done(err.isNull() ? answer : QList<Placemark>(), err);
+        };
+        return m_queue.add(context, {}, {});
+    }
     return m_queue.add(context, [done, answer, err]() { done(err.isNull() ? answer : QList<Placemark>(), err); }, {});
+}
+
+void FakeReverseGeocoder::releaseHeld()
+{
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto &answer : held)
+        answer();
 }
 
 quint64 FakePlaceSearch::inputTips(const QString &keywords, const QString &city, const QObject *context,

@@ -6,6 +6,7 @@
 #include "ReverseGeocoder.h"
 
 #include <QStringList>
+#include <functional>
 
 // Recording fakes of the location layer. Each installs itself as the shared instance while it lives.
 
@@ -51,15 +52,19 @@ public:
     quint64 reverseGeocode(const GeoCoordinate &wgs84, const QObject *context, Completion done) override;
     void cancel(quint64 id) override { cancelled << id; m_queue.cancel(id); }
 
-    // What every lookup answers; with `unanswered` lookups are recorded and never answered.
+    // What every lookup answers; with `unanswered` lookups are recorded and never answered; with
+    // `hold` the answers wait for releaseHeld().
     QList<Placemark> places;
     KZError error;
     bool unanswered = false;
+    bool hold = false;
+    void releaseHeld();
     QList<GeoCoordinate> requests;
     QList<quint64> cancelled;
 
 private:
     FakeAnswerQueue m_queue;
+    QList<std::function<void()>> m_held;
 };
 
 class FakePlaceSearch : public PlaceSearch

@@ -355,8 +355,15 @@ private slots:
         QVERIFY(s.show(page));
         QTRY_VERIFY(page->usedVehicleDetailInfo().has_value());
         QCOMPARE(page->pageControl()->numberOfPages(), 1);
-        QVERIFY(page->contentHight() > 50);
-        QCOMPARE(page->tableView()->rectForRowAtIndexPath(IndexPath(0, 10)).height(), page->contentHight() + 40.0);
+        // The description's height in a 15-point font wrapped within 290, measured here on its own.
+        QFont font15;
+        font15.setPixelSize(15);
+        const int measured = QFontMetrics(font15)
+                                 .boundingRect(QRect(0, 0, 290, 20000), Qt::TextWordWrap, QString(u"很长的描述"_s).repeated(40))
+                                 .height();
+        QVERIFY(measured > 50);
+        QCOMPARE(int(page->contentHight()), measured);
+        QCOMPARE(page->tableView()->rectForRowAtIndexPath(IndexPath(0, 10)).height(), measured + 40.0);
 
         // The rows' texts in 14 points, the description dark; the number starts 45 points into its button.
         using D = UsedVehicleDetailViewController;

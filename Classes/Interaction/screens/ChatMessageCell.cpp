@@ -402,8 +402,13 @@ void ChatMessageCell::mousePressEvent(QMouseEvent *event)
 
 void ChatMessageCell::mouseMoveEvent(QMouseEvent *event)
 {
+    // A press beside the bubble is the list's: its moves go on to it.
+    if (!m_touchInBubble) {
+        event->ignore();
+        return;
+    }
     // A press on the bubble that turns into a drag scrolls the list instead.
-    if (m_touchInBubble && ScrollDragHandOff::handOff(this, m_pressGlobal, event->globalPosition()))
+    if (ScrollDragHandOff::handOff(this, m_pressGlobal, event->globalPosition()))
         touchesCancelled();
 }
 

@@ -33,6 +33,7 @@
 #include "XmppMessageArchivingStorage.h"
 #include "XmppvCardTempModule.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCursor>
 #include <QTextCursor>
@@ -146,7 +147,8 @@ void ChatViewController::viewDidLoad()
     m_list->setOwnerScreen(this);
     m_list->setMyAvatar(m_myAvatar);
     m_list->setToAvatar(m_toAvatar);
-    m_list->tableView()->installEventFilter(this);
+    // The pan on the list watches presses on any of its rows too (a bubble takes its own press).
+    qApp->installEventFilter(this);
     m_container->raise();
 
     initInputbar();
@@ -377,6 +379,11 @@ void ChatViewController::hideView()
 
 void ChatViewController::keyboardMoved(const QRect &endFrame)
 {
+    // The keyboard takes the place of an open panel.
+    if (endFrame.height() > 0) {
+        m_picView->hide();
+        m_emojiView->hide();
+    }
     autoMovekeyBoard(endFrame.height());
 }
 
@@ -809,7 +816,14 @@ bool ChatViewController::eventFilter(QObject *watched, QEvent *event)
                 recordBtnLongPressed(3, windowPoint(view(), mouse->globalPosition()));
             }
         }
-    } else if (m_list && watched == m_list->tableView()) {
+    } else if (TableView *table = m_list ? m_list->tableView() : nullptr;
+               table && watched->isWidgetType()
+               && (watched == table || table->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        // An event passed on from a row to its parents is seen once.
+        const PanEventKey key{type, mouse->globalPosition(), mouse->buttons(), mouse->timestamp()};
+        if (key == m_lastPanEvent)
+            return BaseViewController::eventFilter(watched, event);
+        m_lastPanEvent = key;
         const QPointF inView(view()->mapFromGlobal(mouse->globalPosition().toPoint()));
         if (type == QEvent::MouseButtonPress && panShouldReceiveTouch())
             panGesture(1, inView);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointF>
+#include <QEvent>
 #include <QPointer>
 
 class Button;
@@ -201,6 +202,15 @@ private:
     ClockTimer *m_longPressTimer = nullptr;
     bool m_longPressBegan = false;
     bool m_panning = false;
+    struct PanEventKey
+    {
+        QEvent::Type type = QEvent::None;
+        QPointF global;
+        Qt::MouseButtons buttons;
+        quint64 timestamp = 0;
+        bool operator==(const PanEventKey &) const = default;
+    };
+    PanEventKey m_lastPanEvent;
     QPointF m_panStart;
     KZImageDownloader *m_myAvatarLoader = nullptr;
     KZImageDownloader *m_toAvatarLoader = nullptr;

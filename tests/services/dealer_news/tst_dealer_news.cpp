@@ -426,7 +426,10 @@ private slots:
                                                                  {{u"newsId"_s, u"N9"_s}});
         QVERIFY(page);
         QVERIFY(QTest::qWaitFor([page] { return page->headContainer() != nullptr; }, 5000));
-        const qreal limit = page->scrollCoupling().limit();
+        // The header (down to its rule) and the 8-point gap below it scroll away.
+        auto *rule = page->headContainer()->findChild<QWidget *>(u"rule"_s);
+        QVERIFY(rule);
+        const qreal limit = rule->mapTo(page->headContainer(), QPoint(0, rule->height())).y() + 8;
         QVERIFY(limit > 8);
         fakeWeb(page)->simulateScroll(QPointF(0, 1000));
         QCOMPARE(page->contentContainer()->contentOffset().y(), limit);

@@ -22,6 +22,7 @@
 #include "ZoomablePhotoView.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QBuffer>
 
 using namespace Qt::StringLiterals;
@@ -180,6 +181,10 @@ private slots:
         QCOMPARE(colourAt(screen->memoView(), QPoint(screen->memoView()->width() - 8, 40)), QColor(Qt::white));
         QCOMPARE(colourAt(screen->placeRow(), QPoint(screen->placeRow()->width() - 6, 22)), QColor(Qt::white));
         QCOMPARE(page.pixelColor(QPoint(2, 2) * page.devicePixelRatio()), QColor(0xEF, 0xEF, 0xF4));
+        // The time wheels stand on the page's grey too.
+        QCOMPARE(screen->pickerView()->backgroundColor(), QColor(0xEF, 0xEF, 0xF4));
+        const QImage wheels = screen->pickerView()->grab().toImage();
+        QCOMPARE(wheels.pixelColor(QPoint(2, wheels.height() / 4)), QColor(0xEF, 0xEF, 0xF4));
     }
 
     void reopened_data()
@@ -228,6 +233,11 @@ private slots:
         QCOMPARE(stage.geocoder.requests.value(0), GeoCoordinate(39.98, 116.31));
         QTRY_COMPARE(screen->placeField()->text(), u"中关村大街1号"_s);
         QCOMPARE(screen->infoDict().value(u"latitude"_s).toDouble(), 39.98);
+        // A long name shrinks to fit the field.
+        const QString longName = QString(u"北京市海淀区中关村大街一号院"_s).repeated(2);
+        screen->placeField()->setText(longName);
+        QVERIFY(QFontMetricsF(screen->placeField()->font()).horizontalAdvance(longName)
+                <= screen->placeField()->width());
         // A place is set: updates stop.
         stage.position.sendPosition(39.99, 116.32);
         QVERIFY(!stage.position.updating);

@@ -735,6 +735,14 @@ private slots:
         const QVariantMap expected = chosenCity(2, 0);
         QCOMPARE(recorder.cities.first(), expected);
         QVERIFY(!sheet.isShown());
+
+        // In a wider window the toolbar and the wheels reach its right edge.
+        window.resize(400, 568);
+        sheet.showInView(nullptr, QString(), QString());
+        QCOMPARE(sheet.width(), 400);
+        QCOMPARE(picker->width(), 400);
+        QCOMPARE(sheet.doneButton()->geometry().right() + 1, 400 - 8);
+        sheet.pickerCancel();
         Clock::install(nullptr);
     }
 
