@@ -132,6 +132,14 @@ private slots:
         s.nav->popViewController(false);
         QCOMPARE(s.sent(kPeriod, 2).size(), 2);
         QTRY_COMPARE(Stage::rowText(page, 2, 0), u"服务年限:12月"_s);
+
+        // A later failed query keeps what the last one gave.
+        s.api.replyForCmd(kPeriod, FakeReply::html(500));
+        s.nav->pushViewController(new PlaceholderViewController(u"Cover"_s), false);
+        s.nav->popViewController(false);
+        QCOMPARE(s.sent(kPeriod, 3).size(), 3);
+        QVERIFY(s.settle());
+        QCOMPARE(Stage::rowText(page, 2, 0), u"服务年限:12月"_s);
         }
 
         // A bound vehicle: no name header, no bind rows, the renewal title.
