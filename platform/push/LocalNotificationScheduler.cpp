@@ -31,7 +31,6 @@ void LocalNotificationScheduler::keepAcrossRuns()
     if (m_kept)
         return;
     const QVariantList stored = AppSettings::instance().preferences().value(kStoredKey).toList();
-    m_kept = true;
     const QDateTime now = Clock::instance().now();
     for (const QVariant &item : stored) {
         const QVariantMap m = item.toMap();
@@ -45,6 +44,8 @@ void LocalNotificationScheduler::keepAcrossRuns()
             n.fireDate = QDateTime(); // its time passed while the program was closed: now
         schedule(n);
     }
+    // Written once for all of them, from now on after every change.
+    m_kept = true;
     store();
 }
 
