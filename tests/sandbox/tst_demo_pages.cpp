@@ -7,7 +7,6 @@
 #include "ApiAddress.h"
 #include "AppSettings.h"
 #include "ChatWebService.h"
-#include "KZHttpConnection.h"
 #include "KZUploadRequestChat.h"
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
@@ -15,6 +14,7 @@
 #include "PeccancyQueryViewController.h"
 #include "PlaceSearch.h"
 #include "ReverseGeocoder.h"
+#include "SandboxCall.h"
 #include "SandboxRun.h"
 #include "Session.h"
 #include "SessionReplies.h"
@@ -35,50 +35,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Fetched
-{
-    int status = 0;
-    QByteArray contentType;
-    QByteArray body;
-};
-
-Fetched get(const QUrl &url)
-{
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-            reply->readAll()};
-}
-
-// One request through the app's own connection class; the decoded reply.
-class Call : public KZHttpConnectionDelegate
-{
-public:
-    QJsonObject run(const QJsonObject &envelope, const QString &url)
-    {
-        KZHttpConnectionPtr connection = KZHttpConnection::initRequestHttpConnectionWithDelegateDictionary(this, envelope);
-        connection->startRequestWithURL(url);
-        const QDeadlineTimer deadline(20000);
-        while (!m_done && !deadline.hasExpired())
-            QTest::qWait(20);
-        return m_reply;
-    }
-    void requestHttpConnectionDidFinishWithDictionary(KZHttpConnection *, const QJsonValue &reply) override
-    {
-        m_reply = reply.toObject();
-        m_done = true;
-    }
-    void requestHttpConnectionDidFailWithError(KZHttpConnection *, const KZError &) override { m_done = true; }
-
-private:
-    bool m_done = false;
-    QJsonObject m_reply;
-};
 
 QStringList nicknames(const QList<UserItem> &users)
 {
@@ -168,10 +124,10 @@ void TestDemoPages::everyPageAnswers()
     for (const QString &key : written.allKeys())
         if (written.value(key).toString().startsWith(u"http://"_s))
             addresses << written.value(key).toString();
-    // The pages the sample replies name (not their pictures), and those of the reply fixtures the
-    // sandbox falls back on (their default address is the sandbox's).
+    // The pages the sample replies name (not their pictures or recordings), and those of the reply
+    // fixtures the sandbox falls back on (their default address is the sandbox's).
     static const QRegularExpression address(QStringLiteral("\"(https?://[^\"]+)\""));
-    static const QRegularExpression picture(QStringLiteral("^/img/|\\.(png|jpe?g|gif)$"));
+    static const QRegularExpression picture(QStringLiteral("^/img/|\\.(png|jpe?g|gif|ogv)$"));
     QStringList replies;
     for (const QString &file : QDir(QStringLiteral(VELMOR_SOURCE_DIR "/tools/sandbox-api/data")).entryList({u"*.json"_s}, QDir::Files))
         replies << sampleText(file);
@@ -290,7 +246,7 @@ void TestDemoPages::nearbyAndSearch()
     const QString url = ChatWebService::webServiceUrl();
     QCOMPARE(QUrl(url).port(), m_sandbox.setting(u"chat/webPort"_s).toInt());
 
-    Call nearbyCall;
+    SandboxCall nearbyCall;
     const UserNearby nearby = ModelMapper::fromJson<UserNearby>(nearbyCall.run(
         NetProtocolDict::userNearLocationGenderBrandIdProductIdOtherVehiclePageNoPageSize(GeoCoordinate(39.9, 116.4), 0, QJsonValue(),
                                                                                           QJsonValue(), false, 0, 20),
@@ -301,7 +257,7 @@ void TestDemoPages::nearbyAndSearch()
     QVERIFY(nearby.detail.users.at(0).distance > 0);
 
     const auto search = [&](const QJsonValue &name, const QJsonValue &lpno, int page) {
-        Call call;
+        SandboxCall call;
         return nicknames(
             ModelMapper::fromJson<UserSearch>(call.run(NetProtocolDict::userSearchLpnoPageNoPageSize(name, lpno, page, 20), url))
                 .detail.users);

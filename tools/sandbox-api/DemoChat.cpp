@@ -52,7 +52,7 @@ FakeReply DemoChat::answer(const RecordedRequest &request, const QUrl &baseUrl)
 }
 
 // The sample users of data/<cmd>.json: the first page only; a search keeps the users whose name,
-// number plate or card holds the key.
+// number plate or card holds the key. The plate is the sandbox's own, left out of the answer.
 FakeReply DemoChat::users(const QString &cmd, const QJsonObject &params) const
 {
     QJsonObject reply = readSampleObject(QDir(m_dataDir).filePath(cmd + QStringLiteral(".json")));
@@ -69,8 +69,11 @@ FakeReply DemoChat::users(const QString &cmd, const QJsonObject &params) const
                 || user.value(QStringLiteral("userName")).toString().contains(key, Qt::CaseInsensitive)
                 || user.value(QStringLiteral("lpno")).toString().contains(key, Qt::CaseInsensitive)
                 || user.value(QStringLiteral("vCard")).toString().contains(key, Qt::CaseInsensitive);
-            if (match)
-                kept.append(user);
+            if (!match)
+                continue;
+            QJsonObject shown = user;
+            shown.remove(QStringLiteral("lpno"));
+            kept.append(shown);
         }
     }
     detail.insert(QStringLiteral("users"), kept);

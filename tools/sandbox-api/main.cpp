@@ -1,9 +1,12 @@
 // velmor-sandbox-api: answers the app's requests on 127.0.0.1 from sample files.
 //
-//   API      POST /saasapi/saasapi   {cmd, params, auth}  ->  data/<cmd>.json, else the reply
-//            fixture of tests/fixtures/replies whose `cmd` matches, else {"result":0}
-//            "signin" checks params.userName/password against data/accounts.json
-//            GET /img/<name>  ->  data/img/<name>; GET /pages/<name>, /saasapi/html/<name>.html,
+//   API      POST /saasapi/saasapi   {cmd, params, auth}  ->  the sample reply (DemoSamples:
+//            data/<cmd>@<param>=<value>.json, data/<cmd>.json, the reply fixture of
+//            tests/fixtures/replies whose `cmd` matches), or {"result":0} for the commands of
+//            data/write-only.json; "signin" checks params.userName/password against
+//            data/accounts.json
+//            GET /img/<name>  ->  data/img/<name> (/a/b/<name>.png|jpg -> data/img/a_b_<name>);
+//            GET /pages/<name>, /saasapi/html/<name>.html,
 //            /saasapi/login.do  ->  the demo pages of data/pages.json (DemoPages)
 //            GET /geo/reverse, /geo/search  ->  the place service of data/places.json (DemoPlaces)
 //            "{{sandbox}}" in data/ replies is the sandbox's address (as is the fixtures' default
@@ -22,6 +25,7 @@
 #include "DemoChat.h"
 #include "DemoPages.h"
 #include "DemoPlaces.h"
+#include "DemoSamples.h"
 #include "FakeApiServer.h"
 #include "SampleFile.h"
 
@@ -34,7 +38,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QHash>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -83,64 +86,21 @@ FakeReply signinReply(const RecordedRequest &request, const QList<Account> &acco
                                        {QStringLiteral("resultNote"), QStringLiteral("用户名或密码错误")}});
 }
 
-// The reply fixtures by the command they answer (the first file of each command, by name).
-QHash<QString, QString> indexFixtures(const QString &dir)
-{
-    QHash<QString, QString> byCmd;
-    const QStringList files = QDir(dir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &name : files) {
-        if (name.endsWith(QLatin1String(".out.json")))
-            continue;
-        const QString path = QDir(dir).filePath(name);
-        const QString cmd = readSampleObject(path).value(QStringLiteral("cmd")).toString();
-        if (!cmd.isEmpty() && !byCmd.contains(cmd))
-            byCmd.insert(cmd, path);
-    }
-    return byCmd;
-}
-
-// A sample reply: "{{sandbox}}" in it (and the fixtures' default address) becomes the sandbox's own
-// address, so replies can name pictures and pages it serves.
-FakeReply sampleFile(const QString &path, const QString &sandboxUrl)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FakeReply::html(500);
-    QByteArray body = file.readAll();
-    if (!sandboxUrl.isEmpty()) {
-        body.replace("{{sandbox}}", sandboxUrl.toUtf8());
-        body.replace("http://127.0.0.1:19080", sandboxUrl.toUtf8());
-    }
-    return FakeReply::raw(body, QByteArrayLiteral("application/json; charset=utf-8"));
-}
-
-// GET /img/<name>: a picture of data/img/.
+// GET /img/<name>: a picture of data/img/; a picture in a folder of its own (/a/b/<name>, as the
+// reply fixtures name them) is data/img/a_b_<name>, a leading img/ left out.
 FakeReply picture(const QString &dataDir, const QString &path)
 {
-    static const QRegularExpression plainName(QStringLiteral("^/img/([A-Za-z0-9_-]+\\.(png|jpg))$"));
-    const QRegularExpressionMatch match = plainName.match(path);
+    static const QRegularExpression plainPath(QStringLiteral("^/((?:[A-Za-z0-9_-]+/){0,3}[A-Za-z0-9_-]+\\.(png|jpg))$"));
+    const QRegularExpressionMatch match = plainPath.match(path);
     if (!match.hasMatch())
         return FakeReply::html(404);
-    QFile file(QDir(dataDir).filePath(QStringLiteral("img/") + match.captured(1)));
+    QString name = match.captured(1);
+    if (name.startsWith(QLatin1String("img/")))
+        name.remove(0, 4);
+    QFile file(QDir(dataDir).filePath(QStringLiteral("img/") + name.replace(QLatin1Char('/'), QLatin1Char('_'))));
     if (!file.open(QIODevice::ReadOnly))
         return FakeReply::html(404);
     return FakeReply::raw(file.readAll(), match.captured(2) == QLatin1String("png") ? "image/png" : "image/jpeg");
-}
-
-FakeReply fileOrOk(const QString &dataDir, const QHash<QString, QString> &fixtures, const QString &name, const QString &cmd,
-                   const QString &sandboxUrl = QString())
-{
-    // Only plain command names reach the file system.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-    const QString path = QDir(dataDir).filePath(name + QStringLiteral(".json"));
-    if (plain.match(name).hasMatch() && QFile::exists(path))
-        return sampleFile(path, sandboxUrl);
-    if (fixtures.contains(cmd))
-        return sampleFile(fixtures.value(cmd), sandboxUrl);
-    QJsonObject ok{{QStringLiteral("result"), 0}, {QStringLiteral("resultNote"), QStringLiteral("成功")}};
-    if (!cmd.isEmpty())
-        ok.insert(QStringLiteral("cmd"), cmd);
-    return FakeReply::json(ok);
 }
 
 struct Ports
@@ -292,7 +252,7 @@ int main(int argc, char *argv[])
     };
     const QString dataDir = parser.value(dataOption);
     const QList<Account> accounts = readAccounts(dataDir);
-    const QHash<QString, QString> fixtures = indexFixtures(parser.value(fixturesOption));
+    const DemoSamples samples(dataDir, parser.value(fixturesOption));
     if (accounts.isEmpty()) {
         qCritical("velmor-sandbox-api: no account in %s/accounts.json", qPrintable(dataDir));
         return 1;
@@ -325,16 +285,20 @@ int main(int argc, char *argv[])
         log << "api: " << (cmd.isEmpty() ? QStringLiteral("(no cmd)") : cmd) << Qt::endl;
         if (cmd == QLatin1String("signin"))
             return signinReply(request, accounts, dataDir);
-        return fileOrOk(dataDir, fixtures, cmd, cmd, api.baseUrl().toString());
+        const QJsonObject params = request.params();
+        if (samples.samplePath(cmd, params).isEmpty() && !samples.isWriteOnly(cmd))
+            log << "api: no sample for " << (cmd.isEmpty() ? QStringLiteral("(no cmd)") : cmd)
+                << " and not on data/write-only.json: answered with the plain success" << Qt::endl;
+        return samples.answer(cmd, params, api.baseUrl().toString());
     });
     violation.setHandler([&](const RecordedRequest &request) {
         log << "violation: " << request.path << Qt::endl;
         if (request.path == QLatin1String("/peccancy/city"))
-            return fileOrOk(dataDir, {}, QStringLiteral("peccancy_city"), QString());
+            return DemoSamples::dataFile(dataDir, QStringLiteral("peccancy_city"));
         if (request.path == QLatin1String("/peccancy/version"))
-            return fileOrOk(dataDir, {}, QStringLiteral("peccancy_version"), QString());
+            return DemoSamples::dataFile(dataDir, QStringLiteral("peccancy_version"));
         if (request.path == QLatin1String("/peccancy"))
-            return fileOrOk(dataDir, {}, QStringLiteral("peccancy_records"), QString());
+            return DemoSamples::dataFile(dataDir, QStringLiteral("peccancy_records"));
         return FakeReply::html(404);
     });
     web.setHandler([&](const RecordedRequest &request) {
