@@ -1,8 +1,15 @@
 // Screens of the demo against its started sandbox (as scripts/run starts it), opened the way the
 // app opens them: the parking place picker names the place under the map from the sandbox's place
 // service and confirms a place chosen by dragging the map; the special services, rescue
-// organisation and rescue phone lists show the sandbox's sample rows.
+// organisation and rescue phone lists show the sandbox's sample rows; the screens that read the
+// condition table, the hotspot, the insurer and repair lists and the maintenance guide show their
+// samples, the table's names legible on its rows.
+#include "ApiAddress.h"
 #include "AppSettings.h"
+#include "ConditionDetailViewController.h"
+#include "CorpListViewController.h"
+#include "CurrentWIFIStateViewController.h"
+#include "MaintainGuideViewController.h"
 #include "Button.h"
 #include "KZFooterView.h"
 #include "Label.h"
@@ -57,6 +64,7 @@ private slots:
     void initTestCase();
     void parkingPickerConfirmsADraggedPlace();
     void listsShowSampleRows();
+    void readingScreensShowTheirSamples();
 
 private:
     SandboxRun m_sandbox;
@@ -161,6 +169,67 @@ void TestDemoScreens::listsShowSampleRows()
         QVERIFY(stage.settle([&] { return !phones->mData().isEmpty() || phones->footerView()->statusLabel()->text().contains(u"失败"_s); }));
         QCOMPARE(phones->mData().size(), 5);
         QCOMPARE(phones->mData().last().phone, u"555-0105"_s);
+    }
+}
+
+// The share of a label's pixels lighter and darker than mid-grey: text drawn in a colour close to
+// its background leaves one of them near zero.
+static std::pair<double, double> lightAndDark(QWidget *label)
+{
+    const QImage image = label->window()->grab(QRect(label->mapTo(label->window(), QPoint(0, 0)), label->size())).toImage();
+    qsizetype light = 0;
+    qsizetype dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            light += grey > 170;
+            dark += grey < 85;
+        }
+    }
+    const double all = std::max<qsizetype>(1, qsizetype(image.width()) * image.height());
+    return {light / all, dark / all};
+}
+
+void TestDemoScreens::readingScreensShowTheirSamples()
+{
+    {
+        // "详细参数": the twelve readings, each name readable on its row.
+        SandboxStage stage;
+        auto *table = stage.push<ConditionDetailViewController>(u"ConditionDetailViewController"_s, {{u"vehicleId"_s, u"880013"_s}});
+        QVERIFY(table);
+        QVERIFY(stage.settle([&] { return !table->detailArr().isEmpty(); }));
+        QCOMPARE(table->detailArr().size(), 12);
+        QCOMPARE(table->heardArr(), (QStringList{u"参数"_s, u"当前值"_s}));
+        auto *cell = qobject_cast<ConditionDetailCell *>(table->tableView()->cellForRowAtIndexPath(IndexPath(0, 1)));
+        QVERIFY(cell);
+        QCOMPARE(cell->dataItem()->text(), u"冷却液温度"_s);
+        QCOMPARE(cell->currentValue()->text(), u"92 ℃"_s);
+        const auto [light, dark] = lightAndDark(cell->dataItem());
+        QVERIFY2(light > 0.02 && dark > 0.5, qPrintable(u"light %1, dark %2"_s.arg(light).arg(dark)));
+    }
+    {
+        SandboxStage stage;
+        auto *wifi = stage.push<CurrentWIFIStateViewController>(u"CurrentWIFIStateViewController"_s,
+                                                                {{u"vehicleID"_s, u"880013"_s}, {u"supportWifi"_s, true}});
+        QVERIFY(wifi);
+        QVERIFY(stage.settle([&] { return wifi->WifiInfo().has_value(); }));
+        QCOMPARE(wifi->wifiName(), u"Velmor-沪A12345"_s);
+        QCOMPARE(wifi->wifiOutFlow(), u"356.8M"_s);
+    }
+    for (const QString &name : {u"OnlineInsureViewController"_s, u"CarRepairViewController"_s}) {
+        SandboxStage stage;
+        auto *list = stage.push<CorpListViewController>(name);
+        QVERIFY(list);
+        QVERIFY2(stage.settle([&] { return !list->mData().isEmpty(); }), qPrintable(name));
+        QCOMPARE(list->mData().size(), 3);
+        QVERIFY(list->mData().first().url.startsWith(ApiAddress::webBase().adjusted(QUrl::RemovePath).toString()));
+    }
+    {
+        SandboxStage stage;
+        auto *guide = stage.push<MaintainGuideViewController>(u"MaintainGuideViewController"_s);
+        QVERIFY(guide);
+        QVERIFY(stage.settle([&] { return !guide->sections().isEmpty(); }));
+        QCOMPARE(guide->sections().size(), 4);
     }
 }
 

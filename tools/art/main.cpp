@@ -660,13 +660,14 @@ QList<Picture> pictures()
     });
     add(u"bsk_pickme_input"_s, {300, 40}, field(4));
     add(u"bsk_pickme_radio"_s, {300, 40}, field(4, kPanel));
+    // Rows and title of the dark parameter table (white labels on the view's "#202020").
     add(u"bsk_real_time_condition_detail_bg"_s, {320, 44}, [](QPainter &p, const QSizeF &s) {
-        p.fillRect(QRectF(QPointF(0, 0), s), Qt::white);
-        p.fillRect(QRectF(0, s.height() - 1, s.width(), 1), kLine);
+        p.fillRect(QRectF(QPointF(0, 0), s), QColor(0x2a, 0x2a, 0x2a));
+        p.fillRect(QRectF(0, s.height() - 1, s.width(), 1), QColor(0x44, 0x44, 0x44));
     });
     add(u"bsk_real_time_condition_detail_title_bg"_s, {320, 44}, [](QPainter &p, const QSizeF &s) {
-        p.fillRect(QRectF(QPointF(0, 0), s), QColor(0xea, 0xf0, 0xf6));
-        p.fillRect(QRectF(0, s.height() - 1, s.width(), 1), kLine);
+        p.fillRect(QRectF(QPointF(0, 0), s), QColor(0x3a, 0x3a, 0x3a));
+        p.fillRect(QRectF(0, s.height() - 1, s.width(), 1), QColor(0x55, 0x55, 0x55));
     });
     add(u"bsk_real_time_condition_detail_info"_s, {22, 22}, badge(kLightBlue, u"i"_s, Qt::white, 0.7));
     const auto checkbox = [](bool checked) {
