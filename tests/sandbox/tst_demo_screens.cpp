@@ -203,7 +203,7 @@ void TestDemoScreens::readingScreensShowTheirSamples()
         auto *cell = qobject_cast<ConditionDetailCell *>(table->tableView()->cellForRowAtIndexPath(IndexPath(0, 1)));
         QVERIFY(cell);
         QCOMPARE(cell->dataItem()->text(), u"冷却液温度"_s);
-        QCOMPARE(cell->currentValue()->text(), u"92 ℃"_s);
+        QCOMPARE(cell->currentValue()->text(), u"89 ℃"_s);
         const auto [light, dark] = lightAndDark(cell->dataItem());
         QVERIFY2(light > 0.02 && dark > 0.5, qPrintable(u"light %1, dark %2"_s.arg(light).arg(dark)));
     }
