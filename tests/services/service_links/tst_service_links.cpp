@@ -137,7 +137,6 @@ private slots:
         Stage stage(10);
         QVERIFY(stage.list);
         QVERIFY(stage.list->footerView()->isVisible());
-        QCOMPARE(VehicleServiceConfigTableCell::cellHeight(), 320 / 2.0 + 84);
         stage.api.replyForCmd(u"getVehServiceUrlConfig"_s, FakeReply::json(page(10, 3, 13)));
         stage.dragPastTheEnd();
         QVERIFY(stage.list->isLoading());
@@ -226,6 +225,31 @@ private slots:
         QVERIFY(web);
         QCOMPARE(web->title(), u"服务1"_s);
         QCOMPARE(web->url(), u"http://127.0.0.1:1/s1"_s);
+    }
+
+    // A row is as high as its banner (half the table's width) and the rest of the cell, in the
+    // phone's width and in a resized window alike: the button stays whole inside its row.
+    void rowsFollowTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 320;
+        QTest::newRow("wider window") << 420;
+    }
+    void rowsFollowTheWindowWidth()
+    {
+        QFETCH(int, width);
+        Stage stage(3);
+        QVERIFY(stage.list);
+        stage.window.resize(width, 700);
+        TableView *table = stage.list->tableView();
+        QTRY_COMPARE(table->width(), width);
+        const QRectF row = table->rectForRowAtIndexPath(IndexPath(0, 0));
+        QCOMPARE(row.height(), width / 2.0 + 84);
+        auto *cell = qobject_cast<VehicleServiceConfigTableCell *>(table->cellForRowAtIndexPath(IndexPath(0, 0)));
+        QVERIFY(cell);
+        QCOMPARE(cell->bannerView()->height(), width / 2);
+        const QRect button = cell->viewButton()->geometry();
+        QCOMPARE(button.bottom() + 1 + 8, qRound(row.height()));
     }
 };
 
