@@ -246,6 +246,7 @@ private slots:
         // The box ends 20 points before the row's right edge in any window width.
         for (int width : {320, 420}) {
             cell.resize(width, cell.height());
+            cell.setModel(longer); // laid out for the row it is given
             QCOMPARE(cell.bgView()->geometry().right() + 1, width - 20);
             QCOMPARE(cell.content()->geometry().right() + 1, width - 20);
         }

@@ -273,16 +273,18 @@ private slots:
                     from = y + 1;
                 }
         QVERIFY2(xAxis.to - xAxis.from > 150 && yAxis.to - yAxis.from > 150, "axis lines not found");
+        // The plot's edges: the axis lines (ticks reach out of the plot, not along the lines).
+        const int left = yAxis.at, right = xAxis.to, bottom = xAxis.at, top = yAxis.from;
         // A tick at a value: ink 2 to 3 pixels outside the axis line, within a pixel of its place.
         const auto tickOnX = [&](double day) {
-            const int x = qRound(xAxis.from + day / xLength * (xAxis.to - xAxis.from));
+            const int x = qRound(left + day / xLength * (right - left));
             for (int dx = -1; dx <= 1; ++dx)
                 if (ink(x + dx, xAxis.at + 2) && ink(x + dx, xAxis.at + 3))
                     return true;
             return false;
         };
         const auto tickOnY = [&](double value) {
-            const int y = qRound(yAxis.to - value / 25 * (yAxis.to - yAxis.from));
+            const int y = qRound(bottom - value / 25 * (bottom - top));
             for (int dy = -1; dy <= 1; ++dy)
                 if (ink(yAxis.at - 2, y + dy) && ink(yAxis.at - 3, y + dy))
                     return true;

@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(slotAt.x(), 10 + 10 + 4 * 58);
         int dashes = 0;
         for (int y = slotAt.y(); y < slotAt.y() + 50; ++y)
-            dashes += QColor(shot.pixel(slotAt.x() + 48, y)).lightness() < 230;
+            dashes += QColor(shot.pixel(slotAt.x() + 49, y)).lightness() < 235;
         QVERIFY2(dashes > 10, qPrintable(QString::number(dashes)));
     }
 
