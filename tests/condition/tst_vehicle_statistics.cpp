@@ -257,21 +257,21 @@ private slots:
         };
         // The axis lines: the longest dark row and column runs.
         struct Run { int at = -1, from = 0, to = -1; };
-        Run xAxis, yAxis;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0, from = 0; x <= shot.width(); ++x)
-                if (!ink(x, y)) {
-                    if (x - from > xAxis.to - xAxis.from + 1)
-                        xAxis = {y, from, x - 1};
-                    from = x + 1;
-                }
-        for (int x = 0; x < shot.width(); ++x)
-            for (int y = 0, from = 0; y <= shot.height(); ++y)
-                if (!ink(x, y)) {
-                    if (y - from > yAxis.to - yAxis.from + 1)
-                        yAxis = {x, from, y - 1};
-                    from = y + 1;
-                }
+        const auto longestRun = [&](bool rows) {
+            const int lines = rows ? shot.height() : shot.width();
+            const int length = rows ? shot.width() : shot.height();
+            Run best;
+            for (int line = 0; line < lines; ++line)
+                for (int i = 0, from = 0; i <= length; ++i)
+                    if (!(rows ? ink(i, line) : ink(line, i))) {
+                        if (i - from > best.to - best.from + 1)
+                            best = {line, from, i - 1};
+                        from = i + 1;
+                    }
+            return best;
+        };
+        const Run xAxis = longestRun(true);
+        const Run yAxis = longestRun(false);
         QVERIFY2(xAxis.to - xAxis.from > 150 && yAxis.to - yAxis.from > 150, "axis lines not found");
         // The plot's edges: the axis lines (ticks reach out of the plot, not along the lines).
         const int left = yAxis.at, right = xAxis.to, bottom = xAxis.at, top = yAxis.from;
