@@ -34,6 +34,8 @@ VELMOR_REGISTER_SCREEN(ProfilesViewController)
 
 namespace {
 
+constexpr int kSlotSide = 50; // an album slot, square
+
 QString sessionUserName()
 {
     const UserDataPtr user = Session::current();
@@ -166,8 +168,10 @@ void ProfilesViewController::viewDidLoad()
     m_nickNameLab->setTextAlignment(Qt::AlignCenter);
     m_nickNameLab->setBackgroundColor(Qt::transparent);
     const QPixmap pencil = Fenwold::Image::pixmapNamed(QStringLiteral("icon_modify"));
-    m_nickNameLab->setGeometry(0, m_photo->geometry().bottom() + 1 + 10, w - pencil.width(), 30);
-    auto *pencilView = new ImageView(pencil, m_nickNameLab);
+    m_nickNameLab->setGeometry(0, m_photo->geometry().bottom() + 1 + 10, w - qRound(ImageView::imageSize(pencil).width()),
+                               30);
+    // Placed on the label but not its child: after a long name it reaches past the label's edge.
+    auto *pencilView = new ImageView(pencil, content);
     Fenwold::View::setTag(pencilView, kPencil);
     m_pencil = pencilView;
     m_nickNameButton = new Button(content);
@@ -265,7 +269,8 @@ void ProfilesViewController::changeNickNameLabValue()
     m_nickNameLab->setText(text);
     const int textWidth = QFontMetrics(m_nickNameLab->font()).horizontalAdvance(text);
     const QSize pencil = m_pencil->size();
-    m_pencil->move((m_nickNameLab->width() + textWidth) / 2 + 10, (m_nickNameLab->height() - pencil.height()) / 2);
+    const QRect label = m_nickNameLab->geometry();
+    m_pencil->move(label.x() + (label.width() + textWidth) / 2 + 10, label.y() + (label.height() - pencil.height()) / 2);
 }
 
 void ProfilesViewController::refreshSubscribeAuthSwitch()
@@ -282,9 +287,10 @@ void ProfilesViewController::refreshPhotoAlbum()
     layoutPanels(slotTotal);
     delete m_photoAlbum.data();
     m_photoAlbum = new QWidget(m_headView);
-    m_photoAlbum->setGeometry(10, 0, m_headView->width() - 20, m_headView->height());
-    m_photoAlbum->show();
     const int pitch = (view()->width() - 30) / 5;
+    // The fifth column ends 2 points past the grid's width: the grid is widened to hold it whole.
+    m_photoAlbum->setGeometry(10, 0, qMax(m_headView->width() - 20, 4 * pitch + kSlotSide), m_headView->height());
+    m_photoAlbum->show();
     const QList<XMPPvCardPhoto> photos = chatIdentityMatches() ? album() : QList<XMPPvCardPhoto>();
     m_albumCount = int(photos.size());
     for (int i = 0; i < slotTotal; ++i) {
@@ -309,7 +315,7 @@ void ProfilesViewController::refreshPhotoAlbum()
         }
         slot->setTag(i);
         if (i < 10) {
-            slot->setGeometry((i % 5) * pitch, (i / 5) * 65 + 10, 50, 50);
+            slot->setGeometry((i % 5) * pitch, (i / 5) * 65 + 10, kSlotSide, kSlotSide);
             slot->show();
         } else {
             slot->hide(); // no frame: not shown

@@ -33,11 +33,6 @@ QPixmap pixmap(const QString &name)
     return Fenwold::Image::pixmapNamed(name);
 }
 
-int screenWidth()
-{
-    return Geometry::deviceSize().width();
-}
-
 Label *whiteLabel(QWidget *parent, const QRect &frame, const QString &text, Qt::Alignment alignment)
 {
     Label *label = Fenwold::Label::labelDefaultWithFrameWithColor(frame, QColor(Qt::white));
@@ -59,14 +54,25 @@ ConditionDetailCell::ConditionDetailCell(const QString &reuseIdentifier)
     background->setGeometry(0, 0, 320, ConditionDetailViewController::rowHeight);
     setBackgroundView(background);
     QWidget *content = contentView();
-    const int w = screenWidth();
-    const int h = ConditionDetailViewController::rowHeight;
-    m_dataItem = whiteLabel(content, QRect(10, 0, w / 2, h), u"故障后行驶里程(Km)"_s, Qt::AlignLeft | Qt::AlignVCenter);
-    m_currentValue = whiteLabel(content, QRect(10 + w / 2, 0, w / 4, h), u"当前值"_s, Qt::AlignCenter);
-    const int valueRight = 10 + w / 2 + w / 4;
+    m_dataItem = whiteLabel(content, QRect(), u"故障后行驶里程(Km)"_s, Qt::AlignLeft | Qt::AlignVCenter);
+    m_currentValue = whiteLabel(content, QRect(), u"当前值"_s, Qt::AlignCenter);
     m_infoBtn = new Button(content);
-    m_infoBtn->setGeometry(valueRight + (w - valueRight - 60) / 2, 0, 60, h);
     m_infoBtn->setImage(pixmap(u"bsk_real_time_condition_detail_info"_s));
+    layoutSubviews();
+}
+
+void ConditionDetailCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    if (!m_infoBtn)
+        return;
+    // The header's columns: half the row's width, a quarter, and the button centred in the rest.
+    const int w = width();
+    const int h = ConditionDetailViewController::rowHeight;
+    m_dataItem->setGeometry(10, 0, w / 2, h);
+    m_currentValue->setGeometry(10 + w / 2, 0, w / 4, h);
+    const int valueRight = 10 + w / 2 + w / 4;
+    m_infoBtn->setGeometry(valueRight + (w - valueRight - 60) / 2, 0, 60, h);
 }
 
 void ConditionDetailCell::setCellData(const QJsonArray &rows, int index)

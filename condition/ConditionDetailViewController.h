@@ -28,6 +28,9 @@ public:
     Label *currentValue() const { return m_currentValue; }
     Button *infoBtn() const { return m_infoBtn; }
 
+protected:
+    void layoutSubviews() override;
+
 private:
     QPointer<Label> m_dataItem;
     QPointer<Label> m_currentValue;

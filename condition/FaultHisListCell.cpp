@@ -7,7 +7,6 @@
 #include "FenwoldScreen.h"
 #include "FenwoldString.h"
 #include "FenwoldView.h"
-#include "Geometry.h"
 #include "ImageView.h"
 #include "Label.h"
 
@@ -88,7 +87,7 @@ void FaultHisListCell::layoutSubviews()
     if (!m_cellLine)
         return;
     const qreal h = getCellViewHeight(m_model);
-    const int screenWidth = Geometry::deviceSize().width();
+    const int rowWidth = width();
     m_cellLine->setGeometry(50, -10, 1, qRound(h + 130));
     m_cellIcon->setGeometry(33, 10, 34, 34);
     // Month and day end where the marker begins, shrinking to fit.
@@ -99,8 +98,8 @@ void FaultHisListCell::layoutSubviews()
                             static_cast<QWidget *>(m_day)})
         marker->setHidden(m_model.hiddenIcon);
     m_troubleIconImage->setGeometry(82, 5, 34, 34);
-    m_bgView->setGeometry(72, 18, screenWidth - 92, qRound(h + 14));
+    m_bgView->setGeometry(72, 18, rowWidth - 92, qRound(h + 14));
     m_topic->setGeometry(130, 26, 205, 20);
     const int topicBottom = m_topic->geometry().y() + m_topic->height();
-    m_content->setGeometry(80, topicBottom - 5, screenWidth - 100, qRound(h - 10));
+    m_content->setGeometry(80, topicBottom - 5, rowWidth - 100, qRound(h - 10));
 }

@@ -1,10 +1,10 @@
 #include "MultiButtonSelectView.h"
 
+#include "AppWindow.h"
 #include "Button.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
 #include "FenwoldView.h"
-#include "Geometry.h"
 #include "Label.h"
 
 using namespace Qt::StringLiterals;
@@ -44,7 +44,7 @@ Button *MultiButtonSelectView::buttonAt(int index) const
 
 void MultiButtonSelectView::makeUI()
 {
-    const qreal sw = Geometry::deviceSize().width();
+    const qreal sw = AppWindow::sizeFor().width(); // the window's width, not the view's
     const int n = int(m_btnArr.size());
     const qreal u = sw / (2 * n + 1);
 

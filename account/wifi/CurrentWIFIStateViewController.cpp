@@ -7,7 +7,6 @@
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "FenwoldView.h"
-#include "Geometry.h"
 #include "ImageView.h"
 #include "KZError.h"
 #include "Label.h"
@@ -66,7 +65,7 @@ void CurrentWIFIStateViewController::viewDidLoad()
     m_wifiName = m_wifiPassWord = m_wifiOutFlow = kUnknown;
     rebuildRows();
 
-    const QSize screen = Geometry::deviceSize();
+    const QSize screen = AppWindow::sizeFor(this);
     const int W = screen.width();
     const int H = screen.height();
     auto *picture = new ImageView(v);
@@ -142,7 +141,7 @@ void CurrentWIFIStateViewController::clearState()
 void CurrentWIFIStateViewController::showButtons()
 {
     clearState();
-    const QSize screen = Geometry::deviceSize();
+    const QSize screen = AppWindow::sizeFor(this);
     const int W = screen.width();
     const int H = screen.height();
     for (int i = 0; i < m_BtnArrTitle.size(); ++i) {
@@ -161,7 +160,7 @@ void CurrentWIFIStateViewController::showButtons()
 void CurrentWIFIStateViewController::showNotice()
 {
     clearState();
-    const QSize screen = Geometry::deviceSize();
+    const QSize screen = AppWindow::sizeFor(this);
     const int W = screen.width();
     const int H = screen.height();
     const int top = m_WifiSetTabView ? m_WifiSetTabView->geometry().bottom() + 1 : 0;

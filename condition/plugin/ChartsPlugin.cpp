@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 
@@ -41,7 +42,13 @@ public:
     QWidget *widget() override { return this; }
     void setTitle(const QString &title) override { chart()->setTitle(title); }
     void setAxisTitle(Axis axis, const QString &title) override { m_axes[axis]->setTitleText(title); }
-    void setAxisMinorTicks(Axis axis, int count) override { m_axes[axis]->setMinorTickCount(count); }
+    void setAxisMinorTicks(Axis axis, int count) override
+    {
+        // A category axis draws no minor ticks of its own: drawForeground() does.
+        m_axes[axis]->setMinorTickCount(count);
+        m_minorTicks[axis] = std::max(0, count);
+        viewport()->update();
+    }
 
     void setAxisCategories(Axis which, double from, double to, const QList<Category> &labels) override
     {
@@ -52,6 +59,10 @@ public:
         axis->setRange(from, to);
         for (const Category &label : labels)
             axis->append(label.second, label.first);
+        m_majorTicks[which].clear();
+        for (const Category &label : labels)
+            m_majorTicks[which].append(label.first);
+        viewport()->update();
     }
 
     int addBars(const QString &name, const QBrush &brush, const QPen &pen) override
@@ -106,7 +117,59 @@ public:
         return 0;
     }
 
+protected:
+    void drawForeground(QPainter *painter, const QRectF &rect) override
+    {
+        QChartView::drawForeground(painter, rect);
+        const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+        if (plot.isEmpty())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        for (Axis which : {XAxis, YAxis}) {
+            const QValueAxis *axis = m_axes[which];
+            painter->setPen(axis->linePen());
+            const double span = axis->max() - axis->min();
+            if (span <= 0)
+                continue;
+            for (double at : minorTicks(which)) {
+                const double f = (at - axis->min()) / span;
+                if (which == XAxis) {
+                    const qreal x = plot.left() + f * plot.width();
+                    painter->drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kMinorTickLength));
+                } else {
+                    const qreal y = plot.bottom() - f * plot.height();
+                    painter->drawLine(QPointF(plot.left() - kMinorTickLength, y), QPointF(plot.left(), y));
+                }
+            }
+        }
+        painter->restore();
+    }
+
 private:
+    static constexpr qreal kMinorTickLength = 3;
+
+    // The minor tick values: `count` evenly between each two majors, continued past the last major
+    // up to the axis's end.
+    QList<double> minorTicks(Axis which) const
+    {
+        const QList<double> &majors = m_majorTicks[which];
+        const int count = m_minorTicks[which];
+        QList<double> out;
+        if (count <= 0 || majors.size() < 2 || majors.at(1) <= majors.at(0))
+            return out;
+        const double step = (majors.at(1) - majors.at(0)) / (count + 1);
+        const double end = m_axes[which]->max() + step * 1e-6;
+        for (int i = 1; out.size() < 10000; ++i) {
+            const double at = majors.first() + i * step;
+            if (at > end)
+                break;
+            if (i % (count + 1) != 0)
+                out.append(at);
+        }
+        return out;
+    }
+
     int add(QAbstractSeries *series, QBarSet *set)
     {
         chart()->addSeries(series);
@@ -119,6 +182,8 @@ private:
     QBarSet *barSet(int series) const { return m_series.value(series).second; }
 
     QCategoryAxis *m_axes[2] = {};
+    int m_minorTicks[2] = {};
+    QList<double> m_majorTicks[2];
     QList<QPair<QAbstractSeries *, QBarSet *>> m_series;
 };
 

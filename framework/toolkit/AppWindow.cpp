@@ -66,6 +66,14 @@ AppWindow *AppWindow::keyWindow()
     return windows().isEmpty() ? nullptr : windows().first().data();
 }
 
+QSize AppWindow::sizeFor(const ViewController *controller)
+{
+    const AppWindow *window = controller ? controller->window() : nullptr;
+    if (!window)
+        window = keyWindow();
+    return window ? window->size() : Geometry::deviceSize();
+}
+
 void AppWindow::makeKeyWindow()
 {
     keyPointer() = this;

@@ -27,6 +27,9 @@ public:
     // The window toasts, alerts and sheets go to when no other is named: the last one made key,
     // else the first one created.
     static AppWindow *keyWindow();
+    // The size of the window `controller` shows in: its own, else the key window's, else the
+    // configured device size (before any window exists).
+    static QSize sizeFor(const ViewController *controller = nullptr);
     void makeKeyWindow();
     void makeKeyAndVisible();
 

@@ -305,7 +305,9 @@ void ViewController::setFd_interactivePopMaxAllowedInitialDistanceToLeftEdge(flo
 void ViewController::loadView()
 {
     auto *v = new QWidget;
-    v->resize(Geometry::deviceSize());
+    // The size it will be shown at when its container or window is known already.
+    const QSize planned = plannedViewSize();
+    v->resize(planned.isValid() ? planned : Geometry::deviceSize());
     setView(v);
 }
 

@@ -2,7 +2,6 @@
 
 #include "Button.h"
 #include "FenwoldLabel.h"
-#include "Geometry.h"
 #include "KZImageView.h"
 #include "Label.h"
 
@@ -46,9 +45,9 @@ VehicleServiceConfigTableCell::VehicleServiceConfigTableCell(Style style, const 
     });
 }
 
-qreal VehicleServiceConfigTableCell::cellHeight()
+qreal VehicleServiceConfigTableCell::cellHeight(qreal width)
 {
-    return Geometry::deviceSize().width() / 2.0 + 84;
+    return width / 2.0 + 84;
 }
 
 void VehicleServiceConfigTableCell::setDetailData(const VehicleServiceUrlConfigDetail &detail)

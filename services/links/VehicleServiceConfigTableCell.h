@@ -30,8 +30,8 @@ public:
     Label *titleLabel() const { return m_title; }
     Button *viewButton() const { return m_button; }
 
-    // The row height: screen width / 2 + 84.
-    static qreal cellHeight();
+    // The row height in a table `width` wide: width / 2 + 84 (the banner is half the width high).
+    static qreal cellHeight(qreal width);
 
 protected:
     void layoutSubviews() override;

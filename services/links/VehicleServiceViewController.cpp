@@ -149,8 +149,8 @@ TableViewCell *VehicleServiceViewController::tableViewCellForRowAtIndexPath(Tabl
 
 qreal VehicleServiceViewController::tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
 {
-    Q_UNUSED(tableView) Q_UNUSED(indexPath)
-    return VehicleServiceConfigTableCell::cellHeight();
+    Q_UNUSED(indexPath)
+    return VehicleServiceConfigTableCell::cellHeight(tableView->width());
 }
 
 void VehicleServiceViewController::tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)

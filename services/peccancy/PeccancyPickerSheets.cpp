@@ -6,10 +6,11 @@
 #include "FenwoldDictionary.h"
 #include "FenwoldLabel.h"
 #include "FenwoldView.h"
-#include "Geometry.h"
 #include "Label.h"
 #include "PropertyList.h"
 #include "ViolationCityCache.h"
+
+#include <QEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -64,8 +65,8 @@ QWidget *makeToolbar(QWidget *parent, const QRect &frame, const QString &title, 
 
 PeccancyCityPickerSheet::PeccancyCityPickerSheet(const QRect &, QWidget *parent) : QWidget(parent)
 {
-    const QSize screen = Geometry::deviceSize();
-    setGeometry(0, screen.height() - sheetHeight, screen.width(), sheetHeight);
+    const QSize screen = AppWindow::sizeFor();
+    placeOn(screen);
     Fenwold::View::setBackgroundColor(this, Qt::white);
     Button *cancel = nullptr;
     Button *done = nullptr;
@@ -142,9 +143,13 @@ void PeccancyCityPickerSheet::selectProvince(int row, bool animated)
 void PeccancyCityPickerSheet::showInView(QWidget *, const QString &province, const QString &city)
 {
     if (QWidget *window = AppWindow::keyWindow()) {
-        setParent(window);
-        const QSize size = window->size();
-        setGeometry(0, size.height() - sheetHeight, size.width(), sheetHeight);
+        if (parentWidget() != window) {
+            if (parentWidget())
+                parentWidget()->removeEventFilter(this);
+            setParent(window);
+            window->installEventFilter(this);
+        }
+        placeOn(window->size());
     }
     show();
     raise();
@@ -160,8 +165,22 @@ void PeccancyCityPickerSheet::showInView(QWidget *, const QString &province, con
         m_picker->selectRow(cityRow, 1, true);
 }
 
+void PeccancyCityPickerSheet::placeOn(const QSize &window)
+{
+    setGeometry(0, window.height() - sheetHeight, window.width(), sheetHeight);
+}
+
+bool PeccancyCityPickerSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        placeOn(parentWidget()->size());
+    return QWidget::eventFilter(watched, event);
+}
+
 void PeccancyCityPickerSheet::remove()
 {
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
     hide();
     setParent(nullptr);
 }

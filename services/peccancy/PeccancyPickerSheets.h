@@ -46,7 +46,7 @@ public:
     static constexpr int rowHeight = 40;
     static constexpr int retryMs = 1000;
 
-    // The frame is not used: the sheet sits at the bottom of the device's screen.
+    // The frame is not used: the sheet sits at the bottom of the window.
     explicit PeccancyCityPickerSheet(const QRect &frame = QRect(), QWidget *parent = nullptr);
 
     CityPickerDelegate *pickerDelegate() const { return m_pickerDelegate.get(); }
@@ -68,6 +68,11 @@ public:
 protected:
     // Toolbar and wheels follow the sheet's width (the window's).
     void resizeEvent(QResizeEvent *event) override;
+    // While shown, the sheet stays on the bottom of its window as the window is resized.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeOn(const QSize &window);
 
 public:
     void pickerDone();

@@ -125,6 +125,37 @@ private slots:
         QCOMPARE(rig.delegate.delivered.size(), 1);
     }
 
+    // The window is resizable: the panel centres in it and the delete zone is its bottom 100 pt.
+    void deleteZoneFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<qreal>("liftY");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("tall, 150 pt above the bottom") << QSize(320, 800) << 650.0 << true;
+        QTest::newRow("tall, 40 pt above the bottom") << QSize(320, 800) << 760.0 << false;
+        QTest::newRow("short, 50 pt above the bottom") << QSize(400, 420) << 370.0 << false;
+        QTest::newRow("short, 120 pt above the bottom") << QSize(400, 420) << 300.0 << true;
+    }
+    void deleteZoneFollowsTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(qreal, liftY);
+        QFETCH(bool, deleted);
+        Rig rig;
+        rig.window.resize(window);
+        rig.controller.startRecordWithFileName(u"clip"_s);
+        QCOMPARE(Animation::View::viewInfoStack().first()->displayRect.x(), (window.width() - 160) / 2.0);
+        rig.recorder.recordedSeconds = 3;
+        rig.finger(1, liftY);
+        rig.finger(2, liftY);
+        QCOMPARE(rig.controller.canNotSend(), deleted);
+        QCOMPARE(rig.controller.recorderView()->isTrashCanRocking(), deleted);
+        rig.finger(3, liftY);
+        rig.clock.advance(300);
+        QCOMPARE(rig.delegate.delivered.size(), deleted ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(rig.path()), !deleted);
+    }
+
     void endsByItselfAtSixtySeconds()
     {
         Rig rig;

@@ -243,6 +243,13 @@ private slots:
         QVERIFY(cell.content()->showsWholeText());
         QCOMPARE(cell.content()->parentWidget(), cell.bgView()->parentWidget());
         QVERIFY(cell.content()->geometry().bottom() <= cell.bgView()->geometry().bottom());
+        // The box ends 20 points before the row's right edge in any window width.
+        for (int width : {320, 420}) {
+            cell.resize(width, cell.height());
+            cell.setModel(longer); // laid out for the row it is given
+            QCOMPARE(cell.bgView()->geometry().right() + 1, width - 20);
+            QCOMPARE(cell.content()->geometry().right() + 1, width - 20);
+        }
     }
 
     void faultListRows()

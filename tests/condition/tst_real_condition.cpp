@@ -1,4 +1,6 @@
+#include "Button.h"
 #include "ConditionDetailViewController.h"
+#include "Label.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "RealConditionViewController.h"
@@ -10,6 +12,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using Hand = RealConditionViewController::Hand;
@@ -140,6 +143,28 @@ private slots:
         beyond.setTag(int(screen->paramDetailArray().size()));
         screen->infoBtn(&beyond);
         QVERIFY(!stage.alert());
+    }
+
+    // In a window wider than the phone the rows' columns stay under the header's.
+    void columnsFollowTheWindow()
+    {
+        ScreenStage stage;
+        stage.api.replyForCmd(u"realTimeDetect"_s, FakeReply::json(table({u"参数"_s, u"当前值"_s}, 3)));
+        auto *screen = new ConditionDetailViewController(u"V1"_s);
+        QVERIFY(stage.show(screen, QSize(420, 700)));
+        QTRY_COMPARE(screen->tableView()->numberOfRowsInSection(0), 3);
+        QCOMPARE(screen->tableView()->width(), 420);
+        std::unique_ptr<QWidget> header(screen->tableViewViewForHeaderInSection(screen->tableView(), 0));
+        QList<int> headerColumns;
+        for (const Label *label : header->findChildren<Label *>())
+            headerColumns << label->x();
+        std::sort(headerColumns.begin(), headerColumns.end());
+        QCOMPARE(headerColumns, (QList<int>{10, 220, 325}));
+        auto *row = qobject_cast<ConditionDetailCell *>(screen->tableView()->cellForRowAtIndexPath(IndexPath(0, 0)));
+        QVERIFY(row);
+        QCOMPARE(row->dataItem()->geometry(), QRect(10, 0, 210, 40));
+        QCOMPARE(row->currentValue()->geometry(), QRect(220, 0, 105, 40));
+        QCOMPARE(row->infoBtn()->x(), 325 + (420 - 325 - 60) / 2);
     }
 
     void tableWithoutTitles()

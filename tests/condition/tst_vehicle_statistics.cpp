@@ -231,6 +231,78 @@ private slots:
         QCOMPARE(chart.graphTitle(), u"06月 日里程统计柱图"_s);
     }
 
+    // The minor ticks show on the drawn chart: found on the pixels just outside the axis lines,
+    // and nothing halfway between two ticks.
+    void chartMinorTicksAreDrawn_data()
+    {
+        QTest::addColumn<double>("xLength");
+        QTest::addColumn<int>("xMajor");
+        QTest::newRow("10 days") << 10.0 << 1;
+        QTest::newRow("31 days") << 31.0 << 3;
+        QTest::newRow("29 days") << 29.0 << 2;
+    }
+    void chartMinorTicksAreDrawn()
+    {
+        QFETCH(double, xLength);
+        QFETCH(int, xMajor);
+        BarChartViewController chart(QRectF(0, 0, 320, 300));
+        chart.view();
+        QVERIFY(chart.chartWidget());
+        chart.refreshViewWithData({}, kNow, {0, xLength}, {0, 25});
+        chart.chartWidget()->resize(320, 300);
+        const QImage shot = chart.chartWidget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shot.size(), QSize(320, 300)); // one pixel a point
+        const auto ink = [&](int x, int y) {
+            return shot.rect().contains(x, y) && qAlpha(shot.pixel(x, y)) > 100 && qGray(shot.pixel(x, y)) < 140;
+        };
+        // The axis lines: the longest dark row and column runs.
+        struct Run { int at = -1, from = 0, to = -1; };
+        const auto longestRun = [&](bool rows) {
+            const int lines = rows ? shot.height() : shot.width();
+            const int length = rows ? shot.width() : shot.height();
+            Run best;
+            for (int line = 0; line < lines; ++line)
+                for (int i = 0, from = 0; i <= length; ++i)
+                    if (!(rows ? ink(i, line) : ink(line, i))) {
+                        if (i - from > best.to - best.from + 1)
+                            best = {line, from, i - 1};
+                        from = i + 1;
+                    }
+            return best;
+        };
+        const Run xAxis = longestRun(true);
+        const Run yAxis = longestRun(false);
+        QVERIFY2(xAxis.to - xAxis.from > 150 && yAxis.to - yAxis.from > 150, "axis lines not found");
+        // The plot's edges: the axis lines (ticks reach out of the plot, not along the lines).
+        const int left = yAxis.at, right = xAxis.to, bottom = xAxis.at, top = yAxis.from;
+        // A tick at a value: ink 2 to 3 pixels outside the axis line, within a pixel of its place.
+        const auto tickOnX = [&](double day) {
+            const int x = qRound(left + day / xLength * (right - left));
+            for (int dx = -1; dx <= 1; ++dx)
+                if (ink(x + dx, xAxis.at + 2) && ink(x + dx, xAxis.at + 3))
+                    return true;
+            return false;
+        };
+        const auto tickOnY = [&](double value) {
+            const int y = qRound(bottom - value / 25 * (bottom - top));
+            for (int dy = -1; dy <= 1; ++dy)
+                if (ink(yAxis.at - 2, y + dy) && ink(yAxis.at - 3, y + dy))
+                    return true;
+            return false;
+        };
+        const int xMinor = xMajor - 1; // one tick a day
+        for (int day = 1; day < int(xLength); ++day) {
+            if (day % xMajor != 0 && xMinor > 0)
+                QVERIFY2(tickOnX(day), qPrintable(u"no minor tick at day %1"_s.arg(day)));
+            QVERIFY2(!tickOnX(day + 0.5), qPrintable(u"a tick at day %1.5"_s.arg(day)));
+        }
+        for (int value = 1; value < 25; ++value) {
+            if (value % 5 != 0)
+                QVERIFY2(tickOnY(value), qPrintable(u"no minor tick at %1"_s.arg(value)));
+            QVERIFY2(!tickOnY(value + 0.5), qPrintable(u"a tick at %1.5"_s.arg(value)));
+        }
+    }
+
     void chartLabelsAndMarks()
     {
         LineChartViewController line(QRectF(0, 0, 320, 300));

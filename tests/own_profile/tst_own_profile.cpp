@@ -19,6 +19,7 @@
 #include "ScreenTestHelpers.h"
 #include "Session.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldView.h"
 #include "Label.h"
 #include "TableView.h"
@@ -467,6 +468,56 @@ private slots:
         const QImage avatar = profile->photo()->image().toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!avatar.isNull());
         QCOMPARE(avatar, Fenwold::Image::imageNamed(QStringLiteral("male_default_head_img")).convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The nickname label leaves room for the 20-point pencil, which shows whole after a long
+    // name; the fifth album column is drawn whole, the add slot's dashed right edge included.
+    void nicknameAndAlbumDrawnWhole()
+    {
+        Rig rig;
+        QVERIFY(rig.loginAs(QStringLiteral("wanglei88")));
+        FakeClock clock;
+        XMPPvCardTemp vCard = ownvCard(4, 0);
+        QString name = QStringLiteral("车");
+        const QFont bold = Fenwold::Label::defaultFont(3, true);
+        while (QFontMetrics(bold).horizontalAdvance(name) <= 260)
+            name += QStringLiteral("车");
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(name) < 290);
+        vCard.setNickname(name);
+        arrive(vCard);
+        auto *profile = rig.open<ProfilesViewController>(QStringLiteral("ProfilesViewController"));
+        clock.advance(ProfilesViewController::kAlbumDelayMsec);
+        QWidget *page = profile->view();
+        QCOMPARE(profile->nickNameLab()->width(), 320 - 20);
+        QCOMPARE(profile->nickNameLab()->text(), name);
+
+        const QColor grey(0xF5, 0xF5, 0xF5);
+        const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), page->size());
+        // Some of the pencil's ink lies 12 to 16 points into its frame, past the label's edge.
+        QWidget *pencil = nullptr;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (Fenwold::View::tag(w) == ProfilesViewController::kPencil)
+                pencil = w;
+        QVERIFY(pencil);
+        const QPoint at = pencil->mapTo(page, QPoint(0, 0));
+        QVERIFY(at.x() + 12 > profile->nickNameLab()->geometry().right());
+        int ink = 0;
+        for (int x = at.x() + 12; x <= at.x() + 16; ++x)
+            for (int y = at.y(); y < at.y() + pencil->height(); ++y)
+                ink += QColor(shot.pixel(x, y)) != grey;
+        QVERIFY2(ink > 5, qPrintable(QString::number(ink)));
+
+        // The add slot in the fifth column: its right edge's dashes show on the white panel.
+        const QList<Button *> slots5 = profile->albumSlots();
+        QCOMPARE(slots5.size(), 5);
+        Button *add = slots5.last();
+        const QPoint slotAt = add->mapTo(page, QPoint(0, 0));
+        QCOMPARE(slotAt.x(), 10 + 10 + 4 * 58);
+        int dashes = 0;
+        for (int y = slotAt.y(); y < slotAt.y() + 50; ++y)
+            dashes += QColor(shot.pixel(slotAt.x() + 49, y)).lightness() < 235;
+        QVERIFY2(dashes > 10, qPrintable(QString::number(dashes)));
     }
 
     void upload()

@@ -2,6 +2,7 @@
 #include "ActionSheetStringPicker.h"
 #include "AppDelegate.h"
 #include "AppSettings.h"
+#include "AppWindow.h"
 #include "Auto4SServiceMenuViewController.h"
 #include "BaseViewController.h"
 #include "BookingDriveViewController.h"
@@ -421,6 +422,14 @@ private slots:
         // Title and captions where the layout puts them, u = 320 / 7.
         QCOMPARE(grid.titleLab()->text(), u"预约类型"_s);
         QCOMPARE(grid.titleLab()->geometry(), QRect(128, 5, 74, 30));
+
+        // Laid out on the window's width, whatever the window's size.
+        AppWindow wide;
+        wide.resize(420, 700);
+        wide.makeKeyWindow();
+        MultiButtonSelectView wider(QRect(0, 0, 420, 150), options, u"预约类型"_s, {});
+        QCOMPARE(wider.buttonAt(1)->geometry(), QRect(180, 40, 70, 70)); // u = 420 / 7
+        QCOMPARE(wider.titleLab()->geometry(), QRect(168, 5, 94, 30));
 
         bool called = false;
         MultiButtonSelectView empty(QRect(0, 0, 320, 136), {}, u"预约类型"_s, [&](int) { called = true; });

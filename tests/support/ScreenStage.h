@@ -74,10 +74,10 @@ struct ScreenStage
         app.setUserData(nullptr);
         AppRig::clearStore();
     }
-    bool show(ViewController *root)
+    bool show(ViewController *root, const QSize &windowSize = QSize(320, 568))
     {
         nav = new BaseUINavigationController(root);
-        window.resize(320, 568);
+        window.resize(windowSize);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         return QTest::qWaitForWindowActive(&window);

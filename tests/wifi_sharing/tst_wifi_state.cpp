@@ -34,13 +34,13 @@ struct WifiStage : ScreenStage
 {
     CurrentWIFIStateViewController *page = nullptr;
 
-    explicit WifiStage(const QJsonObject &first)
+    explicit WifiStage(const QJsonObject &first, const QSize &windowSize = QSize(320, 568))
     {
         api.replyForCmd(u"getWifiInfo"_s, wifiReply(first));
         ViewController *screen = ScreenRegistry::create(u"CurrentWIFIStateViewController"_s,
                                                         {{u"vehicleID"_s, u"V1"_s}, {u"supportWifi"_s, true}});
         page = qobject_cast<CurrentWIFIStateViewController *>(screen);
-        if (page && show(page))
+        if (page && show(page, windowSize))
             static_cast<void>(QTest::qWaitFor([&]() { return page->WifiInfo().has_value(); }, 3000));
     }
     QStringList values() const
@@ -125,6 +125,18 @@ private slots:
         QCOMPARE(at(table.topLeft()), grey);
         QCOMPARE(at(table.bottomRight()), grey);
         QVERIFY(at(table.topLeft() + QPoint(8, 8)) != grey);
+    }
+
+    // In a window other than the phone's screen the page is laid out on the window.
+    void layoutFollowsTheWindow()
+    {
+        WifiStage stage(kOn, QSize(400, 700));
+        const auto *picture = stage.page->view()->findChild<QWidget *>(u"wifiPicture"_s);
+        QVERIFY(picture);
+        QCOMPARE(picture->geometry(), QRect(140, 35, 120, 120));
+        QCOMPARE(stage.page->WifiSetTabView()->width(), 360);
+        QCOMPARE(stage.visibleButtons().size(), 2);
+        QCOMPARE(stage.page->btnArr().first()->geometry(), QRect(20, 420, 360, 56));
     }
 
     // Two resets, the hotspot going from on to off: one success toast each, and in the end the

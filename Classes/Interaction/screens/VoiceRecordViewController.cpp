@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "FenwoldImage.h"
 #include "FenwoldScreen.h"
-#include "Geometry.h"
 #include "ImageView.h"
 #include "KZPath.h"
 #include "Label.h"
@@ -180,7 +179,9 @@ void VoiceRecordViewController::startRecordWithFileName(const QString &name)
     startTimer();
 
     initRecordView();
-    const int width = view()->width() > 0 ? view()->width() : Geometry::deviceSize().width();
+    // The view only measures: the panel pops up in the middle of the window it shows over.
+    view()->resize(AppWindow::sizeFor());
+    const int width = view()->width();
     const int y = Fenwold::Screen::isSmallScreen() ? 140 : 200;
     Animation::View::showView(m_recorderView, 1, QRectF((width - kPanelSide) / 2.0, y, kPanelSide, kPanelSide),
                               [](bool) {});
@@ -275,7 +276,8 @@ void VoiceRecordViewController::touchBegan(const QPointF &point)
 void VoiceRecordViewController::touchMoved(const QPointF &point)
 {
     m_curTouchPoint = point;
-    m_canNotSend = point.y() < Geometry::deviceSize().height() - 100;
+    // The point is in window coordinates: the zone is the window's bottom 100 points.
+    m_canNotSend = point.y() < AppWindow::sizeFor().height() - 100;
     if (m_recorderView)
         m_recorderView->prepareToDelete(m_canNotSend);
 }

@@ -7,6 +7,7 @@
 #include "FakeApiServer.h"
 #include "FakeWebView.h"
 #include "KZFooterView.h"
+#include "KZImageView.h"
 #include "Label.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
@@ -59,14 +60,14 @@ struct Stage
     BaseUINavigationController *nav = nullptr;
     VehicleServiceViewController *list = nullptr;
 
-    explicit Stage(int rows)
+    explicit Stage(int rows, int windowWidth = 320)
     {
         api.useAsApi();
         user->setUserId(u"u1"_s);
         app.setUserData(user);
         app.setIsLogin(true);
         nav = new BaseUINavigationController(new PlainScreen);
-        window.resize(320, 568);
+        window.resize(windowWidth, 568);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         ViewController *made = ScreenRegistry::create(
@@ -137,7 +138,6 @@ private slots:
         Stage stage(10);
         QVERIFY(stage.list);
         QVERIFY(stage.list->footerView()->isVisible());
-        QCOMPARE(VehicleServiceConfigTableCell::cellHeight(), 320 / 2.0 + 84);
         stage.api.replyForCmd(u"getVehServiceUrlConfig"_s, FakeReply::json(page(10, 3, 13)));
         stage.dragPastTheEnd();
         QVERIFY(stage.list->isLoading());
@@ -226,6 +226,30 @@ private slots:
         QVERIFY(web);
         QCOMPARE(web->title(), u"服务1"_s);
         QCOMPARE(web->url(), u"http://127.0.0.1:1/s1"_s);
+    }
+
+    // A row is as high as its banner (half the table's width) and the rest of the cell, in the
+    // phone's width and in a wider window alike: the button stays whole inside its row.
+    void rowsFollowTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("phone") << 320;
+        QTest::newRow("wider window") << 420;
+    }
+    void rowsFollowTheWindowWidth()
+    {
+        QFETCH(int, width);
+        Stage stage(3, width);
+        QVERIFY(stage.list);
+        TableView *table = stage.list->tableView();
+        QCOMPARE(table->width(), width);
+        const QRectF row = table->rectForRowAtIndexPath(IndexPath(0, 0));
+        QCOMPARE(row.height(), width / 2.0 + 84);
+        auto *cell = qobject_cast<VehicleServiceConfigTableCell *>(table->cellForRowAtIndexPath(IndexPath(0, 0)));
+        QVERIFY(cell);
+        QCOMPARE(cell->bannerView()->height(), width / 2);
+        const QRect button = cell->viewButton()->geometry();
+        QCOMPARE(button.bottom() + 1 + 8, qRound(row.height()));
     }
 };
 

@@ -742,7 +742,13 @@ private slots:
         QCOMPARE(sheet.width(), 400);
         QCOMPARE(picker->width(), 400);
         QCOMPARE(sheet.doneButton()->geometry().right() + 1, 400 - 8);
+        // Resized while shown, it stays on the window's bottom edge, full width.
+        window.resize(360, 700);
+        QCOMPARE(sheet.geometry(), QRect(0, 700 - 264, 360, 264));
+        QCOMPARE(picker->width(), 360);
         sheet.pickerCancel();
+        window.resize(320, 568);
+        QCOMPARE(sheet.geometry().width(), 360); // taken off the window, no longer follows
         Clock::install(nullptr);
     }
 
