@@ -738,7 +738,14 @@ void TestChatMessages::liveInsertsAndReloads()
 // view the rows above slide up to make room.
 void TestChatMessages::newMessageFadesInAndScrollsToIt()
 {
+    // The list is made once the archive has reported every message it holds, so that no late
+    // report adds one again.
+    int reported = 0;
+    QObject listening;
+    connect(store(), &XmppMessageArchivingStorage::changed, &listening,
+            [&reported](const XmppArchiveChanges &changes) { reported += int(changes.insertedMessages.size()); });
     addMany(12, 10);
+    QTRY_COMPARE(reported, 12);
     auto list = makeList();
     TableView *table = list->tableView();
     table->setContentOffset(table->maximumContentOffset());
@@ -765,7 +772,9 @@ void TestChatMessages::newMessageFadesInAndScrollsToIt()
     // A short list.
     list.reset();
     cleanup();
+    const int reportedBefore = reported;
     add(u"first"_s, false, {}, kStart);
+    QTRY_COMPARE(reported, reportedBefore + 1);
     list = makeList();
     table = list->tableView();
     ChatMessageCell *first = list->cellForRow(0);
