@@ -153,7 +153,7 @@ void PublicVehicleViewController::tableViewDidSelectRowAtIndexPath(TableView *ta
         return;
     const IndexPath old = IndexPath::forRow(m_currentSelectedIndex, indexPath.section);
     m_currentSelectedIndex = indexPath.row;
-    tableView->reloadRowsAtIndexPaths({old, indexPath});
+    tableView->reloadRowsAtIndexPaths({old, indexPath}, TableView::RowAnimation::Fade);
 }
 
 void PublicVehicleViewController::submit()

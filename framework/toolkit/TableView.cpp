@@ -1,12 +1,16 @@
 #include "TableView.h"
 #include "OwnedWidget.h"
 
+#include "FenwoldAnimation.h"
+
 #include "Label.h"
 
 #include <QMouseEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
+#include <algorithm>
 #include <functional>
 
 qreal TableViewDelegate::tableViewHeightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -252,40 +256,46 @@ void TableView::reloadData()
     reloadInternal(true);
 }
 
-void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+template <class Key>
+void TableView::queueUpdate(QHash<Key, RowAnimation> Update::*named, const QList<Key> &keys, RowAnimation animation)
 {
-    Q_UNUSED(indexPaths)
-    reloadInternal(false);
+    for (const Key &key : keys)
+        (m_pendingUpdate.*named).insert(key, animation);
+    m_hasPendingUpdate = true;
+    if (m_updateDepth > 0)
+        return;
+    m_hasPendingUpdate = false;
+    applyUpdate(std::exchange(m_pendingUpdate, {}));
 }
 
-void TableView::reloadSections(const QList<int> &sections)
+void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation animation)
 {
-    Q_UNUSED(sections)
-    reloadInternal(false);
+    queueUpdate(&Update::reloadedRows, indexPaths, animation);
 }
 
-void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+void TableView::reloadSections(const QList<int> &sections, RowAnimation animation)
 {
-    Q_UNUSED(indexPaths)
-    reloadInternal(true);
+    queueUpdate(&Update::reloadedSections, sections, animation);
 }
 
-void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+void TableView::insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation animation)
 {
-    Q_UNUSED(indexPaths)
-    reloadInternal(true);
+    queueUpdate(&Update::insertedRows, indexPaths, animation);
 }
 
-void TableView::insertSections(const QList<int> &sections)
+void TableView::deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation animation)
 {
-    Q_UNUSED(sections)
-    reloadInternal(true);
+    queueUpdate(&Update::deletedRows, indexPaths, animation);
 }
 
-void TableView::deleteSections(const QList<int> &sections)
+void TableView::insertSections(const QList<int> &sections, RowAnimation animation)
 {
-    Q_UNUSED(sections)
-    reloadInternal(true);
+    queueUpdate(&Update::insertedSections, sections, animation);
+}
+
+void TableView::deleteSections(const QList<int> &sections, RowAnimation animation)
+{
+    queueUpdate(&Update::deletedSections, sections, animation);
 }
 
 void TableView::beginUpdates()
@@ -295,9 +305,231 @@ void TableView::beginUpdates()
 
 void TableView::endUpdates()
 {
-    if (m_updateDepth > 0 && --m_updateDepth == 0 && m_updatePending) {
-        m_updatePending = false;
+    if (m_updateDepth <= 0 || --m_updateDepth > 0)
+        return;
+    const Update update = std::exchange(m_pendingUpdate, {});
+    const bool hasUpdate = std::exchange(m_hasPendingUpdate, false);
+    if (std::exchange(m_updatePending, false))
         reloadInternal(true);
+    else if (hasUpdate)
+        applyUpdate(update);
+}
+
+bool TableView::isAnimatingRows() const
+{
+    return m_rowAnimation && m_rowAnimation->isRunning();
+}
+
+void TableView::applyUpdate(const Update &update)
+{
+    if (!m_loaded || !m_dataSource.get() || m_inLayout) {
+        reloadInternal(true);
+        return;
+    }
+    finishRowAnimation();
+    hideDeleteConfirmation();
+    const std::vector<Section> old = m_sections;
+    const QHash<IndexPath, TableViewCell *> shown = std::exchange(m_visible, {});
+    m_holdCells = true;
+    computeLayout();
+    m_holdCells = false;
+
+    const auto oldRect = [&](const IndexPath &ip) {
+        const Section &s = old[ip.section];
+        return QRectF(0, s.rowY[ip.row], width(), s.rowHeight[ip.row]);
+    };
+    const auto kept = [](int count, const std::function<bool(int)> &named) {
+        QList<int> out;
+        for (int i = 0; i < count; ++i) {
+            if (!named(i))
+                out << i;
+        }
+        return out;
+    };
+    const auto rowsOf = [](const std::vector<Section> &sections, int s) { return int(sections[s].rowY.size()); };
+
+    // Old rows that stay, with their new place; rows whose cells go (old) and come (new).
+    QHash<IndexPath, IndexPath> staying;
+    QHash<IndexPath, IndexPath> reloadedTo;
+    QHash<IndexPath, IndexPath> cameFrom;
+    QHash<IndexPath, RowAnimation> going;
+    QHash<IndexPath, RowAnimation> coming;
+    const QList<int> oldSections = kept(int(old.size()), [&](int s) { return update.deletedSections.contains(s); });
+    const QList<int> newSections =
+        kept(int(m_sections.size()), [&](int s) { return update.insertedSections.contains(s); });
+    bool consistent = oldSections.size() == newSections.size();
+    for (int s = 0; s < int(old.size()); ++s) {
+        if (update.deletedSections.contains(s)) {
+            for (int r = 0; r < rowsOf(old, s); ++r)
+                going.insert(IndexPath(s, r), update.deletedSections.value(s));
+        }
+    }
+    for (int s = 0; s < int(m_sections.size()); ++s) {
+        if (update.insertedSections.contains(s)) {
+            for (int r = 0; r < rowsOf(m_sections, s); ++r)
+                coming.insert(IndexPath(s, r), update.insertedSections.value(s));
+        }
+    }
+    for (int i = 0; consistent && i < oldSections.size(); ++i) {
+        const int os = oldSections.at(i);
+        const int ns = newSections.at(i);
+        if (update.reloadedSections.contains(os)) {
+            const RowAnimation a = update.reloadedSections.value(os);
+            for (int r = 0; r < rowsOf(old, os); ++r)
+                going.insert(IndexPath(os, r), a);
+            for (int r = 0; r < rowsOf(m_sections, ns); ++r)
+                coming.insert(IndexPath(ns, r), a);
+            continue;
+        }
+        const QList<int> oldRows =
+            kept(rowsOf(old, os), [&](int r) { return update.deletedRows.contains(IndexPath(os, r)); });
+        const QList<int> newRows =
+            kept(rowsOf(m_sections, ns), [&](int r) { return update.insertedRows.contains(IndexPath(ns, r)); });
+        if (oldRows.size() != newRows.size()) {
+            consistent = false;
+            break;
+        }
+        for (int r = 0; r < rowsOf(old, os); ++r) {
+            if (update.deletedRows.contains(IndexPath(os, r)))
+                going.insert(IndexPath(os, r), update.deletedRows.value(IndexPath(os, r)));
+        }
+        for (int r = 0; r < rowsOf(m_sections, ns); ++r) {
+            if (update.insertedRows.contains(IndexPath(ns, r)))
+                coming.insert(IndexPath(ns, r), update.insertedRows.value(IndexPath(ns, r)));
+        }
+        for (int j = 0; j < oldRows.size(); ++j) {
+            const IndexPath from(os, oldRows.at(j));
+            const IndexPath to(ns, newRows.at(j));
+            if (update.reloadedRows.contains(from)) {
+                going.insert(from, update.reloadedRows.value(from));
+                coming.insert(to, update.reloadedRows.value(from));
+                reloadedTo.insert(from, to);
+            } else {
+                staying.insert(from, to);
+                cameFrom.insert(to, from);
+            }
+        }
+    }
+    if (!consistent) {
+        qWarning("TableView: the data source's rows do not match the update; reloading the table");
+        m_visible = shown;
+        reloadInternal(true);
+        return;
+    }
+
+    bool animated = false;
+    for (const auto *named : {&update.deletedSections, &update.reloadedSections, &update.insertedSections})
+        animated = animated || std::any_of(named->cbegin(), named->cend(), [](RowAnimation a) { return a != RowAnimation::None; });
+    for (const auto *named : {&update.deletedRows, &update.reloadedRows, &update.insertedRows})
+        animated = animated || std::any_of(named->cbegin(), named->cend(), [](RowAnimation a) { return a != RowAnimation::None; });
+
+    if (m_selected) {
+        if (staying.contains(*m_selected))
+            m_selected = staying.value(*m_selected);
+        else if (reloadedTo.contains(*m_selected))
+            m_selected = reloadedTo.value(*m_selected);
+        else
+            m_selected.reset();
+    }
+
+    QList<RowMotion> motions;
+    QSet<TableViewCell *> keptCells;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        TableViewCell *cell = it.value();
+        const QRectF from = oldRect(it.key());
+        if (staying.contains(it.key())) {
+            const IndexPath to = staying.value(it.key());
+            const QRectF target = rectForRowAtIndexPath(to);
+            m_visible.insert(to, cell);
+            keptCells.insert(cell);
+            if (animated && from != target)
+                motions.append({cell, to, from, target, RowAnimation::None, false});
+            else
+                setContentFrame(cell, target);
+            continue;
+        }
+        const RowAnimation a = going.value(it.key(), RowAnimation::None);
+        if (a == RowAnimation::None) {
+            enqueue(cell);
+            continue;
+        }
+        // A reloaded row's old cell goes where the row goes.
+        const QRectF target = reloadedTo.contains(it.key()) ? rectForRowAtIndexPath(reloadedTo.value(it.key())) : from;
+        cell->setSelected(false);
+        motions.append({cell, IndexPath(), from, target, a, false});
+    }
+    layoutCells();
+    // A data source that keeps its cells may hand a going cell out again: it stays.
+    motions.removeIf([this](const RowMotion &m) { return !m.indexPath.isValid() && isShownCell(m.cell); });
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (keptCells.contains(it.value()))
+            continue;
+        const QRectF target = rectForRowAtIndexPath(it.key());
+        const RowAnimation a = coming.value(it.key(), RowAnimation::None);
+        if (a != RowAnimation::None) {
+            motions.append({it.value(), it.key(), target, target, a, true});
+        } else if (animated && cameFrom.contains(it.key())) {
+            // A row that stays and comes into view moves in with the others.
+            const QRectF from = oldRect(cameFrom.value(it.key()));
+            if (from != target)
+                motions.append({it.value(), it.key(), from, target, RowAnimation::None, false});
+        }
+    }
+    updateIndexView();
+    if (motions.isEmpty())
+        return;
+    m_rowMotions = motions;
+    stepRowAnimation(0);
+    if (!m_rowAnimation)
+        m_rowAnimation = new ClockAnimation(this);
+    m_rowAnimation->start(
+        rowAnimationMsec, QEasingCurve::InOutQuad, [this](qreal p) { stepRowAnimation(p); },
+        [this] { finishRowAnimation(); });
+}
+
+void TableView::stepRowAnimation(qreal progress)
+{
+    for (const RowMotion &m : std::as_const(m_rowMotions)) {
+        TableViewCell *cell = m.cell;
+        // A row that left the view meanwhile gave its cell back; a going cell may be shown again.
+        if (!cell || (m.indexPath.isValid() ? m_visible.value(m.indexPath) != cell : isShownCell(cell)))
+            continue;
+        QRectF frame(m.from.topLeft() + (m.to.topLeft() - m.from.topLeft()) * progress,
+                     m.from.size() + (m.to.size() - m.from.size()) * progress);
+        // How far the cell is in its place: 0 out of view (or transparent), 1 in.
+        const qreal in = m.entering ? progress : 1 - progress;
+        switch (m.animation) {
+        case RowAnimation::None:
+            break;
+        case RowAnimation::Right:
+        case RowAnimation::Left:
+            frame.translate((m.animation == RowAnimation::Right ? 1 : -1) * width() * (1 - in), 0);
+            break;
+        case RowAnimation::Fade:
+        case RowAnimation::Automatic:
+            Fenwold::Animation::setWidgetOpacity(cell, in);
+            break;
+        }
+        setContentFrame(cell, frame);
+    }
+}
+
+void TableView::finishRowAnimation()
+{
+    if (m_rowAnimation)
+        m_rowAnimation->stop();
+    const QList<RowMotion> motions = std::exchange(m_rowMotions, {});
+    for (const RowMotion &m : motions) {
+        TableViewCell *cell = m.cell;
+        if (!cell)
+            continue;
+        if (!m.indexPath.isValid()) {
+            if (!isShownCell(cell))
+                enqueue(cell);
+        } else if (m_visible.value(m.indexPath) == cell) {
+            Fenwold::Animation::setWidgetOpacity(cell, 1);
+            setContentFrame(cell, rectForRowAtIndexPath(m.indexPath));
+        }
     }
 }
 
@@ -313,6 +545,7 @@ void TableView::reloadInternal(bool clearSelection)
         return;
     }
     m_loaded = true;
+    finishRowAnimation();
     hideDeleteConfirmation();
     if (clearSelection)
         m_selected.reset();
@@ -415,6 +648,11 @@ void TableView::computeLayout()
     setContentSize(QSizeF(width(), y));
 }
 
+bool TableView::isShownCell(TableViewCell *cell) const
+{
+    return std::find(m_visible.cbegin(), m_visible.cend(), cell) != m_visible.cend();
+}
+
 bool TableView::rowExists(const IndexPath &ip) const
 {
     return ip.isValid() && ip.section < int(m_sections.size()) && ip.row < int(m_sections[ip.section].rowY.size());
@@ -422,7 +660,7 @@ bool TableView::rowExists(const IndexPath &ip) const
 
 void TableView::layoutCells()
 {
-    if (m_inLayout)
+    if (m_inLayout || m_holdCells)
         return;
     const QRectF shown = visibleContentRect();
     // Rows that left the view go back to the pool.
@@ -494,6 +732,8 @@ void TableView::enqueue(TableViewCell *cell)
     if (!cell)
         return;
     removeContentSubview(cell);
+    if (Fenwold::Animation::widgetOpacity(cell) < 1)
+        Fenwold::Animation::setWidgetOpacity(cell, 1);
     cell->hide();
     cell->setSelected(false);
     cell->setHighlighted(false);
@@ -786,6 +1026,7 @@ void TableView::resizeEvent(QResizeEvent *event)
         reloadData();
         return;
     }
+    finishRowAnimation();
     computeLayout();
     for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
         setContentFrame(it.value(), rectForRowAtIndexPath(it.key()));

@@ -97,6 +97,14 @@ public:
 // selects a row (deselecting the former one, both reported to the delegate); programmatic
 // selection reports nothing. A sideways swipe to the left on an editable row shows its delete
 // button, which commits the deletion through the data source. Section headers scroll with the rows.
+//
+// Row and section updates change only the rows they name: the other rows keep their cells (and the
+// selection follows its row). With a row animation they take rowAnimationMsec on the Clock: rows
+// that stay move to their new places, and rows that come and go fade or slide as asked; a reloaded
+// row's new cell fades in over the old one. Deletions and reloads name rows as they were, insertions
+// as they will be; between beginUpdates() and endUpdates() they form one update. Counts from the data
+// source that do not add up reload the whole table. A new update, reload or resize first ends a
+// running row animation.
 class TableView : public ScrollView
 {
     Q_OBJECT
@@ -104,6 +112,9 @@ public:
     enum class Style { Plain, Grouped };
     enum class ScrollPosition { None, Top, Middle, Bottom };
     enum class SeparatorStyle { None, SingleLine };
+    // Fade, and Automatic, which is Fade; Right and Left slide rows in from and out to that side.
+    enum class RowAnimation { None, Fade, Right, Left, Automatic };
+    static constexpr int rowAnimationMsec = 300;
     static constexpr qreal automaticDimension = -1;
 
     explicit TableView(Style style = Style::Plain, QWidget *parent = nullptr);
@@ -154,14 +165,15 @@ public:
     void setBackgroundView(QWidget *view);
 
     void reloadData();
-    void reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths);
-    void reloadSections(const QList<int> &sections);
-    void insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths);
-    void deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths);
-    void insertSections(const QList<int> &sections);
-    void deleteSections(const QList<int> &sections);
+    void reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation animation = RowAnimation::None);
+    void reloadSections(const QList<int> &sections, RowAnimation animation = RowAnimation::None);
+    void insertRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation animation = RowAnimation::None);
+    void deleteRowsAtIndexPaths(const QList<IndexPath> &indexPaths, RowAnimation animation = RowAnimation::None);
+    void insertSections(const QList<int> &sections, RowAnimation animation = RowAnimation::None);
+    void deleteSections(const QList<int> &sections, RowAnimation animation = RowAnimation::None);
     void beginUpdates();
     void endUpdates();
+    bool isAnimatingRows() const;
 
     TableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
     int reusableCellCount(const QString &identifier) const { return int(m_pool.value(identifier).size()); }
@@ -222,6 +234,33 @@ private:
         QPointer<QWidget> footer;
     };
 
+    // Rows and sections an update names, with their animations; see the class comment for which
+    // name old and which new positions.
+    struct Update
+    {
+        QHash<int, RowAnimation> deletedSections;
+        QHash<int, RowAnimation> reloadedSections;
+        QHash<int, RowAnimation> insertedSections;
+        QHash<IndexPath, RowAnimation> deletedRows;
+        QHash<IndexPath, RowAnimation> reloadedRows;
+        QHash<IndexPath, RowAnimation> insertedRows;
+    };
+    // A cell moving, coming or going in a row animation.
+    struct RowMotion
+    {
+        QPointer<TableViewCell> cell;
+        IndexPath indexPath; // the row it shows; invalid for a cell that goes
+        QRectF from;
+        QRectF to;
+        RowAnimation animation = RowAnimation::None; // None: it only moves
+        bool entering = false;
+    };
+
+    template <class Key>
+    void queueUpdate(QHash<Key, RowAnimation> Update::*named, const QList<Key> &keys, RowAnimation animation);
+    void applyUpdate(const Update &update);
+    void finishRowAnimation();
+    void stepRowAnimation(qreal progress);
     void reloadInternal(bool clearSelection);
     void computeLayout();
     void layoutCells();
@@ -232,6 +271,7 @@ private:
     void updateIndexView();
     void commitDelete();
     bool rowExists(const IndexPath &indexPath) const;
+    bool isShownCell(TableViewCell *cell) const;
 
     Style m_style;
     DelegatePointer<TableViewDataSource> m_dataSource;
@@ -261,6 +301,11 @@ private:
     QStringList m_indexTitles;
     int m_updateDepth = 0;
     bool m_updatePending = false;
+    Update m_pendingUpdate;
+    bool m_hasPendingUpdate = false;
+    bool m_holdCells = false; // layoutCells() waits while an update rebuilds the layout
+    ClockAnimation *m_rowAnimation = nullptr; // made on first use
+    QList<RowMotion> m_rowMotions;
     bool m_inLayout = false;
     bool m_reloadAgain = false;
     bool m_loaded = false;

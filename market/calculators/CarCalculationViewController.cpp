@@ -328,17 +328,18 @@ void CarCalculationViewController::switchMode(int index)
         return;
     m_needLoan = loan;
     const QList<IndexPath> inputs{{0, 3}, {0, 4}, {0, 5}};
+    constexpr auto animation = TableView::RowAnimation::Automatic;
     m_tableView->beginUpdates();
     if (loan)
-        m_tableView->insertRowsAtIndexPaths(inputs);
+        m_tableView->insertRowsAtIndexPaths(inputs, animation);
     else
-        m_tableView->deleteRowsAtIndexPaths(inputs);
+        m_tableView->deleteRowsAtIndexPaths(inputs, animation);
     if (m_result) {
-        m_tableView->reloadRowsAtIndexPaths({{1, 4}});
+        m_tableView->reloadRowsAtIndexPaths({{1, 4}}, animation);
         if (loan)
-            m_tableView->insertRowsAtIndexPaths({{1, 5}});
+            m_tableView->insertRowsAtIndexPaths({{1, 5}}, animation);
         else
-            m_tableView->deleteRowsAtIndexPaths({{1, 5}});
+            m_tableView->deleteRowsAtIndexPaths({{1, 5}}, animation);
     }
     m_tableView->endUpdates();
     showResult();

@@ -1,10 +1,12 @@
 #include "CarCalculationViewController.h"
+#include "FenwoldAnimation.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "ModelMapper.h"
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "TestMain.h"
+#include "TweenChecks.h"
 
 using namespace Qt::StringLiterals;
 using VelmorTest::ScreenStage;
@@ -207,6 +209,15 @@ private slots:
         s.screen->switchMode(1);
         QCOMPARE(s.screen->tableView()->numberOfSections(), 2);
         QCOMPARE(s.screen->tableView()->numberOfRowsInSection(1), 6);
+        // The loan rows fade in, the price row keeps its cell.
+        TableView *table = s.screen->tableView();
+        QCOMPARE(table->cellForRowAtIndexPath({0, 1}), firstPrice);
+        QVERIFY(table->isAnimatingRows());
+        QCOMPARE(Fenwold::Animation::widgetOpacity(table->cellForRowAtIndexPath({0, 4})), 0.0);
+        s.clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(table->cellForRowAtIndexPath({0, 4})), 0, 1));
+        s.clock.advance(TableView::rowAnimationMsec / 2);
+        QCOMPARE(Fenwold::Animation::widgetOpacity(table->cellForRowAtIndexPath({0, 4})), 1.0);
         QCOMPARE(s.screen->resultText(4), QString());
         QCOMPARE(s.screen->instalmentTexts().first(), QString());
         s.screen->switchMode(0);

@@ -40,6 +40,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +80,8 @@ private slots:
     void scaling();
     void growthAndFaces();
     void inputMethodAndBackspaceResizeTheBar();
+    void barGrowsWhenTheTextWraps_data();
+    void barGrowsWhenTheTextWraps();
     void voiceModeAndHoldToTalk();
     void panelsKeyboardAndPan();
     void silentWhileOnTopAndUnreadClearedWhenGone();
@@ -511,6 +515,35 @@ void TestChatScreen::inputMethodAndBackspaceResizeTheBar()
     QCOMPARE(screen->textViewHeight(), 0);
     QCOMPARE(screen->functionView()->geometry(), QRect(0, 0, 320, 40));
     QCOMPARE(input->height(), 25);
+}
+
+void TestChatScreen::barGrowsWhenTheTextWraps_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("汉字") << u"汉"_s;
+    QTest::newRow("words") << u"ab "_s;
+    QTest::newRow("one long word") << u"m"_s;
+}
+
+// Typed piece by piece, the text grows the bar by a line exactly when the input breaks it onto a
+// second line, not before.
+void TestChatScreen::barGrowsWhenTheTextWraps()
+{
+    QFETCH(QString, unit);
+    ChatViewController *screen = open();
+    KZPlaceHolderTextView *input = screen->messageInput();
+    QVERIFY(input->becomeFirstResponder());
+    const auto lines = [input] { return input->document()->firstBlock().layout()->lineCount(); };
+    int typed = 0;
+    while (lines() < 2 && typed < 200) {
+        VelmorTest::commitInputMethod(input, unit);
+        ++typed;
+        QCOMPARE(input->text().size(), typed * unit.size());
+        QVERIFY2((screen->textViewHeight() > 0) == (lines() > 1),
+                 qPrintable(u"%1 typed, %2 lines, growth %3"_s.arg(input->text()).arg(lines()).arg(screen->textViewHeight())));
+    }
+    QCOMPARE(lines(), 2);
+    QVERIFY(typed > 3);
 }
 
 void TestChatScreen::voiceModeAndHoldToTalk()

@@ -15,6 +15,7 @@
 #include "FakeKits.h"
 #include "FakeMediaSession.h"
 #include "FakeWebView.h"
+#include "FenwoldAnimation.h"
 #include "ImageView.h"
 #include "InteractionController.h"
 #include "KZImageView.h"
@@ -24,6 +25,7 @@
 #include "ScreenTestHelpers.h"
 #include "Session.h"
 #include "TestMain.h"
+#include "TweenChecks.h"
 #include "UserData.h"
 #include "XmppJid.h"
 #include "XmppStream.h"
@@ -118,6 +120,7 @@ private slots:
     void olderPagesByTheWheel();
     void timeRows();
     void liveInsertsAndReloads();
+    void newMessageFadesInAndScrollsToIt();
     void tapsOpenScreensAndZoom();
     void voicePlaybackAndProximity();
     void foreignFilesAreNeverRead();
@@ -693,12 +696,14 @@ void TestChatMessages::liveInsertsAndReloads()
     add(u"first"_s, false, {}, kStart);
     QTRY_COMPARE(list->hisDataArray().size(), 1);
     QVERIFY(list->hisDataArray().first().message->getIsTimeStampShow().toBool());
+    m_clock.advance(TableView::rowAnimationMsec);
 
     // 30 s later: newest row, no time row; the list shows the newest.
     const ArchivedMessagePtr second = add(u"second"_s, true, {{u"sendStatus"_s, u"1"_s}}, kStart.addSecs(30));
     QTRY_COMPARE(list->hisDataArray().size(), 2);
     QCOMPARE(list->hisDataArray().first().message->body(), u"second"_s);
     QVERIFY(!list->hisDataArray().first().message->getIsTimeStampShow().toBool());
+    m_clock.advance(TableView::rowAnimationMsec);
     ChatMessageCell *cell = list->cellForRow(0);
     QVERIFY(cell);
     QVERIFY(cell->activityView()->isVisibleTo(cell));
@@ -710,7 +715,9 @@ void TestChatMessages::liveInsertsAndReloads()
     QTRY_COMPARE(list->hisDataArray().size(), 8);
     table->setContentOffset(table->minimumContentOffset());
     add(u"elsewhere"_s, false, {}, kStart.addSecs(60), carol());
-    QTRY_COMPARE(table->contentOffset(), table->maximumContentOffset());
+    QTRY_VERIFY(table->isScrollAnimating());
+    m_clock.advance(ScrollView::scrollAnimationMsec);
+    QCOMPARE(table->contentOffset(), table->maximumContentOffset());
     QCOMPARE(list->hisDataArray().size(), 8);
 
     // A changed message reloads its row.
@@ -725,6 +732,64 @@ void TestChatMessages::liveInsertsAndReloads()
     foreign.insertedMessages << second->objectID();
     list->onMessageObjectsChanged(foreign, this);
     QCOMPARE(list->hisDataArray().size(), 8);
+}
+
+// A new message fades in at the bottom while the list scrolls to it; in a list shorter than its
+// view the rows above slide up to make room.
+void TestChatMessages::newMessageFadesInAndScrollsToIt()
+{
+    // The list is made once the archive has reported every message it holds, so that no late
+    // report adds one again.
+    int reported = 0;
+    QObject listening;
+    connect(store(), &XmppMessageArchivingStorage::changed, &listening,
+            [&reported](const XmppArchiveChanges &changes) { reported += int(changes.insertedMessages.size()); });
+    addMany(12, 10);
+    QTRY_COMPARE(reported, 12);
+    auto list = makeList();
+    TableView *table = list->tableView();
+    table->setContentOffset(table->maximumContentOffset());
+    const qreal start = table->contentOffset().y();
+    QVERIFY(start > 0);
+
+    add(u"new"_s, false, {}, kStart.addSecs(200));
+    QTRY_COMPARE(list->hisDataArray().size(), 13);
+    ChatMessageCell *cell = list->cellForRow(0);
+    QVERIFY(cell);
+    QCOMPARE(cell->messageObj()->body(), u"new"_s);
+    const qreal end = table->maximumContentOffset().y();
+    QVERIFY(end > start);
+    QCOMPARE(Fenwold::Animation::widgetOpacity(cell), 0.0);
+    QCOMPARE(table->contentOffset().y(), start);
+    m_clock.advance(TableView::rowAnimationMsec / 2);
+    QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(cell), 0, 1));
+    QVERIFY(isHalfway(table->contentOffset().y(), start, end));
+    m_clock.advance(TableView::rowAnimationMsec / 2);
+    QCOMPARE(Fenwold::Animation::widgetOpacity(cell), 1.0);
+    QCOMPARE(table->contentOffset().y(), end);
+    QVERIFY(list->cellForRow(1));
+
+    // A short list.
+    list.reset();
+    cleanup();
+    const int reportedBefore = reported;
+    add(u"first"_s, false, {}, kStart);
+    QTRY_COMPARE(reported, reportedBefore + 1);
+    list = makeList();
+    table = list->tableView();
+    ChatMessageCell *first = list->cellForRow(0);
+    QVERIFY(first);
+    const auto shownTop = [&] { return table->contentFrame(first).top() - table->contentOffset().y(); };
+    const qreal firstTop = shownTop();
+    add(u"second"_s, false, {}, kStart.addSecs(10));
+    QTRY_COMPARE(list->hisDataArray().size(), 2);
+    const qreal rise = list->hisDataArray().first().height;
+    QCOMPARE(shownTop(), firstTop);
+    m_clock.advance(TableView::rowAnimationMsec / 2);
+    QVERIFY(isHalfway(shownTop(), firstTop, firstTop - rise));
+    m_clock.advance(TableView::rowAnimationMsec / 2);
+    QCOMPARE(shownTop(), firstTop - rise);
+    QCOMPARE(list->cellForRow(1), first);
 }
 
 void TestChatMessages::tapsOpenScreensAndZoom()

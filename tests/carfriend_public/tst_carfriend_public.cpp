@@ -7,6 +7,7 @@
 #include "Button.h"
 #include "CoordinateConverter.h"
 #include "FakeClock.h"
+#include "FenwoldAnimation.h"
 #include "FakeMapView.h"
 #include "FakeNavigation.h"
 #include "InteractionController.h"
@@ -445,13 +446,24 @@ private slots:
         QTRY_COMPARE(search->vehicleArray().size(), 2);
         QCOMPARE(search->vehicleArray().first().value("lpno").toString(), QStringLiteral("新1"));
 
-        // Pages 1 and 2, then nothing more.
+        // Pages 1 and 2, then nothing more; the rows of a later page fade in below the others.
+        FakeClock clock;
+        TableView *table = search->vehicleTableView();
         for (int page = 1; page <= 2; ++page) {
             rig.api.enqueue(FakeReply::json(searchReply({QJsonObject{{"lpno", QString::number(page)}}}, 3)));
+            TableViewCell *first = table->cellForRowAtIndexPath({0, 0});
             search->loadMore();
             QVERIFY(rig.waitFor(QStringLiteral("searchVehicle"), 3 + page));
             QCOMPARE(rig.last(QStringLiteral("searchVehicle")).params().value("pageNo"), QJsonValue(page));
             QTRY_COMPARE(search->vehicleArray().size(), 2 + page);
+            QCOMPARE(table->cellForRowAtIndexPath({0, 0}), first);
+            if (TableViewCell *added = table->cellForRowAtIndexPath({0, 1 + page})) {
+                QCOMPARE(Fenwold::Animation::widgetOpacity(added), 0.0);
+                clock.advance(TableView::rowAnimationMsec);
+                QCOMPARE(Fenwold::Animation::widgetOpacity(added), 1.0);
+            } else {
+                QVERIFY(page > 1);
+            }
         }
         QCOMPARE(search->footer()->statusLabel()->text(), QStringLiteral("无更多车辆"));
         search->loadMore();

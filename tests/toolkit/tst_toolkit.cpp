@@ -8,6 +8,7 @@
 #include "EGORefreshTableHeaderView.h"
 #include "FakeClock.h"
 #include "FakeWebView.h"
+#include "FenwoldAnimation.h"
 #include "Keyboard.h"
 #include "KZWaitIndicator.h"
 #include "Label.h"
@@ -20,6 +21,7 @@
 #include "TabBarController.h"
 #include "TableView.h"
 #include "TestMain.h"
+#include "TweenChecks.h"
 #include "ScreenTestHelpers.h"
 #include "TextField.h"
 #include "TextView.h"
@@ -29,6 +31,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -201,6 +204,46 @@ struct AlertRecorder : AlertViewDelegate, ActionSheetDelegate
     void actionSheetClickedButtonAtIndex(ActionSheet *, int i) override { events.append(QStringLiteral("clicked %1").arg(i)); }
     void actionSheetDidDismissWithButtonIndex(ActionSheet *, int i) override { events.append(QStringLiteral("did %1").arg(i)); }
 };
+
+// One section of rows named by the values in `items`, each cell filled with its value's colour;
+// the cells asked for are logged.
+class ColouredRows : public TableViewDataSource
+{
+public:
+    QList<QRgb> items;
+    QList<IndexPath> asked;
+
+    void install(TableView *table)
+    {
+        table->resize(320, 300);
+        table->setSeparatorStyle(TableView::SeparatorStyle::None);
+        table->setDataSource(this);
+        table->reloadData();
+        table->show();
+    }
+    int tableViewNumberOfRowsInSection(TableView *, int) override { return int(items.size()); }
+    TableViewCell *tableViewCellForRowAtIndexPath(TableView *tv, const IndexPath &ip) override
+    {
+        asked.append(ip);
+        TableViewCell *cell = tv->dequeueReusableCellWithIdentifier("c");
+        if (!cell)
+            cell = new TableViewCell(TableViewCell::Style::Default, "c");
+        cell->setBackgroundColor(QColor::fromRgb(items.at(ip.row)));
+        return cell;
+    }
+};
+
+// The colour the table draws at `point` (its own coordinates).
+QRgb drawnAt(TableView *table, const QPoint &point)
+{
+    return table->grab().toImage().pixel(point * table->devicePixelRatioF());
+}
+
+bool near(QRgb colour, QRgb wanted)
+{
+    return qAbs(qRed(colour) - qRed(wanted)) <= 8 && qAbs(qGreen(colour) - qGreen(wanted)) <= 8
+        && qAbs(qBlue(colour) - qBlue(wanted)) <= 8;
+}
 
 } // namespace
 
@@ -793,6 +836,145 @@ private slots:
         QVERIFY(table.sectionIndexView()->isVisible());
         table.selectSectionIndex(2);
         QCOMPARE(table.contentOffset().y(), table.rectForSection(2).top());
+    }
+
+    // Row updates change only the rows they name; with a fade the new row's cell shows through at
+    // mid-time while the rows below it move down, and a deleted row fades out in place.
+    void tableRowsFadeAndMove()
+    {
+        constexpr QRgb red = 0xffff0000, blue = 0xff0000ff, green = 0xff00ff00;
+        FakeClock clock;
+        ColouredRows rows;
+        rows.items = {blue, blue, blue, blue};
+        TableView table;
+        rows.install(&table);
+        const QList<TableViewCell *> before = table.visibleCells();
+        QCOMPARE(before.size(), 4);
+        table.selectRowAtIndexPath({0, 2}, false, TableView::ScrollPosition::None);
+
+        rows.asked.clear();
+        rows.items.insert(1, red);
+        table.insertRowsAtIndexPaths({{0, 1}}, TableView::RowAnimation::Fade);
+        QCOMPARE(rows.asked, QList<IndexPath>{IndexPath(0, 1)});
+        QCOMPARE(table.cellForRowAtIndexPath({0, 0}), before.at(0));
+        QCOMPARE(table.cellForRowAtIndexPath({0, 2}), before.at(1));
+        QCOMPARE(table.cellForRowAtIndexPath({0, 4}), before.at(3));
+        QCOMPARE(table.indexPathForSelectedRow(), std::optional<IndexPath>(IndexPath(0, 3)));
+        TableViewCell *added = table.cellForRowAtIndexPath({0, 1});
+        QCOMPARE(Fenwold::Animation::widgetOpacity(added), 0.0);
+        QCOMPARE(table.contentFrame(before.at(1)).top(), 44.0);
+        QVERIFY(near(drawnAt(&table, {160, 50}), blue));
+
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(table.isAnimatingRows());
+        QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(added), 0, 1));
+        QVERIFY(isHalfway(table.contentFrame(before.at(1)).top(), 44, 88));
+        // Half the red row over the white table, above the row that moves down.
+        const QRgb mid = drawnAt(&table, {160, 55});
+        QVERIFY2(qRed(mid) > 245 && isHalfway(qGreen(mid), 0, 255) && qBlue(mid) == qGreen(mid), qPrintable(QString::number(mid, 16)));
+
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(!table.isAnimatingRows());
+        QCOMPARE(Fenwold::Animation::widgetOpacity(added), 1.0);
+        QCOMPARE(table.contentFrame(before.at(1)), QRectF(0, 88, 320, 44));
+        QVERIFY(near(drawnAt(&table, {160, 55}), red));
+
+        // Deleting: the row's cell fades where it stood and goes back to the pool; the rows below
+        // move up over it.
+        const int pooled = table.reusableCellCount("c");
+        rows.items.removeAt(0);
+        table.deleteRowsAtIndexPaths({{0, 0}}, TableView::RowAnimation::Fade);
+        QVERIFY(!table.visibleCells().contains(before.at(0)));
+        QCOMPARE(table.cellForRowAtIndexPath({0, 0}), added);
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(before.at(0)), 1, 0));
+        QCOMPARE(table.contentFrame(before.at(0)).top(), 0.0);
+        QVERIFY(isHalfway(table.contentFrame(added).top(), 44, 0));
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(!before.at(0)->isVisible());
+        QCOMPARE(table.reusableCellCount("c"), pooled + 1);
+        QCOMPARE(table.contentFrame(added).top(), 0.0);
+
+        // Reloading cross-fades the row; no other row is asked for.
+        rows.asked.clear();
+        rows.items[1] = green;
+        table.reloadRowsAtIndexPaths({{0, 1}}, TableView::RowAnimation::Fade);
+        QCOMPARE(rows.asked, QList<IndexPath>{IndexPath(0, 1)});
+        TableViewCell *reloaded = table.cellForRowAtIndexPath({0, 1});
+        QVERIFY(reloaded != before.at(1));
+        QCOMPARE(table.cellForRowAtIndexPath({0, 0}), added);
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(reloaded), 0, 1));
+        QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(before.at(1)), 1, 0));
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(near(drawnAt(&table, {160, 66}), green));
+        QVERIFY(!before.at(1)->isVisible());
+    }
+
+    // Slides, instant updates, batches and a data source whose counts do not add up.
+    void tableRowUpdates()
+    {
+        constexpr QRgb blue = 0xff0000ff, red = 0xffff0000;
+        FakeClock clock;
+        ColouredRows rows;
+        rows.items = {blue, blue, blue};
+        TableView table;
+        rows.install(&table);
+        const QList<TableViewCell *> before = table.visibleCells();
+
+        // Right: the new row comes in from the right edge.
+        rows.items.append(red);
+        table.insertRowsAtIndexPaths({{0, 3}}, TableView::RowAnimation::Right);
+        TableViewCell *added = table.cellForRowAtIndexPath({0, 3});
+        QCOMPARE(table.contentFrame(added), QRectF(320, 132, 320, 44));
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(isHalfway(table.contentFrame(added).left(), 320, 0));
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QCOMPARE(table.contentFrame(added).left(), 0.0);
+        // Left: a deleted row leaves to the left.
+        rows.items.removeAt(3);
+        table.deleteRowsAtIndexPaths({{0, 3}}, TableView::RowAnimation::Left);
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(isHalfway(table.contentFrame(added).left(), 0, -320));
+        clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(!added->isVisible());
+
+        // Without an animation an update is done at once, still only for the rows named.
+        rows.items.prepend(red);
+        table.insertRowsAtIndexPaths({{0, 0}});
+        QVERIFY(!table.isAnimatingRows());
+        QCOMPARE(table.cellForRowAtIndexPath({0, 1}), before.at(0));
+        QCOMPARE(table.contentFrame(before.at(0)).top(), 44.0);
+
+        // A batch is one update: deletions by old rows, insertions by new ones.
+        rows.asked.clear();
+        rows.items = {blue, red, blue, red, blue}; // was red, blue, blue, blue: row 0 gone, 1 and 3 new
+        table.beginUpdates();
+        table.deleteRowsAtIndexPaths({{0, 0}}, TableView::RowAnimation::Automatic);
+        table.insertRowsAtIndexPaths({{0, 1}, {0, 3}}, TableView::RowAnimation::Automatic);
+        QCOMPARE(table.numberOfRowsInSection(0), 4);
+        QVERIFY(rows.asked.isEmpty());
+        table.endUpdates();
+        QCOMPARE(table.cellForRowAtIndexPath({0, 0}), before.at(0));
+        QCOMPARE(table.cellForRowAtIndexPath({0, 2}), before.at(1));
+        QCOMPARE(table.cellForRowAtIndexPath({0, 4}), before.at(2));
+        QCOMPARE(rows.asked.size(), 2);
+        QCOMPARE(Fenwold::Animation::widgetOpacity(table.cellForRowAtIndexPath({0, 3})), 0.0);
+        // A new update ends the running one first.
+        rows.items.append(blue);
+        table.insertRowsAtIndexPaths({{0, 5}});
+        QVERIFY(!table.isAnimatingRows());
+        QCOMPARE(Fenwold::Animation::widgetOpacity(table.cellForRowAtIndexPath({0, 3})), 1.0);
+        QCOMPARE(table.contentFrame(before.at(1)), table.rectForRowAtIndexPath({0, 2}));
+
+        // Counts that do not match the update reload the whole table.
+        rows.items.append(red);
+        rows.items.append(red);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("do not match the update"));
+        table.insertRowsAtIndexPaths({{0, 6}}, TableView::RowAnimation::Fade);
+        QCOMPARE(table.numberOfRowsInSection(0), 8);
+        QVERIFY(!table.isAnimatingRows());
+        QCOMPARE(table.visibleCells().size(), 7);
     }
 
     void tableSwipeToDelete()

@@ -1,5 +1,6 @@
 #include "AnimateHud.h"
 #include "Button.h"
+#include "FenwoldAnimation.h"
 #include "KZPlaceHolderTextView.h"
 #include "Label.h"
 #include "NotificationCenter.h"
@@ -8,6 +9,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "TestMain.h"
+#include "TweenChecks.h"
 #include "VehicleScrollView.h"
 
 #include <QJsonArray>
@@ -157,6 +159,12 @@ private slots:
         QCOMPARE(stage.form->currentSelectedIndex(), 1);
         QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 0))->accessoryType(), TableViewCell::AccessoryType::None);
         QCOMPARE(table->cellForRowAtIndexPath(IndexPath(0, 1))->accessoryType(), TableViewCell::AccessoryType::Checkmark);
+        // Both rows fade to their new look.
+        QVERIFY(table->isAnimatingRows());
+        stage.clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(isHalfway(Fenwold::Animation::widgetOpacity(table->cellForRowAtIndexPath(IndexPath(0, 1))), 0, 1));
+        stage.clock.advance(TableView::rowAnimationMsec / 2);
+        QVERIFY(!table->isAnimatingRows());
 
         stage.api.replyForCmd(u"transformVehiclePublicState"_s, FakeReply::json(QJsonObject{{"result", 0}}));
         const QString twenty = u"一二三四五六七八九十abcdefghij"_s;

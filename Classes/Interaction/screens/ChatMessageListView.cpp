@@ -211,10 +211,14 @@ void ChatMessageListView::onMessageObjectsChanged(const XmppArchiveChanges &chan
             m_rows.prepend({message, m_sampleCell->heightForContentObject(message)});
             inserted << IndexPath(0, tableRow(0));
         }
-        m_tableView->insertRowsAtIndexPaths(inserted);
+        const qreal offsetBefore = m_tableView->contentOffset().y();
+        m_tableView->insertRowsAtIndexPaths(inserted, TableView::RowAnimation::Fade);
         m_tableView->endUpdates();
         fitContentToBottom();
-        scrollToNewest();
+        // From where the list stood (a short list's inset change may have moved it), the newest
+        // message scrolls into view.
+        m_tableView->setContentOffset(QPointF(0, offsetBefore));
+        scrollToNewest(true);
     }
 
     QList<IndexPath> reload;
@@ -283,9 +287,9 @@ void ChatMessageListView::fitContentToBottom()
         m_tableView->setContentInset(inset);
 }
 
-void ChatMessageListView::scrollToNewest()
+void ChatMessageListView::scrollToNewest(bool animated)
 {
-    m_tableView->setContentOffset(m_tableView->maximumContentOffset());
+    m_tableView->setContentOffset(m_tableView->maximumContentOffset(), animated);
 }
 
 // --- taps --------------------------------------------------------------------------------------

@@ -101,7 +101,7 @@ private:
     void pushScreen(ViewController *screen);
     // Keeps short content at the bottom, next to the input bar.
     void fitContentToBottom();
-    void scrollToNewest();
+    void scrollToNewest(bool animated = false);
 
     gloox::JID m_toJID;
     TableView *m_tableView = nullptr;

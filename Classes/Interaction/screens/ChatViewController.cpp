@@ -40,7 +40,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -530,8 +532,24 @@ gloox::JID ChatViewController::fileRecipient() const
 
 qreal ChatViewController::heightForTextViewWithText(TextView *textView, const QString &text) const
 {
-    const qreal width = textView->viewport()->width() - 16;
-    return Fenwold::String::boundingRectWithSize(text, QSizeF(qMax<qreal>(1, width), 1e6), textView->font()).height();
+    // The text broken into lines as the input breaks it: at the width of its content (the viewport
+    // inside the style sheet's padding, less the document margins) and with its wrap mode, which
+    // also breaks a word longer than a line.
+    const qreal width = qMax<qreal>(1, textView->viewport()->width() - 2 * textView->document()->documentMargin());
+    QTextOption option = textView->document()->defaultTextOption();
+    option.setWrapMode(textView->wordWrapMode());
+    qreal height = 0;
+    for (const QString &paragraph : text.split(QRegularExpression(u"\\n|\\x{2029}"_s))) {
+        QTextLayout layout(paragraph, textView->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    return height;
 }
 
 int ChatViewController::growthForHeight(qreal height)

@@ -129,7 +129,7 @@ public:
     void selectedFacialView(const QString &key) override;
     // VoiceRecordDelegate
     void VoiceRecordFinishFileName(const QString &filePath, const QString &fileName) override;
-    // The height of `text` in the input's font for the input's content width less 16.
+    // The height of `text` broken into lines as the input breaks it.
     qreal heightForTextViewWithText(TextView *textView, const QString &text) const;
     // The growth of the input for a text `height` high: height - 18 within 0 ... 90.
     static int growthForHeight(qreal height);

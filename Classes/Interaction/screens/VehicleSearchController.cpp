@@ -300,7 +300,7 @@ void VehicleSearchController::connectionSuccessedWithDictionary(KZHttpConnection
         QList<IndexPath> rows;
         for (int row = first; row < m_vehicleArray.size(); ++row)
             rows.append(IndexPath{0, row});
-        m_vehicleTableView->insertRowsAtIndexPaths(rows);
+        m_vehicleTableView->insertRowsAtIndexPaths(rows, TableView::RowAnimation::Fade);
     }
     if (m_pageNo == 0 && records.isEmpty())
         m_footer->showTitleWithActivity(QStringLiteral("无车辆搜索结果"), false);
