@@ -281,13 +281,6 @@ void Label::paintEvent(QPaintEvent *)
     const int fitting = qMax(1, int(area.height() / fm.lineSpacing()));
     const int count = qMin(int(l.textLines.size()), fitting);
     qreal y = area.top() + (area.height() - count * fm.lineSpacing()) / 2;
-    if (count == 1 && fm.lineSpacing() > area.height()) {
-        // A line taller than the label (a frame as high as the font): the glyphs themselves are
-        // centred, so that what the line's ascent and descent leave empty is what gets cut.
-        const QRectF ink = fm.tightBoundingRect(l.textLines.first());
-        const qreal baseline = y + (fm.lineSpacing() - fm.height()) / 2 + fm.ascent();
-        y += area.top() + (area.height() - ink.height()) / 2 - ink.top() - baseline;
-    }
     const QColor color = m_highlighted && m_highlightedColor.isValid() ? m_highlightedColor : m_textColor;
     for (int i = 0; i < count; ++i) {
         // A line wider than the label (kept whole when clipping) starts at the left and is cut.

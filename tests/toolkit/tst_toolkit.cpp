@@ -1134,37 +1134,6 @@ private slots:
         QVERIFY(clipped.showsWholeText());
     }
 
-    // A label as high as its glyphs but lower than its font's line (ascent and descent) shows the
-    // glyphs whole: as much ink as in a label of ample height.
-    void labelLowerThanItsLine()
-    {
-        const auto ink = [](const QImage &image) {
-            qint64 sum = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    sum += 255 - qGray(image.pixel(x, y));
-            return sum;
-        };
-        QFont font;
-        font.setPixelSize(14);
-        const QString text = QStringLiteral("Ag(j)");
-        const QFontMetricsF fm(font);
-        const int glyphs = qCeil(fm.tightBoundingRect(text).height()) + 1;
-        QVERIFY(glyphs < fm.height());
-        Label low(text);
-        Label ample(text);
-        for (Label *l : {&low, &ample}) {
-            l->setFont(font);
-            l->setBackgroundColor(Qt::white);
-        }
-        low.resize(60, glyphs);
-        ample.resize(60, 40);
-        const qint64 whole = ink(ample.grab().toImage());
-        QVERIFY(whole > 0);
-        QVERIFY2(qAbs(ink(low.grab().toImage()) - whole) * 50 < whole,
-                 qPrintable(QStringLiteral("%1 of %2").arg(ink(low.grab().toImage())).arg(whole)));
-    }
-
     // A placeholder font changes how the placeholder alone is drawn; typed text keeps the field's font.
     void placeholderFont()
     {
