@@ -164,11 +164,18 @@ void AuthorizationListViewController::connectionSuccessedWithDictionary(KZHttpCo
 {
     m_grantToMeVehicleList = ModelMapper::fromJson<GrantToMeVehicleList>(reply);
     pageArrived(connection, reply, m_data, m_grantToMeVehicleList.detail.vehicleList);
+    placeTimelineTail();
 }
 
 void AuthorizationListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
     pageFailed(connection, error, m_data);
+    placeTimelineTail();
+}
+
+void AuthorizationListViewController::placeTimelineTail()
+{
+    VehicleTimelineCell::placeTail(tableView(), m_timelineTail, view()->height());
 }
 
 QString AuthorizationListViewController::distanceText(const QString &distance)
@@ -196,12 +203,11 @@ TableViewCell *AuthorizationListViewController::tableViewCellForRowAtIndexPath(T
 {
     const int row = indexPath.row;
     if (row < 0 || row >= m_data.size())
-        return VehicleTimelineCell::cell(tableView, row, {}, false, 0);
+        return VehicleTimelineCell::cell(tableView, row, {});
     const ToMeVehicle &v = m_data.at(row);
     return VehicleTimelineCell::cell(tableView, row,
                                      {vehicleIconBase() + v.picture, v.curUser, v.displayName(), v.curUserPhone,
-                                      v.serviceTypeDesc, v.distance},
-                                     row == m_data.size() - 1, 2 * view()->height());
+                                      v.serviceTypeDesc, v.distance});
 }
 
 qreal AuthorizationListViewController::tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &indexPath)

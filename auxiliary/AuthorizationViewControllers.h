@@ -78,7 +78,10 @@ public:
     static int serviceHeight(const QString &text);
 
 private:
+    void placeTimelineTail();
+
     QList<ToMeVehicle> m_data;
+    QPointer<QWidget> m_timelineTail;
     GrantToMeVehicleList m_grantToMeVehicleList;
     QPointer<MapView> m_mapView;
 };

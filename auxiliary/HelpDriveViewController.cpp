@@ -22,6 +22,7 @@
 #include "ServerPictures.h"
 #include "Session.h"
 #include "SystemHandoff.h"
+#include "TimelineTail.h"
 #include "UserData.h"
 #include "Utility.h"
 
@@ -120,6 +121,12 @@ void HelpDriveViewController::connectionSuccessedWithDictionary(KZHttpConnection
     clearForFirstPage(m_data);
     m_paging.pageArrived(reply);
     appendRows(m_data, m_helpDriverList.detail.deptList);
+    placeTimelineTail();
+}
+
+void HelpDriveViewController::placeTimelineTail()
+{
+    TimelineTail::place(m_tableView, m_timelineTail, 27, 2 * view()->height(), Fenwold::Color::lightGray());
 }
 
 void HelpDriveViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
@@ -130,6 +137,7 @@ void HelpDriveViewController::connectionFailedWithError(KZHttpConnection *, cons
             m_data.clear();
             if (m_tableView)
                 m_tableView->reloadData();
+            placeTimelineTail();
         }
         m_paging.showFooter(error.userInfo().value(QStringLiteral("resultNote")).toString());
         return;
@@ -234,9 +242,10 @@ TableViewCell *HelpDriveViewController::buildCell(TableViewCell *cell, int row)
     auto *note = static_cast<Label *>(find(1005));
     note->setText(record.note);
     note->resize(170, h);
-    const bool last = row == m_data.size() - 1;
-    find(1006)->setGeometry(27, 0, 1, last ? 2 * view()->height() : h + 110);
-    find(1007)->setGeometry(27, h + 110, width - 27, 1);
+    // The row clips its children: the line under the row lies on its last point, and the last
+    // row's timeline runs on below it as the list's own (placeTimelineTail).
+    find(1006)->setGeometry(27, 0, 1, h + 110);
+    find(1007)->setGeometry(27, h + 109, width - 27, 1);
     static_cast<Label *>(find(1008))->setText(QString::number(row + 1));
     cell->setGeometry(0, 0, width, h + 110);
     return cell;

@@ -50,10 +50,12 @@ public:
 
 private:
     TableViewCell *buildCell(TableViewCell *cell, int row);
+    void placeTimelineTail();
 
     QList<DriverDepList> m_data;
     HelpDriverList m_helpDriverList;
     GeoCoordinate m_myLocation{0, 0};
     bool m_getLocation = false;
     QString m_telFromArrayStr;
+    QPointer<QWidget> m_timelineTail;
 };

@@ -48,6 +48,11 @@ FaultHisListCell::FaultHisListCell(const QString &reuseIdentifier, QWidget *pare
     m_content->setNumberOfLines(0);
 }
 
+ImageView *FaultHisListCell::timelineTail()
+{
+    return new ImageView(picture(u"bsk_common_vertical_line"_s));
+}
+
 qreal FaultHisListCell::getCellViewHeight(const FaultListData &model)
 {
     return Fenwold::String::boundingRectWithSize(model.tcMsg, QSizeF(230, 4000), systemFont(12)).height() + 10 + 18;
@@ -88,7 +93,9 @@ void FaultHisListCell::layoutSubviews()
         return;
     const qreal h = getCellViewHeight(m_model);
     const int rowWidth = width();
-    m_cellLine->setGeometry(50, -10, 1, qRound(h + 130));
+    // The timeline runs through the whole row (a row clips its children); below the last row the
+    // list runs it on (timelineTail).
+    m_cellLine->setGeometry(kLineX, 0, 1, height());
     m_cellIcon->setGeometry(33, 10, 34, 34);
     // Month and day end where the marker begins, shrinking to fit.
     const int dateWidth = m_cellIcon->x() - 5;

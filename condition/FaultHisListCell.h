@@ -26,6 +26,11 @@ public:
     static qreal boxBorderWidth();
 
     ImageView *cellLine() const { return m_cellLine; }
+    // The timeline's run below the list's last row: at kLineX, kLineRunBelow points long (the line
+    // reaches h + 120 in a row h + 40 high).
+    static ImageView *timelineTail();
+    static constexpr int kLineX = 50;
+    static constexpr int kLineRunBelow = 80;
     ImageView *cellIcon() const { return m_cellIcon; }
     Label *month() const { return m_month; }
     Label *day() const { return m_day; }

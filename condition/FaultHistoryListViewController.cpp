@@ -12,6 +12,7 @@
 #include "ModelMapper.h"
 #include "NetProtocolDict.h"
 #include "ScreenRegistry.h"
+#include "TimelineTail.h"
 #include "Utility.h"
 
 using namespace Qt::StringLiterals;
@@ -89,6 +90,14 @@ void FaultHistoryListViewController::connectionSuccessedWithDictionary(KZHttpCon
     m_reSortData = reSortArray(m_data);
     if (m_tableView)
         m_tableView->reloadData();
+    placeTimelineTail();
+}
+
+void FaultHistoryListViewController::placeTimelineTail()
+{
+    if (!m_timelineTail)
+        m_timelineTail = FaultHisListCell::timelineTail();
+    TimelineTail::place(m_tableView, m_timelineTail, FaultHisListCell::kLineX, FaultHisListCell::kLineRunBelow);
 }
 
 void FaultHistoryListViewController::connectionFailedWithError(KZHttpConnection *, const KZError &error)
@@ -104,6 +113,7 @@ void FaultHistoryListViewController::connectionFailedWithError(KZHttpConnection 
     if (m_paging.isFirstPage())
         m_reSortData.clear();
     clearForFirstPage(m_data);
+    placeTimelineTail();
     if (error.userInfo().value(u"resultNote"_s).toString() == noHistoryNote()) {
         m_paging.showFooter(noHistoryText());
     } else {

@@ -51,6 +51,8 @@ public:
     void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
 private:
+    void placeTimelineTail();
     QList<FaultListData> m_data;
     QList<QList<FaultListData>> m_reSortData;
+    QPointer<QWidget> m_timelineTail;
 };

@@ -40,6 +40,7 @@ MonthPickWidget::MonthPickWidget(const QRect &frame, QWidget *parent)
     m_dateBackgroundImageView->setGeometry(rect());
     // The shadow lies just above the bar, outside it: it lives in the parent, which draws it.
     m_shadow = new ImageView(parent ? parent : this);
+    m_shadow->setObjectName(QStringLiteral("monthBarShadow"));
     m_shadow->setImage(Fenwold::Image::stretchable(Fenwold::Image::imageNamed(u"bsk_common_shadow_top"_s), 0, 15));
     placeShadow();
 

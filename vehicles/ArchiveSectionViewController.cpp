@@ -4,6 +4,7 @@
 #include "CellFrame.h"
 #include "FenwoldColor.h"
 #include "FenwoldLabel.h"
+#include "Geometry.h"
 #include "Label.h"
 #include "PhoneLink.h"
 #include "TapGesture.h"
@@ -44,6 +45,11 @@ QRect ArchiveSectionViewController::tableFrame() const
     QWidget *root = viewIfLoaded();
     int height = visibleHeight();
     return QRect(10, 0, root->width() - 20, height);
+}
+
+int ArchiveSectionViewController::screenHeightLess(int less) const
+{
+    return qMax(0, qMin(viewIfLoaded()->height(), Geometry::deviceSize().height() - less));
 }
 
 void ArchiveSectionViewController::showTableView()

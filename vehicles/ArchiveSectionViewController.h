@@ -63,6 +63,9 @@ protected:
     virtual Qt::Alignment valueAlignment() const { return Qt::AlignLeft | Qt::AlignVCenter; }
     virtual bool valueShrinksToFit() const { return false; }
     virtual QRect tableFrame() const;
+    // A height `less` points short of the whole screen, cut to the view: the sections lay out for
+    // a view of the whole screen, and the archive page's pager shows them in shorter pages.
+    int screenHeightLess(int less) const;
 
 private:
     QJsonObject m_propertyDict;

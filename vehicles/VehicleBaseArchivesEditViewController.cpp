@@ -135,8 +135,10 @@ void VehicleBaseArchivesEditViewController::buildFooter()
     const int width = view()->width();
     auto *mark = new ImageView(Fenwold::Image::pixmapNamed(u"bsk_registered_detail"_s), footer);
     mark->setGeometry(width - 40, 10, 15, 14);
+    // The list makes its footer as wide as itself, 20 points narrower than the view: the tap area
+    // keeps over the mark, inside the footer.
     auto *help = new Button(footer);
-    help->setGeometry(width - 40, 0, 30, 30);
+    help->setGeometry(std::min(width - 40, footer->width() - 30), 0, 30, 30);
     help->setObjectName(u"helpBtn"_s);
     connect(help, &Button::clicked, this, &VehicleBaseArchivesEditViewController::helpBtnClick);
 }

@@ -64,7 +64,7 @@ QRect VehicleBaseArchivesViewController::valueFrame(int tableWidth) const
 
 QRect VehicleBaseArchivesViewController::tableFrame() const
 {
-    return QRect(10, 0, viewIfLoaded()->width() - 20, viewIfLoaded()->height() - 80);
+    return QRect(10, 0, viewIfLoaded()->width() - 20, screenHeightLess(80));
 }
 
 QString VehicleBaseArchivesViewController::rowValue(int row)

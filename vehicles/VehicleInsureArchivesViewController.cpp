@@ -1,6 +1,7 @@
 #include "VehicleInsureArchivesViewController.h"
 
 #include "ArchiveCodes.h"
+#include "Geometry.h"
 #include "ScreenRegistry.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,7 +51,7 @@ QString VehicleInsureArchivesViewController::insurerCode(const QJsonArray &list,
 QRect VehicleInsureArchivesViewController::tableFrame() const
 {
     QRect frame = ArchiveSectionViewController::tableFrame();
-    frame.setHeight(frame.height() - 30);
+    frame.setHeight(screenHeightLess(Geometry::statusBarHeight + Geometry::navigationBarHeight + 30));
     return frame;
 }
 

@@ -47,11 +47,6 @@ QString VehicleSalesArchivesEditViewController::initialValue(int row) const
     return ArchiveEditViewController::initialValue(row);
 }
 
-QRect VehicleSalesArchivesEditViewController::tableFrame() const
-{
-    return QRect(10, 0, viewIfLoaded()->width() - 20, viewIfLoaded()->height() - 40);
-}
-
 void VehicleSalesArchivesEditViewController::openPicker(TextField *field)
 {
     if (field->tag() == kLoanTag)

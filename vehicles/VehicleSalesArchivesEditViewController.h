@@ -28,7 +28,6 @@ protected:
     QString initialValue(int row) const override;
     void openPicker(TextField *field) override;
     void scrollForEditingRow(int row) override;
-    QRect tableFrame() const override;
     qreal keyboardShownContentHeight() const override { return 550; }
     qreal keyboardHiddenContentHeight() const override { return 348; }
 };

@@ -9,12 +9,14 @@
 #include "KZImageView.h"
 #include "Label.h"
 #include "TableView.h"
+#include "TimelineTail.h"
 
 #include <QFontMetrics>
 
 namespace {
 
 const QString kCell = QStringLiteral("Cell");
+constexpr int kLineX = 65;
 
 QWidget *lightLine(QWidget *parent, int tag)
 {
@@ -91,7 +93,7 @@ int rowHeight(const QString &service)
     return serviceHeight(service) + 75;
 }
 
-TableViewCell *cell(TableView *tableView, int row, const Row &data, bool last, int lineHeight)
+TableViewCell *cell(TableView *tableView, int row, const Row &data)
 {
     TableViewCell *cell = tableView ? tableView->dequeueReusableCellWithIdentifier(kCell) : nullptr;
     if (!cell)
@@ -108,10 +110,15 @@ TableViewCell *cell(TableView *tableView, int row, const Row &data, bool last, i
     service->setText(data.service);
     service->resize(170, h);
     static_cast<Label *>(find(1005))->setText(distanceText(data.distance));
-    find(1006)->setGeometry(65, 0, 1, last ? lineHeight : h + 75);
-    find(1007)->setGeometry(65, h + 74, 255, 1);
+    find(1006)->setGeometry(kLineX, 0, 1, h + 75);
+    find(1007)->setGeometry(kLineX, h + 74, 255, 1);
     cell->setGeometry(0, 0, 320, h + 75);
     return cell;
+}
+
+void placeTail(TableView *tableView, QPointer<QWidget> &tail, int viewHeight)
+{
+    TimelineTail::place(tableView, tail, kLineX, 2 * viewHeight, Fenwold::Color::lightGray());
 }
 
 } // namespace VehicleTimelineCell

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class TableView;
 class TableViewCell;
@@ -28,7 +30,9 @@ QString distanceText(const QString &distance);
 int serviceHeight(const QString &text);
 // serviceHeight + 75.
 int rowHeight(const QString &service);
-// A reused or new row for `row`, filled; `last` makes the vertical line reach `lineHeight`.
-TableViewCell *cell(TableView *tableView, int row, const Row &data, bool last, int lineHeight);
+// A reused or new row for `row`, filled. The vertical line runs through the row; below the last row
+// the list runs it on for twice the screen's height (placeTail, after each change of the rows).
+TableViewCell *cell(TableView *tableView, int row, const Row &data);
+void placeTail(TableView *tableView, QPointer<QWidget> &tail, int viewHeight);
 
 } // namespace VehicleTimelineCell

@@ -33,6 +33,7 @@ void SpecialTableViewCell::setUP()
     const QColor grey = Fenwold::Color::colorWithHexString(u"#6D6D6D"_s);
     m_logo = new KZImageView(content);
     m_name = makeLabel(content, 14, grey);
+    m_name->setObjectName(u"merchantName"_s);
     m_badge = makeLabel(content, 14, Qt::white);
     m_badge->setTextAlignment(Qt::AlignCenter);
     m_badge->setAdjustsFontSizeToFitWidth(true);

@@ -12,6 +12,7 @@
 #include "CitySelectViewController.h"
 #include "DrivingRecordViewController.h"
 #include "FakeKits.h"
+#include "FenwoldColor.h"
 #include "FenwoldView.h"
 #include "FakeMapView.h"
 #include "HelpDriveViewController.h"
@@ -220,6 +221,22 @@ void TestAuxLists::drivingRowsAndDialling()
     QCOMPARE(screen->tableViewHeightForRowAtIndexPath(screen->tableView(), IndexPath{0, 0}), 130.0);
     QVERIFY(HelpDriveViewController::noteHeight(QString(40, QChar(u'长'))) > 20);
 
+    // Drawn: the grey line under the first row, and the timeline running on below the last row
+    // (past the footer) down the screen.
+    {
+        TableView *table = screen->tableView();
+        table->setContentOffset(QPointF(0, 0));
+        const QImage shot = screen->view()->grab().toImage();
+        const QPoint inView = table->mapTo(screen->view(), QPoint(0, 0));
+        const QRectF first = table->rectForRowAtIndexPath(IndexPath{0, 0});
+        const QRectF last = table->rectForRowAtIndexPath(IndexPath{0, 1});
+        QCOMPARE(shot.pixelColor(inView + QPoint(200, int(first.bottom()) - 1)), Fenwold::Color::lightGray());
+        const int below = int(last.bottom()) + 100;
+        QVERIFY(below < table->height());
+        QCOMPARE(shot.pixelColor(inView + QPoint(27, below)), Fenwold::Color::lightGray());
+        QVERIFY(shot.pixelColor(inView + QPoint(40, below)) != Fenwold::Color::lightGray());
+    }
+
     // Two numbers: the picker, then "telprompt://" with the chosen one.
     QPointer<ActionSheetStringPicker> picker = screen->callStore(0);
     QVERIFY(picker);
@@ -359,10 +376,18 @@ void TestAuxLists::grantedVehicles()
     QCOMPARE(first->height(), tall);
     QCOMPARE(Fenwold::View::subViewWithTag(first->contentView(), 1006)->geometry(), QRect(65, 0, 1, tall));
     QCOMPARE(Fenwold::View::subViewWithTag(first->contentView(), 1007)->geometry().y(), tall - 1);
-    // The last row's line runs on far below it.
+    // The last row's line runs on far below it: a row clips its children, so the list draws the run.
     TableViewCell *last = list->tableViewCellForRowAtIndexPath(list->tableView(), IndexPath{0, 1});
-    QCOMPARE(Fenwold::View::subViewWithTag(last->contentView(), 1006)->geometry(),
-             QRect(65, 0, 1, 2 * list->view()->height()));
+    QCOMPARE(Fenwold::View::subViewWithTag(last->contentView(), 1006)->geometry(), QRect(65, 0, 1, 95));
+    {
+        TableView *table = list->tableView();
+        const qreal end = table->rectForRowAtIndexPath(IndexPath{0, 1}).bottom();
+        table->setContentOffset(QPointF(0, end - 100)); // the last row's end 100 points down the list
+        QVERIFY(table->height() > 200);
+        const QImage shot = table->grab().toImage();
+        QCOMPARE(shot.pixelColor(65, 200), Fenwold::Color::lightGray());
+        QVERIFY(shot.pixelColor(80, 200) != Fenwold::Color::lightGray());
+    }
     QVERIFY(list->tableViewHeightForRowAtIndexPath(list->tableView(), IndexPath{0, 0}) > 95);
     QCOMPARE(list->tableViewHeightForRowAtIndexPath(list->tableView(), IndexPath{0, 1}), 95.0);
 

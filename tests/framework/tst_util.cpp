@@ -484,6 +484,16 @@ private slots:
 
         AppSettings::instance().setOverride("device/scale", 1.5);
         QCOMPARE(View::screenshot(&view).size(), QSize(20, 10));
+
+        // A sheet of bare declarations stays in force beside the border's rule.
+        QWidget sheeted;
+        sheeted.setGeometry(0, 0, 20, 10);
+        sheeted.setAttribute(Qt::WA_StyledBackground, true);
+        sheeted.setStyleSheet(QStringLiteral("background: #00ff00;"));
+        View::setBorder(&sheeted, Qt::red, 1);
+        const QImage sheetedImage = sheeted.grab().toImage();
+        QCOMPARE(sheetedImage.pixelColor(10, 5), QColor(Qt::green));
+        QCOMPARE(sheetedImage.pixelColor(0, 5), QColor(Qt::red));
     }
 
     void imageCrop_data()

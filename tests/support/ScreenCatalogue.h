@@ -57,17 +57,23 @@ inline QVariantMap firstRow(const QString &fixtureName)
     return firstListed(fixture(fixtureName)).toVariantMap();
 }
 
-// The reply fixtures by the command they answer (the first file of each command, by name).
+// The reply fixtures by the command they answer (the first file of each command, by name), and
+// for a command no fixture answers, the demo sandbox's sample reply (the rows the demo shows).
 inline QHash<QString, QString> fixturesByCmd()
 {
     QHash<QString, QString> byCmd;
-    const QDir dir(QStringLiteral(VELMOR_FIXTURES_DIR "/replies"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        if (name.endsWith(QLatin1String(".out.json")))
-            continue;
-        const QString cmd = fixture(name).value(QStringLiteral("cmd")).toString();
-        if (!cmd.isEmpty() && !byCmd.contains(cmd))
-            byCmd.insert(cmd, dir.filePath(name));
+    for (const QString &path : {QStringLiteral(VELMOR_FIXTURES_DIR "/replies"), QStringLiteral(VELMOR_SOURCE_DIR "/tools/sandbox-api/data")}) {
+        const QDir dir(path);
+        for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            if (name.endsWith(QLatin1String(".out.json")))
+                continue;
+            QFile file(dir.filePath(name));
+            const QJsonObject reply = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                                     : QJsonObject();
+            const QString cmd = reply.value(QStringLiteral("cmd")).toString();
+            if (!cmd.isEmpty() && !byCmd.contains(cmd))
+                byCmd.insert(cmd, dir.filePath(name));
+        }
     }
     return byCmd;
 }

@@ -67,11 +67,18 @@ void PublicListViewController::connectionSuccessedWithDictionary(KZHttpConnectio
 {
     m_findVehicleList = ModelMapper::fromJson<FindVehicleList>(reply);
     pageArrived(connection, reply, m_data, m_findVehicleList.detail.vehicleList);
+    placeTimelineTail();
 }
 
 void PublicListViewController::connectionFailedWithError(KZHttpConnection *connection, const KZError &error)
 {
     pageFailed(connection, error, m_data);
+    placeTimelineTail();
+}
+
+void PublicListViewController::placeTimelineTail()
+{
+    VehicleTimelineCell::placeTail(tableView(), m_timelineTail, view()->height());
 }
 
 int PublicListViewController::numberOfSectionsInTableView(TableView *)
@@ -88,12 +95,11 @@ TableViewCell *PublicListViewController::tableViewCellForRowAtIndexPath(TableVie
 {
     const int row = indexPath.row;
     if (row < 0 || row >= m_data.size())
-        return VehicleTimelineCell::cell(tableView, row, {}, false, 0);
+        return VehicleTimelineCell::cell(tableView, row, {});
     const PublicVehicle &v = m_data.at(row);
     return VehicleTimelineCell::cell(tableView, row,
                                      {vehicleIconBase() + v.logoPath, v.ownerName, v.licensePlateNo, v.mobilePhone,
-                                      v.serviceTypeDesc, v.distance},
-                                     row == m_data.size() - 1, 2 * view()->height());
+                                      v.serviceTypeDesc, v.distance});
 }
 
 qreal PublicListViewController::tableViewHeightForRowAtIndexPath(TableView *, const IndexPath &indexPath)

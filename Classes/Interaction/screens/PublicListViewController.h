@@ -35,7 +35,10 @@ public:
     void tableViewDidSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
 private:
+    void placeTimelineTail();
+
     QList<PublicVehicle> m_data;
+    QPointer<QWidget> m_timelineTail;
     FindVehicleList m_findVehicleList;
     QPointer<MapView> m_mapView;
 };

@@ -259,6 +259,10 @@ void applyLayerStyle(QWidget *view)
     if (border > 0)
         rule += QStringLiteral("border: %1px solid transparent; ").arg(border);
     if (!rule.isEmpty()) {
+        // Bare declarations (a sheet of the view's own, without selectors) cannot stand beside a
+        // rule: they become a rule for the view itself.
+        if (const QString own = sheet.trimmed(); !own.isEmpty() && !own.contains(QLatin1Char('{')))
+            sheet = QStringLiteral("*[fenwoldLayerKey=\"%1\"] { %2 } ").arg(key).arg(own);
         view->setAttribute(Qt::WA_StyledBackground, true);
         sheet += QStringLiteral("%1 *[fenwoldLayerKey=\"%2\"] { %3} %4")
                      .arg(QLatin1String(kLayerBegin))
