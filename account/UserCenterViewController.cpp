@@ -102,6 +102,18 @@ void UserCenterViewController::createScrollView()
     showOnlyPage(0);
 }
 
+void UserCenterViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
+{
+    for (ViewController *page : {m_settingVC.data(), m_vehicleInfoCon.data()}) {
+        if (!page)
+            continue;
+        if (begin)
+            page->beginAppearanceTransition(appearing, animated);
+        else
+            page->endAppearanceTransition();
+    }
+}
+
 void UserCenterViewController::showOnlyPage(int index)
 {
     // The pager does not scroll by the finger: the page not on screen can't be seen or reached.

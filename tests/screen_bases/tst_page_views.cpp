@@ -35,6 +35,10 @@ const QHash<QString, QStringList> &pagesByScreen()
         {u"SpecialServiceViewController"_s, {u"SpecialServiceViewController"_s, u"SpecialListViewController"_s}},
         // The page logs its face (the map first, without an end); the map face logs it too.
         {u"PublicContainerViewController"_s, {u"车友》附近》地图页面"_s, u"车友》附近》地图页面"_s}},
+        // Pages whose appearance the pager calls itself (not child screens): the day page once
+        // built and again as the current page when the pager appears; none of them is told it goes.
+        {u"VehicleFuelAnaViewController"_s,
+         {u"VehicleDayDataViewController"_s, u"VehicleFuelAnaViewController"_s, u"VehicleDayDataViewController"_s}},
     };
     return pages;
 }
@@ -44,6 +48,7 @@ const QHash<QString, QStringList> &pagesWithoutEnd()
 {
     static const QHash<QString, QStringList> pages{
         {u"PublicContainerViewController"_s, {u"车友》附近》地图页面"_s}},
+        {u"VehicleFuelAnaViewController"_s, {u"VehicleDayDataViewController"_s, u"VehicleDayDataViewController"_s}},
     };
     return pages;
 }
@@ -113,7 +118,7 @@ private slots:
         const QStringList begun = taken(calls, u"begin:"_s);
         const QStringList expected =
             pagesByScreen().value(name, onScreenBase ? QStringList{name} : QStringList());
-        QCOMPARE(begun, expected);
+        QVERIFY2(begun == expected, qPrintable(u"begun: "_s + begun.join(u", "_s) + u"; expected: "_s + expected.join(u", "_s)));
 
         home->popToRootViewController(false);
         VelmorTest::flushDeletes();
@@ -123,7 +128,7 @@ private slots:
             toEnd.removeOne(page);
         ended.sort();
         toEnd.sort();
-        QCOMPARE(ended, toEnd);
+        QVERIFY2(ended == toEnd, qPrintable(u"ended: "_s + ended.join(u", "_s) + u"; expected: "_s + toEnd.join(u", "_s)));
         backHome();
     }
 };
