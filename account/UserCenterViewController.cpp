@@ -1,6 +1,7 @@
 #include "UserCenterViewController.h"
 
 #include "FramedChildScreen.h"
+#include "PageViews.h"
 #include "ScreenRegistry.h"
 #include "SegmentedControl.h"
 #include "Utility.h"
@@ -77,6 +78,11 @@ void UserCenterViewController::createScrollView()
     m_vehicleInfoCon = ScreenRegistry::create(QStringLiteral("UserVehicleInfoViewController"));
     addChildViewController(m_settingVC);
     addChildViewController(m_vehicleInfoCon);
+    // Child screens with their own appearance calls: each logs its own page too.
+    for (ViewController *child : {m_settingVC.data(), m_vehicleInfoCon.data()}) {
+        if (child)
+            PageViews::setReports(child, true);
+    }
 
     QWidget *v = view();
     const int top = m_titleView->geometry().bottom() + 1;
@@ -94,6 +100,18 @@ void UserCenterViewController::createScrollView()
     placeChild(m_settingVC, QRect(0, 0, m_myScrollView->width(), height));
     placeChild(m_vehicleInfoCon, QRect(v->width(), 0, m_myScrollView->width(), height));
     showOnlyPage(0);
+}
+
+void UserCenterViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
+{
+    for (ViewController *page : {m_settingVC.data(), m_vehicleInfoCon.data()}) {
+        if (!page)
+            continue;
+        if (begin)
+            page->beginAppearanceTransition(appearing, animated);
+        else
+            page->endAppearanceTransition();
+    }
 }
 
 void UserCenterViewController::showOnlyPage(int index)

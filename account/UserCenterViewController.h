@@ -25,6 +25,10 @@ public:
     void scrollViewDidEndDecelerating(ScrollView *scrollView) override;
     void scrollViewDidEndScrollingAnimation(ScrollView *scrollView) override;
 
+protected:
+    // Both pages appear and go with the centre, also the one hidden until the bar slides to it.
+    void forwardAppearanceTransition(bool begin, bool appearing, bool animated) override;
+
 private:
     void createUI();
     void createSeg();

@@ -1,6 +1,7 @@
 #include "CarTransmissionSelectTableViewCell.h"
 
 #include "Button.h"
+#include "ButtonLook.h"
 #include "FenwoldColor.h"
 
 CarTransmissionSelectTableViewCell::CarTransmissionSelectTableViewCell(Style style, const QString &reuseIdentifier,
@@ -8,7 +9,9 @@ CarTransmissionSelectTableViewCell::CarTransmissionSelectTableViewCell(Style sty
     : TableViewCell(style, reuseIdentifier, parent)
 {
     auto make = [this](const QString &title, const QRect &frame) {
+        // Bordered system buttons: the chosen one draws tint-filled with a white title.
         auto *button = new Button(contentView());
+        ButtonLook::setSystem(button);
         button->setGeometry(frame);
         button->setTitle(title);
         button->setTitleColor(Qt::black);

@@ -62,8 +62,9 @@ void SOSPhoneViewController::getData()
 
 void SOSPhoneViewController::connectionSuccessedWithDictionary(KZHttpConnection *connection, const QJsonObject &reply)
 {
-    // A page whose list is not a list is a failed page, not an empty one.
-    if (!reply.value(QStringLiteral("detail")).toObject().value(QStringLiteral("resuceOrgList")).isArray()) {
+    // A page without a list is an empty page; one whose list is not a list is a failed page.
+    const QJsonValue list = reply.value(QStringLiteral("detail")).toObject().value(QStringLiteral("resuceOrgList"));
+    if (!list.isArray() && !list.isUndefined() && !list.isNull()) {
         connectionFailedWithError(connection, KZError(QStringLiteral("加载失败，请重试"), KZNetError::NotJson));
         return;
     }

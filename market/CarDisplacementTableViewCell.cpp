@@ -1,6 +1,7 @@
 #include "CarDisplacementTableViewCell.h"
 
 #include "Button.h"
+#include "ButtonLook.h"
 #include "FenwoldColor.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,9 @@ void CarDisplacementTableViewCell::rebuild()
     m_lastBtn = nullptr;
     m_btnNum = m_btnTitleInfo.isEmpty() ? 3 : int(m_btnTitleInfo.size());
     for (int i = 0; i < m_btnNum; ++i) {
+        // Bordered system buttons: the chosen one draws tint-filled with a white title.
         auto *button = new Button(contentView());
+        ButtonLook::setSystem(button);
         button->setTitle(m_btnTitleInfo.isEmpty() ? u"未获取"_s : m_btnTitleInfo.at(i));
         button->setTitleColor(Qt::black);
         button->setTitleColor(Qt::white, Button::Selected);

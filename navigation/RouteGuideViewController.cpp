@@ -632,17 +632,16 @@ bool RouteGuideViewController::isDialable(const QString &number)
 
 void RouteGuideViewController::msmWithContent(const QString &number, const QString &content)
 {
-    // No number or a masked one: the hand-off says so.
-    PhoneLink::sendText(number, content);
+    // No number or a masked one: nothing to text.
+    if (isDialable(number))
+        PhoneLink::sendText(number, content);
 }
 
 void RouteGuideViewController::showCallSheet()
 {
     const QString number = phoneNumber();
-    if (!isDialable(number)) {
-        PhoneLink::dial(number, PhoneLink::Direct); // tells the user why there is nothing to call
+    if (!isDialable(number))
         return;
-    }
     QPointer<RouteGuideViewController> self(this);
     ::ActionSheet *sheet = Fenwold::ActionSheet::actionSheetWithTitleBlockCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
         QString(),
@@ -656,5 +655,6 @@ void RouteGuideViewController::showCallSheet()
 
 void RouteGuideViewController::tel(const QString &number)
 {
-    PhoneLink::dial(number, PhoneLink::Direct);
+    if (isDialable(number))
+        PhoneLink::dial(number, PhoneLink::Direct);
 }

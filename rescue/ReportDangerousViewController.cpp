@@ -248,7 +248,7 @@ TextField *ReportDangerousViewController::addRow(int index, const QString &title
     field->setGeometry(105, 0, valueWidth, kRowHeight);
     field->setFont(systemFont(14));
     field->setBorderStyle(TextField::BorderStyle::None);
-    field->setClearButtonEnabled(true);
+    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
     field->setPlaceholder(placeholder);
     field->setDelegate(this);
     return field;
@@ -272,7 +272,7 @@ void ReportDangerousViewController::viewDidLoad()
     m_phoneTf->setInputMethodHints(Qt::ImhDigitsOnly);
     m_dangerousAddressTf = addRow(4, u"出 险  地 点："_s, 200, QString());
     m_dangerousAddressTf->setEnabled(false);
-    m_dangerousAddressTf->setClearButtonEnabled(false);
+    m_dangerousAddressTf->setClearButtonMode(TextField::ViewMode::Never);
 
     const auto timeRow = [this, w](int index, const QString &title, QPointer<Label> &label, QPointer<Button> &button) {
         QWidget *row = rowView(m_scrollView, QRect(0, kRowTop + kRowStep * index, w, kRowHeight), title);

@@ -13,11 +13,14 @@
 #include "NavigationController.h"
 #include "NavigationRequestStore.h"
 #include "NotificationNames.h"
+#include "PageViews.h"
 #include "ScreenRegistry.h"
 #include "Session.h"
 #include "Utility.h"
 
 namespace {
+constexpr char kPageLogged[] = "velmorPageLogged"; // a page view begun and not ended yet
+
 // Hides or shows a view that the navigation bar shows while its screen is on top. A view the
 // bar does not hold now is not shown on its own (that would make it a window); the bar shows
 // it when it takes it again.
@@ -71,13 +74,20 @@ void BaseViewController::observeApplicationState(std::function<void()> onBackgro
 void BaseViewController::viewWillAppear(bool animated)
 {
     KZViewController::viewWillAppear(animated);
-    beginLogPageView();
+    // Paired by viewWillDisappear(), whatever the screen's place by then.
+    const bool reports = PageViews::reports(this);
+    setProperty(kPageLogged, reports);
+    if (reports)
+        beginLogPageView();
 }
 
 void BaseViewController::viewWillDisappear(bool animated)
 {
     KZViewController::viewWillDisappear(animated);
-    endLogPageView();
+    if (property(kPageLogged).toBool()) {
+        setProperty(kPageLogged, false);
+        endLogPageView();
+    }
 }
 
 QString BaseViewController::pageName() const

@@ -141,7 +141,8 @@ void HomeDataController::send(const QVariant &body, int tag, const QString &vehi
 
 void HomeDataController::initCityData()
 {
-    ViolationCityCache::createEmptyIfAbsent();
+    if (!ViolationCityCache::beginFirstFetch())
+        return;
     send(ViolationCityCache::appCodeBody(), HomeTag::kCityList, QString(),
          ViolationCityCache::serviceUrl(u"/peccancy/city"_s));
 }

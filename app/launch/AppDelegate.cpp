@@ -456,9 +456,8 @@ void AppDelegate::initCityData()
 {
     // The file, empty until a list arrives, marks the list as fetched once: no later launch asks
     // again, whatever this fetch brings.
-    if (QFileInfo::exists(cityDataPath()))
+    if (!ViolationCityCache::beginFirstFetch())
         return;
-    ViolationCityCache::createEmptyIfAbsent();
     send(m_cityConn, ViolationCityCache::appCodeBody(), cityListUrl(), AppDelegateTag::kCityList);
 }
 

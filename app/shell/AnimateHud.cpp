@@ -1,11 +1,13 @@
 #include "AnimateHud.h"
 
 #include "Clock.h"
+#include "ClockAnimation.h"
 #include "FenwoldImage.h"
 #include "ImageView.h"
 #include "Label.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -106,22 +108,56 @@ int AnimateHud::hideAllHUDsForView(QWidget *view, bool animated)
 
 void AnimateHud::show(bool animated)
 {
-    Q_UNUSED(animated)
     if (m_hidden)
         return;
     QWidget::show();
     raise();
+    if (animated)
+        fade(0, 1, {});
 }
 
 void AnimateHud::hide(bool animated)
 {
-    Q_UNUSED(animated)
     if (m_hidden)
         return;
     m_hidden = true;
-    m_frameTimer->stop();
-    QWidget::hide();
-    deleteLater();
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    const auto gone = [this] {
+        m_frameTimer->stop();
+        QWidget::hide();
+        deleteLater();
+    };
+    if (animated && isVisible())
+        fade(shownOpacity(), 0, gone);
+    else
+        gone();
+}
+
+qreal AnimateHud::shownOpacity() const
+{
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    return effect ? effect->opacity() : 1;
+}
+
+void AnimateHud::fade(qreal from, qreal to, std::function<void()> done)
+{
+    if (!m_fade)
+        m_fade = new ClockAnimation(this);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(from);
+    const qreal span = qAbs(to - from);
+    m_fade->start(
+        int(fadeMsec * span), QEasingCurve::InOutQuad,
+        [effect, from, to](qreal progress) { effect->setOpacity(from + (to - from) * progress); },
+        [this, done = std::move(done)] {
+            setGraphicsEffect(nullptr); // drawn plainly once faded in
+            if (done)
+                done();
+        });
 }
 
 ImageView *AnimateHud::customView() const

@@ -2,14 +2,17 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
+class ClockAnimation;
 class ClockTimer;
 class ImageView;
 class Label;
 
 // The app's progress display: laid over a whole view (it takes the view's touches), a dark rounded
 // square of 74 x 74 points in the centre, moved by the x and y offsets, showing the three waiting
-// pictures in a loop (one cycle every 0.5 s) above "加载中".
+// pictures in a loop (one cycle every 0.5 s) above "加载中". Shown and hidden with animation, it
+// fades in and out over fadeMsec on the program's clock; while it fades out it takes no touches.
 class AnimateHud : public QWidget
 {
     Q_OBJECT
@@ -17,6 +20,7 @@ public:
     static constexpr int squareSide = 74;
     static constexpr int cornerRadius = 10;
     static constexpr int cycleMsec = 500;
+    static constexpr int fadeMsec = 300;
 
     // A display for `view`, not shown yet; it follows the view's size.
     explicit AnimateHud(QWidget *view);
@@ -34,8 +38,10 @@ public:
     static int hideAllHUDsForView(QWidget *view, bool animated);
 
     void show(bool animated);
-    // Hides the display and releases it.
+    // Hides the display and releases it (once faded out).
     void hide(bool animated);
+    // How much of the display is drawn now: 0 to 1 while it fades, else 1.
+    qreal shownOpacity() const;
 
     // The picture and the label, laid out on the square.
     ImageView *customView() const;
@@ -70,7 +76,10 @@ private:
 
     ImageView *m_customView = nullptr;
     Label *m_label = nullptr;
+    void fade(qreal from, qreal to, std::function<void()> done);
+
     ClockTimer *m_frameTimer = nullptr;
+    ClockAnimation *m_fade = nullptr;
     QList<QPixmap> m_frames;
     qint64 m_animationStart = 0;
     int m_frame = 0;

@@ -82,6 +82,14 @@ bool createEmptyIfAbsent()
     return file.open(QIODevice::WriteOnly);
 }
 
+bool beginFirstFetch()
+{
+    if (QFile::exists(path()))
+        return false;
+    createEmptyIfAbsent();
+    return true;
+}
+
 bool isCurrentVersion(const QVariantMap &versionReply)
 {
     const QVariant stored = read().value(kLastModify);

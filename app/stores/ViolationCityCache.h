@@ -25,6 +25,9 @@ bool isGoodReply(const QVariantMap &reply);
 bool write(const QVariantMap &reply);
 // Marks a first fetch as started: an empty file when there is none. True when the file exists now.
 bool createEmptyIfAbsent();
+// The list is asked for once, while there is no file: false when the file exists; else the empty
+// file is made (createEmptyIfAbsent()) and the answer is true, the list is to be asked for.
+bool beginFirstFetch();
 
 // A version reply that confirms the stored list: its `lastModify` is a text equal to the stored one.
 bool isCurrentVersion(const QVariantMap &versionReply);

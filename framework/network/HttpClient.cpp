@@ -166,6 +166,9 @@ void HttpTransfer::run(QNetworkAccessManager *manager)
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onReplyFinished);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         touch();
+        // While the body still goes out the deadline waits: it bounds the wait for the reply.
+        if (m_deadlineTimer && m_state == State::Running && sent > 0)
+            m_deadlineTimer->start(m_deadline);
         emit uploadProgress(sent, total);
     });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this]() {

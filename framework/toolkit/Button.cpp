@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include "ButtonLook.h"
+
 #include "ImageView.h"
 #include "Label.h"
 
@@ -33,6 +35,68 @@ T Button::forState(const QHash<int, T> &table, int state) const
         return table.value(Highlighted);
     return table.value(Normal);
 }
+
+namespace {
+
+constexpr char kSystem[] = "velmorSystemButton";
+constexpr char kTint[] = "velmorButtonTint";
+constexpr char kImageFit[] = "velmorButtonImageFit";
+
+// Whether the table holds an entry that applies to `state` other than the normal one.
+template <typename T>
+bool hasOwn(const QHash<int, T> &table, int state)
+{
+    return (state != Button::Normal && table.contains(state))
+        || ((state & Button::Disabled) && table.contains(Button::Disabled))
+        || ((state & Button::Selected) && table.contains(Button::Selected))
+        || ((state & Button::Highlighted) && table.contains(Button::Highlighted));
+}
+
+} // namespace
+
+namespace ButtonLook {
+
+void setSystem(Button *button, const QColor &tint)
+{
+    button->setProperty(kSystem, true);
+    button->setProperty(kTint, tint);
+    button->setTitleColor(tint, Button::Normal);
+}
+
+bool isSystem(const Button *button)
+{
+    return button->property(kSystem).toBool();
+}
+
+QColor tint(const Button *button)
+{
+    const QVariant tint = button->property(kTint);
+    return tint.isValid() ? tint.value<QColor>() : systemTint();
+}
+
+bool drawsSelectedFill(const Button *button)
+{
+    // A picture of the selected state is one other than the normal state's it falls back to.
+    const auto own = [](const QPixmap &selected, const QPixmap &normal) {
+        return !selected.isNull() && selected.cacheKey() != normal.cacheKey();
+    };
+    return isSystem(button) && button->isSelected()
+        && !own(button->imageForState(Button::Selected), button->imageForState(Button::Normal))
+        && !own(button->backgroundImageForState(Button::Selected), button->backgroundImageForState(Button::Normal));
+}
+
+void setImageFit(Button *button, ImageFit fit)
+{
+    button->setProperty(kImageFit, int(fit));
+    button->update();
+}
+
+ImageFit imageFit(const Button *button)
+{
+    return ImageFit(button->property(kImageFit).toInt());
+}
+
+} // namespace ButtonLook
 
 int Button::currentState() const
 {
@@ -72,7 +136,14 @@ QColor Button::titleColorForState(int state) const
 
 QColor Button::currentTitleColor() const
 {
-    return forState(m_titleColors, currentState());
+    const int state = currentState();
+    if (ButtonLook::isSystem(this) && !hasOwn(m_titleColors, state)) {
+        if (state & Disabled)
+            return QColor(0x8e, 0x8e, 0x93); // the phone's grey of a disabled system button
+        if (ButtonLook::drawsSelectedFill(this))
+            return Qt::white;
+    }
+    return forState(m_titleColors, state);
 }
 
 void Button::setTitleShadowColor(const QColor &color, int state)
@@ -225,6 +296,8 @@ void Button::layoutRects(QRectF *image, QRectF *title) const
 {
     const QRectF content = m_contentInsets.inset(QRectF(rect()));
     QSizeF is = ImageView::imageSize(currentImage());
+    if (ButtonLook::imageFit(this) != ButtonLook::ImageFit::Natural && !is.isEmpty())
+        is = content.size(); // the picture is fitted into the whole content rectangle
     is = QSizeF(qMin(is.width(), content.width()), qMin(is.height(), content.height()));
     QSizeF ts = titleSize();
     ts.setWidth(qMax<qreal>(0, qMin(ts.width(), content.width() - is.width())));
@@ -303,18 +376,56 @@ void Button::paintEvent(QPaintEvent *)
     }
     if (m_background.alpha() > 0)
         p.fillRect(bounds, m_background);
+    if (ButtonLook::drawsSelectedFill(this)) {
+        // Within the corners; a button without corners gets the system button's small rounding.
+        QPainterPath fill;
+        const qreal radius = m_cornerRadius > 0 ? m_cornerRadius : 4;
+        fill.addRoundedRect(bounds, radius, radius);
+        p.fillPath(fill, ButtonLook::tint(this));
+    }
     const StretchableImage bg = forState(m_backgrounds, currentState());
     bg.draw(p, bounds);
     QRectF ir;
     QRectF tr;
     layoutRects(&ir, &tr);
     const QPixmap img = currentImage();
-    if (!img.isNull())
-        p.drawPixmap(ir, img, QRectF(img.rect()));
-    const bool dim = isDown() && m_adjustsImage && !m_images.contains(Highlighted) && !m_backgrounds.contains(Highlighted)
-        && (!img.isNull() || !bg.isNull());
+    const bool system = ButtonLook::isSystem(this);
+    // A pressed system button draws its content faint, as does a disabled button its picture.
+    const bool faintContent = system && isDown() && !hasOwn(m_titleColors, currentState());
+    const bool faintImage = faintContent
+        || (!isEnabled() && !m_images.contains(Disabled));
+    if (!img.isNull()) {
+        p.setOpacity(faintImage ? 0.35 : 1);
+        QRectF source(img.rect());
+        QRectF target = ir;
+        const QSizeF shown = ImageView::imageSize(img);
+        const ButtonLook::ImageFit fit = ButtonLook::imageFit(this);
+        if (fit != ButtonLook::ImageFit::Natural && !shown.isEmpty() && !ir.isEmpty()) {
+            const QSizeF fitted = shown.scaled(ir.size(), fit == ButtonLook::ImageFit::AspectFill
+                                                              ? Qt::KeepAspectRatioByExpanding
+                                                              : Qt::KeepAspectRatio);
+            target = QRectF(QPointF(), fitted);
+            target.moveCenter(ir.center());
+            if (fit == ButtonLook::ImageFit::AspectFill) {
+                // Only the middle part that falls inside the rectangle is drawn.
+                const qreal sx = source.width() / target.width();
+                const qreal sy = source.height() / target.height();
+                const QRectF inside = target.intersected(ir);
+                source = QRectF(source.left() + (inside.left() - target.left()) * sx,
+                                source.top() + (inside.top() - target.top()) * sy, inside.width() * sx,
+                                inside.height() * sy);
+                target = inside;
+            }
+        }
+        p.drawPixmap(target, img, source);
+        p.setOpacity(1);
+    }
+    const bool dim = !system && isDown() && m_adjustsImage && !m_images.contains(Highlighted)
+        && !m_backgrounds.contains(Highlighted) && (!img.isNull() || !bg.isNull());
     if (dim)
         p.fillRect(bounds, QColor(0, 0, 0, 60));
+    if (faintContent)
+        p.setOpacity(0.2);
     const QString t = currentTitle();
     if (!t.isEmpty()) {
         const QFont drawn = drawnTitleFont();
@@ -328,6 +439,7 @@ void Button::paintEvent(QPaintEvent *)
         p.setPen(currentTitleColor());
         p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
+    p.setOpacity(1);
     if (m_borderWidth > 0) {
         p.setClipping(false);
         p.setPen(QPen(m_borderColor, m_borderWidth));

@@ -1,4 +1,5 @@
 #include "ViewController.h"
+
 #include "OwnedWidget.h"
 
 #include "AppWindow.h"
@@ -6,6 +7,24 @@
 #include "Geometry.h"
 #include "NavigationController.h"
 #include "TabBarController.h"
+
+namespace {
+// Whether `widget` lies in `ancestor` and shows with it: no widget between them is hidden on
+// purpose (before the window is first shown every widget counts as hidden, so only an explicit
+// hide counts).
+bool shownWithin(const QWidget *widget, const QWidget *ancestor)
+{
+    if (!ancestor)
+        return false;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
+        if ((w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) || w->isWindow())
+            return false;
+    }
+    return false;
+}
+} // namespace
 
 ViewController::ViewController(QObject *parent)
     : QObject(parent)
@@ -269,13 +288,21 @@ void ViewController::endAppearanceTransition()
     forwardAppearanceTransition(false, false, m_lastAnimated);
 }
 
+// A child screen appears with this screen only while its view is shown in this screen's view, as
+// on the phone a child whose view is not in the view tree appears only when it is put there (and
+// told so by whoever puts it there).
 void ViewController::forwardAppearanceTransition(bool begin, bool appearing, bool animated)
 {
     for (ViewController *child : childViewControllers()) {
-        if (begin)
-            child->beginAppearanceTransition(appearing, animated);
-        else
+        if (!begin) {
             child->endAppearanceTransition();
+        } else if (!appearing) {
+            child->beginAppearanceTransition(false, animated);
+        } else {
+            // Only a child on display in this view appears with it.
+            if (shownWithin(child->viewIfLoaded(), m_view))
+                child->beginAppearanceTransition(true, animated);
+        }
     }
 }
 

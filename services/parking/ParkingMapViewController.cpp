@@ -133,7 +133,7 @@ void ParkingMapViewController::viewDidLoad()
     m_searchField->setGeometry(15, 3, w - 30, 40);
     m_searchField->setDelegate(this);
     m_searchField->setPlaceholder(u"请输入您需要寻找的地址"_s);
-    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_searchField->setStyleSheet(u"border: 1px solid #dcdcdc; border-radius: 4px;"_s);
     connect(m_searchField, &TextField::editingChanged, this, &ParkingMapViewController::keywordDidChanged);
 

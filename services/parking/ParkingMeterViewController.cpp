@@ -14,6 +14,7 @@
 #include "MediaPicker.h"
 #include "ParkingCountdownLabel.h"
 #include "ActivityIndicatorView.h"
+#include "CoordinateConverter.h"
 #include "ImageView.h"
 #include "MapView.h"
 #include "ParkingMapViewController.h"
@@ -468,10 +469,12 @@ void ParkingMeterViewController::GeocoderLocation(const MapCoordinate &coordinat
         if (!error.isNull() || places.isEmpty() || self->m_isParking)
             return;
         const QString name = places.first().name;
+        // Stored as the map gives places (a picked one, the place map), not as the receiver's fix.
+        const MapCoordinate onMap = CoordinateConverter::wgs84ToGcj02(coordinate);
         self->m_placeField->setText(name);
         self->m_infoDict.insert(kDes, name);
-        self->m_infoDict.insert(kLatitude, coordinate.latitude);
-        self->m_infoDict.insert(kLongitude, coordinate.longitude);
+        self->m_infoDict.insert(kLatitude, onMap.latitude);
+        self->m_infoDict.insert(kLongitude, onMap.longitude);
     });
 }
 

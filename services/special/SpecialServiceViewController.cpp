@@ -9,6 +9,7 @@
 #include "SpecialListViewController.h"
 #include "SpecialMapViewController.h"
 #include "SpecialRefreshViews.h"
+#include "PageViews.h"
 #include "ViewFlip.h"
 #include "MapView.h"
 
@@ -41,6 +42,7 @@ void SpecialServiceViewController::viewDidLoad()
 
     m_list = new SpecialListViewController;
     addChildViewController(m_list);
+    PageViews::setReports(m_list, true); // a child screen that logs its own page while shown
     m_list->view()->setParent(v);
     m_list->view()->setGeometry(frame);
     m_list->view()->show();
@@ -49,6 +51,7 @@ void SpecialServiceViewController::viewDidLoad()
 
     m_map = new SpecialMapViewController;
     addChildViewController(m_map);
+    PageViews::setReports(m_map, true);
     m_map->view()->setParent(v);
     m_map->view()->setGeometry(frame);
     m_map->view()->hide();

@@ -301,6 +301,31 @@ void TestAuxLists::rescuePhones()
     screen->egoRefreshTableHeaderDidTriggerRefresh(screen->headerView());
     QVERIFY(QTest::qWaitFor([&] { return screen->mData().size() == 1; }, 5000));
     QVERIFY(!rig.params(QStringLiteral("resuceOrgList")).contains("vehicleId"));
+
+    // A page without its list (or with a null one) is an empty page; a list of another type fails
+    // and keeps the rows.
+    int rows = 2;
+    for (const QJsonValue &absent : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null)}) {
+        QJsonObject detail;
+        if (!absent.isUndefined())
+            detail.insert("resuceOrgList", absent);
+        rig.api.enqueue(FakeReply::json(page(0, 1, rows, 1)));
+        screen->egoRefreshTableHeaderDidTriggerRefresh(screen->headerView());
+        QVERIFY(QTest::qWaitFor([&] { return screen->mData().size() == rows; }, 5000));
+        ++rows;
+        rig.api.enqueue(FakeReply::json(reply(QStringLiteral("resuceOrgList"), 0, 1, detail)));
+        screen->egoRefreshTableHeaderDidTriggerRefresh(screen->headerView());
+        QVERIFY(QTest::qWaitFor([&] { return screen->mData().isEmpty(); }, 5000));
+        QCOMPARE(footerText(screen->footerView()), QStringLiteral("已加载全部内容"));
+        QCOMPARE(screen->tableView()->numberOfRowsInSection(0), 0);
+    }
+    rig.api.enqueue(FakeReply::json(page(0, 1, rows, 1)));
+    screen->egoRefreshTableHeaderDidTriggerRefresh(screen->headerView());
+    QVERIFY(QTest::qWaitFor([&] { return screen->mData().size() == rows; }, 5000));
+    rig.api.enqueue(FakeReply::json(reply(QStringLiteral("resuceOrgList"), 0, 1, {{"resuceOrgList", "none"}})));
+    screen->egoRefreshTableHeaderDidTriggerRefresh(screen->headerView());
+    QVERIFY(QTest::qWaitFor([&] { return footerText(screen->footerView()) == QStringLiteral("加载失败，请重试"); }, 5000));
+    QCOMPARE(screen->mData().size(), rows);
 }
 
 void TestAuxLists::replyModels()

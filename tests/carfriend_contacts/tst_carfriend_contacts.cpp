@@ -420,6 +420,31 @@ void TestCarfriendContacts::detailAlbumStrip()
         QCOMPARE(buttons.at(5)->geometry(), QRect(5, 60, 50, 50));
         QCOMPARE(buttons.at(4)->geometry(), QRect(245, 5, 50, 50));
     }
+    // A thumbnail fills its 50-point button keeping its aspect: a wide picture is cropped to its
+    // middle (red here, green and blue at its ends), a small one is enlarged.
+    if (thumbs > 0) {
+        QImage wide(100, 50, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 25; ++x) {
+                wide.setPixelColor(x, y, Qt::green);
+                wide.setPixelColor(99 - x, y, Qt::blue);
+            }
+        }
+        QImage small(10, 5, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        for (const QImage &picture : {wide, small}) {
+            const QSize size = picture.size();
+            buttons.at(0)->setImage(QPixmap::fromImage(picture), Button::Normal);
+            const QImage shot = buttons.at(0)->grab().toImage();
+            for (const QPoint at : {QPoint(2, 25), QPoint(47, 25), QPoint(25, 2), QPoint(25, 47)}) {
+                const QColor c = shot.pixelColor(at * shot.devicePixelRatio());
+                QVERIFY2(c.red() > 200 && c.green() < 60 && c.blue() < 60,
+                         qPrintable(QStringLiteral("%1x%2 at (%3, %4): %5").arg(size.width()).arg(size.height())
+                                        .arg(at.x()).arg(at.y()).arg(c.name())));
+            }
+        }
+    }
     // a click on a thumbnail where it shows opens the album at that picture
     if (thumbs > 0) {
         QVERIFY(tapWhereItIs(&m_stage->window, buttons.at(0)));
@@ -484,8 +509,11 @@ void TestCarfriendContacts::detailButtons()
     auto *remark = screen->view()->findChild<ImageView *>(QStringLiteral("remarkPanel"));
     QVERIFY(remark);
     QVERIFY(!screen->nickNameTextField()->hasFocus());
+    // The clear button shows while editing only.
+    QVERIFY(!screen->nickNameTextField()->isClearButtonEnabled());
     QTest::mouseClick(remark, Qt::LeftButton, {}, QPoint(20, 22));
     QTRY_VERIFY(screen->nickNameTextField()->hasFocus());
+    QVERIFY(screen->nickNameTextField()->isClearButtonEnabled());
     // Rows: centred titles on their frame stretched between caps of 100 and 20.
     for (int row = 0; row < 4; ++row) {
         TableViewCell *cell = screen->tableView()->cellForRowAtIndexPath(IndexPath(0, row));

@@ -167,8 +167,8 @@ private slots:
             QVERIFY2(!HomeFigures::isOpenableNoticeUrl(bad), qPrintable(bad));
     }
 
-    // The home screen asks the violation service for its city list (an empty cache file marks the
-    // fetch as started); the answer, which has no `result`, fills the cache.
+    // The home screen asks the violation service for its city list while there is no cache file
+    // (an empty one marks the fetch as started); the answer, which has no `result`, fills the cache.
     void homeFetchesTheViolationCities()
     {
         FakeApiServer violation;
@@ -189,6 +189,20 @@ private slots:
             QCOMPARE(sent.body, ViolationCityCache::appCodeBody());
             QTRY_COMPARE(ViolationCityCache::lastModify(), u"v9"_s);
             QCOMPARE(ViolationCityCache::provinces().size(), 1);
+        }
+        // Once the file exists (a list or the empty file of an unanswered fetch), later home screens
+        // ask no more.
+        for (const bool emptyFile : {false, true}) {
+            if (emptyFile) {
+                QFile::remove(ViolationCityCache::path());
+                QVERIFY(ViolationCityCache::createEmptyIfAbsent());
+            }
+            violation.clearRequests();
+            Rig rig;
+            std::unique_ptr<ViewController> page(ScreenRegistry::create(u"HomeViewController"_s));
+            QVERIFY(page->view());
+            QTest::qWait(300);
+            QCOMPARE(violation.requests().size(), 0);
         }
         AppSettings::instance().setOverride(u"violation/port"_s, QVariant());
         QFile::remove(ViolationCityCache::path());

@@ -598,16 +598,16 @@ private slots:
         QVERIFY(!NavigationRequestStore::isRequestEmpty());
     }
 
+    // No number, or a masked one: both buttons (and dialling) do nothing at all.
     void textAndCall_data()
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<bool>("textAvailable");
         QTest::addColumn<bool>("handled"); // texted (or the toast) and the sheet offered
-        QTest::addColumn<QString>("fault"); // told when not handled
-        QTest::newRow("plain number") << u"13812345678"_s << true << true << QString();
-        QTest::newRow("texting off") << u"13812345678"_s << false << true << QString();
-        QTest::newRow("masked") << u"138**5678"_s << true << false << u"电话号码无效"_s;
-        QTest::newRow("none") << u""_s << true << false << u"未设置电话号码"_s;
+        QTest::newRow("plain number") << u"13812345678"_s << true << true;
+        QTest::newRow("texting off") << u"13812345678"_s << false << true;
+        QTest::newRow("masked") << u"138**5678"_s << true << false;
+        QTest::newRow("none") << u""_s << true << false;
     }
 
     void textAndCall()
@@ -615,7 +615,6 @@ private slots:
         QFETCH(QString, number);
         QFETCH(bool, textAvailable);
         QFETCH(bool, handled);
-        QFETCH(QString, fault);
         Stage stage;
         stage.handoff.textAvailable = textAvailable;
         RouteGuideViewController *page = stage.show(new RouteGuideViewController(kStart, kEnd, std::nullopt));
@@ -627,9 +626,8 @@ private slots:
         QCOMPARE(texted, handled && textAvailable);
         if (texted)
             QCOMPARE(stage.handoff.texts.first(), qMakePair(QStringList{number}, QString()));
-        QCOMPARE(toastTexts(&stage.window), handled && !textAvailable ? QStringList{u"该设备不支持短信功能"_s}
-                                            : handled                 ? QStringList()
-                                                                      : QStringList{fault});
+        QCOMPARE(toastTexts(&stage.window),
+                 handled && !textAvailable ? QStringList{u"该设备不支持短信功能"_s} : QStringList());
 
         page->callButton()->click();
         ActionSheet *sheet = stage.sheet();
@@ -637,7 +635,7 @@ private slots:
         page->tel(number);
         if (!sheet) {
             QVERIFY(stage.handoff.opened.isEmpty());
-            QVERIFY(toastTexts(&stage.window).contains(fault));
+            QVERIFY(toastTexts(&stage.window).isEmpty());
             return;
         }
         stage.handoff.opened.clear();

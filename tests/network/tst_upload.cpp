@@ -1,9 +1,13 @@
 #include "FakeApiServer.h"
 #include "FakeClock.h"
+#include "HttpClient.h"
 #include "KZUploadRequest.h"
 #include "TestMain.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -241,6 +245,61 @@ private slots:
         clock.advance(1000);
         QTRY_COMPARE(watcher.events, (QStringList{"delegate:fail", "block:fail"}));
         QCOMPARE(watcher.error.code(), 2449);
+    }
+
+    // A photo on a slow line: its body keeps going out for longer than the requests' deadline (60 s),
+    // never 20 s without progress, and the upload succeeds.
+    void slowLineOutlastsTheDeadline()
+    {
+        QCOMPARE(HttpClient::requestDeadlineMsec(), 60000);
+        FakeClock clock;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            peer->setReadBufferSize(16 * 1024); // the rest waits in the line
+        });
+        const QByteArray photo(32 * 1024 * 1024, 'p');
+        qint64 sent = 0;
+        qint64 total = 0;
+        Watcher watcher;
+        auto upload = KZUploadRequest::uploadWithURLFileDataProgressDelegateResultBlock(
+            QStringLiteral("http://127.0.0.1:%1/up").arg(server.serverPort()), photo,
+            [&](qint64 s, qint64 t) { sent = s, total = t; }, watcher.block());
+        upload->setDelegate(&watcher);
+        upload->startUpload();
+        QTRY_VERIFY(peer);
+
+        // 10 s pass after each progress of the body: the server takes just enough for the next one.
+        QByteArray received;
+        for (int step = 0; step < 7; ++step) {
+            const qint64 before = sent;
+            for (int turn = 0; turn < 2000 && sent == before; ++turn) {
+                received += peer->read(64 * 1024);
+                QTest::qWait(1);
+            }
+            QVERIFY2(sent > before, qPrintable(QStringLiteral("no progress at step %1: %2 of %3, %4 read").arg(step).arg(sent).arg(total).arg(received.size())));
+            QVERIFY2(watcher.events.isEmpty(), qPrintable(watcher.error.domain()));
+            clock.advance(10000);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(sent < total, "the body went out within the deadline: the line was not slow");
+        QVERIFY2(watcher.events.isEmpty(), qPrintable(watcher.error.domain()));
+
+        // The rest, then the reply.
+        const qsizetype bodyStart = received.indexOf("\r\n\r\n") + 4;
+        QVERIFY(bodyStart > 4);
+        for (int turn = 0; turn < 20000 && received.size() - bodyStart < total; ++turn) {
+            received += peer->readAll();
+            QTest::qWait(1);
+        }
+        QCOMPARE(received.size() - bodyStart, total);
+        QVERIFY(received.endsWith(photo));
+        const QByteArray reply = R"({"fileUrl":"http://127.0.0.1/f/1.jpg"})";
+        peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                    + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+        QTRY_COMPARE(watcher.events, (QStringList{"delegate:ok", "block:ok"}));
     }
 };
 

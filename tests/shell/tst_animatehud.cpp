@@ -41,10 +41,12 @@ private slots:
     // The content is laid out by the display's first paint, in time to be drawn in its place.
     void firstPaintLaysOutTheContent()
     {
+        FakeClock clock;
         QWidget view;
         view.resize(320, 568);
         view.show();
         AnimateHud *hud = AnimateHud::showHUDAddedTo(&view);
+        clock.advance(AnimateHud::fadeMsec);
         const QImage first = view.grab().toImage();
         QCOMPARE(view.grab().toImage(), first);
         // The white label text lies in the label's place, inside the square.
@@ -72,10 +74,12 @@ private slots:
         QFETCH(QSize, viewSize);
         QFETCH(QPointF, offset);
         QFETCH(QPoint, topLeft);
+        FakeClock clock;
         QWidget view;
         view.resize(viewSize);
         view.show();
         AnimateHud *hud = AnimateHud::showHUDAddedTo(&view, offset.x(), offset.y());
+        clock.advance(AnimateHud::fadeMsec);
         QCOMPARE(hud->opacity(), 1.0);
         QCOMPARE(hud->squareRect(), QRect(topLeft, QSize(74, 74)));
         // Drawn: dark inside, the rounded corner left clear, nothing outside.
@@ -105,8 +109,47 @@ private slots:
         QVERIFY(images.at(0) != images.at(1) && images.at(1) != images.at(2));
     }
 
+    // Shown and hidden with animation: the square fades in, and out, over 0.3 s; a display fading
+    // out takes no more clicks.
+    void fadesInAndOut()
+    {
+        FakeClock clock;
+        QWidget view;
+        view.resize(320, 568);
+        view.show();
+        const auto squareDarkness = [&view](AnimateHud *hud) {
+            const QImage shot = view.grab().toImage();
+            return shot.pixelColor(5, 5).lightness()
+                - shot.pixelColor(hud->squareRect().topLeft() + QPoint(37, 5)).lightness();
+        };
+        QPointer<AnimateHud> hud = AnimateHud::showHUDAddedTo(&view);
+        QVERIFY(hud->isVisible());
+        QCOMPARE(squareDarkness(hud), 0);
+        clock.advance(AnimateHud::fadeMsec / 2);
+        const int half = squareDarkness(hud);
+        QVERIFY2(half > 20, qPrintable(QString::number(half)));
+        clock.advance(AnimateHud::fadeMsec / 2);
+        const int whole = squareDarkness(hud);
+        QVERIFY2(whole > half + 20, qPrintable(QStringLiteral("%1 %2").arg(half).arg(whole)));
+        QCOMPARE(hud->shownOpacity(), 1.0);
+
+        QVERIFY(!hud->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(AnimateHud::hideAllHUDsForView(&view, true), 1);
+        QVERIFY(AnimateHud::allHUDsForView(&view).isEmpty());
+        QVERIFY(hud->isVisible());
+        QVERIFY(hud->testAttribute(Qt::WA_TransparentForMouseEvents));
+        clock.advance(AnimateHud::fadeMsec / 2);
+        const int fading = squareDarkness(hud);
+        QVERIFY2(fading > 20 && fading < whole - 20, qPrintable(QString::number(fading)));
+        clock.advance(AnimateHud::fadeMsec / 2);
+        QVERIFY(!hud->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(hud.isNull());
+    }
+
     void hidingCountsDisplays()
     {
+        FakeClock clock;
         QWidget view;
         view.resize(320, 568);
         view.show();
@@ -121,6 +164,7 @@ private slots:
 
         QCOMPARE(AnimateHud::hideAllHUDsForView(&view, true), 2);
         QVERIFY(AnimateHud::allHUDsForView(&view).isEmpty());
+        clock.advance(AnimateHud::fadeMsec);
         QVERIFY(!first->isVisible() && !second->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(first.isNull() && second.isNull());

@@ -5,6 +5,7 @@
 #include "BarButtonItem.h"
 #include "BaseUITabBarController.h"
 #include "Button.h"
+#include "ButtonLook.h"
 #include "CarTransmissionSelectTableViewCell.h"
 #include "ConnectionIndicator.h"
 #include "FenwoldColor.h"
@@ -453,6 +454,34 @@ void TestTabBarWidgets::gearboxCellAndNibLoader()
     QVERIFY(!manual->isSelected() && !automatic->isSelected());
     manual->click();
     QVERIFY(manual->isSelected() && !automatic->isSelected());
+    // Bordered system buttons: the chosen one is drawn filled with the tint colour and a white title,
+    // the other white with its black title; a pressed one draws its title faint.
+    const auto look = [](Button *button) {
+        const QImage shot = button->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        struct Look { QColor fill; int light = 0; int dark = 0; } out;
+        out.fill = shot.pixelColor(QPoint(4, 15) * ratio);
+        const QRect title = button->titleRect().toAlignedRect();
+        for (int y = title.top(); y <= title.bottom(); ++y) {
+            for (int x = title.left(); x <= title.right(); ++x) {
+                const int l = shot.pixelColor(QPoint(x, y) * ratio).lightness();
+                out.light += l > 230;
+                out.dark += l < 60;
+            }
+        }
+        return out;
+    };
+    const auto chosen = look(manual);
+    QVERIFY(ButtonLook::isSystem(manual) && ButtonLook::isSystem(automatic));
+    QCOMPARE(chosen.fill, ButtonLook::tint(manual));
+    QVERIFY2(chosen.light > 20 && chosen.dark == 0, qPrintable(QStringLiteral("%1 %2").arg(chosen.light).arg(chosen.dark)));
+    const auto other = look(automatic);
+    QCOMPARE(other.fill, QColor(Qt::white));
+    QVERIFY2(other.dark > 20, qPrintable(QString::number(other.dark)));
+    automatic->setDown(true);
+    const auto pressed = look(automatic);
+    automatic->setDown(false);
+    QVERIFY2(pressed.dark == 0, qPrintable(QString::number(pressed.dark)));
 
     TableViewCellNib::registerNib(QStringLiteral("TwoCells"), []() {
         return QList<TableViewCell *>{new TableViewCell(TableViewCell::Style::Default, QStringLiteral("first")),

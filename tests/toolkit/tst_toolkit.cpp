@@ -4,6 +4,7 @@
 #include "AppWindow.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "ButtonLook.h"
 #include "DesktopInput.h"
 #include "EGORefreshTableHeaderView.h"
 #include "FakeClock.h"
@@ -14,6 +15,7 @@
 #include "Label.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
+#include "PageViews.h"
 #include "PageControl.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
@@ -1411,6 +1413,70 @@ private slots:
         b.setSelected(true);
         QCOMPARE(b.currentTitle(), QStringLiteral("选中"));
         QCOMPARE(b.currentTitleColor(), QColor(Qt::white)); // falls back to normal
+    }
+
+    // A custom button draws its picture faint while disabled; a picture fitted to the button fills
+    // it keeping its aspect.
+    void buttonPictureStates()
+    {
+        Button b;
+        b.resize(40, 40);
+        QPixmap wide(80, 40);
+        wide.fill(Qt::red);
+        b.setImage(wide);
+        const auto at = [&b](QPoint p) {
+            const QImage shot = b.grab().toImage();
+            return shot.pixelColor(p * shot.devicePixelRatio());
+        };
+        const auto isRed = [](const QColor &c) { return c.red() > 240 && c.green() < 15 && c.blue() < 15; };
+        QVERIFY(isRed(at(QPoint(20, 5)))); // clamped to the button
+        b.setEnabled(false);
+        const QColor faint = at(QPoint(20, 5));
+        QVERIFY2(faint.alpha() < 150 || faint.green() > 100, qPrintable(faint.name(QColor::HexArgb)));
+        b.setEnabled(true);
+
+        QPixmap small(8, 4);
+        small.fill(Qt::red);
+        b.setImage(small);
+        QVERIFY(!isRed(at(QPoint(2, 2)))); // drawn at its own size in the middle
+        ButtonLook::setImageFit(&b, ButtonLook::ImageFit::AspectFill);
+        QVERIFY(isRed(at(QPoint(2, 2))));
+        QVERIFY(isRed(at(QPoint(37, 37))));
+        ButtonLook::setImageFit(&b, ButtonLook::ImageFit::AspectFit);
+        QVERIFY(!isRed(at(QPoint(20, 5)))); // the band above an 8:4 picture
+        QVERIFY(isRed(at(QPoint(20, 20))));
+    }
+
+    // A child screen appears with its parent only while its view is shown in the parent's view; it
+    // reports page views only when made to, unlike a screen of a stack.
+    void childScreensAppearWhenShown()
+    {
+        QStringList log;
+        auto *parent = new LoggingScreen("P", &log);
+        auto *shown = new LoggingScreen("S", &log);
+        auto *hidden = new LoggingScreen("H", &log);
+        parent->addChildViewController(shown);
+        parent->addChildViewController(hidden);
+        shown->view()->setParent(parent->view());
+        hidden->view()->setParent(parent->view());
+        hidden->view()->hide();
+        QVERIFY(PageViews::reports(parent));
+        QVERIFY(!PageViews::reports(shown));
+        PageViews::setReports(shown, true);
+        QVERIFY(PageViews::reports(shown));
+
+        NavigationController stack(parent);
+        QVERIFY(PageViews::reports(parent));
+        AppWindow window;
+        window.setRootViewController(&stack);
+        window.makeKeyAndVisible();
+        QVERIFY(log.contains("S:didAppear"));
+        QVERIFY(!log.contains("H:willAppear"));
+        QVERIFY(shown->isVisible() && !hidden->isVisible());
+        log.clear();
+        window.setRootViewController(nullptr);
+        QVERIFY(log.contains("S:didDisappear"));
+        QVERIFY(!log.contains("H:willDisappear"));
     }
 
     void fakeWebViewAsksDelegate()

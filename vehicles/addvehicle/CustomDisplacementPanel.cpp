@@ -2,6 +2,7 @@
 
 #include "AlertView.h"
 #include "Button.h"
+#include "ButtonLook.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
 #include "Label.h"
@@ -84,10 +85,10 @@ CustomDisplacementPanel::CustomDisplacementPanel(QWidget *parent, ConfirmBlock c
     const int buttonsTop = m_field->geometry().bottom() + 1 + 40;
     auto makeButton = [this, buttonsTop](int x, int tag, const QString &title) {
         auto *button = new Button(this);
+        ButtonLook::setSystem(button);
         button->setGeometry(x, buttonsTop, 40, 40);
         button->setTag(tag);
         button->setTitle(title);
-        button->setTitleColor(QColor(0, 122, 255));
         return button;
     };
     m_cancel = makeButton(70, kCancelTag, u"取消"_s);

@@ -9,6 +9,7 @@
 #include "PublicMapViewController.h"
 #include "ScreenRegistry.h"
 #include "TabBarController.h"
+#include "PageViews.h"
 #include "ViewFlip.h"
 
 #include <QEvent>
@@ -54,6 +55,7 @@ void PublicContainerViewController::viewDidLoad()
 
     m_map = new PublicMapViewController;
     addChildViewController(m_map);
+    PageViews::setReports(m_map, true); // the map face logs its page; the list face does not
     QWidget *mapView = m_map->view();
     mapView->setParent(v);
     const QRect frame = faceFrame();

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Button.h"
+#include "ButtonLook.h"
 #include "Clock.h"
 #include "FenwoldColor.h"
 #include "FenwoldImage.h"
@@ -241,7 +242,7 @@ void RosterDetailViewController::initNickNameView()
     m_nickNameField->setFont(Fenwold::Label::pixelFont(15));
     m_nickNameField->setTextColor(Fenwold::Color::darkGray());
     m_nickNameField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_nickNameField->setClearButtonEnabled(true);
+    m_nickNameField->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_nickNameField->setPlaceholder(QStringLiteral("点击修改"));
     m_nickNameField->setText(m_userObj ? m_userObj->nickname : QString());
     m_nickNameField->setDelegate(this);
@@ -349,6 +350,7 @@ void RosterDetailViewController::addPhoto()
         thumb->setObjectName(QStringLiteral("albumThumb"));
         thumb->setTag(i);
         thumb->setGeometry(i < 5 ? 5 + 60 * i : 5 + 60 * (i - 5), i < 5 ? 5 : 60, 50, 50);
+        ButtonLook::setImageFit(thumb, ButtonLook::ImageFit::AspectFill);
         thumb->setNormalImageWithURL(album->at(i).thumbnailUrl(), Fenwold::Image::pixmapNamed("male_default_head_img"));
         thumb->show();
         QObject::connect(thumb, &KZImageButton::clicked, this, [this, i, count]() {

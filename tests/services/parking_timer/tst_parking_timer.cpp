@@ -220,7 +220,8 @@ private slots:
         }
     }
 
-    // The automatic place: the first fix that is not (0, 0) is named by the geocoder, unconverted.
+    // The automatic place: the first fix that is not (0, 0) is named by the geocoder, unconverted,
+    // and stored in the map's coordinates (GCJ-02), as a picked place is.
     void automaticPlace()
     {
         Stage stage;
@@ -232,7 +233,8 @@ private slots:
         stage.position.sendPosition(39.98, 116.31);
         QCOMPARE(stage.geocoder.requests.value(0), GeoCoordinate(39.98, 116.31));
         QTRY_COMPARE(screen->placeField()->text(), u"中关村大街1号"_s);
-        QCOMPARE(screen->infoDict().value(u"latitude"_s).toDouble(), 39.98);
+        QVERIFY(qAbs(screen->infoDict().value(u"latitude"_s).toDouble() - 39.981280481) < 1e-7);
+        QVERIFY(qAbs(screen->infoDict().value(u"longitude"_s).toDouble() - 116.316102851) < 1e-7);
         // A long name shrinks to fit the field.
         const QString longName = QString(u"北京市海淀区中关村大街一号院"_s).repeated(2);
         screen->placeField()->setText(longName);
