@@ -90,8 +90,6 @@ private slots:
         QCOMPARE(plain.size(), kScreens.size());
         applyDarkDesktopTheme();
         const QHash<QString, QImage> themed = drawScreens();
-        QCOMPARE(QApplication::style()->name(), u"fusion"_s);
-        QCOMPARE(QApplication::palette(), AppAppearance::palette());
         QStringList differ;
         const QString folder = QDir::temp().filePath(u"velmor-desktop-theme"_s);
         for (const QString &name : kScreens) {
@@ -106,6 +104,9 @@ private slots:
         }
         QVERIFY2(differ.isEmpty(), qPrintable(u"drawn otherwise under the dark theme (pictures in %1): %2"_s.arg(
                                        folder, differ.join(u", "_s))));
+        QCOMPARE(QApplication::style()->name(), u"fusion"_s);
+        QCOMPARE(QApplication::palette(), AppAppearance::palette());
+
     }
 };
 
