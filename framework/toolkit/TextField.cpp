@@ -342,7 +342,7 @@ bool TextField::keyboardTakes(KeyboardType type, const QString &inserted, const 
         extra = QStringLiteral(".");
         break;
     case KeyboardType::PhonePad:
-        extra = QStringLiteral("+*#,;");
+        extra = QStringLiteral("+*#,;-");
         break;
     default:
         return true;

@@ -90,7 +90,7 @@ public:
 
     // Whether a field of this kind takes an edit that puts `inserted` in and leaves `after`: the
     // number pad types digits, the decimal pad digits and one point, the phone pad digits and
-    // "+*#,;" (plus, star, hash, pause and wait).
+    // "+*#,;-" (plus, star, hash, pause, wait and the dash of local numbers).
     static bool keyboardTakes(KeyboardType type, const QString &inserted, const QString &after);
 
     bool isEditing() const { return m_editing; }

@@ -96,14 +96,15 @@ private slots:
         // Keys one by one: what the pad lacks is left out.
         QTest::newRow("number, keys") << number << u"keys"_s << u""_s << u"15万abc0"_s << u"150"_s;
         QTest::newRow("decimal, keys") << decimal << u"keys"_s << u""_s << u"1.5.2e"_s << u"1.52"_s;
-        QTest::newRow("phone, keys") << phone << u"keys"_s << u""_s << u"+86 138-0*#,;x"_s << u"+861380*#,;"_s;
+        QTest::newRow("phone, keys") << phone << u"keys"_s << u""_s << u"+86 138-0*#,;x"_s << u"+86138-0*#,;"_s;
         QTest::newRow("default, keys") << KeyboardType::Default << u"keys"_s << u""_s << u"15万"_s << u"15万"_s;
         // A paste, a drop or an input method's text comes whole or not at all.
         QTest::newRow("number, paste") << number << u"paste"_s << u"1"_s << u"5万"_s << u"1"_s;
         QTest::newRow("number, paste digits") << number << u"paste"_s << u"1"_s << u"50000"_s << u"150000"_s;
         QTest::newRow("decimal, paste") << decimal << u"paste"_s << u""_s << u"9.98"_s << u"9.98"_s;
         QTest::newRow("decimal, paste a second point") << decimal << u"paste"_s << u"9.9"_s << u".8"_s << u"9.9"_s;
-        QTest::newRow("phone, paste") << phone << u"paste"_s << u""_s << u"010-8888"_s << u""_s;
+        QTest::newRow("phone, paste") << phone << u"paste"_s << u""_s << u"010-8888"_s << u"010-8888"_s;
+        QTest::newRow("phone, paste a name") << phone << u"paste"_s << u""_s << u"张三 010-8888"_s << u""_s;
         QTest::newRow("number, drop") << number << u"drop"_s << u"1"_s << u"abc"_s << u"1"_s;
         QTest::newRow("number, drop digits") << number << u"drop"_s << u"1"_s << u"23"_s << u"123"_s;
         QTest::newRow("number, input method") << number << u"ime"_s << u""_s << u"十五万"_s << u""_s;
