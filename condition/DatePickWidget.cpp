@@ -9,8 +9,6 @@
 #include "FenwoldView.h"
 #include "ImageView.h"
 
-#include <QPalette>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -329,7 +327,7 @@ WeekPickWidget::WeekPickWidget(const QRect &frame, QWidget *parent)
     m_btnPrev = make(QRect(0, 0, 60, h), PrevTag);
     m_btnPrev->setImage(pixmap(u"bsk_xcjl_arrow_left"_s));
     m_btnDate = make(QRect(60, 0, w - 120, h), DateTag);
-    m_btnDate->setTitleColor(palette().color(QPalette::WindowText));
+    m_btnDate->setTitleColor(QColor(Qt::black)); // the platform's dark text colour
     m_btnNext = make(QRect(w - 60, 0, 60, h), NextTag);
     m_btnNext->setImage(pixmap(u"bsk_xcjl_arrow_right"_s));
     for (Button *arrow : {m_btnPrev.data(), m_btnNext.data()})

@@ -8,8 +8,6 @@
 #include "ImageView.h"
 #include "MonthActionSheetPicker.h"
 
-#include <QPalette>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -55,7 +53,7 @@ MonthPickWidget::MonthPickWidget(const QRect &frame, QWidget *parent)
     m_btnPrev->setImage(pixmap(u"bsk_xcjl_arrow_left"_s));
     m_btnDate = make(QRect(60, 0, w - 120, h), DateTag);
     m_btnDate->setTitle(Clock::instance().now().toString(kMonthFormat));
-    m_titleColor = palette().color(QPalette::WindowText);
+    m_titleColor = QColor(Qt::black); // the platform's dark text colour, not the desktop's
     m_btnDate->setTitleColor(m_titleColor);
     m_btnNext = make(QRect(w - 60, 0, 60, h), NextTag);
     m_btnNext->setImage(pixmap(u"bsk_xcjl_arrow_right"_s));

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPalette>
 #include <climits>
 
 using namespace Qt::StringLiterals;
@@ -121,7 +120,7 @@ void StatisticsViewController::viewDidLoad()
     m_subNavigationView->setScrollEnabled(true);
     m_subNavigationView->setBackgroundColor(Qt::white);
     m_subNavigationView->setShowBottomSelectedView(false);
-    const QColor darkText = v->palette().color(QPalette::WindowText);
+    const QColor darkText(Qt::black); // the platform's dark text colour
     for (const QString &title : {u"平均油耗"_s, u"总里程"_s, u"耗油总量"_s, u"总耗油费"_s, u"四急"_s}) {
         MultiNavigationItemView *tab = m_subNavigationView->addItem(title, false);
         const QSizeF size = tab->frame().size();

@@ -8,8 +8,6 @@
 #include "VehicleMonthDataViewController.h"
 #include "VehicleRangeDataViewController.h"
 
-#include <QPalette>
-
 using namespace Qt::StringLiterals;
 
 VELMOR_REGISTER_SCREEN(VehicleFuelAnaViewController)
@@ -52,7 +50,7 @@ void VehicleFuelAnaViewController::viewDidLoad()
     m_navigationTabView->setBackgroundColor(Qt::white);
     m_navigationTabView->setShowBottomSelectedView(false);
     const QImage header = Fenwold::Image::imageNamed(u"dataimgbg"_s);
-    const QColor darkText = v->palette().color(QPalette::WindowText);
+    const QColor darkText(Qt::black); // the platform's dark text colour
     const QStringList titles{u"日数据"_s, u"周数据"_s, u"月数据"_s};
     for (int i = 0; i < titles.size(); ++i) {
         MultiNavigationItemView *tab = m_navigationTabView->addItem(titles.at(i), false);

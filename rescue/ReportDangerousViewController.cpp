@@ -269,7 +269,7 @@ void ReportDangerousViewController::viewDidLoad()
     m_lpnoTf = addRow(1, u"车   牌   号："_s, 200, u"请输入车牌号"_s);
     m_insureNumberTf = addRow(2, u"保   单   号："_s, 200, u"请输入保单号"_s);
     m_phoneTf = addRow(3, u"报案人电话："_s, 200, u"请输入电话"_s);
-    m_phoneTf->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_phoneTf->setKeyboardType(TextField::KeyboardType::NumberPad);
     m_dangerousAddressTf = addRow(4, u"出 险  地 点："_s, 200, QString());
     m_dangerousAddressTf->setEnabled(false);
     m_dangerousAddressTf->setClearButtonMode(TextField::ViewMode::Never);

@@ -7,6 +7,7 @@
 #include "BaseWebViewController.h"
 #include "CityDict.h"
 #include "FenwoldImage.h"
+#include "FenwoldLabel.h"
 #include "FenwoldString.h"
 #include "GridMenuView.h"
 #include "HomeReplies.h"
@@ -28,10 +29,9 @@ const QString kPage = u"汽车服务页面"_s;
 
 Label *caption(ScrollView *scroll, const QString &text, qreal y, qreal width)
 {
-    auto *label = new Label;
+    // The framework's default label (14 points), grey.
+    Label *label = Fenwold::Label::labelDefaultWithFrameWithColor(QRect(), QColor(0xa8, 0xa8, 0xa8));
     label->setText(text);
-    label->setTextColor(QColor(0xa8, 0xa8, 0xa8));
-    label->setBackgroundColor(Qt::transparent);
     scroll->addContentSubview(label, QRectF(30, y, width - 60, 20));
     return label;
 }

@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "AnimateHud.h"
 #include "ApiAddress.h"
+#include "AppAppearance.h"
 #include "AppSettings.h"
 #include "AppWindow.h"
 #include "BaseUINavigationController.h"
@@ -95,6 +96,8 @@ AppDelegate *AppDelegate::sharedDelegate()
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const QVariantMap &launchOptions)
 {
+    // The app's own style, colours and fonts, whatever the desktop's theme gave the application.
+    AppAppearance::apply();
     AppSettings &settings = AppSettings::instance();
     m_window = std::make_unique<AppWindow>();
     m_window->setWindowTitle(QCoreApplication::applicationName());

@@ -99,3 +99,17 @@ void cancelFocusWhenShown(QWidget *control)
         delete pending;
     }
 }
+
+void keepFocusAfterRefusedEnd(QWidget *control, Qt::FocusReason reason, std::function<bool()> stillEditing)
+{
+    if (!control || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    QPointer<QWidget> guard(control);
+    QMetaObject::invokeMethod(
+        control,
+        [guard, stillEditing = std::move(stillEditing)]() {
+            if (guard && !guard->hasFocus() && stillEditing())
+                guard->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <Qt>
+#include <functional>
+
 class QWidget;
 
 // The phone's keyboard bar on the desktop: while `control` has the focus, `accessory` is shown
@@ -15,3 +18,8 @@ int inputAccessoryHeight(const QWidget *accessory);
 // built), again as soon as it is shown. cancelFocusWhenShown() drops a request still waiting.
 void focusNowOrWhenShown(QWidget *control);
 void cancelFocusWhenShown(QWidget *control);
+
+// A control whose editing goes on after its delegate refused to end it, as the focus left it:
+// it takes the focus back once the move under way is done, unless `stillEditing` says otherwise
+// then or the focus went to another window or a popup (it comes back with them).
+void keepFocusAfterRefusedEnd(QWidget *control, Qt::FocusReason reason, std::function<bool()> stillEditing);

@@ -6,8 +6,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 TextField::TextField(QWidget *parent)
     : QLineEdit(parent)
@@ -36,22 +38,39 @@ TextField::~TextField()
 void TextField::setTextColor(const QColor &color)
 {
     m_textColor = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
+    m_textColorSet = true;
+    applyColours();
 }
 
 void TextField::setPlaceholderFont(const QFont &font)
 {
-    QPalette p = palette();
     if (!m_placeholderFont)
-        m_placeholderColor = p.color(QPalette::PlaceholderText);
+        m_placeholderColor = palette().color(QPalette::PlaceholderText);
     m_placeholderFont = font;
-    // The line edit draws its placeholder in the field's font: it draws it clear and paintEvent
-    // draws it again in this font.
-    p.setColor(QPalette::PlaceholderText, Qt::transparent);
-    setPalette(p);
+    applyColours();
     update();
+}
+
+void TextField::applyColours()
+{
+    QPalette p = palette();
+    if (m_textColorSet)
+        p.setColor(QPalette::Text, m_textColor);
+    // The line edit draws its placeholder in the field's font: with a placeholder font it draws
+    // it clear, and paintEvent draws it in that font.
+    if (m_placeholderFont)
+        p.setColor(QPalette::PlaceholderText, Qt::transparent);
+    if (p != palette() || p.resolveMask() != palette().resolveMask())
+        setPalette(p);
+}
+
+bool TextField::event(QEvent *event)
+{
+    const bool handled = QLineEdit::event(event);
+    // Polishing by a style sheet puts back the palette the field had when first polished.
+    if (event->type() == QEvent::Polish)
+        applyColours();
+    return handled;
 }
 
 void TextField::setBorderStyle(BorderStyle style)
@@ -188,11 +207,42 @@ bool TextField::becomeFirstResponder()
 bool TextField::resignFirstResponder()
 {
     cancelFocusWhenShown(this);
-    if (!hasFocus())
+    if (!m_editing) {
+        clearFocus();
         return true;
+    }
     if (TextFieldDelegate *d = m_delegate.get(); d && !d->textFieldShouldEndEditing(this))
         return false;
+    QPointer<TextField> self(this);
+    m_resigning = true;
     clearFocus();
+    if (!self)
+        return true;
+    // The focus was elsewhere already (another window had it): end here.
+    if (m_editing)
+        endEditing(false);
+    if (self)
+        m_resigning = false;
+    return true;
+}
+
+bool TextField::endEditing(bool mayRefuse)
+{
+    QPointer<TextField> self(this);
+    if (TextFieldDelegate *d = m_delegate.get(); d && !m_resigning) {
+        const bool ends = d->textFieldShouldEndEditing(this);
+        if (!self)
+            return true;
+        if (!ends && mayRefuse)
+            return false;
+    }
+    m_editing = false;
+    if (TextFieldDelegate *d = m_delegate.get()) {
+        d->textFieldDidEndEditing(this);
+        if (!self)
+            return true;
+    }
+    emit editingDidEnd();
     return true;
 }
 
@@ -220,8 +270,16 @@ void TextField::focusInEvent(QFocusEvent *event)
     setClearButtonEnabled(shownIn(m_clearMode, true));
     layoutSideViews();
     updateAccessory();
-    if (TextFieldDelegate *d = m_delegate.get())
+    // Back after a refused end: editing goes on.
+    if (m_editing)
+        return;
+    m_editing = true;
+    QPointer<TextField> self(this);
+    if (TextFieldDelegate *d = m_delegate.get()) {
         d->textFieldDidBeginEditing(this);
+        if (!self)
+            return;
+    }
     emit editingDidBegin();
 }
 
@@ -236,9 +294,28 @@ void TextField::focusOutEvent(QFocusEvent *event)
     setClearButtonEnabled(shownIn(m_clearMode, false));
     layoutSideViews();
     updateAccessory();
-    if (TextFieldDelegate *d = m_delegate.get())
-        d->textFieldDidEndEditing(this);
-    emit editingDidEnd();
+    if (!m_editing)
+        return;
+    // A field that was hidden or can no longer be edited cannot stay in editing.
+    if (!endEditing(isEditable() && isVisible())) {
+        QPointer<TextField> self(this);
+        keepFocusAfterRefusedEnd(this, event->reason(), [self]() { return self && self->m_editing; });
+    }
+}
+
+void TextField::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        applyColours();
+    if ((event->type() != QEvent::ReadOnlyChange && event->type() != QEvent::EnabledChange) || !m_editing
+        || isEditable())
+        return;
+    // No longer editable: editing ends, and the focus (the phone's keyboard) goes.
+    QPointer<TextField> self(this);
+    endEditing(false);
+    if (self && hasFocus())
+        clearFocus();
 }
 
 void TextField::keyPressEvent(QKeyEvent *event)
@@ -253,14 +330,48 @@ void TextField::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+bool TextField::keyboardTakes(KeyboardType type, const QString &inserted, const QString &after)
+{
+    QString extra;
+    switch (type) {
+    case KeyboardType::NumberPad:
+        break;
+    case KeyboardType::DecimalPad:
+        if (inserted.contains(QLatin1Char('.')) && after.count(QLatin1Char('.')) > 1)
+            return false;
+        extra = QStringLiteral(".");
+        break;
+    case KeyboardType::PhonePad:
+        extra = QStringLiteral("+*#,;-");
+        break;
+    default:
+        return true;
+    }
+    return std::all_of(inserted.begin(), inserted.end(), [&extra](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || extra.contains(c);
+    });
+}
+
+void TextField::revertEdit(const QString &before)
+{
+    m_reverting = true;
+    setText(before);
+    setCursorPosition(m_lastCursor);
+    m_reverting = false;
+}
+
 void TextField::onTextEdited(const QString &text)
 {
     if (m_reverting)
         return;
-    TextFieldDelegate *d = m_delegate.get();
     const QString before = m_lastText;
+    const TextEdit edit = TextEdit::between(before, text);
+    if (!keyboardTakes(m_keyboardType, edit.text, text)) {
+        revertEdit(before);
+        return;
+    }
+    TextFieldDelegate *d = m_delegate.get();
     if (d) {
-        const TextEdit edit = TextEdit::between(before, text);
         const bool clearing = text.isEmpty() && !before.isEmpty();
         const quint64 changesBefore = m_changes;
         const bool allowed = clearing
@@ -274,10 +385,7 @@ void TextField::onTextEdited(const QString &text)
             return;
         }
         if (!allowed) {
-            m_reverting = true;
-            setText(before);
-            setCursorPosition(m_lastCursor);
-            m_reverting = false;
+            revertEdit(before);
             return;
         }
     }

@@ -32,9 +32,13 @@ public:
 };
 
 // A one-line text field with a placeholder, optional left and right views, a clear button mode,
-// secure entry, keyboard and return-key kinds (kept for the caller; the desktop keyboard is the
-// same), and a delegate that may refuse edits. Editing begins only when the delegate agrees, be it
-// through becomeFirstResponder() or a tap on the field. resignFirstResponder() ends editing.
+// secure entry, keyboard and return-key kinds, and a delegate that may refuse edits. The number,
+// decimal and phone pads take only what the pad can type (typed, pasted, dropped or committed by
+// an input method; see keyboardTakes()); the other kinds take any text. Editing begins only when
+// the delegate agrees, be it through becomeFirstResponder() or a tap on the field. It ends, the
+// delegate asked first, through resignFirstResponder() and whenever the focus leaves the field
+// (a click elsewhere, Tab, another window); a refusal keeps the field editing. A field that stops being editable
+// (read-only, disabled) ends editing whatever the delegate answers.
 class TextField : public QLineEdit
 {
     Q_OBJECT
@@ -84,7 +88,12 @@ public:
     QWidget *inputAccessoryView() const { return m_accessory; }
     void setInputAccessoryView(QWidget *view);
 
-    bool isEditing() const { return hasFocus(); }
+    // Whether a field of this kind takes an edit that puts `inserted` in and leaves `after`: the
+    // number pad types digits, the decimal pad digits and one point, the phone pad digits and
+    // "+*#,;-" (plus, star, hash, pause, wait and the dash of local numbers).
+    static bool keyboardTakes(KeyboardType type, const QString &inserted, const QString &after);
+
+    bool isEditing() const { return m_editing; }
     bool becomeFirstResponder();
     bool resignFirstResponder();
     int tag() const { return m_tag; }
@@ -99,11 +108,20 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void onTextEdited(const QString &text);
+    void revertEdit(const QString &before);
+    // Puts the text and placeholder colours into the palette (again after a style sheet's polish).
+    void applyColours();
+    // Asks the delegate (an answer it may not refuse when `mayRefuse` is false) and tells it that
+    // editing ended; false when it refused.
+    bool endEditing(bool mayRefuse);
+    bool isEditable() const { return isEnabled() && !isReadOnly(); }
     void layoutSideViews();
     void updateAccessory();
     static bool shownIn(ViewMode mode, bool editing);
@@ -111,6 +129,7 @@ private:
 
     DelegatePointer<TextFieldDelegate> m_delegate;
     QColor m_textColor = Qt::black;
+    bool m_textColorSet = false;
     BorderStyle m_borderStyle = BorderStyle::None;
     ViewMode m_clearMode = ViewMode::Never;
     KeyboardType m_keyboardType = KeyboardType::Default;
@@ -128,5 +147,7 @@ private:
     int m_lastCursor = 0;
     bool m_reverting = false;
     bool m_deciding = false; // asking the delegate whether a tap may begin editing
+    bool m_editing = false;  // between textFieldDidBeginEditing and textFieldDidEndEditing
+    bool m_resigning = false; // resignFirstResponder() has asked the delegate already
     int m_tag = 0;
 };

@@ -2,6 +2,7 @@
 #include "InputAccessory.h"
 #include "OwnedWidget.h"
 
+#include <QFocusEvent>
 #include <QTextCursor>
 
 namespace {
@@ -64,7 +65,42 @@ bool TextView::becomeFirstResponder()
 bool TextView::resignFirstResponder()
 {
     cancelFocusWhenShown(this);
+    if (!m_editing) {
+        clearFocus();
+        return true;
+    }
+    bool ends = true;
+    QPointer<TextView> self(this);
+    tellDelegate([&](TextViewDelegate *d) { ends = d->textViewShouldEndEditing(this); });
+    if (!self)
+        return true;
+    if (!ends)
+        return false;
+    m_resigning = true;
     clearFocus();
+    if (!self)
+        return true;
+    // The focus was elsewhere already (another window had it): end here.
+    if (m_editing)
+        endEditing(false);
+    if (self)
+        m_resigning = false;
+    return true;
+}
+
+bool TextView::endEditing(bool mayRefuse)
+{
+    QPointer<TextView> self(this);
+    if (!m_resigning) {
+        bool ends = true;
+        tellDelegate([&](TextViewDelegate *d) { ends = d->textViewShouldEndEditing(this); });
+        if (!self)
+            return true;
+        if (!ends && mayRefuse)
+            return false;
+    }
+    m_editing = false;
+    tellDelegate([this](TextViewDelegate *d) { d->textViewDidEndEditing(this); });
     return true;
 }
 
@@ -176,6 +212,10 @@ void TextView::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
     placeInputAccessory(this, m_accessory);
+    // Back after a refused end: editing goes on.
+    if (m_editing)
+        return;
+    m_editing = true;
     tellDelegate([this](TextViewDelegate *d) { d->textViewDidBeginEditing(this); });
 }
 
@@ -183,5 +223,24 @@ void TextView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     placeInputAccessory(this, m_accessory);
-    tellDelegate([this](TextViewDelegate *d) { d->textViewDidEndEditing(this); });
+    if (!m_editing)
+        return;
+    // A view that was hidden or can no longer be edited cannot stay in editing.
+    if (!endEditing(isEnabled() && isEditable() && isVisible())) {
+        QPointer<TextView> self(this);
+        keepFocusAfterRefusedEnd(this, event->reason(), [self]() { return self && self->m_editing; });
+    }
+}
+
+void TextView::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if ((event->type() != QEvent::ReadOnlyChange && event->type() != QEvent::EnabledChange) || !m_editing
+        || (isEnabled() && isEditable()))
+        return;
+    // No longer editable: editing ends, and the focus (the phone's keyboard) goes.
+    QPointer<TextView> self(this);
+    endEditing(false);
+    if (self && hasFocus())
+        clearFocus();
 }

@@ -15,6 +15,7 @@ public:
     virtual ~TextViewDelegate() = default;
     virtual bool textViewShouldBeginEditing(TextView *textView) { Q_UNUSED(textView) return true; }
     virtual void textViewDidBeginEditing(TextView *textView) { Q_UNUSED(textView) }
+    virtual bool textViewShouldEndEditing(TextView *textView) { Q_UNUSED(textView) return true; }
     virtual void textViewDidEndEditing(TextView *textView) { Q_UNUSED(textView) }
     virtual void textViewDidChange(TextView *textView) { Q_UNUSED(textView) }
     // Asked for each edit of the user (typing, the return key as "\n", Backspace, Delete, cut,
@@ -31,7 +32,10 @@ public:
 
 // A multi-line text view with a placeholder shown while it is empty, and a delegate that sees
 // (and may refuse) each edit of the user, however it was made; it hears textViewDidChange after
-// each change it let through and after each change made by code.
+// each change it let through and after each change made by code. Editing ends, the delegate asked
+// first, through resignFirstResponder() and whenever the focus leaves the view (a refusal keeps it
+// editing); a view that stops being editable (read-only, disabled) ends editing whatever the
+// delegate answers.
 class TextView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -49,6 +53,7 @@ public:
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor &color);
     bool isEditable() const { return !isReadOnly(); }
+    bool isEditing() const { return m_editing; }
     void setEditable(bool editable) { setReadOnly(!editable); }
     bool becomeFirstResponder();
     bool resignFirstResponder();
@@ -61,6 +66,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Runs the handling of a user's input event; the edit it made is put to the delegate after.
@@ -69,6 +75,9 @@ private:
     void settleUserEdit();
     void refuse(const TextEdit &edit);
     void notifyChange();
+    // Asks the delegate (an answer it may not refuse when `mayRefuse` is false) and tells it that
+    // editing ended; false when it refused.
+    bool endEditing(bool mayRefuse);
     // Calls the delegate, if any; text changes it makes meanwhile are the code's.
     template <class Call> void tellDelegate(Call call);
 
@@ -81,6 +90,8 @@ private:
     quint64 m_codeChanges = 0; // changes made by code
     bool m_deciding = false;   // the delegate is asked about an edit
     bool m_reverting = false;
+    bool m_editing = false;   // between textViewDidBeginEditing and textViewDidEndEditing
+    bool m_resigning = false; // resignFirstResponder() has asked the delegate already
     int m_anchorBefore = 0;  // the selection when the input event began
     int m_positionBefore = 0;
 };

@@ -76,6 +76,7 @@ Button *addDropDownBoxInCell(TableViewCell *cell, const QString &text)
     button->setGeometry(100, 5, 170, 30);
     button->setTitle(text);
     button->setTitleColor(kDarkGrey);
+    button->setTitleFont(Fenwold::Label::pixelFont(14, false));
     button->setContentHorizontalAlignment(Qt::AlignLeft);
     auto *arrow = new ImageView(Fenwold::Image::pixmapNamed(u"icon_dropdown"_s), button);
     arrow->setGeometry(150, 10, 12, 10);
@@ -417,6 +418,7 @@ TableViewCell *CarCalculationViewController::buildCell(const IndexPath &indexPat
             addLabel2InCell(cell, u"购车价格"_s);
             m_priceField = new TextField(content);
             m_priceField->setGeometry(100, 5, 150, 30);
+            m_priceField->setFont(Fenwold::Label::pixelFont(14, false));
             m_priceField->setTag(PriceTag);
             m_priceField->setPlaceholder(u"请输入购车价格"_s);
             m_priceField->setText(m_inputDict.value(u"price"_s).toString());
@@ -458,6 +460,7 @@ TableViewCell *CarCalculationViewController::buildCell(const IndexPath &indexPat
             addLabel2InCell(cell, u"年  利  率"_s);
             m_rateField = new TextField(content);
             m_rateField->setGeometry(100, 5, 170, 30);
+            m_rateField->setFont(Fenwold::Label::pixelFont(14, false));
             m_rateField->setTag(RateTag);
             m_rateField->setPlaceholder(u"请输入年利率"_s);
             m_rateField->setText(m_inputDict.value(u"annualRateDes"_s).toString());

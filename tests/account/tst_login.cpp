@@ -308,8 +308,8 @@ private slots:
             field->paste();
             QCOMPARE(field->text(), forty.left(31));
             field->clear();
-            QTest::keyClicks(field, QString(32, u'a'));
-            QCOMPARE(field->text(), QString(31, u'a'));
+            QTest::keyClicks(field, QString(32, u'8')); // the number is typed on a number pad
+            QCOMPARE(field->text(), QString(31, u'8'));
         }
     }
 

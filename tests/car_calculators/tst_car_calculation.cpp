@@ -1,3 +1,4 @@
+#include "Button.h"
 #include "CarCalculationViewController.h"
 #include "FenwoldAnimation.h"
 #include "ImageView.h"
@@ -6,7 +7,10 @@
 #include "ScreenRegistry.h"
 #include "ScreenStage.h"
 #include "TestMain.h"
+#include "TextField.h"
 #include "TweenChecks.h"
+
+#include <QFontInfo>
 
 using namespace Qt::StringLiterals;
 using VelmorTest::ScreenStage;
@@ -123,6 +127,25 @@ private slots:
         QVERIFY(s.toasts().contains(u"请输入购车价格"_s));
         QTest::qWait(100);
         QCOMPARE(s.api.requests().size(), before);
+    }
+
+    // The price and rate fields and the two drop-downs draw in 14 points, whatever the app's
+    // default font.
+    void inputsIn14Points()
+    {
+        Stage s;
+        QVERIFY(s.open(car(u"12.5"_s, QString())));
+        s.screen->switchMode(1);
+        for (TextField *field : {s.screen->priceField(), s.screen->rateField()})
+            QCOMPARE(QFontInfo(field->font()).pixelSize(), 14);
+        QList<Button *> dropDowns;
+        for (Button *button : s.screen->tableView()->findChildren<Button *>()) {
+            if (button->isVisible() && button->findChild<ImageView *>())
+                dropDowns << button;
+        }
+        QCOMPARE(dropDowns.size(), 2);
+        for (Button *button : dropDowns)
+            QCOMPARE(QFontInfo(button->drawnTitleFont()).pixelSize(), 14);
     }
 
     // Loan mode: the texts "3" first, integers after the pickers; the rate refusal; the panel.

@@ -9,6 +9,9 @@
 #include "TestMain.h"
 #include "TextField.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -173,6 +176,32 @@ private slots:
             QCOMPARE(sent.size(), i + 1);
             QCOMPARE(sent.last().params(),
                      (QJsonObject{{"startDate", "2020-05-06"}, {"seatNum", seats.at(i)}, {"price", "150000"}}));
+        }
+    }
+
+    // The car price and loss-of-use fields are number pads: "15万" typed or "abc" pasted never gets
+    // in, so what is sent as `price` is the number.
+    void numberPadsTakeDigitsOnly()
+    {
+        Stage s;
+        QVERIFY(s.open());
+        s.screen->showDate(QDateTime(QDate(2020, 5, 6), QTime(0, 0)));
+        s.screen->seatChosen(0);
+        TextField *price = s.screen->fieldWithTag(Tag::PriceFieldTag);
+        price->setFocus();
+        QTest::keyClicks(price, "15");
+        QKeyEvent wan(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"万"_s);
+        QCoreApplication::sendEvent(price, &wan);
+        QApplication::clipboard()->setText(u"abc"_s);
+        QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(price->text(), u"15"_s);
+        s.screen->caculate();
+        const QList<RecordedRequest> sent = s.sent(u"renewalCalculation"_s, 1);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.last().params().value("price"), QJsonValue(u"15"_s));
+        for (const int tag : {int(Tag::LossAmountFieldTag), int(Tag::LossDaysFieldTag)}) {
+            s.type(tag, u"1x2"_s);
+            QCOMPARE(s.screen->fieldWithTag(tag)->text(), u"12"_s);
         }
     }
 

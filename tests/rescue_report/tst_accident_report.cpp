@@ -148,6 +148,14 @@ private slots:
         QCOMPARE(stage.screen->phoneField()->text(), u"13800138000"_s);
         QCOMPARE(stage.screen->lpnoField()->text(), u"京A12345"_s);
         QCOMPARE(stage.screen->insureNumberField()->text(), u"PN2026"_s);
+        // The telephone is a number pad.
+        TextField *phone = stage.screen->phoneField();
+        QVERIFY(phone->becomeFirstResponder());
+        phone->end(false);
+        QTest::keyClicks(phone, u"-1x"_s);
+        QCOMPARE(phone->text(), u"138001380001"_s);
+        phone->resignFirstResponder();
+        phone->setText(u"13800138000"_s);
         // The description box brings its keyboard-hide bar along.
         QVERIFY(stage.screen->detailView()->becomeFirstResponder());
         QVERIFY(stage.screen->detailView()->inputAccessoryView());

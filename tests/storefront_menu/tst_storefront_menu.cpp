@@ -17,6 +17,7 @@
 #include "ScrollView.h"
 #include "TestMain.h"
 
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QMouseEvent>
 
@@ -210,6 +211,27 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {}, now);
         QCOMPARE(clicks, 1);
         QCOMPARE(scroll->contentOffset(), before + QPointF(0, 40));
+    }
+
+    // The three section captions are the framework's default label: 14 points, grey, whatever
+    // the app's default font.
+    void captionsIn14Points()
+    {
+        Stage stage;
+        auto *menu = stage.push<Auto4SServiceMenuViewController>(u"Auto4SServiceMenuViewController"_s);
+        QVERIFY(menu);
+        QStringList captions;
+        ScrollView *scroll = menu->scrollView();
+        for (Label *label : scroll->findChildren<Label *>(Qt::FindDirectChildrenOnly)) {
+            if (!scroll->isContentSubview(label))
+                continue;
+            captions << label->text();
+            QCOMPARE(QFontInfo(label->drawnFont()).pixelSize(), 14);
+            QVERIFY(!label->drawnFont().bold());
+            QCOMPARE(label->textColor(), QColor(0xa8, 0xa8, 0xa8));
+        }
+        captions.sort();
+        QCOMPARE(captions, (QStringList{u"周边服务"_s, u"在线预约"_s, u"工具箱"_s}));
     }
 
     // 15 tiles in table order; each tile's road.

@@ -18,12 +18,15 @@
 #include "RequestContext.h"
 #include "ScreenRegistry.h"
 #include "ScreenTestHelpers.h"
+#include "ScrollView.h"
 #include "Session.h"
 #include "TestMain.h"
+#include "TextField.h"
 #include "UserData.h"
 #include "VehicleLists.h"
 #include "filterArrayModel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -515,6 +518,34 @@ private slots:
     }
 
     // The scanner fills the VIN row; returns move between rows; help page or its replacement.
+    // A click out of the VIN row asks the form to end its editing: the room the row took below the
+    // form goes and the form returns to the top in 0.3 s.
+    void leavingTheVinRowGivesTheRoomBack()
+    {
+        Stage stage;
+        QApplication::setActiveWindow(&stage.window);
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        ScrollView *scroll = stage.form->scrollView();
+        const qreal height = stage.form->view()->height();
+        TextField *vin = stage.row(AddVehicleViewController::kVinTag);
+        QTest::mouseClick(vin, Qt::LeftButton, {}, QPoint(120, 20));
+        QTRY_VERIFY(vin->isEditing());
+        QCOMPARE(scroll->contentSize().height(), height + 220);
+        stage.clock.advance(400);
+        scroll->setContentOffset(QPointF(0, 40)); // scrolled down a little meanwhile
+
+        TextField *alias = stage.row(AddVehicleViewController::kAliasTag);
+        QTest::mouseClick(alias, Qt::LeftButton, {}, QPoint(120, 30));
+        QTRY_VERIFY(alias->isEditing());
+        QVERIFY(!vin->isEditing());
+        stage.clock.advance(150);
+        QVERIFY2(scroll->contentOffset().y() > 5 && scroll->contentOffset().y() < 35,
+                 qPrintable(QString::number(scroll->contentOffset().y())));
+        stage.clock.advance(200);
+        QCOMPARE(scroll->contentOffset(), QPointF(0, 0));
+        QCOMPARE(scroll->contentSize().height(), height);
+    }
+
     void scanReturnAndHelp()
     {
         Stage stage;

@@ -355,7 +355,8 @@ private slots:
         const QList<Typing> typings = {
             {u"139"_s, 3, u"a"_s, 0, u"139"_s},  {u"139"_s, 3, u"ab"_s, 0, u"139"_s},
             {u"139"_s, 3, u"5-"_s, 0, u"1395-"_s},
-            {u"139"_s, 0, u"x"_s, 0, u"x139"_s}, {u"98a"_s, 3, QString(), 1, u"98"_s},
+            {u"139"_s, 0, u"x"_s, 0, u"139"_s}, // a letter the phone pad cannot type
+            {u"98a"_s, 3, QString(), 1, u"98"_s},
             {u"98a"_s, 2, QString(), 1, u"98a"_s}, // what remains, "9a", ends in a letter
             {u"1"_s, 1, QString(), 1, QString()},
         };

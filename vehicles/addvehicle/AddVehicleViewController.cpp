@@ -10,6 +10,7 @@
 #include "Button.h"
 #include "CarInfoSelectViewController.h"
 #include "Clock.h"
+#include "ClockAnimation.h"
 #include "CustomDisplacementPanel.h"
 #include "FenwoldImage.h"
 #include "FenwoldLabel.h"
@@ -44,6 +45,7 @@ namespace {
 constexpr int kRowHeight = 44;
 constexpr int kRowTop = 10;
 constexpr int kMargin = 10;
+constexpr int kVinAnimationMsec = 300; // the form's return to the top after the VIN row
 const QString kDateFormat = u"yyyy-MM-dd"_s;
 const QString kCityFile = u"queryCityData.plist"_s;
 
@@ -454,6 +456,8 @@ void AddVehicleViewController::vinLift(TextField *field)
 {
     if (!m_scroll_vi)
         return;
+    if (m_vinDrop)
+        m_vinDrop->stop();
     const int extra = isSmallScreen() ? 300 : 220;
     m_scroll_vi->setContentSize(QSizeF(view()->width(), view()->height() + extra));
     m_scroll_vi->scrollRectToVisible(m_scroll_vi->contentFrame(field), true);
@@ -463,9 +467,16 @@ void AddVehicleViewController::vinDrop()
 {
     if (!m_scroll_vi)
         return;
-    const int height = view()->height() + (isSmallScreen() ? 160 : 0);
-    m_scroll_vi->setContentSize(QSizeF(view()->width(), height));
-    m_scroll_vi->setContentOffset(QPointF(0, 0));
+    const QSizeF size(view()->width(), view()->height() + (isSmallScreen() ? 160 : 0));
+    if (m_vinDrop)
+        m_vinDrop->stop();
+    // Back to the top in 0.3 s; the room below goes once the top is reached.
+    QPointer<ScrollView> scroll = m_scroll_vi;
+    const QPointF from = scroll->contentOffset();
+    m_vinDrop = ClockAnimation::start(
+        scroll, kVinAnimationMsec,
+        [scroll, from](qreal progress) { scroll->setContentOffset(from * (1 - progress)); },
+        [scroll, size]() { scroll->setContentSize(size); }, QEasingCurve::InOutQuad);
 }
 
 void AddVehicleViewController::carModelChosen(const std::optional<GridItem> &brand,

@@ -15,6 +15,7 @@
 
 class Button;
 class CarInfoSelectViewController;
+class ClockAnimation;
 class CustomDisplacementPanel;
 class KZActionSheetNetServicePicker;
 class ScrollView;
@@ -163,6 +164,7 @@ private:
 
     QList<QVariantMap> m_vehicleProperties;
     QPointer<ScrollView> m_scroll_vi;
+    QPointer<ClockAnimation> m_vinDrop; // the form's return to the top
     QList<QPointer<TextField>> m_rows;
     QPointer<Button> m_addButton;
     QPointer<Button> m_skipButton;

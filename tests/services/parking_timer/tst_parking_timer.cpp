@@ -19,6 +19,7 @@
 #include "ShowAlbumViewController.h"
 #include "TestMain.h"
 #include "TextField.h"
+#include "TextView.h"
 #include "ZoomablePhotoView.h"
 
 #include <QFile>
@@ -167,6 +168,24 @@ private slots:
         screen->beginParking();
         screen->endParking();
         QCOMPARE(stage.record(), QVariantMap());
+    }
+
+    // Text typed into the memo is kept when the timer is started while typing: the memo stops
+    // being editable, which ends its editing.
+    void memoTypedWhileStarting()
+    {
+        Stage stage;
+        ParkingMeterViewController *screen = stage.meter();
+        TextView *memo = screen->memoView();
+        QVERIFY(tapWhereItIs(&stage.window, memo));
+        QTRY_VERIFY(memo->hasFocus());
+        QTest::keyClicks(memo, "B2 C12");
+        stage.choose(screen, 1, 0);
+        QVERIFY(tapWhereItIs(&stage.window, screen->startButton()));
+        QVERIFY(screen->isParking());
+        QVERIFY(!memo->isEditable());
+        QVERIFY(!memo->hasFocus());
+        QCOMPARE(stage.record().value(u"textView"_s).toString(), u"B2 C12"_s);
     }
 
     // The memo box is white inside, memo and place row included, on the grey page.

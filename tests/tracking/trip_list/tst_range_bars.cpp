@@ -197,6 +197,23 @@ private slots:
         QCOMPARE(bar->weekEndDate(), end);
     }
 
+    // The week and month titles are drawn in the dark text colour, not in the palette's (near
+    // white under a dark desktop theme, on the white bar).
+    void titlesInDarkTextUnderAnyPalette()
+    {
+        FakeClock clock(kWednesday);
+        QWidget host;
+        QPalette dark = host.palette();
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        host.setPalette(dark);
+        auto *week = new WeekPickWidget(QRect(0, 0, 320, 44), &host);
+        auto *month = new MonthPickWidget(QRect(0, 100, 320, 48), &host);
+        QCOMPARE(week->btnDate()->currentTitleColor(), QColor(Qt::black));
+        QCOMPARE(month->btnDate()->currentTitleColor(), QColor(Qt::black));
+        QCOMPARE(month->titleColor(), QColor(Qt::black));
+    }
+
     void monthBar()
     {
         FakeClock clock(kWednesday);
