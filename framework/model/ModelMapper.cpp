@@ -1,20 +1,13 @@
 #include "ModelMapper.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QLoggingCategory>
 #include <QVarLengthArray>
-
-// The parsed document's own storage, read in place: a member name is compared with a known one
-// without making a QString (or a QCborValue, which takes a reference on the storage) of it.
-#include <QtCore/private/qcborvalue_p.h>
-#include <QtCore/private/qjson_p.h>
-#if QT_VERSION < QT_VERSION_CHECK(6, 4, 0) || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-#error "ModelMapper reads QtCore's private JSON storage as Qt 6.4 lays it out: check it against this Qt"
-#endif
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcModel, "velmor.model", QtWarningMsg)
@@ -51,7 +44,7 @@ bool truncate(double d, qint64 &out)
 // Plain decimal text ("12", "-31.25"), the usual form of a number sent as text, read without the
 // locale machinery of QString. False for anything else (white space, "+", exponents, ...), which
 // is then left to QString's own conversion.
-template <class N, class Text> bool readPlainDecimal(Text text, N &out)
+template <class N> bool readPlainDecimal(QStringView text, N &out)
 {
     char buffer[32];
     const qsizetype n = text.size();
@@ -79,23 +72,13 @@ QString decimalText(qint64 n)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-// A number read from plain decimal text, taken when finite.
-bool takeFinite(double plain, double &out)
-{
-    if (!std::isfinite(plain))
-        return false;
-    out = plain;
-    return true;
-}
-
 // Text that holds a number: optional white space around a decimal number.
 bool parseNumber(const QString &text, double &out)
 {
-    double plain = 0;
-    if (readPlainDecimal(text, plain))
-        return takeFinite(plain, out);
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
+    double d = 0;
+    bool ok = readPlainDecimal(text, d);
+    if (!ok)
+        d = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return false;
     out = d;
@@ -142,26 +125,6 @@ void KeyIndex::setKnown(const QString &key)
     m_slots[key].known = true;
 }
 
-namespace {
-
-// A member name as the parsed document stores it, and whether it is `name` (held also as UTF-8).
-// Anything this does not recognise counts as another name, which is then looked up in full.
-bool storedKeyIs(const QCborContainerPrivate &d, qsizetype keyIndex, const QString &name, const QByteArray &utf8)
-{
-    const QtCbor::Element &e = d.elements.at(keyIndex);
-    if (e.type != QCborValue::String)
-        return false;
-    const QtCbor::ByteData *b = d.byteData(e);
-    if (!b)
-        return name.isEmpty();
-    if (e.flags & QtCbor::Element::StringIsUtf16)
-        return b->asStringView() == QStringView(name);
-    // US-ASCII or UTF-8 bytes
-    return b->len == utf8.size() && std::memcmp(b->byte(), utf8.constData(), size_t(b->len)) == 0;
-}
-
-} // namespace
-
 // The member names of the last object mapped with one key index, and their slots. The elements of
 // a list mostly have the same members (in the same, sorted, order), so a name is compared with the
 // one at its position first and looked up only when it differs. The names are copies: a shape
@@ -169,8 +132,7 @@ bool storedKeyIs(const QCborContainerPrivate &d, qsizetype keyIndex, const QStri
 struct Context::Shape
 {
     const KeyIndex *index = nullptr;
-    std::vector<QString> keys;
-    std::vector<QByteArray> utf8Keys;
+    std::vector<QCborValue> keys;
     std::vector<KeySlot> keySlots;
 };
 
@@ -199,26 +161,21 @@ Context::Shape &Context::shapeFor(const KeyIndex &index)
 void Context::locateMembers(const QJsonObject &json, const KeyIndex &index, MemberPositions &out)
 {
     Shape &shape = shapeFor(index);
-    const size_t count = size_t(json.size());
-    if (count == 0)
-        return;
-    // Member `position`'s value sits at 2 * position + 1 in the object's storage, its name before it.
-    const auto begin = json.constBegin();
-    const QCborContainerPrivate &d = *QJsonPrivate::Value::container(*begin);
-    Q_ASSERT(QJsonPrivate::Value::indexHelper(*begin) == 1);
-    for (size_t position = 0; position < count; ++position) {
+    // The map shares the object's storage and lists its members in the same order; unlike the
+    // object's iterator it gives a name without making a QString of it.
+    const QCborMap members = QCborMap::fromJsonObject(json);
+    size_t position = 0;
+    for (auto it = members.constBegin(), end = members.constEnd(); it != end; ++it, ++position) {
+        const QCborValue key = it.key();
         const bool seen = position < shape.keys.size();
-        if (!seen || !storedKeyIs(d, qsizetype(2 * position), shape.keys[position], shape.utf8Keys[position])) {
-            QString name = (begin + qsizetype(position)).key();
-            QByteArray utf8 = name.toUtf8();
+        if (!seen || key != shape.keys[position]) {
+            const QString name = key.toString();
             const KeySlot slot = index.slotOf(name);
             if (!seen) {
-                shape.keys.push_back(std::move(name));
-                shape.utf8Keys.push_back(std::move(utf8));
+                shape.keys.emplace_back(name);
                 shape.keySlots.push_back(slot);
             } else {
-                shape.keys[position] = std::move(name);
-                shape.utf8Keys[position] = std::move(utf8);
+                shape.keys[position] = QCborValue(name);
                 shape.keySlots[position] = slot;
             }
         }
@@ -233,40 +190,9 @@ void Context::locateMembers(const QJsonObject &json, const KeyIndex &index, Memb
 }
 
 namespace {
-// A string member or element where the parsed document stores it: its element, whose flags tell
-// how the text is encoded, and its bytes (none for an empty text).
-struct StoredString
-{
-    const QtCbor::Element &element;
-    const QtCbor::ByteData *bytes;
-};
-StoredString storedString(const JsonRef &v)
-{
-    const QJsonValueConstRef r = v.ref();
-    const QtCbor::Element &e = QJsonPrivate::Value::elementHelper(r);
-    return {e, QJsonPrivate::Value::container(r)->byteData(e)};
-}
-
 constexpr qsizetype kRecentTextSlots = 64; // a power of two
 constexpr qsizetype kRecentTextMaxSize = 32;
 } // namespace
-
-bool Context::readText(const JsonRef &v, QString &out)
-{
-    if (!v.isString())
-        return toText(v, out);
-    const auto [e, b] = storedString(v);
-    if (!b || !(e.flags & QtCbor::Element::StringIsAscii) || b->len == 0 || b->len > kRecentTextMaxSize)
-        return toText(v, out);
-    if (!m_recentTexts)
-        m_recentTexts = std::make_unique<QString[]>(size_t(kRecentTextSlots));
-    const QLatin1StringView text = b->asLatin1();
-    QString &recent = m_recentTexts[qsizetype(qHashBits(text.data(), size_t(text.size()))) & (kRecentTextSlots - 1)];
-    if (recent != text)
-        recent = text;
-    out = recent;
-    return true;
-}
 
 void Context::reportUnknownMembers(const QJsonObject &json, const MemberPositions &found, const PathNode *at)
 {
@@ -299,88 +225,12 @@ void Context::reportWrongType(const PathNode *at, const char *expected, const QJ
 
 namespace {
 
-// Well-formed UTF-8 as UTF-16, the same text QString::fromUtf8() makes of it, by a shorter path for
-// the common forms; anything else (a byte order mark first, a malformed or overlong sequence, a
-// surrogate) is left to QString::fromUtf8().
-QString utf8Text(const char *bytes, qsizetype size)
-{
-    const auto *in = reinterpret_cast<const uchar *>(bytes);
-    const auto *end = in + size;
-    if (size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
-        return QString::fromUtf8(bytes, size);
-    QString text(size, Qt::Uninitialized); // never more UTF-16 units than UTF-8 bytes
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *const first = out;
-    const auto continuation = [](uchar b) { return (b & 0xC0) == 0x80; };
-    while (in < end) {
-        const uchar c = *in;
-        if (c < 0x80) {
-            *out++ = c;
-            ++in;
-        } else if ((c & 0xE0) == 0xC0 && end - in >= 2 && continuation(in[1])) {
-            const char16_t u = char16_t(((c & 0x1F) << 6) | (in[1] & 0x3F));
-            if (u < 0x80)
-                return QString::fromUtf8(bytes, size);
-            *out++ = u;
-            in += 2;
-        } else if ((c & 0xF0) == 0xE0 && end - in >= 3 && continuation(in[1]) && continuation(in[2])) {
-            const char16_t u = char16_t(((c & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
-            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
-                return QString::fromUtf8(bytes, size);
-            *out++ = u;
-            in += 3;
-        } else if ((c & 0xF8) == 0xF0 && end - in >= 4 && continuation(in[1]) && continuation(in[2])
-                   && continuation(in[3])) {
-            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(in[1] & 0x3F) << 12)
-                | (char32_t(in[2] & 0x3F) << 6) | char32_t(in[3] & 0x3F);
-            if (u < 0x10000 || u > 0x10FFFF)
-                return QString::fromUtf8(bytes, size);
-            *out++ = QChar::highSurrogate(u);
-            *out++ = QChar::lowSurrogate(u);
-            in += 4;
-        } else {
-            return QString::fromUtf8(bytes, size);
-        }
-    }
-    text.truncate(out - first);
-    return text;
-}
-
-// The text of a string member or element, read from the parsed document's storage as
-// QJsonValueConstRef::toString() reads it.
-QString storedText(const JsonRef &v)
-{
-    const auto [e, b] = storedString(v);
-    if (!b)
-        return QString();
-    if (e.flags & QtCbor::Element::StringIsUtf16)
-        return b->toString();
-    if (e.flags & QtCbor::Element::StringIsAscii)
-        return b->asLatin1();
-    return utf8Text(b->byte(), b->len);
-}
-
-// readPlainDecimal() on a string member or element where it is stored, without a QString copy.
-// UTF-8 bytes beyond US-ASCII are no digits, so the bytes are read as Latin-1.
-template <class N> bool readStoredPlainDecimal(const JsonRef &v, N &out)
-{
-    const auto [e, b] = storedString(v);
-    if (!b)
-        return false;
-    if (e.flags & QtCbor::Element::StringIsUtf16)
-        return readPlainDecimal(b->asStringView(), out);
-    return readPlainDecimal(b->asLatin1(), out);
-}
-
 // Each coercion once, for a QJsonValue and for a reference into a parsed object or list.
 template <class V> bool toTextOf(const V &v, QString &out)
 {
     switch (v.type()) {
     case QJsonValue::String:
-        if constexpr (std::is_same_v<V, JsonRef>)
-            out = storedText(v);
-        else
-            out = v.toString();
+        out = v.toString();
         if (out.isNull())
             out = QString(QLatin1StringView(""));
         return true;
@@ -413,10 +263,6 @@ template <class V> bool toInt64Of(const V &v, qint64 &out)
         out = v.toBool() ? 1 : 0;
         return true;
     case QJsonValue::String: {
-        if constexpr (std::is_same_v<V, JsonRef>) {
-            if (readStoredPlainDecimal(v, out))
-                return true;
-        }
         const QString text = v.toString();
         if (readPlainDecimal(text, out))
             return true;
@@ -453,11 +299,6 @@ template <class V> bool toDoubleOf(const V &v, double &out)
         out = v.toBool() ? 1 : 0;
         return true;
     case QJsonValue::String:
-        if constexpr (std::is_same_v<V, JsonRef>) {
-            double plain = 0;
-            if (readStoredPlainDecimal(v, plain))
-                return takeFinite(plain, out);
-        }
         return parseNumber(v.toString(), out);
     default:
         return false;

@@ -194,9 +194,6 @@ public:
 
     // Finds the members of `json` that `index` names, in one pass over the object.
     void locateMembers(const QJsonObject &json, const KeyIndex &index, MemberPositions &out);
-    // toText(), sharing a short text with an equal one read before in this run (replies repeat
-    // states, codes and dates from element to element) instead of making another copy.
-    bool readText(const JsonRef &v, QString &out);
     void reportUnknownMembers(const QJsonObject &json, const MemberPositions &found, const PathNode *at);
 
 private:
@@ -208,7 +205,6 @@ private:
     bool m_collecting;
     std::vector<std::unique_ptr<Shape>> m_shapes;
     Shape *m_lastShape = nullptr;
-    std::unique_ptr<QString[]> m_recentTexts; // by a hash of their text; made at the first text
 };
 
 // The coercions, in one place. Each returns false (leaving `out` alone) for a value it cannot take.
@@ -271,7 +267,7 @@ template <> struct JsonCodec<QString>
     static constexpr bool supported = true;
     static bool read(QString &out, const JsonRef &v, Context &ctx, const PathNode &at)
     {
-        if (ctx.readText(v, out))
+        if (toText(v, out))
             return true;
         ctx.wrongType(&at, "text", v);
         return false;

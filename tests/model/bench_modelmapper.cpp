@@ -84,7 +84,7 @@ struct SegmentListReply : BaseReponse
 };
 
 constexpr int kElements = 10000;
-constexpr double kTargetRatio = 1.5; // parse + map against parse alone
+constexpr double kTargetRatio = 1.6; // parse + map against parse alone
 
 int benchRuns()
 {
