@@ -43,8 +43,10 @@ TableViewCell *build(int row)
     auto *icon = new KZImageView(cell->contentView());
     Fenwold::View::setTag(icon, 1000);
     icon->setGeometry(80, 20, 45, 45);
-    cellLabel(cell, 1001, QRect(130, 20, 100, 20), 14);
-    cellLabel(cell, 1002, QRect(230, 20, 75, 20), 14);
+    // A long owner name ends in "…"; a plate keeps all its characters in the desktop's wider
+    // digits by shrinking.
+    cellLabel(cell, 1001, QRect(130, 20, 100, 20), 14)->setObjectName(QStringLiteral("ownerLabel"));
+    cellLabel(cell, 1002, QRect(230, 20, 75, 20), 14)->setAdjustsFontSizeToFitWidth(true);
     cellLabel(cell, 1003, QRect(130, 42, 170, 20), 14);
     Label *service = cellLabel(cell, 1004, QRect(130, 65, 170, 20), 12);
     service->setTextColor(Fenwold::Color::gray());

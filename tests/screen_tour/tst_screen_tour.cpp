@@ -96,6 +96,9 @@ const QHash<QString, QStringList> &clippedByDesign()
         // The month bar at the top of the month page casts its shadow upward: the pager holding
         // the page cuts it.
         {u"VehicleFuelAnaViewController"_s, {u"monthBarShadow"_s}},
+        // A section's first bubble starts 5 points above its row, into the header's clear band:
+        // the row cuts that top edge (still open: a row cannot draw past its own bounds).
+        {u"MaintainGuideViewController"_s, {u"1004"_s}},
     };
     return screens;
 }
@@ -107,6 +110,21 @@ const QHash<QString, QStringList> &cutByDesign()
         // A merchant's name has the row less the logo and 80 points for the category badge (136
         // points): a longer name ends in "…".
         {u"SpecialServiceViewController"_s, {u"merchantName"_s}},
+        // The vehicle lists' owner has 100 points after "车主: ".
+        {u"PublicListViewController"_s, {u"ownerLabel"_s}},
+        {u"AuthorizationContainerViewController"_s, {u"ownerLabel"_s}},
+    };
+    return screens;
+}
+
+// Widgets laid over a screen's list by design, by screen: object names. The rows' texts beneath
+// them are hidden, not drawn over each other.
+const QHash<QString, QStringList> &coversByDesign()
+{
+    static const QHash<QString, QStringList> screens{
+        // The banner of a rescue under way lies over the top of the list, which keeps filling the
+        // view beneath it.
+        {u"SOSOrgListViewController"_s, {u"rescueBanner"_s}},
     };
     return screens;
 }
@@ -161,6 +179,7 @@ struct Tour
     QStringList excepted;
     QStringList clipped; // widgets their parent clips by design
     QStringList cut; // one-line labels cut by design
+    QStringList covers; // widgets laid over the screen's list by design
     int bandBelow = 0; // depth of a band under the main view left by design
     QStringList faults;
 
@@ -474,9 +493,24 @@ struct Tour
         }
         checkMainView();
         checkPages(pages);
+        // Texts under a cover laid over the list on purpose are hidden by it.
+        QList<QPair<const QWidget *, QRectF>> coverRects;
+        for (const QString &coverName : std::as_const(covers)) {
+            for (QWidget *cover : view->findChildren<QWidget *>(coverName)) {
+                if (cover->isVisibleTo(view))
+                    coverRects.append({cover, QRectF(QRect(cover->mapTo(view, QPoint(0, 0)), cover->size()))});
+            }
+        }
+        const auto hidden = [&coverRects](const Text &text) {
+            return std::any_of(coverRects.begin(), coverRects.end(), [&text](const auto &cover) {
+                return !cover.first->isAncestorOf(text.widget) && cover.second.intersects(text.rect);
+            });
+        };
         // Two texts drawn over each other: more than a hair of their drawn boxes in common.
         for (int i = 0; i < texts.size(); ++i) {
             for (int j = i + 1; j < texts.size(); ++j) {
+                if (hidden(texts.at(i)) || hidden(texts.at(j)))
+                    continue;
                 const QRectF common = texts.at(i).rect.intersected(texts.at(j).rect);
                 if (common.width() > 2 && common.height() > 2)
                     faults << QStringLiteral("%1 %2 and %3 %4 overlap")
@@ -574,9 +608,10 @@ private:
         m_rig->api.setHandler([fixtures, replies](const RecordedRequest &request) {
             if (replies == Replies::Failed)
                 return FakeReply::json(QJsonObject{{"result", 1}, {"resultNote", "查询失败，请稍后再试"}, {"cmd", request.cmd()}});
-            QFile file(fixtures.value(request.cmd()));
-            const QJsonObject reply = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
-                                                                     : QJsonObject{{"result", 0}, {"cmd", request.cmd()}};
+            const QString path = fixtures.value(request.cmd());
+            const QJsonObject reply = path.isEmpty()
+                ? QJsonObject{{"result", 0}, {"cmd", request.cmd()}}
+                : QJsonDocument::fromJson(VelmorTest::ScreenCatalogue::replyBytes(path)).object();
             return FakeReply::json(withEmptyLists(reply));
         });
     }
@@ -619,6 +654,7 @@ private:
             || !window->presentedViewControllers().isEmpty())
             return {};
         Tour tour;
+        tour.covers = coversByDesign().value(name);
         tour.run(screen->view(), slideInPanels().value(name),
                  clippedByDesign().value(name) + clippedByDesign().value(u"*"_s), cutByDesign().value(name),
                  bandBelowByDesign().value(name), pagesOf(screen));

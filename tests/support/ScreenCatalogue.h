@@ -78,6 +78,15 @@ inline QHash<QString, QString> fixturesByCmd()
     return byCmd;
 }
 
+// A reply file's bytes; the sandbox samples' "{{sandbox}}" becomes the fixtures' address.
+inline QByteArray replyBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().replace("{{sandbox}}", "http://127.0.0.1:19080");
+}
+
 // Answers every request at once: from its command's reply fixture, else a bare success.
 inline void answerFromFixtures(FakeApiServer &api)
 {
@@ -85,7 +94,7 @@ inline void answerFromFixtures(FakeApiServer &api)
     api.setHandler([fixtures](const RecordedRequest &request) {
         const QString path = fixtures.value(request.cmd());
         return path.isEmpty() ? FakeReply::json(QJsonObject{{"result", 0}, {"cmd", request.cmd()}})
-                              : FakeReply::fromFile(path);
+                              : FakeReply::raw(replyBytes(path), "application/json; charset=utf-8");
     });
 }
 
